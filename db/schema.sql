@@ -1,0 +1,143 @@
+-- Tables of the stock-keeping database. Run against an empty, already selected database:
+--   mariadb zeverave < db/schema.sql
+-- Case-insensitive collation on purpose: user ids, user names and part numbers typed by the
+-- clerks have always matched without regard to letter case.
+
+-- Interface texts: message rows (id 281..9999, formname NULL) and window caption rows
+-- (id 10000 and up, one block of 100 ids per window; see seed.sql).
+CREATE TABLE tb_lang (
+    id       INT          NOT NULL PRIMARY KEY,
+    eng      VARCHAR(500) NULL,
+    chs      VARCHAR(500) NULL,
+    cht      VARCHAR(500) NULL,
+    formname VARCHAR(50)  NULL,
+    ctrlname VARCHAR(60)  NULL,
+    -- every window reads its own caption rows when it loads
+    KEY ix_lang_form (formname, ctrlname)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- Only the row of role 3 is read: its chgErrDays is the correction limit for everybody.
+CREATE TABLE tb_role (
+    role_id    INT NOT NULL PRIMARY KEY,
+    chgErrDays INT NULL
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+CREATE TABLE tb_user (
+    user_id   VARCHAR(30)  NOT NULL PRIMARY KEY,
+    user_name VARCHAR(50)  NULL,
+    user_desc VARCHAR(200) NULL,
+    -- argon2id hash string; NULL means the user logs in with an empty password
+    pwd       VARCHAR(255) NULL,
+    status    CHAR(1)      NULL DEFAULT 'Y',
+    filler    VARCHAR(30)  NULL,
+    -- NULL counts as role 3 (Normal)
+    role      INT          NULL
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- Rates against the local currency: local amount = foreign amount / rate.
+-- Old rates stay as isvalid='N' rows; ids are handed out by the client as max(id)+1.
+CREATE TABLE tb_exchg (
+    id       INT           NOT NULL PRIMARY KEY,
+    cur_name VARCHAR(50)   NULL,
+    rate     DECIMAL(18,6) NULL,
+    adj_date DATETIME      NULL,
+    islocal  CHAR(1)       NULL,
+    isvalid  CHAR(1)       NULL,
+    users    VARCHAR(30)   NULL
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- Part master. Column order matters: tb_part_old copies it by position.
+CREATE TABLE tb_part (
+    part_no     VARCHAR(30)  NOT NULL PRIMARY KEY,
+    part_name   VARCHAR(100) NULL,
+    part_desc   VARCHAR(100) NULL,
+    goods_model VARCHAR(30)  NULL,
+    mk_name     VARCHAR(100) NULL,
+    safety_num  INT          NULL,
+    location    VARCHAR(100) NULL,
+    status      CHAR(1)      NULL,
+    indate      DATETIME     NULL,
+    filler      VARCHAR(30)  NULL
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- Stock ledger: one row per movement, each carrying the part's running balance after it;
+-- the part's latest row is its only isbalance='Y' row. Column order matters: tb_store_old
+-- copies it by position.
+CREATE TABLE tb_store (
+    id              INT           NOT NULL AUTO_INCREMENT PRIMARY KEY,
+    part_no         VARCHAR(30)   NOT NULL,
+    t_date          DATETIME      NULL,
+    staff           VARCHAR(30)   NULL,
+    -- 1 in, 2 out, 3 return, 4 adjustment (signed min_qty)
+    actions         SMALLINT      NULL,
+    min_qty         INT           NULL,
+    menu            VARCHAR(100)  NULL,
+    balance         INT           NULL,
+    filler          VARCHAR(30)   NULL,
+    fill_date       DATETIME      NULL,
+    isbalance       CHAR(1)       NOT NULL DEFAULT 'N',
+    ori_bz          VARCHAR(50)   NULL,
+    ori_price       DECIMAL(18,4) NULL,
+    ori_bz_rate     DECIMAL(18,6) NULL,
+    local_price     DECIMAL(18,2) NULL DEFAULT NULL,
+    local_money     DECIMAL(18,2) NULL DEFAULT NULL,
+    aj_rsn          VARCHAR(100)  NULL,
+    dis_local_money DECIMAL(18,2) NULL DEFAULT NULL,
+    -- finding a part's current row (shown stock, un-marking before a posting)
+    KEY ix_store_part_mark (part_no, isbalance),
+    -- re-chaining later rows after a correction, and finding the row before a deleted one
+    KEY ix_store_part_id (part_no, id),
+    -- date ranges and ordering of the query windows
+    KEY ix_store_fill_date (fill_date),
+    -- a return is checked against the staff member's latest stock-out of the part
+    KEY ix_store_return (staff, actions, part_no, t_date),
+    -- the below-safety count after every posting reads only current rows; the one index
+    -- that may hold balance, because it pays for itself on that count
+    KEY ix_store_safety (isbalance, part_no, balance),
+    -- average stock-in price answered from the index alone, even for very busy parts
+    KEY ix_store_avg_in (part_no, actions, local_money, min_qty)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- Archive of deleted parts: the columns of tb_part in the same order, then who and when.
+-- A part number may be registered and deleted again, so it is no key here.
+CREATE TABLE tb_part_old (
+    part_no     VARCHAR(30)  NOT NULL,
+    part_name   VARCHAR(100) NULL,
+    part_desc   VARCHAR(100) NULL,
+    goods_model VARCHAR(30)  NULL,
+    mk_name     VARCHAR(100) NULL,
+    safety_num  INT          NULL,
+    location    VARCHAR(100) NULL,
+    status      CHAR(1)      NULL,
+    indate      DATETIME     NULL,
+    filler      VARCHAR(30)  NULL,
+    deldate     DATETIME     NULL,
+    whodelete   VARCHAR(30)  NULL,
+    KEY ix_part_old_part (part_no)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- Archive of the ledger rows of deleted parts: the columns of tb_store in the same order
+-- (ids kept as they were), then who and when.
+CREATE TABLE tb_store_old (
+    id              INT           NOT NULL,
+    part_no         VARCHAR(30)   NOT NULL,
+    t_date          DATETIME      NULL,
+    staff           VARCHAR(30)   NULL,
+    actions         SMALLINT      NULL,
+    min_qty         INT           NULL,
+    menu            VARCHAR(100)  NULL,
+    balance         INT           NULL,
+    filler          VARCHAR(30)   NULL,
+    fill_date       DATETIME      NULL,
+    isbalance       CHAR(1)       NOT NULL DEFAULT 'N',
+    ori_bz          VARCHAR(50)   NULL,
+    ori_price       DECIMAL(18,4) NULL,
+    ori_bz_rate     DECIMAL(18,6) NULL,
+    local_price     DECIMAL(18,2) NULL DEFAULT NULL,
+    local_money     DECIMAL(18,2) NULL DEFAULT NULL,
+    aj_rsn          VARCHAR(100)  NULL,
+    dis_local_money DECIMAL(18,2) NULL DEFAULT NULL,
+    deldate         DATETIME      NULL,
+    whodelete       VARCHAR(30)   NULL,
+    KEY ix_store_old_part (part_no)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;

@@ -1,0 +1,152 @@
+SET NAMES utf8mb4;
+
+-- Base data every installation needs: interface texts, roles, currencies, first users.
+-- Run once after schema.sql against the selected database.
+
+-- ---------------------------------------------------------------------------------------
+-- Messages and other texts looked up by number (formname and ctrlname stay NULL).
+-- The client loads every row above 280 once at start-up.
+-- ---------------------------------------------------------------------------------------
+INSERT INTO tb_lang (id, eng, chs, cht) VALUES
+-- login and user windows
+(283, 'Please enter the user name!', '请输入用户名！', '請輸入用戶名！'),
+(284, 'Wrong password, please try again!', '密码错误，请重新输入！', '密碼錯誤，請重新輸入！'),
+-- main window
+(286, 'The program is already running!', '本软件已经在运行，不能重复启动！', '本軟體已經在運行，不能重複啟動！'),
+-- status-bar labels, followed directly by the user id and by the login time
+(287, 'User: ', '当前用户：', '當前用戶：'),
+(288, 'Login time: ', '登录时间：', '登錄時間：'),
+(289, 'Log out and return to the login window?', '确定要登出并返回登录窗口吗？', '確定要登出並返回登錄視窗嗎？'),
+(290, 'Exit the program?', '确定要退出系统吗？', '確定要退出系統嗎？'),
+-- body of every success box; the title names the operation (saved, deleted, posted …)
+(292, 'Completed successfully!', '操作成功！', '操作成功！'),
+-- part maintenance and shared number entry
+(293, 'The part number must have at least 3 characters!', '物品编码至少要有3个字符！', '物品編碼至少要有3個字元！'),
+(294, 'The part data is incomplete, please fill in at least three boxes!', '物品资料不完整，请至少填写三项！', '物品資料不完整，請至少填寫三項！'),
+(295, 'Please enter a valid number!', '请输入有效的数字！', '請輸入有效的數字！'),
+(296, 'This part number does not exist!', '物品编码不存在！', '物品編碼不存在！'),
+-- user rights
+(301, 'You may only grant the Normal or Guest role!', '您只能设置普通用户或访客级别！', '您只能設置普通用戶或訪客級別！'),
+-- also shown by the add-user window when the two passwords differ
+(302, 'The login id may not contain quotes or commas, and both passwords must be the same!', '登录ID不能含有引号或逗号，且两次输入的密码必须相同！', '登錄ID不能含有引號或逗號，且兩次輸入的密碼必須相同！'),
+(303, 'The user name may not contain quotes or commas!', '用户名不能含有引号或逗号！', '用戶名不能含有引號或逗號！'),
+(304, 'Please enter the password!', '请输入密码！', '請輸入密碼！'),
+(305, 'The password must have at least 3 characters!', '密码至少要有3个字符！', '密碼至少要有3個字元！'),
+(306, 'This user id already exists!', '该用户ID已存在！', '該用戶ID已存在！'),
+(307, 'The two passwords are not the same!', '两次输入的密码不一致！', '兩次輸入的密碼不一致！'),
+-- query filters
+(308, 'Please enter the part number!', '请输入物品编码！', '請輸入物品編碼！'),
+(309, 'Please enter the part name!', '请输入物品名称！', '請輸入物品名稱！'),
+(310, 'Please choose a user!', '请选择用户！', '請選擇用戶！'),
+(311, 'The start date may not be later than the end date!', '开始日期不能晚于结束日期！', '開始日期不能晚於結束日期！'),
+-- follows "part_no=<number>" in the delete question
+(313, ' and all its stock records will be deleted. Continue?', '，该物品及其全部出入库记录将被删除，确定吗？', '，該物品及其全部出入庫記錄將被刪除，確定嗎？'),
+(314, 'Nothing was changed, there is nothing to save!', '物品资料没有修改，无需保存！', '物品資料沒有修改，無需保存！'),
+(319, 'Please enter the maker name!', '请输入厂商名称！', '請輸入廠商名稱！'),
+(322, 'Please enter the model!', '请输入物品型号！', '請輸入物品型號！'),
+-- ledger corrections
+(362, 'Nothing was changed, there is nothing to save!', '记录没有修改，无需保存！', '記錄沒有修改，無需保存！'),
+(363, 'Delete this record? The later balances of the part will be adjusted.', '确定要删除这条记录吗？其后的结存将随之调整。', '確定要刪除這條記錄嗎？其後的結存將隨之調整。'),
+(364, 'Please enter the location!', '请输入存放位置！', '請輸入存放位置！'),
+-- time-limit prompt: 474, a line break, then 475
+(474, 'Normal users may correct or delete records only within this many days.', '普通用户只能修改或删除此天数以内的出入库记录。', '普通用戶只能修改或刪除此天數以內的出入庫記錄。'),
+(475, 'Number of days (0 to 30000):', '请输入天数（0～30000）：', '請輸入天數（0～30000）：'),
+(476, 'This part number already exists!', '该物品编码已存在！', '該物品編碼已存在！'),
+(479, 'The stock-in quantity must be greater than 0!', '入库数量必须大于0！', '入庫數量必須大於0！'),
+(481, 'This user has no stock-out of the part, nothing can be returned!', '该用户没有此物品的出库记录，不能退库！', '該用戶沒有此物品的出庫記錄，不能退庫！'),
+(482, 'Please choose the user you are recording for!', '请选择代录的用户！', '請選擇代錄的用戶！'),
+(483, 'The return may not exceed the last stock-out!', '退库数量不能多于最后一次出库数量！', '退庫數量不能多於最後一次出庫數量！'),
+-- column captions of the part catalogue, in column order
+(503, 'Part No', '物品编码', '物品編碼'),
+(504, 'Part Name', '物品名称', '物品名稱'),
+(505, 'Description', '物品说明', '物品說明'),
+(506, 'Model', '物品型号', '物品型號'),
+(507, 'Maker', '厂商名称', '廠商名稱'),
+(508, 'Safety Stock', '安全库存', '安全庫存'),
+(509, 'Location', '存放位置', '存放位置'),
+(510, 'Registered', '录入日期', '錄入日期'),
+-- exchange rates
+(541, 'The currency name may not contain quotes or commas!', '币种名称不能含有引号或逗号！', '幣種名稱不能含有引號或逗號！');
+
+-- ---------------------------------------------------------------------------------------
+-- Window captions: one block of 100 ids per window, keyed by formname and ctrlname.
+--   10000-10099 MdiFrmMain           10100-10199 FrmUserRight      10200-10299 frmAddUser
+--   10300-10399 FrmChgPwd            10400-10499 FrmPtNewIN        10500-10599 FrmPtIN
+--   10600-10699 FrmPtOUT             10700-10799 FrmPtBACK         10800-10899 FrmPtAdjust
+--   10900-10999 FrmPtUpdDel          11000-11099 FrmPtINEditDel    11100-11199 FrmPtOutEditDel
+--   11200-11299 FrmPtBackEditDel     11300-11399 FrmPtAdjustEditDel
+--   11400-11499 FrmSettingRate       11500-11599 FrmPtSchListMH    11600-11699 FrmStkStaknnf
+--   11700-11799 FrmSchInfoINa        11800-11899 FrmPtSchTotalMH   11900-11999 FrmMoneySchListMH
+--   12000-12099 FrmMoneySchTotalMH   12100 and up: free
+-- The login window loads no captions. Separators have no rows: a caption would replace the line.
+-- ---------------------------------------------------------------------------------------
+INSERT INTO tb_lang (id, eng, chs, cht, formname, ctrlname) VALUES
+(10000, 'KorvaneV5.0 Client', 'KorvaneV5.0 Client', 'KorvaneV5.0 Client', 'MdiFrmMain', 'MdiFrmMain'),
+(10001, 'Parts', '物品资料', '物品資料', 'MdiFrmMain', 'mnuInfoMgr'),
+(10002, 'New Part', '录入', '錄入', 'MdiFrmMain', 'mnuInfoInput'),
+(10003, 'Search', '查询', '查詢', 'MdiFrmMain', 'mnuInfoSchEditDel'),
+(10004, 'Edit/Delete', '修改与删除', '修改與刪除', 'MdiFrmMain', 'mnuInfoEditDel'),
+(10005, 'Stock', '出入管理', '出入管理', 'MdiFrmMain', 'SysManager'),
+(10006, 'Stock In', '入库管理', '入庫管理', 'MdiFrmMain', 'mnuInData'),
+(10007, 'Stock-In Query', '入库查询', '入庫查詢', 'MdiFrmMain', 'mnuInSch'),
+(10008, 'Edit/Delete', '修改与删除', '修改與刪除', 'MdiFrmMain', 'mnuINEditDel'),
+(10009, 'Stock Out', '出库管理', '出庫管理', 'MdiFrmMain', 'mnuOutData'),
+(10010, 'Stock-Out Query', '出库查询', '出庫查詢', 'MdiFrmMain', 'mnuOutSch'),
+(10011, 'Edit/Delete', '修改与删除', '修改與刪除', 'MdiFrmMain', 'mnuOutEditDel'),
+(10012, 'Return', '退库管理', '退庫管理', 'MdiFrmMain', 'mnuBackData'),
+(10013, 'Return Query', '退库查询', '退庫查詢', 'MdiFrmMain', 'mnuBackSch'),
+(10014, 'Edit/Delete', '修改与删除', '修改與刪除', 'MdiFrmMain', 'mnuBackEditDel'),
+(10015, 'Adjustment', '调整', '調整', 'MdiFrmMain', 'mnuAdjustData'),
+(10016, 'Adjustment Query', '调整查询', '調整查詢', 'MdiFrmMain', 'mnuAdjustSch'),
+(10017, 'Edit/Delete', '修改与删除', '修改與刪除', 'MdiFrmMain', 'mnuAdjustEditDel'),
+(10018, 'Analysis', '物品分析', '物品分析', 'MdiFrmMain', 'MnuStkStat'),
+(10019, 'Stock Status', '结存查询', '結存查詢', 'MdiFrmMain', 'mnuStkStakLeft'),
+(10020, 'Movement Totals', '汇总查询', '匯總查詢', 'MdiFrmMain', 'MnuStkStatnn'),
+(10021, 'Money Totals', '金额汇总查询', '金額匯總查詢', 'MdiFrmMain', 'mnuMoneyTotalSch'),
+(10022, 'Money List', '金额明细查询', '金額明細查詢', 'MdiFrmMain', 'mnuMoneyListSch'),
+(10023, 'Warning', '预警', '預警', 'MdiFrmMain', 'mnuWarning'),
+(10024, '&Settings', '设置(&S)', '設置(&S)', 'MdiFrmMain', 'mnuSysConfg'),
+(10025, 'User Rights', '用户权限', '用戶權限', 'MdiFrmMain', 'mnuUserRight'),
+(10026, 'Correction Time Limit', '改错时限', '改錯時限', 'MdiFrmMain', 'mnuRgTime'),
+(10027, 'Exchange Rates', '汇率设置', '匯率設置', 'MdiFrmMain', 'mnuExchange'),
+(10028, 'Change Password', '更改密码', '更改密碼', 'MdiFrmMain', 'mnuchgPwd'),
+(10029, 'Safety Stock', '安全库存', '安全庫存', 'MdiFrmMain', 'mnuSafStore'),
+(10030, 'Language', '语言', '語言', 'MdiFrmMain', 'mnuLanguage'),
+(10031, 'English', '英语', '英語', 'MdiFrmMain', 'mnuLang1'),
+(10032, 'Simplified Chinese', '简体中文', '簡體中文', 'MdiFrmMain', 'mnuLang2'),
+(10033, 'Traditional Chinese', '繁体中文', '繁體中文', 'MdiFrmMain', 'mnuLang3'),
+(10034, '&Window', '窗口(&W)', '視窗(&W)', 'MdiFrmMain', 'mnuWindow'),
+(10035, 'Cascade', '层叠', '層疊', 'MdiFrmMain', 'mnuWindow0'),
+(10036, 'Tile Horizontally', '竖排', '豎排', 'MdiFrmMain', 'mnuWindow1'),
+(10037, 'Tile Vertically', '横排', '橫排', 'MdiFrmMain', 'mnuWindow2'),
+(10038, '&Help', '帮助(&H)', '幫助(&H)', 'MdiFrmMain', 'mnuHelp'),
+(10039, '&Contents', '说明(&A)', '說明(&A)', 'MdiFrmMain', 'mnuHelpExp'),
+(10040, 'Online Help', '在线帮助', '線上幫助', 'MdiFrmMain', 'mnuHelpOnLine'),
+(10041, 'Log Out', '登出', '登出', 'MdiFrmMain', 'mnuLogOut'),
+(10042, 'E&xit', '退出系统(&X)', '退出系統(&X)', 'MdiFrmMain', 'mnuStarExit');
+
+-- ---------------------------------------------------------------------------------------
+-- Roles 1 Admin, 2 Manager, 3 Normal, 4 Guest. Only role 3's limit is read; the others
+-- carry the same value so that no row looks unset.
+-- ---------------------------------------------------------------------------------------
+INSERT INTO tb_role (role_id, chgErrDays) VALUES
+(1, 3),
+(2, 3),
+(3, 3),
+(4, 3);
+
+-- ---------------------------------------------------------------------------------------
+-- Currencies: rate = units of the currency per unit of local currency.
+-- ---------------------------------------------------------------------------------------
+INSERT INTO tb_exchg (id, cur_name, rate, adj_date, islocal, isvalid, users) VALUES
+(1, '人民币', 1, '2026-01-01 00:00:00', 'Y', 'Y', 'admin'),
+(2, '美元', 0.14, '2026-01-01 00:00:00', 'N', 'Y', 'admin');
+
+-- ---------------------------------------------------------------------------------------
+-- First users. '$argon2id$locked' has the form of a hash but matches no password: the run
+-- command sets the administrator's real hash, and nobody gets a built-in password.
+-- dkitmuzxw is the proxy recording account that posts on behalf of the clerks.
+-- ---------------------------------------------------------------------------------------
+INSERT INTO tb_user (user_id, user_name, user_desc, pwd, status, filler, role) VALUES
+('admin', '系统管理员', '系统管理员，维护用户、权限与汇率', '$argon2id$locked', 'Y', 'admin', 1),
+('dkitmuzxw', '代录账户', '代他人录入出入库单', '$argon2id$locked', 'Y', 'admin', 3);

@@ -1,0 +1,605 @@
+#include "data/Connection.h"
+
+#include "data/DbError.h"
+
+#include <QDate>
+#include <QDateTime>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace data {
+
+namespace {
+
+SQLHENV environment()
+{
+    static SQLHENV env = [] {
+        SQLHENV handle = SQL_NULL_HENV;
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &handle);
+        SQLSetEnvAttr(handle, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        return handle;
+    }();
+    return env;
+}
+
+struct Diagnostics {
+    QString text;
+    QString sqlState;
+    int nativeError = 0;
+    bool hasNativeError = false;
+};
+
+Diagnostics readDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
+{
+    Diagnostics diag;
+    for (SQLSMALLINT record = 1;; ++record) {
+        SQLCHAR state[6] = {};
+        SQLINTEGER native = 0;
+        SQLCHAR message[2048] = {};
+        SQLSMALLINT length = 0;
+        const SQLRETURN rc = SQLGetDiagRec(handleType, handle, record, state, &native, message,
+                                           sizeof(message), &length);
+        if (!SQL_SUCCEEDED(rc))
+            break;
+        if (record == 1) {
+            diag.sqlState = QString::fromLatin1(reinterpret_cast<const char*>(state));
+            diag.nativeError = native;
+        }
+        if (native != 0)
+            diag.hasNativeError = true;
+        if (!diag.text.isEmpty())
+            diag.text += QLatin1Char('\n');
+        diag.text += QString::fromUtf8(reinterpret_cast<const char*>(message));
+    }
+    return diag;
+}
+
+QString passwordOf(const QString& connectionString)
+{
+    for (const QString& part : connectionString.split(QLatin1Char(';'))) {
+        const qsizetype eq = part.indexOf(QLatin1Char('='));
+        if (eq > 0 && part.left(eq).trimmed().compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0)
+            return part.mid(eq + 1);
+    }
+    return {};
+}
+
+// The value of one bound parameter, kept alive until the statement has run.
+struct ParamBuffer {
+    QByteArray text;
+    SQLBIGINT integer = 0;
+    double real = 0.0;
+    SQLLEN indicator = 0;
+};
+
+class StatementHandle {
+public:
+    explicit StatementHandle(SQLHDBC dbc) { SQLAllocHandle(SQL_HANDLE_STMT, dbc, &m_handle); }
+    ~StatementHandle()
+    {
+        if (m_handle != SQL_NULL_HSTMT)
+            SQLFreeHandle(SQL_HANDLE_STMT, m_handle);
+    }
+    StatementHandle(const StatementHandle&) = delete;
+    StatementHandle& operator=(const StatementHandle&) = delete;
+    SQLHSTMT get() const { return m_handle; }
+
+private:
+    SQLHSTMT m_handle = SQL_NULL_HSTMT;
+};
+
+QByteArray textOf(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+    case QMetaType::QByteArray:
+        return value.toByteArray();
+    default:
+        return value.toString().toUtf8();
+    }
+}
+
+void bindParameters(SQLHSTMT stmt, const QVariantList& params, std::vector<ParamBuffer>& buffers)
+{
+    buffers.resize(static_cast<std::size_t>(params.size()));
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        const QVariant& value = params[i];
+        ParamBuffer& buffer = buffers[static_cast<std::size_t>(i)];
+        const auto number = static_cast<SQLUSMALLINT>(i + 1);
+        SQLRETURN rc = SQL_SUCCESS;
+        if (value.isNull()) {
+            buffer.indicator = SQL_NULL_DATA;
+            rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0,
+                                  nullptr, 0, &buffer.indicator);
+        } else {
+            switch (value.typeId()) {
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+                buffer.integer = value.toLongLong();
+                rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0,
+                                      0, &buffer.integer, 0, nullptr);
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                buffer.real = value.toDouble();
+                rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0,
+                                      &buffer.real, 0, nullptr);
+                break;
+            default:
+                buffer.text = textOf(value);
+                buffer.indicator = buffer.text.size();
+                rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                                      static_cast<SQLULEN>(std::max<qsizetype>(buffer.text.size(), 1)),
+                                      0, buffer.text.data(), buffer.indicator, &buffer.indicator);
+                break;
+            }
+        }
+        if (!SQL_SUCCEEDED(rc)) {
+            const Diagnostics diag = readDiagnostics(SQL_HANDLE_STMT, stmt);
+            throw DbError(diag.text, diag.sqlState, diag.nativeError);
+        }
+    }
+}
+
+// How a result column is fetched and kept.
+struct ColumnPlan {
+    ColumnKind kind = ColumnKind::Text;
+    SQLSMALLINT cType = SQL_C_CHAR;
+    SQLLEN width = 0; // bytes per cell in the fetch buffer
+    bool isLong = false;
+};
+
+ColumnPlan planColumn(SQLSMALLINT sqlType, SQLULEN size)
+{
+    ColumnPlan plan;
+    switch (sqlType) {
+    case SQL_BIT:
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+    case SQL_INTEGER:
+    case SQL_BIGINT:
+        plan.kind = ColumnKind::Integer;
+        plan.cType = SQL_C_SBIGINT;
+        plan.width = sizeof(SQLBIGINT);
+        return plan;
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+        plan.kind = ColumnKind::Double;
+        plan.cType = SQL_C_DOUBLE;
+        plan.width = sizeof(double);
+        return plan;
+    case SQL_DECIMAL:
+    case SQL_NUMERIC:
+        plan.kind = ColumnKind::Decimal;
+        plan.width = static_cast<SQLLEN>(size) + 4;
+        return plan;
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_TIMESTAMP:
+        plan.kind = ColumnKind::DateTime;
+        plan.cType = SQL_C_TYPE_TIMESTAMP;
+        plan.width = sizeof(SQL_TIMESTAMP_STRUCT);
+        return plan;
+    case SQL_TYPE_DATE:
+    case SQL_DATE:
+        plan.kind = ColumnKind::Date;
+        plan.cType = SQL_C_TYPE_TIMESTAMP;
+        plan.width = sizeof(SQL_TIMESTAMP_STRUCT);
+        return plan;
+    default:
+        break;
+    }
+    plan.kind = ColumnKind::Text;
+    constexpr SQLULEN longLimit = 16384;
+    if (size == 0 || size > longLimit) {
+        plan.isLong = true;
+        return plan;
+    }
+    // Sizes are in characters; a utf8mb4 character takes up to 4 bytes.
+    plan.width = static_cast<SQLLEN>(std::max<SQLULEN>(size, 16) * 4 + 1);
+    return plan;
+}
+
+void appendCell(Recordset::Column& column, const ColumnPlan& plan, const char* cell, SQLLEN indicator)
+{
+    const bool isNull = indicator == SQL_NULL_DATA;
+    column.nulls.push_back(isNull ? 1 : 0);
+    switch (plan.kind) {
+    case ColumnKind::Integer: {
+        SQLBIGINT value = 0;
+        if (!isNull)
+            std::memcpy(&value, cell, sizeof(value));
+        column.integers.push_back(value);
+        return;
+    }
+    case ColumnKind::Double: {
+        double value = 0;
+        if (!isNull)
+            std::memcpy(&value, cell, sizeof(value));
+        column.doubles.push_back(value);
+        return;
+    }
+    case ColumnKind::DateTime:
+    case ColumnKind::Date: {
+        SQL_TIMESTAMP_STRUCT ts{};
+        if (!isNull)
+            std::memcpy(&ts, cell, sizeof(ts));
+        column.integers.push_back(isNull ? 0 : packDateTime(ts.year, ts.month, ts.day, ts.hour,
+                                                            ts.minute, ts.second));
+        return;
+    }
+    case ColumnKind::Decimal:
+    case ColumnKind::Text: {
+        const std::size_t length = isNull ? 0 : static_cast<std::size_t>(indicator);
+        column.offsets.push_back(static_cast<std::uint32_t>(column.arena.size()));
+        column.lengths.push_back(static_cast<std::uint32_t>(length));
+        column.arena.append(cell, length);
+        return;
+    }
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- Connection
+
+Connection::Connection() = default;
+
+Connection::~Connection() { close(); }
+
+QString Connection::connectionString(const QString& dsn, const QString& server, const QString& uid,
+                                     const QString& pwd)
+{
+    // Values with ';' or braces would change the string's meaning: brace them as ODBC allows.
+    auto quoted = [](const QString& value) {
+        if (!value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('{'))
+            && !value.contains(QLatin1Char('}')) && value.trimmed() == value)
+            return value;
+        QString escaped = value;
+        escaped.replace(QLatin1String("}"), QLatin1String("}}"));
+        return QStringLiteral("{%1}").arg(escaped);
+    };
+    return QStringLiteral("DSN=%1;SERVER=%2;UID=%3;PWD=%4;CHARSET=utf8mb4")
+        .arg(quoted(dsn), quoted(server), quoted(uid), quoted(pwd));
+}
+
+void Connection::open(const QString& connectionString, int loginTimeoutSeconds)
+{
+    close();
+    m_connectionString = connectionString;
+    m_loginTimeout = loginTimeoutSeconds;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, environment(), &dbc)))
+        throw DbError(QStringLiteral("Cannot allocate an ODBC connection handle."));
+    SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT,
+                      reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(loginTimeoutSeconds)), 0);
+    QByteArray text = connectionString.toUtf8();
+    SQLCHAR out[1024];
+    SQLSMALLINT outLength = 0;
+    const SQLRETURN rc = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
+                                          SQL_NTS, out, sizeof(out), &outLength, SQL_DRIVER_NOPROMPT);
+    std::fill(text.begin(), text.end(), '\0');
+    std::memset(out, 0, sizeof(out));
+    if (!SQL_SUCCEEDED(rc)) {
+        Diagnostics diag = readDiagnostics(SQL_HANDLE_DBC, dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        const QString password = passwordOf(connectionString);
+        if (!password.isEmpty())
+            diag.text.replace(password, QStringLiteral("***"));
+        throw DbError(diag.text, diag.sqlState, diag.nativeError);
+    }
+    m_dbc = dbc;
+    m_broken = false;
+    m_inTransaction = false;
+    // The driver reports a server warning as plain success, without diagnostics, so a value cut
+    // to fit its column would pass unnoticed: strict mode turns those warnings into errors.
+    execute(Statement(QStringLiteral(
+        "SET SESSION sql_mode=CONCAT_WS(',',NULLIF(@@sql_mode,''),'STRICT_ALL_TABLES',"
+        "'ERROR_FOR_DIVISION_BY_ZERO','NO_ZERO_DATE','NO_ZERO_IN_DATE')")));
+}
+
+void Connection::close()
+{
+    if (!m_dbc)
+        return;
+    SQLDisconnect(m_dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+    m_dbc = nullptr;
+    m_inTransaction = false;
+}
+
+void Connection::ensureUsable()
+{
+    // After a dropped link the old handle keeps failing; reopen, but only between units of work.
+    if (m_broken && !m_inTransaction && !m_connectionString.isEmpty())
+        open(m_connectionString, m_loginTimeout);
+    if (!m_dbc)
+        throw DbError(QStringLiteral("The connection is not open."), QStringLiteral("08003"));
+}
+
+void Connection::fail(short handleType, void* handle, const QString& statement)
+{
+    const Diagnostics diag = readDiagnostics(handleType, handle);
+    DbError error(diag.text.isEmpty() ? QStringLiteral("Unknown database error.") : diag.text,
+                  diag.sqlState, diag.nativeError, statement);
+    if (error.isConnectionLost())
+        m_broken = true;
+    throw error;
+}
+
+qint64 Connection::execute(const Statement& statement)
+{
+    ensureUsable();
+    StatementHandle stmt(m_dbc);
+    std::vector<ParamBuffer> buffers;
+    bindParameters(stmt.get(), statement.params(), buffers);
+    QByteArray sql = statement.sql().toUtf8();
+    const SQLRETURN rc = SQLExecDirect(stmt.get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
+    if (rc == SQL_NO_DATA)
+        return 0;
+    if (rc == SQL_ERROR || rc == SQL_INVALID_HANDLE)
+        fail(SQL_HANDLE_STMT, stmt.get(), statement.sql());
+    if (rc == SQL_SUCCESS_WITH_INFO) {
+        // A warning from the server (e.g. 1265 data truncated) means data was not stored as given.
+        const Diagnostics diag = readDiagnostics(SQL_HANDLE_STMT, stmt.get());
+        if (diag.hasNativeError)
+            throw DbError(diag.text, diag.sqlState, diag.nativeError, statement.sql());
+    }
+    SQLLEN rows = 0;
+    SQLRowCount(stmt.get(), &rows);
+    return rows;
+}
+
+Recordset Connection::query(const Statement& statement)
+{
+    ensureUsable();
+    StatementHandle stmt(m_dbc);
+    std::vector<ParamBuffer> buffers;
+    bindParameters(stmt.get(), statement.params(), buffers);
+    QByteArray sql = statement.sql().toUtf8();
+    SQLRETURN rc = SQLExecDirect(stmt.get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
+    if (rc == SQL_ERROR || rc == SQL_INVALID_HANDLE)
+        fail(SQL_HANDLE_STMT, stmt.get(), statement.sql());
+    if (rc == SQL_SUCCESS_WITH_INFO) {
+        const Diagnostics diag = readDiagnostics(SQL_HANDLE_STMT, stmt.get());
+        if (diag.hasNativeError)
+            throw DbError(diag.text, diag.sqlState, diag.nativeError, statement.sql());
+    }
+
+    Recordset result;
+    SQLSMALLINT columnCount = 0;
+    SQLNumResultCols(stmt.get(), &columnCount);
+    auto& columns = result.columnsForFill();
+    columns.resize(static_cast<std::size_t>(columnCount));
+    std::vector<ColumnPlan> plans(static_cast<std::size_t>(columnCount));
+    bool anyLong = false;
+    SQLLEN rowWidth = 0;
+    for (SQLSMALLINT i = 0; i < columnCount; ++i) {
+        SQLCHAR name[256] = {};
+        SQLSMALLINT nameLength = 0;
+        SQLSMALLINT sqlType = 0;
+        SQLULEN size = 0;
+        SQLSMALLINT digits = 0;
+        SQLSMALLINT nullable = 0;
+        SQLDescribeCol(stmt.get(), static_cast<SQLUSMALLINT>(i + 1), name, sizeof(name), &nameLength,
+                       &sqlType, &size, &digits, &nullable);
+        auto& column = columns[static_cast<std::size_t>(i)];
+        column.name = QString::fromUtf8(reinterpret_cast<const char*>(name));
+        plans[static_cast<std::size_t>(i)] = planColumn(sqlType, size);
+        column.kind = plans[static_cast<std::size_t>(i)].kind;
+        anyLong = anyLong || plans[static_cast<std::size_t>(i)].isLong;
+        rowWidth += plans[static_cast<std::size_t>(i)].width + static_cast<SQLLEN>(sizeof(SQLLEN));
+    }
+    if (columnCount == 0) {
+        result.finishFill(0);
+        return result;
+    }
+
+    SQLLEN expected = 0;
+    SQLRowCount(stmt.get(), &expected);
+    if (expected > 0 && expected < 50'000'000) {
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            auto& column = columns[i];
+            const auto n = static_cast<std::size_t>(expected);
+            column.nulls.reserve(n);
+            switch (plans[i].kind) {
+            case ColumnKind::Double:
+                column.doubles.reserve(n);
+                break;
+            case ColumnKind::Text:
+            case ColumnKind::Decimal:
+                column.offsets.reserve(n);
+                column.lengths.reserve(n);
+                break;
+            default:
+                column.integers.reserve(n);
+                break;
+            }
+        }
+    }
+
+    int rowCount = 0;
+    if (anyLong) {
+        // Rare (long text expressions): fetch row by row and read each cell in pieces.
+        std::vector<char> piece(65536);
+        while ((rc = SQLFetch(stmt.get())) != SQL_NO_DATA) {
+            if (!SQL_SUCCEEDED(rc))
+                fail(SQL_HANDLE_STMT, stmt.get(), statement.sql());
+            for (SQLSMALLINT i = 0; i < columnCount; ++i) {
+                const ColumnPlan& plan = plans[static_cast<std::size_t>(i)];
+                std::string cell;
+                SQLLEN indicator = 0;
+                if (plan.kind == ColumnKind::Text || plan.kind == ColumnKind::Decimal) {
+                    for (;;) {
+                        rc = SQLGetData(stmt.get(), static_cast<SQLUSMALLINT>(i + 1), SQL_C_CHAR,
+                                        piece.data(), static_cast<SQLLEN>(piece.size()), &indicator);
+                        if (rc == SQL_NO_DATA)
+                            break;
+                        if (!SQL_SUCCEEDED(rc))
+                            fail(SQL_HANDLE_STMT, stmt.get(), statement.sql());
+                        if (indicator == SQL_NULL_DATA)
+                            break;
+                        const bool more = indicator == SQL_NO_TOTAL
+                                          || indicator >= static_cast<SQLLEN>(piece.size());
+                        cell.append(piece.data(), more ? piece.size() - 1
+                                                       : static_cast<std::size_t>(indicator));
+                        if (!more)
+                            break;
+                    }
+                    const bool isNull = indicator == SQL_NULL_DATA;
+                    appendCell(columns[static_cast<std::size_t>(i)], plan, cell.data(),
+                               isNull ? SQL_NULL_DATA : static_cast<SQLLEN>(cell.size()));
+                } else {
+                    alignas(8) char buffer[64];
+                    rc = SQLGetData(stmt.get(), static_cast<SQLUSMALLINT>(i + 1), plan.cType, buffer,
+                                    sizeof(buffer), &indicator);
+                    if (!SQL_SUCCEEDED(rc))
+                        fail(SQL_HANDLE_STMT, stmt.get(), statement.sql());
+                    appendCell(columns[static_cast<std::size_t>(i)], plan, buffer, indicator);
+                }
+            }
+            ++rowCount;
+        }
+        result.finishFill(rowCount);
+        return result;
+    }
+
+    // Typed block fetch, column-wise, about 4 MB of buffers per fetch.
+    const SQLULEN rowsPerFetch = static_cast<SQLULEN>(
+        std::clamp<SQLLEN>((4 << 20) / std::max<SQLLEN>(rowWidth, 1), 1, 1000));
+    std::vector<std::unique_ptr<char[]>> cellBuffers(static_cast<std::size_t>(columnCount));
+    std::vector<std::vector<SQLLEN>> indicators(static_cast<std::size_t>(columnCount));
+    SQLULEN fetched = 0;
+    SQLSetStmtAttr(stmt.get(), SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
+    SQLSetStmtAttr(stmt.get(), SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rowsPerFetch), 0);
+    SQLSetStmtAttr(stmt.get(), SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+    for (SQLSMALLINT i = 0; i < columnCount; ++i) {
+        const auto c = static_cast<std::size_t>(i);
+        const ColumnPlan& plan = plans[c];
+        cellBuffers[c] = std::make_unique<char[]>(static_cast<std::size_t>(plan.width) * rowsPerFetch);
+        indicators[c].resize(rowsPerFetch);
+        rc = SQLBindCol(stmt.get(), static_cast<SQLUSMALLINT>(i + 1), plan.cType, cellBuffers[c].get(),
+                        plan.width, indicators[c].data());
+        if (!SQL_SUCCEEDED(rc))
+            fail(SQL_HANDLE_STMT, stmt.get(), statement.sql());
+    }
+    while ((rc = SQLFetch(stmt.get())) != SQL_NO_DATA) {
+        if (!SQL_SUCCEEDED(rc))
+            fail(SQL_HANDLE_STMT, stmt.get(), statement.sql());
+        for (SQLSMALLINT i = 0; i < columnCount; ++i) {
+            const auto c = static_cast<std::size_t>(i);
+            const ColumnPlan& plan = plans[c];
+            const char* base = cellBuffers[c].get();
+            for (SQLULEN row = 0; row < fetched; ++row) {
+                SQLLEN indicator = indicators[c][row];
+                if ((plan.kind == ColumnKind::Text || plan.kind == ColumnKind::Decimal)
+                    && indicator != SQL_NULL_DATA && indicator >= plan.width)
+                    throw DbError(QStringLiteral("A value of column %1 is longer than the driver "
+                                                 "announced.")
+                                      .arg(columns[c].name),
+                                  QStringLiteral("01004"), 0, statement.sql());
+                appendCell(columns[c], plan, base + static_cast<std::size_t>(plan.width) * row, indicator);
+            }
+        }
+        rowCount += static_cast<int>(fetched);
+    }
+    result.finishFill(rowCount);
+    return result;
+}
+
+QVariant Connection::scalar(const Statement& statement)
+{
+    Recordset rows = query(statement);
+    if (rows.isEmpty() || rows.columnCount() == 0)
+        return {};
+    return rows.value(0, 0);
+}
+
+void Connection::setAutocommit(bool on)
+{
+    const SQLRETURN rc = SQLSetConnectAttr(
+        m_dbc, SQL_ATTR_AUTOCOMMIT,
+        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)), 0);
+    if (!SQL_SUCCEEDED(rc))
+        fail(SQL_HANDLE_DBC, m_dbc, QString());
+}
+
+void Connection::beginTransaction()
+{
+    ensureUsable();
+    if (m_inTransaction)
+        throw DbError(QStringLiteral("A transaction is already open on this connection."));
+    setAutocommit(false);
+    m_inTransaction = true;
+}
+
+void Connection::commit()
+{
+    if (!m_inTransaction)
+        return;
+    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT);
+    if (!SQL_SUCCEEDED(rc)) {
+        m_inTransaction = false;
+        const Diagnostics diag = readDiagnostics(SQL_HANDLE_DBC, m_dbc);
+        DbError error(diag.text, diag.sqlState, diag.nativeError);
+        m_broken = m_broken || error.isConnectionLost();
+        if (!m_broken)
+            setAutocommit(true);
+        throw error;
+    }
+    m_inTransaction = false;
+    setAutocommit(true);
+}
+
+void Connection::rollback()
+{
+    if (!m_inTransaction || !m_dbc)
+        return;
+    m_inTransaction = false;
+    SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK);
+    if (!m_broken)
+        SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT,
+                          reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_ON)), 0);
+}
+
+qint64 Connection::serverThreadId()
+{
+    return scalar(Statement(QStringLiteral("select connection_id()"))).toLongLong();
+}
+
+// ---------------------------------------------------------------- Transaction
+
+Transaction::Transaction(Connection& connection)
+    : m_connection(connection)
+{
+    m_connection.beginTransaction();
+}
+
+Transaction::~Transaction()
+{
+    if (!m_done)
+        m_connection.rollback();
+}
+
+void Transaction::commit()
+{
+    m_done = true;
+    m_connection.commit();
+}
+
+} // namespace data

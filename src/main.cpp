@@ -1,0 +1,10 @@
+#include "app/Startup.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("KorvaneV5.0 Client"));
+    return app::Main();
+}

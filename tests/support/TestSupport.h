@@ -1,0 +1,78 @@
+#pragma once
+
+#include "app/Clock.h"
+#include "app/Dialogs.h"
+#include "app/Launcher.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+
+namespace testsupport {
+
+// Connection string of the throwaway server the test command started.
+QString connectionString();
+// Runs SQL as the server's administrator over the local socket (set-up, kills, checks).
+QString adminSql(const QString& sql, const QString& database = QStringLiteral("zeverave"));
+// A fresh database zeverave from schema and seed.
+void resetDatabase();
+// Loads db/demo.sql into the current database.
+void loadDemoData();
+
+// Keeps every message and input box shown and answers from a script (default: the default
+// button, or cancel for input boxes).
+class DialogRecorder final : public app::Dialogs {
+public:
+    app::MsgResult message(QWidget* parent, const app::MessageRequest& request) override;
+    std::optional<QString> input(QWidget* parent, const app::InputRequest& request) override;
+
+    void answer(app::MsgResult result) { m_answers.push_back(result); }
+    void answerInput(std::optional<QString> text) { m_inputs.push_back(std::move(text)); }
+
+    QList<app::MessageRequest> messages;
+    QList<app::InputRequest> inputs;
+    QStringList texts() const;
+    void clear() { messages.clear(); inputs.clear(); }
+
+private:
+    std::deque<app::MsgResult> m_answers;
+    std::deque<std::optional<QString>> m_inputs;
+};
+
+class LaunchRecorder final : public app::Launcher {
+public:
+    bool open(const QString& fileOrUrl) override
+    {
+        opened << fileOrUrl;
+        return succeed;
+    }
+    QStringList opened;
+    bool succeed = true;
+};
+
+// Base of tests that need the database: fresh data, the shared connection opened as the
+// start-up opens it, message texts loaded, dialogs, launcher and clock replaced.
+class DbTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Logs in the global state as this user without the login window.
+    void actAs(const QString& userId, short role);
+
+    DialogRecorder dialogs;
+    LaunchRecorder launches;
+    std::unique_ptr<app::FixedClock> clock;
+    QTemporaryDir appFolder;
+};
+
+// Writes a Config.ini for the test server into `folder`.
+void writeConfig(const QString& folder, const QString& extra = {});
+
+} // namespace testsupport
