@@ -105,7 +105,16 @@ db_create() {
     fi
     log "creating database zeverave"
     db_admin -e "CREATE DATABASE zeverave CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"
-    cat "$PROJECT_DIR/db/schema.sql" "$PROJECT_DIR/db/seed.sql" | db_admin zeverave
+    seed_sql | db_admin zeverave
+    return 0
+}
+
+# Schema, seed texts and each window group's caption rows, in load order.
+seed_sql() {
+    cat "$PROJECT_DIR/db/schema.sql" "$PROJECT_DIR/db/seed.sql"
+    for f in "$PROJECT_DIR"/db/captions/*.sql; do
+        [ -e "$f" ] && cat "$f"
+    done
     return 0
 }
 

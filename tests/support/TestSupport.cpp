@@ -5,6 +5,7 @@
 #include "app/Startup.h"
 #include "data/Connection.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 
@@ -55,10 +56,18 @@ QString adminSql(const QString& sql, const QString& database)
 void resetDatabase()
 {
     const QString db = QStringLiteral(KORVANE_DB_DIR);
+    static const QString seed = [&db] {
+        QString text = readFile(db + QStringLiteral("/schema.sql")) + QLatin1Char('\n')
+                       + readFile(db + QStringLiteral("/seed.sql"));
+        const QDir captions(db + QStringLiteral("/captions"));
+        const QStringList files = captions.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+        for (const QString& file : files)
+            text += QLatin1Char('\n') + readFile(captions.filePath(file));
+        return text;
+    }();
     adminSql(QStringLiteral("DROP DATABASE IF EXISTS zeverave; CREATE DATABASE zeverave CHARACTER SET "
                             "utf8mb4 COLLATE utf8mb4_general_ci; USE zeverave;\n")
-                 + readFile(db + QStringLiteral("/schema.sql")) + QLatin1Char('\n')
-                 + readFile(db + QStringLiteral("/seed.sql")),
+                 + seed,
              QString());
 }
 
