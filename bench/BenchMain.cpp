@@ -1,0 +1,114 @@
+#include "Bench.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+namespace bench {
+
+namespace {
+
+std::map<std::string, Function>& registry()
+{
+    static std::map<std::string, Function> functions;
+    return functions;
+}
+
+QString env(const char* name) { return qEnvironmentVariable(name); }
+
+QStringList tcpClientArgs()
+{
+    return {QStringLiteral("--no-defaults"), QStringLiteral("--protocol=TCP"),
+            QStringLiteral("-h127.0.0.1"), QStringLiteral("-P") + env("KORVANE_TEST_PORT"),
+            QStringLiteral("-u") + env("KORVANE_TEST_UID"), QStringLiteral("-p") + env("KORVANE_TEST_PWD"),
+            QStringLiteral("zeverave")};
+}
+
+} // namespace
+
+Registration::Registration(const char* name, Function function)
+{
+    registry().emplace(name, std::move(function));
+}
+
+void Context::report(const QString& name, double value, const QString& unit) const
+{
+    std::printf("%s: %.3g %s\n", qPrintable(name), value, qPrintable(unit));
+    std::fflush(stdout);
+}
+
+void Context::ratio(const QString& name, double value) const
+{
+    std::printf("%s_ratio: %.2fx\n", qPrintable(name), value);
+    std::fflush(stdout);
+}
+
+QString Context::adminSql(const QString& sql) const
+{
+    QProcess process;
+    process.start(QStringLiteral("mariadb"),
+                  {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + env("KORVANE_TEST_SOCKET"),
+                   QStringLiteral("-uroot"), QStringLiteral("-N"), QStringLiteral("-B"), QStringLiteral("zeverave")});
+    process.write(sql.toUtf8());
+    process.closeWriteChannel();
+    process.waitForFinished(-1);
+    if (process.exitCode() != 0)
+        std::fprintf(stderr, "admin SQL failed: %s\n", process.readAllStandardError().constData());
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+double Context::cliFetchMs(const QString& sql) const
+{
+    QStringList args = tcpClientArgs();
+    args << QStringLiteral("-N") << QStringLiteral("-B") << QStringLiteral("-e") << sql;
+    return medianMs(3, [&] {
+        QProcess process;
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.start(QStringLiteral("mariadb"), args);
+        process.waitForFinished(-1);
+    });
+}
+
+double medianMs(int runs, const std::function<void()>& work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+} // namespace bench
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    const QStringList wanted = QApplication::arguments().mid(1);
+    data::Connection conn;
+    const QString connectionString = data::Connection::connectionString(
+        qEnvironmentVariable("KORVANE_TEST_DSN"), qEnvironmentVariable("KORVANE_TEST_SERVER"),
+        qEnvironmentVariable("KORVANE_TEST_UID"), qEnvironmentVariable("KORVANE_TEST_PWD"));
+    try {
+        conn.open(connectionString);
+        bench::Context context{conn, connectionString};
+        for (auto& [name, function] : bench::registry()) {
+            if (!wanted.isEmpty() && !wanted.contains(QString::fromStdString(name)))
+                continue;
+            std::fprintf(stderr, "-- %s\n", name.c_str());
+            function(context);
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "benchmark failed: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
