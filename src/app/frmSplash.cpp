@@ -26,7 +26,7 @@ QPixmap splashPicture()
     painter.setPen(QPen(QColor(255, 255, 255, 90), 2));
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col <= row; ++col) {
-            const QRectF box(330 + col * 40 - row * 20, 170 - (2 - row) * 40 - 30, 38, 38);
+            const QRectF box(392 + col * 40 - row * 20, 196 - (2 - row) * 40 - 30, 38, 38);
             painter.fillRect(box, QColor(255, 190, 80, 60 + row * 40));
             painter.drawRect(box);
         }

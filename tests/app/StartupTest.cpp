@@ -1,0 +1,156 @@
+#include "TestSupport.h"
+
+#include "app/AppState.h"
+#include "app/Startup.h"
+#include "app/frmSplash.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTimer>
+#include <QLockFile>
+#include <QProgressBar>
+
+namespace {
+
+class StartupTest : public testsupport::DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        app::state().conn.reset();
+        app::state().programEnded = false;
+        app::ReleaseInstanceLock();
+    }
+
+    void rewriteConfig(const QString& text)
+    {
+        QFile file(appFolder.filePath(QStringLiteral("Config.ini")));
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(text.toUtf8());
+    }
+
+    // Runs the initialisation and returns whether it let start-up go on.
+    bool init()
+    {
+        const bool goesOn = app::InitApp();
+        EXPECT_EQ(goesOn, !app::state().programEnded);
+        return goesOn;
+    }
+};
+
+TEST_F(StartupTest, StartsWithTextsTimeLimitAndConnection)
+{
+    ASSERT_TRUE(init());
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    app::AppState& s = app::state();
+    ASSERT_NE(s.conn, nullptr);
+    EXPECT_GT(s.msgRs.recordCount(), 40);
+    EXPECT_EQ(s.chgErrDays, 3);
+    EXPECT_EQ(s.serverName, qEnvironmentVariable("KORVANE_TEST_SERVER"));
+    EXPECT_EQ(s.lastUser, QStringLiteral("admin"));
+    EXPECT_TRUE(s.belowSafety);
+    EXPECT_EQ(s.pickCaller, 0);
+    EXPECT_FALSE(s.machineName.isEmpty());
+}
+
+TEST_F(StartupTest, FatalStartupErrorsShowOneMessageAndEnd)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        QString text;
+        QString title;
+    };
+    const QString client = QStringLiteral("KorvaneV5.0 Client");
+    const QString broken = QStringLiteral("配置文件不存在或被损坏.");
+    const QList<Case> cases{
+        {"no Config.ini", [&] { QFile::remove(appFolder.filePath(QStringLiteral("Config.ini"))); }, broken, client},
+        {"no serverName",
+         [&] { rewriteConfig(QStringLiteral("[ServerInfo]\ndsn=zuvado\n[LoginInfo]\nlastUser=admin\n")); },
+         broken, QStringLiteral("KorvaneV5.0")},
+        {"blank serverName", [&] { rewriteConfig(QStringLiteral("[ServerInfo]\nserverName=   \n")); }, broken,
+         QStringLiteral("KorvaneV5.0")},
+        {"unreachable server",
+         [&] {
+             // The data source's port is closed on this address: the connection is refused.
+             rewriteConfig(QStringLiteral("[ServerInfo]\nserverName=127.0.0.2\ndsn=zuvado\nuid=%1\npwd=%2\n")
+                               .arg(qEnvironmentVariable("KORVANE_TEST_UID"), qEnvironmentVariable("KORVANE_TEST_PWD")));
+         },
+         QString(), client},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::writeConfig(appFolder.path());
+        dialogs.clear();
+        app::state().programEnded = false;
+        app::ReleaseInstanceLock();
+        c.arrange();
+        EXPECT_FALSE(init());
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_EQ(dialogs.messages[0].title, c.title);
+        EXPECT_EQ(dialogs.messages[0].icon, app::MsgIcon::Critical);
+        if (!c.text.isEmpty()) {
+            EXPECT_EQ(dialogs.messages[0].text, c.text);
+        }
+    }
+}
+
+TEST_F(StartupTest, ConnectionFailureMessageNamesTheChecksButNoSecret)
+{
+    rewriteConfig(QStringLiteral("[ServerInfo]\nserverName=127.0.0.1\ndsn=zuvado\nuid=%1\npwd=WrongSecret'x\n")
+                      .arg(qEnvironmentVariable("KORVANE_TEST_UID")));
+    EXPECT_FALSE(init());
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const QString text = dialogs.messages[0].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("数据库连接失败,请检查:\r\n\r\n1)ODBC配置是否正确.\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("3)服务器是否启动.\r\n如果不能解决,请访问 ")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral(" 获取更多信息.")));
+    EXPECT_FALSE(text.contains(QStringLiteral("WrongSecret")));
+}
+
+TEST_F(StartupTest, SecondInstanceIsRefused)
+{
+    QLockFile running(app::InstanceLockPath());
+    ASSERT_TRUE(running.tryLock(0));
+    EXPECT_FALSE(init());
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("本软件只能启动一个实例。")});
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("KorvaneV5.0 Client"));
+    running.unlock();
+    dialogs.clear();
+    app::state().programEnded = false;
+    EXPECT_TRUE(init());
+}
+
+TEST_F(StartupTest, BrokenTextTableIsReportedAndStartupGoesOn)
+{
+    testsupport::adminSql(QStringLiteral("drop table tb_role"));
+    EXPECT_TRUE(init());
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("KorvaneV5.0 Client"));
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("tb_role")));
+}
+
+TEST_F(StartupTest, MainRunsTheSplashAndShowsTheLoginWindow)
+{
+    // Ends the event loop once the login window is up (the splash lets timers run meanwhile).
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QStringLiteral("frmLogin") && w->isVisible())
+                QCoreApplication::exit(7);
+        }
+    });
+    poll.start(5);
+    EXPECT_EQ(app::Main(), 7);
+    QWidget* login = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QStringLiteral("frmLogin") && w->isVisible())
+            login = w;
+        EXPECT_FALSE(w->objectName() == QStringLiteral("frmSplash") && w->isVisible());
+    }
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(login->windowTitle(), QStringLiteral("KorvaneV5.0 Client"));
+    delete login;
+}
+
+} // namespace
