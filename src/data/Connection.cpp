@@ -215,10 +215,12 @@ ColumnPlan planColumn(SQLSMALLINT sqlType, SQLULEN size)
     return plan;
 }
 
-void appendCell(Recordset::Column& column, const ColumnPlan& plan, const char* cell, SQLLEN indicator)
+void appendCell(Recordset::Column& column, const ColumnPlan& plan, std::size_t row, const char* cell,
+                SQLLEN indicator)
 {
     const bool isNull = indicator == SQL_NULL_DATA;
-    column.nulls.push_back(isNull ? 1 : 0);
+    if (isNull)
+        column.setNull(row, true);
     switch (plan.kind) {
     case ColumnKind::Integer: {
         SQLBIGINT value = 0;
@@ -245,12 +247,20 @@ void appendCell(Recordset::Column& column, const ColumnPlan& plan, const char* c
     }
     case ColumnKind::Decimal:
     case ColumnKind::Text: {
-        const std::size_t length = isNull ? 0 : static_cast<std::size_t>(indicator);
-        column.offsets.push_back(static_cast<std::uint32_t>(column.arena.size()));
-        column.lengths.push_back(static_cast<std::uint32_t>(length));
-        column.arena.append(cell, length);
+        column.appendText(cell, isNull ? 0 : static_cast<std::size_t>(indicator));
         return;
     }
+    }
+}
+
+// Sizes the text arenas from the first block, so a large result is not copied while it grows.
+void reserveTextArenas(std::vector<Recordset::Column>& columns, SQLULEN sampleRows, SQLLEN expectedRows)
+{
+    for (auto& column : columns) {
+        if (column.kind != ColumnKind::Text && column.kind != ColumnKind::Decimal)
+            continue;
+        const double perRow = static_cast<double>(column.arena.size()) / static_cast<double>(sampleRows);
+        column.arena.reserve(static_cast<std::size_t>(perRow * 1.05 * static_cast<double>(expectedRows)) + 64);
     }
 }
 
@@ -416,15 +426,13 @@ Recordset Connection::query(const Statement& statement)
         for (std::size_t i = 0; i < columns.size(); ++i) {
             auto& column = columns[i];
             const auto n = static_cast<std::size_t>(expected);
-            column.nulls.reserve(n);
             switch (plans[i].kind) {
             case ColumnKind::Double:
                 column.doubles.reserve(n);
                 break;
             case ColumnKind::Text:
             case ColumnKind::Decimal:
-                column.offsets.reserve(n);
-                column.lengths.reserve(n);
+                column.ends.reserve(n);
                 break;
             default:
                 column.integers.reserve(n);
@@ -462,7 +470,7 @@ Recordset Connection::query(const Statement& statement)
                             break;
                     }
                     const bool isNull = indicator == SQL_NULL_DATA;
-                    appendCell(columns[static_cast<std::size_t>(i)], plan, cell.data(),
+                    appendCell(columns[static_cast<std::size_t>(i)], plan, static_cast<std::size_t>(rowCount), cell.data(),
                                isNull ? SQL_NULL_DATA : static_cast<SQLLEN>(cell.size()));
                 } else {
                     alignas(8) char buffer[64];
@@ -470,7 +478,8 @@ Recordset Connection::query(const Statement& statement)
                                     sizeof(buffer), &indicator);
                     if (!SQL_SUCCEEDED(rc))
                         fail(SQL_HANDLE_STMT, stmt.get(), statement.sql());
-                    appendCell(columns[static_cast<std::size_t>(i)], plan, buffer, indicator);
+                    appendCell(columns[static_cast<std::size_t>(i)], plan, static_cast<std::size_t>(rowCount), buffer,
+                               indicator);
                 }
             }
             ++rowCount;
@@ -513,10 +522,18 @@ Recordset Connection::query(const Statement& statement)
                                                  "announced.")
                                       .arg(columns[c].name),
                                   QStringLiteral("01004"), 0, statement.sql());
-                appendCell(columns[c], plan, base + static_cast<std::size_t>(plan.width) * row, indicator);
+                appendCell(columns[c], plan, static_cast<std::size_t>(rowCount) + row,
+                           base + static_cast<std::size_t>(plan.width) * row, indicator);
             }
         }
+        if (rowCount == 0 && expected > static_cast<SQLLEN>(fetched) && fetched > 0)
+            reserveTextArenas(columns, fetched, expected);
         rowCount += static_cast<int>(fetched);
+    }
+    for (auto& column : columns) {
+        // Doubling growth can leave up to half an arena unused; a big result gives it back.
+        if (column.arena.capacity() > column.arena.size() + column.arena.size() / 4 + 4096)
+            column.arena.shrink_to_fit();
     }
     result.finishFill(rowCount);
     return result;

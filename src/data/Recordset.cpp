@@ -52,6 +52,34 @@ QDateTime unpackDateTime(std::int64_t packed)
                            static_cast<int>(packed / kMinute % 100), static_cast<int>(packed % 100)));
 }
 
+// ---------------------------------------------------------------- Column
+
+void Recordset::Column::setNull(std::size_t row, bool null)
+{
+    if (!null && row >= nulls.size())
+        return;
+    if (row >= nulls.size())
+        nulls.resize(row + 1, 0);
+    nulls[row] = null ? 1 : 0;
+}
+
+std::string_view Recordset::Column::text(std::size_t row) const
+{
+    if (!edited.empty()) {
+        const auto it = edited.find(row);
+        if (it != edited.end())
+            return it->second;
+    }
+    const std::uint32_t begin = row == 0 ? 0 : ends[row - 1];
+    return std::string_view(arena).substr(begin, ends[row] - begin);
+}
+
+void Recordset::Column::appendText(const char* bytes, std::size_t length)
+{
+    arena.append(bytes, length);
+    ends.push_back(static_cast<std::uint32_t>(arena.size()));
+}
+
 // ---------------------------------------------------------------- Filter
 
 Filter Filter::equals(const QString& column, const QVariant& value)
@@ -126,7 +154,7 @@ int Recordset::rowAt(int viewRow) const
 
 bool Recordset::isNull(int viewRow, int column) const
 {
-    return columnAt(column).nulls[static_cast<std::size_t>(rowAt(viewRow))] != 0;
+    return columnAt(column).isNull(static_cast<std::size_t>(rowAt(viewRow)));
 }
 
 QVariant Recordset::value(int viewRow, int column) const
@@ -138,7 +166,7 @@ QVariant Recordset::storedValue(int row, int column) const
 {
     const Column& c = columnAt(column);
     const auto r = static_cast<std::size_t>(row);
-    if (c.nulls[r])
+    if (c.isNull(r))
         return {};
     switch (c.kind) {
     case ColumnKind::Integer:
@@ -151,7 +179,7 @@ QVariant Recordset::storedValue(int row, int column) const
         return unpackDate(c.integers[r]);
     case ColumnKind::Decimal:
     case ColumnKind::Text:
-        return utf8(std::string_view(c.arena).substr(c.offsets[r], c.lengths[r]));
+        return utf8(c.text(r));
     }
     return {};
 }
@@ -181,16 +209,16 @@ std::string_view Recordset::bytesAt(int viewRow, int column) const
 {
     const Column& c = columnAt(column);
     const auto r = static_cast<std::size_t>(rowAt(viewRow));
-    if (c.offsets.empty())
+    if (c.ends.empty())
         return {};
-    return std::string_view(c.arena).substr(c.offsets[r], c.lengths[r]);
+    return c.text(r);
 }
 
 QString Recordset::displayText(int viewRow, int column) const
 {
     const Column& c = columnAt(column);
     const auto r = static_cast<std::size_t>(rowAt(viewRow));
-    if (c.nulls[r])
+    if (c.isNull(r))
         return {};
     switch (c.kind) {
     case ColumnKind::Integer:
@@ -203,7 +231,7 @@ QString Recordset::displayText(int viewRow, int column) const
         return unpackDate(c.integers[r]).toString(QStringLiteral("yyyy-MM-dd"));
     case ColumnKind::Decimal:
     case ColumnKind::Text:
-        return utf8(std::string_view(c.arena).substr(c.offsets[r], c.lengths[r]));
+        return utf8(c.text(r));
     }
     return {};
 }
@@ -213,8 +241,10 @@ std::size_t Recordset::memoryBytes() const
     std::size_t bytes = m_view.capacity() * sizeof(int) + m_deleted.capacity();
     for (const Column& c : m_columns) {
         bytes += c.integers.capacity() * sizeof(std::int64_t) + c.doubles.capacity() * sizeof(double)
-                 + c.arena.capacity() + c.offsets.capacity() * sizeof(std::uint32_t)
-                 + c.lengths.capacity() * sizeof(std::uint32_t) + c.nulls.capacity();
+                 + c.arena.capacity() + c.ends.capacity() * sizeof(std::uint32_t)
+                 + c.nulls.capacity();
+        for (const auto& cell : c.edited)
+            bytes += cell.second.capacity() + 32;
     }
     return bytes;
 }
@@ -298,7 +328,7 @@ int Recordset::compareWithValue(int row, int column, const QVariant& value) cons
         const double wanted = value.toDouble(&ok);
         const double have = c.kind == ColumnKind::Double
                                 ? c.doubles[r]
-                                : utf8(std::string_view(c.arena).substr(c.offsets[r], c.lengths[r]))
+                                : utf8(c.text(r))
                                       .toDouble();
         if (!ok)
             return QString::number(have).compare(value.toString(), Qt::CaseInsensitive);
@@ -314,14 +344,14 @@ int Recordset::compareWithValue(int row, int column, const QVariant& value) cons
     case ColumnKind::Text:
         break;
     }
-    return utf8(std::string_view(c.arena).substr(c.offsets[r], c.lengths[r]))
+    return utf8(c.text(r))
         .compare(value.toString(), Qt::CaseInsensitive);
 }
 
 bool Recordset::conditionHolds(int row, const FilterCondition& condition) const
 {
     const int column = requireColumn(condition.column);
-    const bool cellNull = m_columns[static_cast<std::size_t>(column)].nulls[static_cast<std::size_t>(row)];
+    const bool cellNull = m_columns[static_cast<std::size_t>(column)].isNull(static_cast<std::size_t>(row));
     if (cellNull || condition.value.isNull()) {
         const bool bothNull = cellNull && condition.value.isNull();
         using Op = FilterCondition::Op;
@@ -368,8 +398,10 @@ int Recordset::compareCells(int rowA, int rowB, int column) const
     const Column& c = m_columns[static_cast<std::size_t>(column)];
     const auto a = static_cast<std::size_t>(rowA);
     const auto b = static_cast<std::size_t>(rowB);
-    if (c.nulls[a] || c.nulls[b])
-        return threeWay(c.nulls[b], c.nulls[a]); // NULL sorts first
+    const bool nullA = c.isNull(a);
+    const bool nullB = c.isNull(b);
+    if (nullA || nullB)
+        return threeWay(nullB, nullA); // NULL sorts first
     switch (c.kind) {
     case ColumnKind::Integer:
     case ColumnKind::DateTime:
@@ -378,16 +410,13 @@ int Recordset::compareCells(int rowA, int rowB, int column) const
     case ColumnKind::Double:
         return threeWay(c.doubles[a], c.doubles[b]);
     case ColumnKind::Decimal: {
-        const std::string_view arena(c.arena);
-        return threeWay(std::stod(std::string(arena.substr(c.offsets[a], c.lengths[a]))),
-                        std::stod(std::string(arena.substr(c.offsets[b], c.lengths[b]))));
+        return threeWay(std::stod(std::string(c.text(a))), std::stod(std::string(c.text(b))));
     }
     case ColumnKind::Text:
         break;
     }
-    const std::string_view arena(c.arena);
-    const std::string_view left = arena.substr(c.offsets[a], c.lengths[a]);
-    const std::string_view right = arena.substr(c.offsets[b], c.lengths[b]);
+    const std::string_view left = c.text(a);
+    const std::string_view right = c.text(b);
     // ASCII letters compare without case, like the server's collation; other bytes in code order.
     const std::size_t n = std::min(left.size(), right.size());
     for (std::size_t i = 0; i < n; ++i) {
@@ -505,7 +534,7 @@ void Recordset::update()
 int Recordset::appendEmptyRow()
 {
     for (Column& c : m_columns) {
-        c.nulls.push_back(1);
+        c.setNull(static_cast<std::size_t>(m_rowCount), true);
         switch (c.kind) {
         case ColumnKind::Integer:
         case ColumnKind::DateTime:
@@ -517,8 +546,7 @@ int Recordset::appendEmptyRow()
             break;
         case ColumnKind::Decimal:
         case ColumnKind::Text:
-            c.offsets.push_back(0);
-            c.lengths.push_back(0);
+            c.appendText(nullptr, 0);
             break;
         }
     }
@@ -530,7 +558,7 @@ void Recordset::storeValue(int row, int column, const QVariant& value)
 {
     Column& c = m_columns[static_cast<std::size_t>(column)];
     const auto r = static_cast<std::size_t>(row);
-    c.nulls[r] = value.isNull() ? 1 : 0;
+    c.setNull(r, value.isNull());
     if (value.isNull())
         return;
     switch (c.kind) {
@@ -550,10 +578,7 @@ void Recordset::storeValue(int row, int column, const QVariant& value)
     }
     case ColumnKind::Decimal:
     case ColumnKind::Text: {
-        const QByteArray bytes = value.toString().toUtf8();
-        c.offsets[r] = static_cast<std::uint32_t>(c.arena.size());
-        c.lengths[r] = static_cast<std::uint32_t>(bytes.size());
-        c.arena.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        c.edited[r] = value.toString().toStdString();
         break;
     }
     }

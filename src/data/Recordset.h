@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace data {
@@ -120,10 +121,15 @@ public:
         ColumnKind kind = ColumnKind::Text;
         std::vector<std::int64_t> integers; // Integer; DateTime/Date packed as yyyymmddhhmmss
         std::vector<double> doubles;
-        std::string arena;                  // Text, Decimal
-        std::vector<std::uint32_t> offsets;
-        std::vector<std::uint32_t> lengths;
-        std::vector<std::uint8_t> nulls;
+        std::string arena;                  // Text, Decimal: cell r is arena[end(r-1), end(r))
+        std::vector<std::uint32_t> ends;
+        std::vector<std::uint8_t> nulls;    // stays empty while no cell of the column is null
+        std::unordered_map<std::size_t, std::string> edited; // text cells changed after the fetch
+
+        bool isNull(std::size_t row) const { return row < nulls.size() && nulls[row] != 0; }
+        void setNull(std::size_t row, bool null);
+        std::string_view text(std::size_t row) const;
+        void appendText(const char* bytes, std::size_t length);
     };
     std::vector<Column>& columnsForFill() { return m_columns; }
     void finishFill(int rowCount);
