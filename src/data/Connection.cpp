@@ -352,24 +352,31 @@ void Connection::fail(short handleType, void* handle, const QString& statement)
     throw error;
 }
 
+bool Connection::run(void* stmt, const Statement& statement)
+{
+    std::vector<ParamBuffer> buffers;
+    bindParameters(stmt, statement.params(), buffers);
+    QByteArray sql = statement.sql().toUtf8();
+    const SQLRETURN rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
+    if (rc == SQL_NO_DATA)
+        return false;
+    if (rc == SQL_ERROR || rc == SQL_INVALID_HANDLE)
+        fail(SQL_HANDLE_STMT, stmt, statement.sql());
+    if (rc == SQL_SUCCESS_WITH_INFO) {
+        // A warning from the server (e.g. 1265 data truncated) means data was not stored as given.
+        const Diagnostics diag = readDiagnostics(SQL_HANDLE_STMT, stmt);
+        if (diag.hasNativeError)
+            throw DbError(diag.text, diag.sqlState, diag.nativeError, statement.sql());
+    }
+    return true;
+}
+
 qint64 Connection::execute(const Statement& statement)
 {
     ensureUsable();
     StatementHandle stmt(m_dbc);
-    std::vector<ParamBuffer> buffers;
-    bindParameters(stmt.get(), statement.params(), buffers);
-    QByteArray sql = statement.sql().toUtf8();
-    const SQLRETURN rc = SQLExecDirect(stmt.get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
-    if (rc == SQL_NO_DATA)
+    if (!run(stmt.get(), statement))
         return 0;
-    if (rc == SQL_ERROR || rc == SQL_INVALID_HANDLE)
-        fail(SQL_HANDLE_STMT, stmt.get(), statement.sql());
-    if (rc == SQL_SUCCESS_WITH_INFO) {
-        // A warning from the server (e.g. 1265 data truncated) means data was not stored as given.
-        const Diagnostics diag = readDiagnostics(SQL_HANDLE_STMT, stmt.get());
-        if (diag.hasNativeError)
-            throw DbError(diag.text, diag.sqlState, diag.nativeError, statement.sql());
-    }
     SQLLEN rows = 0;
     SQLRowCount(stmt.get(), &rows);
     return rows;
@@ -379,17 +386,8 @@ Recordset Connection::query(const Statement& statement)
 {
     ensureUsable();
     StatementHandle stmt(m_dbc);
-    std::vector<ParamBuffer> buffers;
-    bindParameters(stmt.get(), statement.params(), buffers);
-    QByteArray sql = statement.sql().toUtf8();
-    SQLRETURN rc = SQLExecDirect(stmt.get(), reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
-    if (rc == SQL_ERROR || rc == SQL_INVALID_HANDLE)
-        fail(SQL_HANDLE_STMT, stmt.get(), statement.sql());
-    if (rc == SQL_SUCCESS_WITH_INFO) {
-        const Diagnostics diag = readDiagnostics(SQL_HANDLE_STMT, stmt.get());
-        if (diag.hasNativeError)
-            throw DbError(diag.text, diag.sqlState, diag.nativeError, statement.sql());
-    }
+    run(stmt.get(), statement);
+    SQLRETURN rc = SQL_SUCCESS;
 
     Recordset result;
     SQLSMALLINT columnCount = 0;

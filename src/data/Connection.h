@@ -46,6 +46,8 @@ public:
 private:
     void ensureUsable();
     void setAutocommit(bool on);
+    // Binds and executes on a statement handle; false when the statement touched no row.
+    bool run(void* stmt, const Statement& statement);
     void fail(short handleType, void* handle, const QString& statement);
 
     void* m_dbc = nullptr;
