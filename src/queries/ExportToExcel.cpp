@@ -5,6 +5,7 @@
 #include "app/Startup.h"
 #include "data/Recordset.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProgressDialog>
@@ -163,7 +164,9 @@ bool ExportToExcel(QWidget* window, const data::Recordset& rows, const QStringLi
     for (int row = 0; row < count && error == LXW_NO_ERROR; ++row) {
         error = writer.writeRow(row, static_cast<lxw_row_t>(row + 1));
         if (progress && row % kProgressStep == 0) {
-            progress->setValue(row); // a modal progress window lets pending events run here
+            progress->setValue(row);
+            // Pending events run here, so the window repaints and the cancel button answers.
+            QCoreApplication::processEvents();
             if (progress->wasCanceled()) {
                 cancelled = true;
                 break;
