@@ -215,7 +215,43 @@ ColumnPlan planColumn(SQLSMALLINT sqlType, SQLULEN size)
     return plan;
 }
 
-void appendCell(Recordset::Column& column, const ColumnPlan& plan, const char* cell, SQLLEN indicator)
+// Remembers where recent text values of one column sit in its arena, so that a value met again
+// (an action word, a part's name on each of its movements, a user id) points at the bytes
+// already stored instead of storing them once more. Direct-mapped: a clash only stores a copy.
+class TextInterner {
+public:
+    // Offset of an equal value already in the arena, or -1.
+    std::int64_t find(const std::string& arena, std::string_view value, std::size_t* slot)
+    {
+        if (m_entries.empty())
+            m_entries.resize(kSlots);
+        *slot = std::hash<std::string_view>{}(value) & (kSlots - 1);
+        const Entry& entry = m_entries[*slot];
+        if (entry.length == value.size() && entry.offset != kEmpty
+            && std::string_view(arena).substr(entry.offset, entry.length) == value)
+            return entry.offset;
+        return -1;
+    }
+    void remember(std::size_t slot, std::uint32_t offset, std::uint32_t length)
+    {
+        m_entries[slot] = Entry{offset, length};
+    }
+
+private:
+    static constexpr std::size_t kSlots = 4096;
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+    struct Entry {
+        std::uint32_t offset = kEmpty;
+        std::uint32_t length = 0;
+    };
+    std::vector<Entry> m_entries; // made on first use: small results never pay for it
+};
+
+// Results shorter than this keep every value as fetched.
+constexpr std::size_t kInternAfterRows = 256;
+
+void appendCell(Recordset::Column& column, const ColumnPlan& plan, const char* cell, SQLLEN indicator,
+                TextInterner& interner)
 {
     const bool isNull = indicator == SQL_NULL_DATA;
     column.nulls.push_back(isNull ? 1 : 0);
@@ -246,9 +282,20 @@ void appendCell(Recordset::Column& column, const ColumnPlan& plan, const char* c
     case ColumnKind::Decimal:
     case ColumnKind::Text: {
         const std::size_t length = isNull ? 0 : static_cast<std::size_t>(indicator);
-        column.offsets.push_back(static_cast<std::uint32_t>(column.arena.size()));
         column.lengths.push_back(static_cast<std::uint32_t>(length));
+        const std::string_view value(cell, length);
+        std::size_t slot = 0;
+        const bool intern = column.lengths.size() > kInternAfterRows;
+        const std::int64_t known = length == 0 ? 0 : (intern ? interner.find(column.arena, value, &slot) : -1);
+        if (known >= 0) {
+            column.offsets.push_back(static_cast<std::uint32_t>(known));
+            return;
+        }
+        const auto offset = static_cast<std::uint32_t>(column.arena.size());
+        column.offsets.push_back(offset);
         column.arena.append(cell, length);
+        if (intern)
+            interner.remember(slot, offset, static_cast<std::uint32_t>(length));
         return;
     }
     }
@@ -387,6 +434,7 @@ Recordset Connection::query(const Statement& statement)
     auto& columns = result.columnsForFill();
     columns.resize(static_cast<std::size_t>(columnCount));
     std::vector<ColumnPlan> plans(static_cast<std::size_t>(columnCount));
+    std::vector<TextInterner> interners(static_cast<std::size_t>(columnCount));
     bool anyLong = false;
     SQLLEN rowWidth = 0;
     for (SQLSMALLINT i = 0; i < columnCount; ++i) {
@@ -463,14 +511,16 @@ Recordset Connection::query(const Statement& statement)
                     }
                     const bool isNull = indicator == SQL_NULL_DATA;
                     appendCell(columns[static_cast<std::size_t>(i)], plan, cell.data(),
-                               isNull ? SQL_NULL_DATA : static_cast<SQLLEN>(cell.size()));
+                               isNull ? SQL_NULL_DATA : static_cast<SQLLEN>(cell.size()),
+                               interners[static_cast<std::size_t>(i)]);
                 } else {
                     alignas(8) char buffer[64];
                     rc = SQLGetData(stmt.get(), static_cast<SQLUSMALLINT>(i + 1), plan.cType, buffer,
                                     sizeof(buffer), &indicator);
                     if (!SQL_SUCCEEDED(rc))
                         fail(SQL_HANDLE_STMT, stmt.get(), statement.sql());
-                    appendCell(columns[static_cast<std::size_t>(i)], plan, buffer, indicator);
+                    appendCell(columns[static_cast<std::size_t>(i)], plan, buffer, indicator,
+                               interners[static_cast<std::size_t>(i)]);
                 }
             }
             ++rowCount;
@@ -513,7 +563,8 @@ Recordset Connection::query(const Statement& statement)
                                                  "announced.")
                                       .arg(columns[c].name),
                                   QStringLiteral("01004"), 0, statement.sql());
-                appendCell(columns[c], plan, base + static_cast<std::size_t>(plan.width) * row, indicator);
+                appendCell(columns[c], plan, base + static_cast<std::size_t>(plan.width) * row, indicator,
+                           interners[c]);
             }
         }
         rowCount += static_cast<int>(fetched);

@@ -225,6 +225,8 @@ void Recordset::finishFill(int rowCount)
     m_index.clear();
     for (int i = 0; i < columnCount(); ++i) {
         Column& c = m_columns[static_cast<std::size_t>(i)];
+        // The arena grew by doubling while rows arrived; a large result should not keep the slack.
+        c.arena.shrink_to_fit();
         c.lowerName = c.name.toLower();
         // The first column of a name wins, as a join's duplicate names resolve to the first.
         if (!m_index.contains(c.lowerName))

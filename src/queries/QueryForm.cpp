@@ -181,6 +181,7 @@ QWidget* QueryForm::buildConditionsTab()
             for (QDateEdit* picker : {DTPicker1, DTPicker2}) {
                 picker->setCalendarPopup(true);
                 picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+                picker->setMinimumWidth(app::Twips(1800));
             }
             grid->addWidget(DTPicker1, row, 1);
             grid->addWidget(lblTo, row, 2, Qt::AlignCenter);
