@@ -119,6 +119,9 @@ void movementList(bench::Context& context)
     window->show();
     QApplication::processEvents();
 
+    // Freed memory may stay with the allocator: trim on both sides so the growth is what the
+    // window keeps for its result (recordset, grid) and anything the driver did not give back.
+    malloc_trim(0);
     const long rssBefore = residentKiB();
     // Count and first screen: the search, then the grid painted.
     auto search = [&] {
@@ -126,10 +129,8 @@ void movementList(bench::Context& context)
         window->DataGrid1->viewport()->repaint();
     };
     search();
-    const long rssAfter = residentKiB();
-    // Memory the driver used while fetching is free again but may stay with the allocator.
     malloc_trim(0);
-    const long rssTrimmed = residentKiB();
+    const long rssAfter = residentKiB();
     const QString statement = window->LastSql.sql();
     const int rows = window->Result()->recordCount();
     if (rows != kRows || !window->LastSql.params().isEmpty())
@@ -146,10 +147,8 @@ void movementList(bench::Context& context)
     context.report(QStringLiteral("queries_list_200k_raw_text_mb"), raw / 1048576.0, QStringLiteral("MB"));
     context.report(QStringLiteral("queries_list_200k_window_result_mb"), held / 1048576.0, QStringLiteral("MB"));
     context.ratio(QStringLiteral("queries_list_200k_window_memory_vs_raw"), held / raw);
-    context.report(QStringLiteral("queries_list_200k_first_search_rss_growth_mb"),
+    context.report(QStringLiteral("queries_list_200k_process_memory_growth_mb"),
                    static_cast<double>(rssAfter - rssBefore) / 1024.0, QStringLiteral("MB"));
-    context.report(QStringLiteral("queries_list_200k_first_search_rss_growth_after_trim_mb"),
-                   static_cast<double>(rssTrimmed - rssBefore) / 1024.0, QStringLiteral("MB"));
 
     const int partName = window->Result()->columnIndex(QStringLiteral("Part_Name"));
     const int refNo = window->Result()->columnIndex(QStringLiteral("ref_no"));

@@ -356,9 +356,12 @@ TEST_F(MovementListTest, CheckBoxesDriveTheirInputs)
 TEST_F(MovementListTest, PartNumberBoxListsByPrefixAndRejectsUnknownLongNumbers)
 {
     auto window = open();
+    window->activateWindow();
     window->chkPartNo->click();
     window->Combo1->setEditText(QStringLiteral("b"));
-    QTest::keyClick(window->Combo1, Qt::Key_Return);
+    // Ticking the box put the focus into it, so the key goes where a user's key would go.
+    ASSERT_EQ(QApplication::focusWidget(), window->Combo1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(window->Combo1->count(), 1);
     EXPECT_EQ(window->Combo1->itemText(0), QStringLiteral("B2000"));
     EXPECT_EQ(window->Combo1->currentText(), QStringLiteral("b"));
@@ -427,6 +430,7 @@ TEST_F(MovementListTest, OpensFromTheListCommandsThroughTheWindowCatalogue)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->ChosenOption(), 2);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("出入库明细查询"));
+    EXPECT_EQ(window->cmdSch->text(), QStringLiteral("查询(&S)")) << "captions come from the text table";
     EXPECT_EQ(window->SSTab1->tabText(1), QStringLiteral("查询结果"));
 
     // Another list command only brings the open window forward; its option stays.
