@@ -34,7 +34,10 @@ public:
         std::fprintf(stderr, "message: %s\n", qPrintable(request.text));
         return request.defaultButton;
     }
-    std::optional<QString> input(QWidget*, const app::InputRequest&) override { return std::nullopt; }
+    std::optional<QString> input(QWidget*, const app::InputRequest&) override
+    {
+        return std::nullopt;
+    }
 };
 
 // Keeps the exported file's path instead of opening a spreadsheet application.
@@ -50,37 +53,46 @@ public:
 
 void generateLedger(bench::Context& context)
 {
-    context.adminSql(QStringLiteral(
-        "delete from tb_store; delete from tb_part;"
-        "insert into tb_part(part_no,part_name,part_desc,goods_model,mk_name,safety_num,location,status,"
-        "indate,filler) select concat('P',lpad(seq,6,'0')),"
-        " elt(1+seq mod 6,'深沟球轴承','骨架油封','三角带','液压油滤芯','交流接触器','外六角螺栓'),"
-        " '规格说明', concat('M-',seq mod 997),"
-        " elt(1+seq mod 5,'华东轴承制造有限公司','恒力密封件有限公司','三环传动带厂','科力过滤设备有限公司',"
-        "'正德电器有限公司'), seq mod 20, concat(char(65+seq mod 8),'区',1+seq mod 5,'排',1+seq mod 3,'层'),"
-        " 'Y', '2026-01-01 08:00:00', 'admin' from seq_1_to_%1;"
-        "insert into tb_store(part_no,t_date,staff,actions,min_qty,menu,balance,filler,fill_date,isbalance,"
-        "aj_rsn) select concat('P',lpad(1+seq mod %1,6,'0')), d, s, 1+seq mod 4, 1+seq mod 50,"
-        " concat(elt(1+seq mod 4,'RK','CK','TK','TZ'),'2026-',lpad(seq,6,'0')), seq mod 3000, s, d,"
-        " if(seq>%2-%1,'Y','N'), if(seq mod 4=3,'调整原因：盘点差异',null)"
-        " from (select seq, elt(1+seq mod 4,'admin','chenjie','liqiang','dkitmuzxw') s,"
-        " '2026-01-01' + interval (seq mod 300) day + interval (seq mod 1440) minute d"
-        " from seq_1_to_%2) g;"
-        "analyze table tb_part, tb_store;")
-                         .arg(kParts)
-                         .arg(kRows));
+    context.adminSql(
+        QStringLiteral(
+            "delete from tb_store; delete from tb_part;"
+            "insert into "
+            "tb_part(part_no,part_name,part_desc,goods_model,mk_name,safety_num,location,status,"
+            "indate,filler) select concat('P',lpad(seq,6,'0')),"
+            " elt(1+seq mod "
+            "6,'深沟球轴承','骨架油封','三角带','液压油滤芯','交流接触器','外六角螺栓'),"
+            " '规格说明', concat('M-',seq mod 997),"
+            " elt(1+seq mod "
+            "5,'华东轴承制造有限公司','恒力密封件有限公司','三环传动带厂','科力过滤设备有限公司',"
+            "'正德电器有限公司'), seq mod 20, concat(char(65+seq mod 8),'区',1+seq mod "
+            "5,'排',1+seq mod 3,'层'),"
+            " 'Y', '2026-01-01 08:00:00', 'admin' from seq_1_to_%1;"
+            "insert into "
+            "tb_store(part_no,t_date,staff,actions,min_qty,menu,balance,filler,fill_date,isbalance,"
+            "aj_rsn) select concat('P',lpad(1+seq mod %1,6,'0')), d, s, 1+seq mod 4, 1+seq mod 50,"
+            " concat(elt(1+seq mod 4,'RK','CK','TK','TZ'),'2026-',lpad(seq,6,'0')), seq mod 3000, "
+            "s, d,"
+            " if(seq>%2-%1,'Y','N'), if(seq mod 4=3,'调整原因：盘点差异',null)"
+            " from (select seq, elt(1+seq mod 4,'admin','chenjie','liqiang','dkitmuzxw') s,"
+            " '2026-01-01' + interval (seq mod 300) day + interval (seq mod 1440) minute d"
+            " from seq_1_to_%2) g;"
+            "analyze table tb_part, tb_store;")
+            .arg(kParts)
+            .arg(kRows));
 }
 
 // Bytes of every value as text, as the server sends it: the raw size of the result.
 double rawResultBytes(bench::Context& context, const QString& statement)
 {
-    const QStringList fields{"Part_NO", "Part_Name", "actions", "min_qty", "balance", "isbalance", "location",
-                             "ref_no", "fill_date", "staff", "aj_rsn", "safety_num", "goods_model", "mk_name"};
+    const QStringList fields{"Part_NO",   "Part_Name",  "actions",     "min_qty",   "balance",
+                             "isbalance", "location",   "ref_no",      "fill_date", "staff",
+                             "aj_rsn",    "safety_num", "goods_model", "mk_name"};
     QStringList lengths;
     for (const QString& field : fields)
         lengths << QStringLiteral("coalesce(length(%1),0)").arg(field);
     return context
-        .adminSql(QStringLiteral("select sum(%1) from (%2) t").arg(lengths.join(QLatin1Char('+')), statement))
+        .adminSql(QStringLiteral("select sum(%1) from (%2) t")
+                      .arg(lengths.join(QLatin1Char('+')), statement))
         .toDouble();
 }
 
@@ -107,12 +119,14 @@ void movementList(bench::Context& context)
     app::AppState& s = app::state();
     s.conn = std::make_unique<data::Connection>();
     s.conn->open(context.connectionString);
-    s.msgRs = s.conn->query(data::Statement(QStringLiteral("select id,eng,chs from tb_lang where id>280")));
+    s.msgRs = s.conn->query(
+        data::Statement(QStringLiteral("select id,eng,chs from tb_lang where id>280")));
     s.curUserId = QStringLiteral("admin");
     s.curRole = 1;
     s.schMode = 3;
 
-    std::unique_ptr<QWidget> created(app::windows::CreateQueriesWindow(QStringLiteral("FrmPtSchListMH")));
+    std::unique_ptr<QWidget> created(
+        app::windows::CreateQueriesWindow(QStringLiteral("FrmPtSchListMH")));
     auto* window = static_cast<queries::FrmPtSchListMH*>(created.get());
     window->Option1[4]->setChecked(true);
     window->resize(1200, 700);
@@ -138,14 +152,18 @@ void movementList(bench::Context& context)
 
     const double cli = context.cliFetchMs(statement);
     const double windowMs = bench::medianMs(3, search);
-    context.report(QStringLiteral("queries_list_200k_search_to_first_screen_ms"), windowMs, QStringLiteral("ms"));
-    context.report(QStringLiteral("queries_list_200k_mariadb_cli_fetch_ms"), cli, QStringLiteral("ms"));
+    context.report(QStringLiteral("queries_list_200k_search_to_first_screen_ms"), windowMs,
+                   QStringLiteral("ms"));
+    context.report(QStringLiteral("queries_list_200k_mariadb_cli_fetch_ms"), cli,
+                   QStringLiteral("ms"));
     context.ratio(QStringLiteral("queries_list_200k_search_vs_cli"), windowMs / cli);
 
     const double raw = rawResultBytes(context, statement);
     const auto held = static_cast<double>(window->Result()->memoryBytes());
-    context.report(QStringLiteral("queries_list_200k_raw_text_mb"), raw / 1048576.0, QStringLiteral("MB"));
-    context.report(QStringLiteral("queries_list_200k_window_result_mb"), held / 1048576.0, QStringLiteral("MB"));
+    context.report(QStringLiteral("queries_list_200k_raw_text_mb"), raw / 1048576.0,
+                   QStringLiteral("MB"));
+    context.report(QStringLiteral("queries_list_200k_window_result_mb"), held / 1048576.0,
+                   QStringLiteral("MB"));
     context.ratio(QStringLiteral("queries_list_200k_window_memory_vs_raw"), held / raw);
     context.report(QStringLiteral("queries_list_200k_process_memory_growth_mb"),
                    static_cast<double>(rssAfter - rssBefore) / 1024.0, QStringLiteral("MB"));
@@ -160,17 +178,22 @@ void movementList(bench::Context& context)
             window->DataGrid1->viewport()->repaint();
         });
     };
-    context.report(QStringLiteral("queries_list_200k_header_sort_text_unique_ms"), sortMs(refNo), QStringLiteral("ms"));
-    context.report(QStringLiteral("queries_list_200k_header_sort_text_repeated_ms"), sortMs(partName),
+    context.report(QStringLiteral("queries_list_200k_header_sort_text_unique_ms"), sortMs(refNo),
                    QStringLiteral("ms"));
-    context.report(QStringLiteral("queries_list_200k_header_sort_number_ms"), sortMs(quantity), QStringLiteral("ms"));
-    context.report(QStringLiteral("queries_list_200k_header_sort_date_ms"), sortMs(date), QStringLiteral("ms"));
+    context.report(QStringLiteral("queries_list_200k_header_sort_text_repeated_ms"),
+                   sortMs(partName), QStringLiteral("ms"));
+    context.report(QStringLiteral("queries_list_200k_header_sort_number_ms"), sortMs(quantity),
+                   QStringLiteral("ms"));
+    context.report(QStringLiteral("queries_list_200k_header_sort_date_ms"), sortMs(date),
+                   QStringLiteral("ms"));
 
     const double exportMs = bench::medianMs(1, [&] { window->cmdExl_Click(); });
-    context.report(QStringLiteral("queries_list_200k_export_xlsx_ms"), exportMs, QStringLiteral("ms"));
+    context.report(QStringLiteral("queries_list_200k_export_xlsx_ms"), exportMs,
+                   QStringLiteral("ms"));
     if (!launcher.opened.isEmpty()) {
         context.report(QStringLiteral("queries_list_200k_export_xlsx_file_mb"),
-                       static_cast<double>(QFileInfo(launcher.opened).size()) / 1048576.0, QStringLiteral("MB"));
+                       static_cast<double>(QFileInfo(launcher.opened).size()) / 1048576.0,
+                       QStringLiteral("MB"));
         QDir(QFileInfo(launcher.opened).path()).removeRecursively();
     }
 

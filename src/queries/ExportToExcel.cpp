@@ -27,7 +27,8 @@ constexpr int kProgressStep = 1000;
 
 void showFailure(QWidget* window, const QString& description)
 {
-    app::MsgBox(window, description, QString::fromLatin1(app::kClientTitle), app::MsgIcon::Critical);
+    app::MsgBox(window, description, QString::fromLatin1(app::kClientTitle),
+                app::MsgIcon::Critical);
 }
 
 QString describe(lxw_error error) { return QString::fromUtf8(lxw_strerror(error)); }
@@ -50,8 +51,8 @@ public:
             const QByteArray caption = captions.value(column).trimmed().toUtf8();
             if (caption.isEmpty())
                 continue;
-            const lxw_error error = worksheet_write_string(m_sheet, 0, static_cast<lxw_col_t>(column),
-                                                           caption.constData(), nullptr);
+            const lxw_error error = worksheet_write_string(
+                m_sheet, 0, static_cast<lxw_col_t>(column), caption.constData(), nullptr);
             if (error != LXW_NO_ERROR)
                 return error;
         }
@@ -68,15 +69,18 @@ public:
             lxw_error error = LXW_NO_ERROR;
             switch (m_rows.columnKind(column)) {
             case data::ColumnKind::Integer:
-                error = worksheet_write_number(m_sheet, sheetRow, col,
-                                               static_cast<double>(m_rows.integerAt(viewRow, column)), nullptr);
+                error = worksheet_write_number(
+                    m_sheet, sheetRow, col, static_cast<double>(m_rows.integerAt(viewRow, column)),
+                    nullptr);
                 break;
             case data::ColumnKind::Double:
-                error = worksheet_write_number(m_sheet, sheetRow, col, m_rows.doubleAt(viewRow, column), nullptr);
+                error = worksheet_write_number(m_sheet, sheetRow, col,
+                                               m_rows.doubleAt(viewRow, column), nullptr);
                 break;
             case data::ColumnKind::Decimal:
                 m_text.assign(m_rows.bytesAt(viewRow, column));
-                error = worksheet_write_number(m_sheet, sheetRow, col, std::strtod(m_text.c_str(), nullptr), nullptr);
+                error = worksheet_write_number(m_sheet, sheetRow, col,
+                                               std::strtod(m_text.c_str(), nullptr), nullptr);
                 break;
             case data::ColumnKind::DateTime:
             case data::ColumnKind::Date: {
@@ -89,7 +93,8 @@ public:
                 when.min = static_cast<int>(packed / 100 % 100);
                 when.sec = static_cast<double>(packed % 100);
                 const bool dateOnly = m_rows.columnKind(column) == data::ColumnKind::Date;
-                error = worksheet_write_datetime(m_sheet, sheetRow, col, &when, dateOnly ? m_date : m_dateTime);
+                error = worksheet_write_datetime(m_sheet, sheetRow, col, &when,
+                                                 dateOnly ? m_date : m_dateTime);
                 break;
             }
             case data::ColumnKind::Text:
@@ -152,8 +157,9 @@ bool ExportToExcel(QWidget* window, const data::Recordset& rows, const QStringLi
     const int count = rows.recordCount();
     std::unique_ptr<QProgressDialog> progress;
     if (count >= kProgressRows) {
-        progress = std::make_unique<QProgressDialog>(QStringLiteral("正在导出 %1 条记录…").arg(count),
-                                                     QStringLiteral("取消"), 0, count, window);
+        progress =
+            std::make_unique<QProgressDialog>(QStringLiteral("正在导出 %1 条记录…").arg(count),
+                                              QStringLiteral("取消"), 0, count, window);
         progress->setWindowTitle(QString::fromLatin1(app::kClientTitle));
         // Modal, so the user can watch and cancel but not search again under the export.
         progress->setWindowModality(Qt::WindowModal);

@@ -12,29 +12,32 @@ namespace queries {
 
 namespace {
 
-QuerySpec catalogueSpec()
+QueryDefinition catalogueDefinition()
 {
-    QuerySpec spec;
-    spec.windowName = QStringLiteral("FrmSchInfoINa");
-    spec.caption = QStringLiteral("物品资料查询");
-    spec.filters = {
-        {FilterId::PartNo, QStringLiteral("物品编码")},     {FilterId::PartName, QStringLiteral("物品名称")},
-        {FilterId::MchMod, QStringLiteral("物品型号")},     {FilterId::PartMkName, QStringLiteral("厂商名称")},
-        {FilterId::Location, QStringLiteral("存放位置")},   {FilterId::User, QStringLiteral("录入人")},
+    QueryDefinition def;
+    def.windowName = QStringLiteral("FrmSchInfoINa");
+    def.caption = QStringLiteral("物品资料查询");
+    def.filters = {
+        {FilterId::PartNo, QStringLiteral("物品编码")},
+        {FilterId::PartName, QStringLiteral("物品名称")},
+        {FilterId::MchMod, QStringLiteral("物品型号")},
+        {FilterId::PartMkName, QStringLiteral("厂商名称")},
+        {FilterId::Location, QStringLiteral("存放位置")},
+        {FilterId::User, QStringLiteral("录入人")},
         {FilterId::Date, QStringLiteral("录入日期")},
     };
-    spec.baseSql = QStringLiteral(
+    def.baseSql = QStringLiteral(
         "       SELECT Part_No, Part_Name, Part_desc, goods_model, mk_name, safety_num, location, "
         "       inDate , filler"
         " From   zeverave.tb_part "
         " WHERE Part_No IS NOT NULL ");
-    spec.checks = {
-        {FilterId::PartNo, 308, true},    {FilterId::PartName, 309, false},
-        {FilterId::MchMod, 322, true},    {FilterId::Location, 364, false},
+    def.checks = {
+        {FilterId::PartNo, 308, true},     {FilterId::PartName, 309, false},
+        {FilterId::MchMod, 322, true},     {FilterId::Location, 364, false},
         {FilterId::PartMkName, 319, true}, {FilterId::User, 310, false},
         {FilterId::Date, 311, false},
     };
-    spec.conditions = {
+    def.conditions = {
         {FilterId::User, QStringLiteral(" and  filler =?")},
         // The end bound is the midnight after the end day, excluded.
         {FilterId::Date, QStringLiteral(" and indate>=? and indate<? ")},
@@ -44,24 +47,22 @@ QuerySpec catalogueSpec()
         {FilterId::MchMod, QStringLiteral(" and goods_model like ?")},
         {FilterId::PartMkName, QStringLiteral(" and (mk_name like ?)")},
     };
-    spec.tailSql = QStringLiteral(" order by part_no,part_name ");
-    spec.columns = {
-        {700}, {900}, {900}, {600}, {600}, {600}, {800}, {1300},
-        {800, false, false},
+    def.tailSql = QStringLiteral(" order by part_no,part_name ");
+    def.columns = {
+        {700}, {900}, {900}, {600}, {600}, {600}, {800}, {1300}, {800, false, false},
     };
-    spec.bindOnlyWithRows = false;
-    spec.resizeMarginTwips = 400;
-    spec.widthTwips = 12000;
-    spec.heightTwips = 7000;
-    return spec;
+    def.bindOnlyWithRows = false;
+    def.resizeMarginTwips = 400;
+    def.widthTwips = 12000;
+    def.heightTwips = 7000;
+    return def;
 }
 
 } // namespace
 
 FrmSchInfoINa::FrmSchInfoINa(QWidget* parent)
-    : QueryForm(catalogueSpec(), parent)
-{
-}
+    : QueryForm(catalogueDefinition(), parent)
+{}
 
 void FrmSchInfoINa::FillCaptions()
 {
@@ -103,7 +104,8 @@ void FrmSchInfoINa::DataGrid1_DblClick()
     app::AppState& s = app::state();
     const data::Recordset* rows = Result();
     const int row = DataGrid1->currentIndex().row();
-    if (s.curRole == 4 || !rows || model()->recordset() != rows || row < 0 || row >= rows->recordCount())
+    if (s.curRole == 4 || !rows || model()->recordset() != rows || row < 0
+        || row >= rows->recordCount())
         return;
     const QString callerName = PickCallerWindowName(s.pickCaller);
     if (callerName.isEmpty())

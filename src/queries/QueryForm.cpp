@@ -36,8 +36,7 @@ namespace {
 // Database errors of a search are shown under the client's short name.
 const QString kSearchErrorTitle = QStringLiteral("KorvaneV5.0");
 
-template <typename Widget>
-Widget* named(Widget* widget, const char* name)
+template <typename Widget> Widget* named(Widget* widget, const char* name)
 {
     widget->setObjectName(QLatin1String(name));
     return widget;
@@ -47,14 +46,14 @@ QString likePattern(const QString& text) { return QLatin1Char('%') + text + QLat
 
 } // namespace
 
-QueryForm::QueryForm(QuerySpec spec, QWidget* parent)
+QueryForm::QueryForm(QueryDefinition def, QWidget* parent)
     : QWidget(parent)
-    , m_spec(std::move(spec))
+    , m_def(std::move(def))
 {
-    setObjectName(m_spec.windowName);
-    setWindowTitle(m_spec.caption);
+    setObjectName(m_def.windowName);
+    setWindowTitle(m_def.caption);
     buildControls();
-    resize(app::Twips(m_spec.widthTwips), app::Twips(m_spec.heightTwips));
+    resize(app::Twips(m_def.widthTwips), app::Twips(m_def.heightTwips));
 }
 
 QueryForm::~QueryForm()
@@ -103,7 +102,7 @@ void QueryForm::buildControls()
     buttons->addStretch(1);
 
     auto* layout = new QHBoxLayout(this);
-    const int margin = app::Twips(std::max(m_spec.resizeMarginTwips, 200));
+    const int margin = app::Twips(std::max(m_def.resizeMarginTwips, 200));
     layout->setContentsMargins(margin / 2, margin / 2, margin / 2, margin - margin / 2);
     layout->addWidget(SSTab1, 1);
     layout->addLayout(buttons);
@@ -127,7 +126,7 @@ QWidget* QueryForm::buildConditionsTab()
         box->setMinimumWidth(app::Twips(3000));
         return box;
     };
-    for (const FilterControl& control : m_spec.filters) {
+    for (const FilterControl& control : m_def.filters) {
         QCheckBox* box = nullptr;
         switch (control.filter) {
         case FilterId::PartNo:
@@ -207,12 +206,13 @@ QWidget* QueryForm::buildConditionsTab()
 
     auto* layout = new QHBoxLayout(page);
     layout->addLayout(grid, 1);
-    if (!m_spec.optionCaptions.isEmpty()) {
+    if (!m_def.optionCaptions.isEmpty()) {
         Frame1 = named(new QGroupBox(QStringLiteral("操作类型"), page), "Frame1");
         auto* options = new QVBoxLayout(Frame1);
-        for (int i = 0; i < m_spec.optionCaptions.size() && i < int(Option1.size()); ++i) {
+        for (int i = 0; i < m_def.optionCaptions.size() && i < int(Option1.size()); ++i) {
             // The members of the option array share one name, and so one caption row.
-            Option1[static_cast<std::size_t>(i)] = named(new QRadioButton(m_spec.optionCaptions[i], Frame1), "Option1");
+            Option1[static_cast<std::size_t>(i)] =
+                named(new QRadioButton(m_def.optionCaptions[i], Frame1), "Option1");
             options->addWidget(Option1[static_cast<std::size_t>(i)]);
         }
         options->addStretch(1);
@@ -229,8 +229,9 @@ void QueryForm::Form_Load()
     if (s.curRole == 4)
         cmdExl->setEnabled(false);
     app::LoadCaptions(this);
-    for (QWidget* input : std::initializer_list<QWidget*>{Combo1, txtPartName, txtPartMkName, txtMchMod,
-                                                          txtLocation, cmbUsers, DTPicker1, DTPicker2}) {
+    for (QWidget* input :
+         std::initializer_list<QWidget*>{Combo1, txtPartName, txtPartMkName, txtMchMod, txtLocation,
+                                         cmbUsers, DTPicker1, DTPicker2}) {
         if (input)
             input->setEnabled(false);
     }
@@ -238,8 +239,8 @@ void QueryForm::Form_Load()
     SSTab1->setCurrentIndex(0);
     if (cmbUsers) {
         try {
-            const data::Recordset users = app::db().query(
-                data::Statement(QStringLiteral("select user_id,user_name from tb_user where status='Y' ")));
+            const data::Recordset users = app::db().query(data::Statement(
+                QStringLiteral("select user_id,user_name from tb_user where status='Y' ")));
             for (int row = 0; row < users.recordCount(); ++row)
                 cmbUsers->addItem(users.displayText(row, 0));
         } catch (const data::DbError& error) {
@@ -278,7 +279,7 @@ void QueryForm::closeEvent(QCloseEvent* event)
 void QueryForm::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (m_spec.resizeMarginTwips > 0)
+    if (m_def.resizeMarginTwips > 0)
         Form_Resize();
 }
 
@@ -349,7 +350,8 @@ void QueryForm::EnableFilterInputs()
         Combo1->setEnabled(chkPartNo->isChecked());
     if (chkUser)
         cmbUsers->setEnabled(chkUser->isChecked());
-    for (FilterId filter : {FilterId::PartName, FilterId::PartMkName, FilterId::MchMod, FilterId::Location}) {
+    for (FilterId filter :
+         {FilterId::PartName, FilterId::PartMkName, FilterId::MchMod, FilterId::Location}) {
         QLineEdit* input = textInputOf(filter);
         if (!input)
             continue;
@@ -409,7 +411,7 @@ bool QueryForm::CheckNotEmpty(const QString& text, const QString& message)
 
 bool QueryForm::CheckFilterInput()
 {
-    for (const CheckLine& line : m_spec.checks) {
+    for (const CheckLine& line : m_def.checks) {
         if (!isTicked(line.filter))
             continue;
         switch (line.filter) {
@@ -476,12 +478,12 @@ QVariantList QueryForm::valuesOf(FilterId filter) const
 
 data::Statement QueryForm::buildStatement() const
 {
-    data::Statement statement(m_spec.baseSql);
-    for (const Condition& condition : m_spec.conditions) {
+    data::Statement statement(m_def.baseSql);
+    for (const Condition& condition : m_def.conditions) {
         if (condition.filter == FilterId::Action) {
             const int option = ChosenOption();
             if (option >= 0)
-                statement.append(m_spec.optionConditions.value(option));
+                statement.append(m_def.optionConditions.value(option));
             continue;
         }
         if (!isTicked(condition.filter))
@@ -490,7 +492,7 @@ data::Statement QueryForm::buildStatement() const
         Q_ASSERT(condition.sql.count(QLatin1Char('?')) == values.size());
         statement.append(condition.sql, values);
     }
-    statement.append(m_spec.tailSql);
+    statement.append(m_def.tailSql);
     return statement;
 }
 
@@ -517,10 +519,11 @@ void QueryForm::cmdSch_Click()
         ResultTab = 1;
         SSTab1->setCurrentIndex(1);
         const int count = m_rs->recordCount();
-        const bool bind = !m_spec.bindOnlyWithRows || count > 0;
+        const bool bind = !m_def.bindOnlyWithRows || count > 0;
         if (bind)
             m_model->setRecordset(m_rs.get());
-        lblResult->setText(QStringLiteral("找到　") + QString::number(count) + QStringLiteral(" 条记录."));
+        lblResult->setText(QStringLiteral("找到　") + QString::number(count)
+                           + QStringLiteral(" 条记录."));
         if (bind) {
             FillCaptions();
             SetGridCaptionWidth();
@@ -536,18 +539,18 @@ void QueryForm::SetGridCaptionWidth()
     const int option = ChosenOption();
     QHeaderView* header = DataGrid1->horizontalHeader();
     for (int column = 0; column < m_model->columnCount(); ++column) {
-        if (column >= m_spec.columns.size()) {
+        if (column >= m_def.columns.size()) {
             DataGrid1->setColumnHidden(column, false);
             continue;
         }
-        const GridColumn& spec = m_spec.columns[column];
-        bool shown = spec.shown;
-        if (shown && spec.onlyForOptions != 0)
-            shown = option >= 0 && (spec.onlyForOptions & (1u << option)) != 0;
-        m_model->setCentred(column, spec.centred);
-        if (spec.widthTwips > 0)
-            header->resizeSection(column, app::Twips(spec.widthTwips));
-        if (spec.captioned && shown)
+        const GridColumn& look = m_def.columns[column];
+        bool shown = look.shown;
+        if (shown && look.onlyForOptions != 0)
+            shown = option >= 0 && (look.onlyForOptions & (1u << option)) != 0;
+        m_model->setCentred(column, look.centred);
+        if (look.widthTwips > 0)
+            header->resizeSection(column, app::Twips(look.widthTwips));
+        if (look.captioned && shown)
             m_model->setCaption(column, captions.value(column));
         DataGrid1->setColumnHidden(column, !shown);
     }
@@ -565,8 +568,8 @@ void QueryForm::DataGrid1_HeadClick(int column)
         const QString field = m_rs->columnName(column);
         const QList<data::SortKey>& current = m_rs->sort();
         // First click ascending, then the direction alternates while the column stays the same.
-        const bool descending = current.size() == 1 && current.front().column == field
-                                && !current.front().descending;
+        const bool descending =
+            current.size() == 1 && current.front().column == field && !current.front().descending;
         m_rs->setSort({data::SortKey{field, descending}});
         m_model->rowsReordered();
         DataGrid1->horizontalHeader()->setSortIndicatorShown(true);
@@ -610,14 +613,15 @@ bool QueryForm::eventFilter(QObject* watched, QEvent* event)
 
 bool QueryForm::partExists(const QString& partNo) const
 {
-    const data::Recordset found = app::db().query(
-        data::Statement::of(QStringLiteral("select part_no,part_name from tb_part where part_no=?"), partNo));
+    const data::Recordset found = app::db().query(data::Statement::of(
+        QStringLiteral("select part_no,part_name from tb_part where part_no=?"), partNo));
     return found.recordCount() == 1;
 }
 
 void QueryForm::fillPartList(const QString& text)
 {
-    data::Recordset parts = app::db().query(data::Statement(QStringLiteral("select part_no from tb_part ")));
+    data::Recordset parts =
+        app::db().query(data::Statement(QStringLiteral("select part_no from tb_part ")));
     parts.setSort({data::SortKey{QStringLiteral("part_no"), false}});
     const bool all = text.trimmed().isEmpty() || text.contains(QLatin1Char('\''))
                      || text.contains(QLatin1Char(','));

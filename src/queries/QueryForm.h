@@ -76,17 +76,17 @@ struct GridColumn {
 };
 
 // Everything a query window declares; the behaviour around it is the same for all of them.
-struct QuerySpec {
+struct QueryDefinition {
     QString windowName;
     QString caption;
     QList<FilterControl> filters; // in the order they are laid out
     QStringList optionCaptions;   // Option1(0..n); empty: no action options
     QStringList optionConditions; // text appended for each option ("" adds nothing)
     QString baseSql;
-    QList<CheckLine> checks;      // in the order they run
-    QList<Condition> conditions;  // in the order they are appended
-    QString tailSql;              // GROUP BY / ORDER BY
-    QList<GridColumn> columns;    // the columns the caption routine formats, from column 0
+    QList<CheckLine> checks;     // in the order they run
+    QList<Condition> conditions; // in the order they are appended
+    QString tailSql;             // GROUP BY / ORDER BY
+    QList<GridColumn> columns;   // the columns the caption routine formats, from column 0
     // Bind the grid and format it only when the search found rows; otherwise clear it.
     bool bindOnlyWithRows = false;
     // Tab height = window height less this many twips; 0: the window has no resize handler.
@@ -169,7 +169,7 @@ public:
     std::array<QRadioButton*, 5> Option1{};
 
 protected:
-    explicit QueryForm(QuerySpec spec, QWidget* parent = nullptr);
+    explicit QueryForm(QueryDefinition def, QWidget* parent = nullptr);
 
     // Start of every search, before the input check.
     virtual void BeforeSearch() {}
@@ -186,7 +186,7 @@ protected:
     // Closes the window (its frame inside the main window, if any).
     void UnloadWindow();
 
-    const QuerySpec& spec() const { return m_spec; }
+    const QueryDefinition& definition() const { return m_def; }
     RecordsetModel* model() const { return m_model; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -206,7 +206,7 @@ private:
     void fillPartList(const QString& text);
     void showSearchError(const QString& description);
 
-    QuerySpec m_spec;
+    QueryDefinition m_def;
     std::unique_ptr<data::Recordset> m_rs;
     RecordsetModel* m_model = nullptr;
     bool m_exporting = false;

@@ -6,8 +6,7 @@ namespace queries {
 
 RecordsetModel::RecordsetModel(QObject* parent)
     : QAbstractTableModel(parent)
-{
-}
+{}
 
 void RecordsetModel::setRecordset(const data::Recordset* recordset)
 {

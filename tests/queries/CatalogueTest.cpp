@@ -139,9 +139,11 @@ TEST_F(CatalogueTest, EachFilterListsThePartsItSelects)
         auto window = open();
         c.set(*window);
         window->cmdSch_Click();
-        EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(dialogs.messages.isEmpty())
+            << dialogs.texts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(gridColumn(*window, 0), c.parts);
-        EXPECT_EQ(window->lblResult->text(), QStringLiteral("找到　%1 条记录.").arg(c.parts.size()));
+        EXPECT_EQ(window->lblResult->text(),
+                  QStringLiteral("找到　%1 条记录.").arg(c.parts.size()));
         dialogs.clear();
     }
 }
@@ -149,8 +151,9 @@ TEST_F(CatalogueTest, EachFilterListsThePartsItSelects)
 TEST_F(CatalogueTest, InputChecksRunInTheCataloguesOrderAndCleanOnlySomeBoxes)
 {
     auto window = open();
-    for (QCheckBox* box : {window->chkPartNo, window->chkPartName, window->chkMchMod, window->chkLocation,
-                           window->chkPartMkName, window->chkUser, window->chkDate})
+    for (QCheckBox* box :
+         {window->chkPartNo, window->chkPartName, window->chkMchMod, window->chkLocation,
+          window->chkPartMkName, window->chkUser, window->chkDate})
         box->setChecked(true);
     window->DTPicker1->setDate(QDate(2026, 12, 6));
     window->DTPicker2->setDate(QDate(2026, 12, 5));
@@ -207,8 +210,8 @@ TEST_F(CatalogueTest, GridShowsTextCaptionsAndFillerEvenWithoutRows)
     QStringList headers;
     for (int column = 0; column < 9; ++column)
         headers << model->headerData(column, Qt::Horizontal).toString();
-    EXPECT_EQ(headers, (QStringList{"物品编码", "物品名称", "物品说明", "物品型号", "厂商名称", "安全库存",
-                                    "存放位置", "录入日期", "filler"}));
+    EXPECT_EQ(headers, (QStringList{"物品编码", "物品名称", "物品说明", "物品型号", "厂商名称",
+                                    "安全库存", "存放位置", "录入日期", "filler"}));
     EXPECT_EQ(window->Captions().mid(0, 9), headers);
     EXPECT_EQ(window->DataGrid1->columnWidth(0), app::Twips(700));
     EXPECT_EQ(window->DataGrid1->columnWidth(7), app::Twips(1300));

@@ -62,8 +62,9 @@ TEST_F(ExportTest, MovementListWorkbookHoldsAllCaptionsAndTypedRows)
     EXPECT_TRUE(workbook.contains(R"(<sheet name="schResult")")) << workbook.constData();
 
     const auto cells = querytest::readSheet(path);
-    const QStringList captions{"物品编码", "物品名称", "操作类型", "最小单位数量", "结存", "是否结存", "位置",
-                               "单号",     "记录日期", "操作人",   "调整原因",     "安全库存", "产品型号", "厂家"};
+    const QStringList captions{"物品编码", "物品名称", "操作类型", "最小单位数量", "结存",
+                               "是否结存", "位置",     "单号",     "记录日期",     "操作人",
+                               "调整原因", "安全库存", "产品型号", "厂家"};
     for (int i = 0; i < captions.size(); ++i)
         EXPECT_EQ(cells.value(column(i) + QStringLiteral("1")).value, captions[i]) << i;
     EXPECT_FALSE(cells.contains(QStringLiteral("O1")));
@@ -78,7 +79,8 @@ TEST_F(ExportTest, MovementListWorkbookHoldsAllCaptionsAndTypedRows)
     EXPECT_EQ(cell("L2").value, QStringLiteral("5")) << "hidden columns are exported";
     EXPECT_EQ(cell("N2").value, QStringLiteral("恒力密封件"));
     EXPECT_EQ(cell("I2").type, QString());
-    EXPECT_NEAR(cell("I2").value.toDouble(), serialOf(QDateTime(QDate(2026, 12, 5), QTime(10, 0))), 1e-6);
+    EXPECT_NEAR(cell("I2").value.toDouble(), serialOf(QDateTime(QDate(2026, 12, 5), QTime(10, 0))),
+                1e-6);
     EXPECT_GE(cell("I2").style, 1) << "a date cell carries a date format";
     EXPECT_FALSE(cells.contains(QStringLiteral("K2"))) << "a null reason stays blank";
     EXPECT_EQ(cell("K3").value, QStringLiteral("盘点差异"));
@@ -101,8 +103,8 @@ TEST_F(ExportTest, ExportFollowsTheSortedGridAndTheCatalogueCaptions)
     QStringList header;
     for (int i = 0; i < 9; ++i)
         header << cells.value(column(i) + QStringLiteral("1")).value;
-    EXPECT_EQ(header, (QStringList{"物品编码", "物品名称", "物品说明", "物品型号", "厂商名称", "安全库存",
-                                   "存放位置", "录入日期", "filler"}));
+    EXPECT_EQ(header, (QStringList{"物品编码", "物品名称", "物品说明", "物品型号", "厂商名称",
+                                   "安全库存", "存放位置", "录入日期", "filler"}));
     QStringList parts;
     for (int row = 2; row <= 5; ++row)
         parts << cells.value(QStringLiteral("A%1").arg(row)).value;
@@ -154,15 +156,16 @@ TEST_F(ExportTest, LongExportShowsProgressLetsEventsRunAndCanBeCancelled)
         "insert into tb_part(part_no,part_name,safety_num,indate,filler) "
         "select concat('P',lpad(seq,6,'0')), '批量物品', seq mod 7, '2026-11-01 08:00:00', 'admin' "
         "from seq_1_to_12000"));
-    const data::Recordset rows = app::db().query(
-        data::Statement(QStringLiteral("select part_no, part_name, safety_num, indate from tb_part")));
+    const data::Recordset rows = app::db().query(data::Statement(
+        QStringLiteral("select part_no, part_name, safety_num, indate from tb_part")));
     const QStringList captions{"a", "b", "c", "d"};
 
     bool sawProgress = false;
     QTimer cancel;
     QObject::connect(&cancel, &QTimer::timeout, [&] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* progress = qobject_cast<QProgressDialog*>(widget); progress && progress->isVisible()) {
+            if (auto* progress = qobject_cast<QProgressDialog*>(widget);
+                progress && progress->isVisible()) {
                 sawProgress = true;
                 progress->cancel();
             }
@@ -180,7 +183,8 @@ TEST_F(ExportTest, LongExportShowsProgressLetsEventsRunAndCanBeCancelled)
     // Uncancelled, the same export completes with every row.
     EXPECT_TRUE(queries::ExportToExcel(nullptr, rows, captions, QStringLiteral("schResult")));
     ASSERT_EQ(launches.opened.size(), 1);
-    const QByteArray sheet = querytest::unzipPart(launches.opened[0], QStringLiteral("xl/worksheets/sheet1.xml"));
+    const QByteArray sheet =
+        querytest::unzipPart(launches.opened[0], QStringLiteral("xl/worksheets/sheet1.xml"));
     EXPECT_TRUE(sheet.contains(R"(<row r="12005")"));
     EXPECT_FALSE(sheet.contains(R"(<row r="12006")"));
 }

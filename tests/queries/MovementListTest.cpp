@@ -54,7 +54,9 @@ TEST_F(MovementListTest, EachFilterListsTheRowsItSelects)
 {
     const QList<FilterCase> cases = {
         {"nothing ticked", allActions, {"RK2", "TZ1", "RK3", "CK2", "TK1", "RK1", "CK1"}},
-        {"stock in", [](FrmPtSchListMH& w) { w.Option1[0]->setChecked(true); }, {"RK2", "RK3", "RK1"}},
+        {"stock in",
+         [](FrmPtSchListMH& w) { w.Option1[0]->setChecked(true); },
+         {"RK2", "RK3", "RK1"}},
         {"stock out", [](FrmPtSchListMH& w) { w.Option1[1]->setChecked(true); }, {"CK2", "CK1"}},
         {"return", [](FrmPtSchListMH& w) { w.Option1[2]->setChecked(true); }, {"TK1"}},
         {"adjustment", [](FrmPtSchListMH& w) { w.Option1[3]->setChecked(true); }, {"TZ1"}},
@@ -133,10 +135,10 @@ TEST_F(MovementListTest, EachFilterListsTheRowsItSelects)
         auto window = open();
         c.set(*window);
         window->cmdSch_Click();
-        EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(dialogs.messages.isEmpty())
+            << dialogs.texts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(gridColumn(*window, QStringLiteral("ref_no")), c.refs);
-        EXPECT_EQ(window->lblResult->text(),
-                  QStringLiteral("找到　%1 条记录.").arg(c.refs.size()));
+        EXPECT_EQ(window->lblResult->text(), QStringLiteral("找到　%1 条记录.").arg(c.refs.size()));
         dialogs.clear();
     }
 }
@@ -154,12 +156,15 @@ TEST_F(MovementListTest, LastSqlKeepsTheStatementWithItsValuesAndRunsAgainAlike)
 
     const data::Statement& last = window->LastSql;
     EXPECT_FALSE(last.sql().contains(QStringLiteral("A1")));
-    EXPECT_TRUE(last.sql().contains(QStringLiteral(" and a.part_no like ? and actions=2  and a.fill_date>=?")))
+    EXPECT_TRUE(last.sql().contains(
+        QStringLiteral(" and a.part_no like ? and actions=2  and a.fill_date>=?")))
         << last.sql().toStdString();
-    EXPECT_EQ(last.params(), (QVariantList{QStringLiteral("%A1%"), QDate(2026, 12, 1), QDate(2026, 12, 6)}));
+    EXPECT_EQ(last.params(),
+              (QVariantList{QStringLiteral("%A1%"), QDate(2026, 12, 1), QDate(2026, 12, 6)}));
     const data::Recordset again = app::db().query(last);
     ASSERT_EQ(again.recordCount(), 1);
-    EXPECT_EQ(again.displayText(0, again.columnIndex(QStringLiteral("ref_no"))), QStringLiteral("CK1"));
+    EXPECT_EQ(again.displayText(0, again.columnIndex(QStringLiteral("ref_no"))),
+              QStringLiteral("CK1"));
 }
 
 TEST_F(MovementListTest, InputChecksRunInOrderAndCleanWhatPasses)
@@ -187,8 +192,8 @@ TEST_F(MovementListTest, InputChecksRunInOrderAndCleanWhatPasses)
         ASSERT_EQ(dialogs.messages.size(), 1) << id;
         EXPECT_EQ(dialogs.messages[0].text, app::MsgText(id));
         EXPECT_EQ(dialogs.messages[0].icon, app::MsgIcon::Exclamation);
-        EXPECT_EQ(dialogs.messages[0].title, id == 311 ? window->windowTitle()
-                                                       : QString::fromLatin1(app::kClientTitle));
+        EXPECT_EQ(dialogs.messages[0].title,
+                  id == 311 ? window->windowTitle() : QString::fromLatin1(app::kClientTitle));
         EXPECT_EQ(window->ResultTab, 0) << "a failed check runs no search";
         EXPECT_EQ(window->Result(), nullptr);
         fix();
@@ -291,11 +296,13 @@ TEST_F(MovementListTest, GridTakesCaptionsWidthsAndCentringFromTheDeclaration)
     window->Option1[4]->setChecked(true);
     window->cmdSch_Click();
     const QAbstractItemModel* model = window->DataGrid1->model();
-    const QStringList expected{"物品编码", "物品名称", "操作类型", "最小单位数量", "结存", "是否结存",
-                               "位置",     "单号",     "记录日期", "操作人",       "调整原因"};
+    const QStringList expected{"物品编码", "物品名称", "操作类型", "最小单位数量",
+                               "结存",     "是否结存", "位置",     "单号",
+                               "记录日期", "操作人",   "调整原因"};
     for (int column = 0; column < expected.size(); ++column) {
         EXPECT_EQ(model->headerData(column, Qt::Horizontal).toString(), expected[column]);
-        EXPECT_EQ(model->index(0, column).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+        EXPECT_EQ(model->index(0, column).data(Qt::TextAlignmentRole).toInt(),
+                  int(Qt::AlignCenter));
     }
     EXPECT_EQ(queries::ColumnCaptions().mid(11, 3), (QStringList{"安全库存", "产品型号", "厂家"}));
     EXPECT_EQ(window->DataGrid1->columnWidth(3), app::Twips(800));
@@ -314,7 +321,8 @@ TEST_F(MovementListTest, CheckBoxesDriveTheirInputs)
     EXPECT_FALSE(window->Combo1->isEnabled());
     EXPECT_FALSE(window->DTPicker1->isEnabled());
     EXPECT_EQ(window->cmbUsers->currentIndex(), -1);
-    EXPECT_EQ(window->cmbUsers->count(), 4) << "active users only"; // admin, dkitmuzxw, clerk1, clerk2
+    EXPECT_EQ(window->cmbUsers->count(), 4)
+        << "active users only"; // admin, dkitmuzxw, clerk1, clerk2
     EXPECT_EQ(window->cmbUsers->findText(QStringLiteral("gone")), -1);
     EXPECT_EQ(window->DTPicker1->date(), QDate(2026, 12, 12));
 
@@ -381,7 +389,8 @@ TEST_F(MovementListTest, PartNumberBoxListsByPrefixAndRejectsUnknownLongNumbers)
 
     // An exact number is accepted silently.
     dialogs.clear();
-    testsupport::adminSql(QStringLiteral("insert into tb_part(part_no,part_name) values('XA1234','测试')"));
+    testsupport::adminSql(
+        QStringLiteral("insert into tb_part(part_no,part_name) values('XA1234','测试')"));
     window->Combo1->setEditText(QStringLiteral("xa1234"));
     QTest::keyClick(window->Combo1, Qt::Key_Return);
     EXPECT_TRUE(dialogs.messages.isEmpty());
@@ -430,7 +439,8 @@ TEST_F(MovementListTest, OpensFromTheListCommandsThroughTheWindowCatalogue)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->ChosenOption(), 2);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("出入库明细查询"));
-    EXPECT_EQ(window->cmdSch->text(), QStringLiteral("查询(&S)")) << "captions come from the text table";
+    EXPECT_EQ(window->cmdSch->text(), QStringLiteral("查询(&S)"))
+        << "captions come from the text table";
     EXPECT_EQ(window->SSTab1->tabText(1), QStringLiteral("查询结果"));
 
     // Another list command only brings the open window forward; its option stays.

@@ -17,13 +17,18 @@ void loadFixture()
     testsupport::adminSql(QStringLiteral(
         "INSERT INTO tb_user (user_id, user_name, status, role) VALUES "
         "('clerk1','张三','Y',3), ('clerk2','李四','Y',3), ('gone','王五','N',3);"
-        "INSERT INTO tb_part (part_no, part_name, part_desc, goods_model, mk_name, safety_num, location,"
+        "INSERT INTO tb_part (part_no, part_name, part_desc, goods_model, mk_name, safety_num, "
+        "location,"
         " status, indate, filler) VALUES "
-        "('XA12','深沟球轴承','内径20mm','6204ZZ','华东轴承厂',10,'A区1排','Y','2026-12-01 08:00:00','admin'),"
-        "('B2000','骨架油封','丁腈橡胶','TC35','恒力密封件',5,'B区2排','Y','2026-12-05 23:59:00','clerk1'),"
-        "('C300','三角带','B型','B-1600','三环传动带厂',2,'C区1排','Y','2026-12-06 00:00:00','clerk2'),"
+        "('XA12','深沟球轴承','内径20mm','6204ZZ','华东轴承厂',10,'A区1排','Y','2026-12-01 "
+        "08:00:00','admin'),"
+        "('B2000','骨架油封','丁腈橡胶','TC35','恒力密封件',5,'B区2排','Y','2026-12-05 "
+        "23:59:00','clerk1'),"
+        "('C300','三角带','B型','B-1600','三环传动带厂',2,'C区1排','Y','2026-12-06 "
+        "00:00:00','clerk2'),"
         "('D400','O“型圈','耐油','OR-50','恒力密封件',1,'D区','Y','2026-11-20 10:00:00','admin');"
-        "INSERT INTO tb_store (id, part_no, staff, actions, min_qty, menu, balance, filler, fill_date,"
+        "INSERT INTO tb_store (id, part_no, staff, actions, min_qty, menu, balance, filler, "
+        "fill_date,"
         " isbalance, aj_rsn) VALUES "
         "(1,'XA12','clerk1',1,20,'RK1',20,'clerk1','2026-12-01 09:00:00','N',NULL),"
         "(2,'XA12','clerk2',2,15,'CK1',5,'clerk2','2026-12-05 23:59:59','Y',NULL),"
@@ -87,7 +92,8 @@ QMap<QString, SheetCell> readSheet(const QString& xlsx)
                              sheet.attributes().hasAttribute(QLatin1String("s"))
                                  ? sheet.attributes().value(QLatin1String("s")).toInt()
                                  : -1};
-        } else if (token == QXmlStreamReader::StartElement && (sheet.name() == u"v" || sheet.name() == u"t")) {
+        } else if (token == QXmlStreamReader::StartElement
+                   && (sheet.name() == u"v" || sheet.name() == u"t")) {
             cell.value = sheet.readElementText();
             if (cell.type == u"s")
                 cell.value = shared.value(cell.value.toInt());
