@@ -17,7 +17,9 @@
 #include <QRadioButton>
 #include <QTableView>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include <malloc.h>
 
@@ -150,13 +152,29 @@ void movementList(bench::Context& context)
     if (rows != kRows || !window->LastSql.params().isEmpty())
         throw data::DbError(QStringLiteral("unexpected result: %1 rows").arg(rows));
 
-    const double cli = context.cliFetchMs(statement);
-    const double windowMs = bench::medianMs(3, search);
+    // Alternate the two so that load from elsewhere on the machine hits both alike.
+    std::vector<double> cliRuns, windowRuns, ratios;
+    for (int round = 0; round < 3; ++round) {
+        cliRuns.push_back(context.cliFetchMs(statement));
+        windowRuns.push_back(bench::medianMs(3, search));
+        ratios.push_back(windowRuns.back() / cliRuns.back());
+    }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    const double cli = median(cliRuns);
+    const double windowMs = median(windowRuns);
+    data::Recordset alone;
+    const double openMs = bench::medianMs(3, [&] { alone = context.conn.query(window->LastSql); });
+    alone = data::Recordset();
     context.report(QStringLiteral("queries_list_200k_search_to_first_screen_ms"), windowMs,
                    QStringLiteral("ms"));
     context.report(QStringLiteral("queries_list_200k_mariadb_cli_fetch_ms"), cli,
                    QStringLiteral("ms"));
-    context.ratio(QStringLiteral("queries_list_200k_search_vs_cli"), windowMs / cli);
+    context.ratio(QStringLiteral("queries_list_200k_search_vs_cli"), median(ratios));
+    context.report(QStringLiteral("queries_list_200k_recordset_open_ms"), openMs,
+                   QStringLiteral("ms"));
 
     const double raw = rawResultBytes(context, statement);
     const auto held = static_cast<double>(window->Result()->memoryBytes());
