@@ -1,5 +1,8 @@
 #include "app/ChildWindows.h"
 
+#include "queries/FrmPtSchListMH.h"
+#include "queries/FrmSchInfoINa.h"
+
 #include <QWidget>
 
 namespace app::windows {
@@ -7,8 +10,14 @@ namespace app::windows {
 // The windows of this subsystem, built and loaded by name.
 QWidget* CreateQueriesWindow(const QString& windowName)
 {
-    Q_UNUSED(windowName)
-    return nullptr;
+    queries::QueryForm* window = nullptr;
+    if (windowName == QLatin1String("FrmPtSchListMH"))
+        window = new queries::FrmPtSchListMH;
+    else if (windowName == QLatin1String("FrmSchInfoINa"))
+        window = new queries::FrmSchInfoINa;
+    if (window)
+        window->Form_Load();
+    return window;
 }
 
 } // namespace app::windows

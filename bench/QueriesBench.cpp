@@ -1,0 +1,227 @@
+// The movement list on a 200,000-row result: search to count and first screen beside the
+// command-line client fetching the same statement, the memory the window holds for the result,
+// header-click sorting and the workbook export.
+#include "Bench.h"
+
+#include "app/AppState.h"
+#include "app/ChildWindows.h"
+#include "app/Dialogs.h"
+#include "app/Launcher.h"
+#include "data/DbError.h"
+#include "queries/FrmPtSchListMH.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRadioButton>
+#include <QTableView>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include <malloc.h>
+
+namespace {
+
+constexpr int kParts = 20000;
+constexpr int kRows = 200000;
+
+// Messages would wait for a click that never comes: print them instead.
+class PrintingDialogs final : public app::Dialogs {
+public:
+    app::MsgResult message(QWidget*, const app::MessageRequest& request) override
+    {
+        std::fprintf(stderr, "message: %s\n", qPrintable(request.text));
+        return request.defaultButton;
+    }
+    std::optional<QString> input(QWidget*, const app::InputRequest&) override
+    {
+        return std::nullopt;
+    }
+};
+
+// Keeps the exported file's path instead of opening a spreadsheet application.
+class KeepingLauncher final : public app::Launcher {
+public:
+    bool open(const QString& fileOrUrl) override
+    {
+        opened = fileOrUrl;
+        return true;
+    }
+    QString opened;
+};
+
+void generateLedger(bench::Context& context)
+{
+    context.adminSql(
+        QStringLiteral(
+            "delete from tb_store; delete from tb_part;"
+            "insert into "
+            "tb_part(part_no,part_name,part_desc,goods_model,mk_name,safety_num,location,status,"
+            "indate,filler) select concat('P',lpad(seq,6,'0')),"
+            " elt(1+seq mod "
+            "6,'深沟球轴承','骨架油封','三角带','液压油滤芯','交流接触器','外六角螺栓'),"
+            " '规格说明', concat('M-',seq mod 997),"
+            " elt(1+seq mod "
+            "5,'华东轴承制造有限公司','恒力密封件有限公司','三环传动带厂','科力过滤设备有限公司',"
+            "'正德电器有限公司'), seq mod 20, concat(char(65+seq mod 8),'区',1+seq mod "
+            "5,'排',1+seq mod 3,'层'),"
+            " 'Y', '2026-01-01 08:00:00', 'admin' from seq_1_to_%1;"
+            "insert into "
+            "tb_store(part_no,t_date,staff,actions,min_qty,menu,balance,filler,fill_date,isbalance,"
+            "aj_rsn) select concat('P',lpad(1+seq mod %1,6,'0')), d, s, 1+seq mod 4, 1+seq mod 50,"
+            " concat(elt(1+seq mod 4,'RK','CK','TK','TZ'),'2026-',lpad(seq,6,'0')), seq mod 3000, "
+            "s, d,"
+            " if(seq>%2-%1,'Y','N'), if(seq mod 4=3,'调整原因：盘点差异',null)"
+            " from (select seq, elt(1+seq mod 4,'admin','chenjie','liqiang','dkitmuzxw') s,"
+            " '2026-01-01' + interval (seq mod 300) day + interval (seq mod 1440) minute d"
+            " from seq_1_to_%2) g;"
+            "analyze table tb_part, tb_store;")
+            .arg(kParts)
+            .arg(kRows));
+}
+
+// Bytes of every value as text, as the server sends it: the raw size of the result.
+double rawResultBytes(bench::Context& context, const QString& statement)
+{
+    const QStringList fields{"Part_NO",   "Part_Name",  "actions",     "min_qty",   "balance",
+                             "isbalance", "location",   "ref_no",      "fill_date", "staff",
+                             "aj_rsn",    "safety_num", "goods_model", "mk_name"};
+    QStringList lengths;
+    for (const QString& field : fields)
+        lengths << QStringLiteral("coalesce(length(%1),0)").arg(field);
+    return context
+        .adminSql(QStringLiteral("select sum(%1) from (%2) t")
+                      .arg(lengths.join(QLatin1Char('+')), statement))
+        .toDouble();
+}
+
+long residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
+void movementList(bench::Context& context)
+{
+    generateLedger(context);
+
+    PrintingDialogs dialogs;
+    KeepingLauncher launcher;
+    app::setDialogs(&dialogs);
+    app::setLauncher(&launcher);
+    app::AppState& s = app::state();
+    s.conn = std::make_unique<data::Connection>();
+    s.conn->open(context.connectionString);
+    s.msgRs = s.conn->query(
+        data::Statement(QStringLiteral("select id,eng,chs from tb_lang where id>280")));
+    s.curUserId = QStringLiteral("admin");
+    s.curRole = 1;
+    s.schMode = 3;
+
+    std::unique_ptr<QWidget> created(
+        app::windows::CreateQueriesWindow(QStringLiteral("FrmPtSchListMH")));
+    auto* window = static_cast<queries::FrmPtSchListMH*>(created.get());
+    window->Option1[4]->setChecked(true);
+    window->resize(1200, 700);
+    window->show();
+    QApplication::processEvents();
+
+    // Freed memory may stay with the allocator: trim on both sides so the growth is what the
+    // window keeps for its result (recordset, grid) and anything the driver did not give back.
+    malloc_trim(0);
+    const long rssBefore = residentKiB();
+    // Count and first screen: the search, then the grid painted.
+    auto search = [&] {
+        window->cmdSch_Click();
+        window->DataGrid1->viewport()->repaint();
+    };
+    search();
+    malloc_trim(0);
+    const long rssAfter = residentKiB();
+    const QString statement = window->LastSql.sql();
+    const int rows = window->Result()->recordCount();
+    if (rows != kRows || !window->LastSql.params().isEmpty())
+        throw data::DbError(QStringLiteral("unexpected result: %1 rows").arg(rows));
+
+    // Alternate the two so that load from elsewhere on the machine hits both alike.
+    std::vector<double> cliRuns, windowRuns, ratios;
+    for (int round = 0; round < 3; ++round) {
+        cliRuns.push_back(context.cliFetchMs(statement));
+        windowRuns.push_back(bench::medianMs(3, search));
+        ratios.push_back(windowRuns.back() / cliRuns.back());
+    }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    const double cli = median(cliRuns);
+    const double windowMs = median(windowRuns);
+    data::Recordset alone;
+    const double openMs = bench::medianMs(3, [&] { alone = context.conn.query(window->LastSql); });
+    alone = data::Recordset();
+    context.report(QStringLiteral("queries_list_200k_search_to_first_screen_ms"), windowMs,
+                   QStringLiteral("ms"));
+    context.report(QStringLiteral("queries_list_200k_mariadb_cli_fetch_ms"), cli,
+                   QStringLiteral("ms"));
+    context.ratio(QStringLiteral("queries_list_200k_search_vs_cli"), median(ratios));
+    context.report(QStringLiteral("queries_list_200k_recordset_open_ms"), openMs,
+                   QStringLiteral("ms"));
+
+    const double raw = rawResultBytes(context, statement);
+    const auto held = static_cast<double>(window->Result()->memoryBytes());
+    context.report(QStringLiteral("queries_list_200k_raw_text_mb"), raw / 1048576.0,
+                   QStringLiteral("MB"));
+    context.report(QStringLiteral("queries_list_200k_window_result_mb"), held / 1048576.0,
+                   QStringLiteral("MB"));
+    context.ratio(QStringLiteral("queries_list_200k_window_memory_vs_raw"), held / raw);
+    context.report(QStringLiteral("queries_list_200k_process_memory_growth_mb"),
+                   static_cast<double>(rssAfter - rssBefore) / 1024.0, QStringLiteral("MB"));
+
+    const int partName = window->Result()->columnIndex(QStringLiteral("Part_Name"));
+    const int refNo = window->Result()->columnIndex(QStringLiteral("ref_no"));
+    const int quantity = window->Result()->columnIndex(QStringLiteral("min_qty"));
+    const int date = window->Result()->columnIndex(QStringLiteral("fill_date"));
+    auto sortMs = [&](int column) {
+        return bench::medianMs(3, [&] {
+            window->DataGrid1_HeadClick(column);
+            window->DataGrid1->viewport()->repaint();
+        });
+    };
+    context.report(QStringLiteral("queries_list_200k_header_sort_text_unique_ms"), sortMs(refNo),
+                   QStringLiteral("ms"));
+    context.report(QStringLiteral("queries_list_200k_header_sort_text_repeated_ms"),
+                   sortMs(partName), QStringLiteral("ms"));
+    context.report(QStringLiteral("queries_list_200k_header_sort_number_ms"), sortMs(quantity),
+                   QStringLiteral("ms"));
+    context.report(QStringLiteral("queries_list_200k_header_sort_date_ms"), sortMs(date),
+                   QStringLiteral("ms"));
+
+    const double exportMs = bench::medianMs(1, [&] { window->cmdExl_Click(); });
+    context.report(QStringLiteral("queries_list_200k_export_xlsx_ms"), exportMs,
+                   QStringLiteral("ms"));
+    if (!launcher.opened.isEmpty()) {
+        context.report(QStringLiteral("queries_list_200k_export_xlsx_file_mb"),
+                       static_cast<double>(QFileInfo(launcher.opened).size()) / 1048576.0,
+                       QStringLiteral("MB"));
+        QDir(QFileInfo(launcher.opened).path()).removeRecursively();
+    }
+
+    created.reset();
+    s.conn.reset();
+    s.msgRs = data::Recordset();
+    app::setDialogs(nullptr);
+    app::setLauncher(nullptr);
+}
+
+bench::Registration list("queries_movement_list", movementList);
+
+} // namespace

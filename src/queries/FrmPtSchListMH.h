@@ -1,0 +1,27 @@
+#pragma once
+
+#include "queries/QueryForm.h"
+
+namespace queries {
+
+// The movement list: every ledger row with its part, action word, quantity and balance.
+// The main window's four list commands open it with the action preselected from schMode.
+class FrmPtSchListMH final : public QueryForm {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FrmPtSchListMH)
+
+public:
+    explicit FrmPtSchListMH(QWidget* parent = nullptr);
+
+    void Form_Load() override;
+    QStringList& Captions() override;
+
+    // Set when a double-click opened a correction window from this list; the correction
+    // windows then search again after a save or delete.
+    bool whoCall = false;
+
+protected:
+    void BeforeSearch() override;
+};
+
+} // namespace queries

@@ -1,0 +1,126 @@
+#include "queries/FrmSchInfoINa.h"
+
+#include "app/AppState.h"
+#include "app/ChildWindows.h"
+#include "app/PartPick.h"
+#include "data/DbError.h"
+#include "queries/RecordsetModel.h"
+
+#include <QTableView>
+
+namespace queries {
+
+namespace {
+
+QueryDefinition catalogueDefinition()
+{
+    QueryDefinition def;
+    def.windowName = QStringLiteral("FrmSchInfoINa");
+    def.caption = QStringLiteral("物品资料查询");
+    def.filters = {
+        {FilterId::PartNo, QStringLiteral("物品编码")},
+        {FilterId::PartName, QStringLiteral("物品名称")},
+        {FilterId::MchMod, QStringLiteral("物品型号")},
+        {FilterId::PartMkName, QStringLiteral("厂商名称")},
+        {FilterId::Location, QStringLiteral("存放位置")},
+        {FilterId::User, QStringLiteral("录入人")},
+        {FilterId::Date, QStringLiteral("录入日期")},
+    };
+    def.baseSql = QStringLiteral(
+        "       SELECT Part_No, Part_Name, Part_desc, goods_model, mk_name, safety_num, location, "
+        "       inDate , filler"
+        " From   zeverave.tb_part "
+        " WHERE Part_No IS NOT NULL ");
+    def.checks = {
+        {FilterId::PartNo, 308, true},     {FilterId::PartName, 309, false},
+        {FilterId::MchMod, 322, true},     {FilterId::Location, 364, false},
+        {FilterId::PartMkName, 319, true}, {FilterId::User, 310, false},
+        {FilterId::Date, 311, false},
+    };
+    def.conditions = {
+        {FilterId::User, QStringLiteral(" and  filler =?")},
+        // The end bound is the midnight after the end day, excluded.
+        {FilterId::Date, QStringLiteral(" and indate>=? and indate<? ")},
+        {FilterId::PartName, QStringLiteral(" and part_name  like ?")},
+        {FilterId::PartNo, QStringLiteral(" and part_no like ?")},
+        {FilterId::Location, QStringLiteral(" and location like ?")},
+        {FilterId::MchMod, QStringLiteral(" and goods_model like ?")},
+        {FilterId::PartMkName, QStringLiteral(" and (mk_name like ?)")},
+    };
+    def.tailSql = QStringLiteral(" order by part_no,part_name ");
+    def.columns = {
+        {700}, {900}, {900}, {600}, {600}, {600}, {800}, {1300}, {800, false, false},
+    };
+    def.bindOnlyWithRows = false;
+    def.resizeMarginTwips = 400;
+    def.widthTwips = 12000;
+    def.heightTwips = 7000;
+    return def;
+}
+
+} // namespace
+
+FrmSchInfoINa::FrmSchInfoINa(QWidget* parent)
+    : QueryForm(catalogueDefinition(), parent)
+{}
+
+void FrmSchInfoINa::FillCaptions()
+{
+    if (!m_captionsFilled) {
+        app::AppState& s = app::state();
+        for (int i = 0; i < 8; ++i) {
+            QString caption;
+            try {
+                s.msgRs.setFilter(data::Filter::equals(QStringLiteral("id"), 503 + i));
+                if (s.msgRs.recordCount() > 0)
+                    caption = s.msgRs.field(s.langColumn()).toString(); // null reads as empty
+            } catch (const data::DbError&) {
+            }
+            m_captions[i] = caption;
+        }
+        m_captionsFilled = true;
+    }
+    m_captions[8] = QStringLiteral("filler");
+}
+
+QString PickCallerWindowName(int pickCaller)
+{
+    switch (pickCaller) {
+    case 1:
+        return QStringLiteral("FrmPtIN");
+    case 2:
+        return QStringLiteral("FrmPtOUT");
+    case 3:
+        return QStringLiteral("FrmPtBACK");
+    case 4:
+        return QStringLiteral("FrmPtAdjust");
+    default:
+        return {};
+    }
+}
+
+void FrmSchInfoINa::DataGrid1_DblClick()
+{
+    app::AppState& s = app::state();
+    const data::Recordset* rows = Result();
+    const int row = DataGrid1->currentIndex().row();
+    if (s.curRole == 4 || !rows || model()->recordset() != rows || row < 0
+        || row >= rows->recordCount())
+        return;
+    const QString callerName = PickCallerWindowName(s.pickCaller);
+    if (callerName.isEmpty())
+        return;
+    QWidget* caller = app::FindChildWindow(callerName);
+    if (!caller)
+        caller = app::OpenChildWindow(callerName);
+    auto* target = dynamic_cast<app::PartPickTarget*>(caller);
+    if (!target)
+        return;
+    const QString partNo = rows->displayText(row, 0);
+    s.pickedPartNo = partNo;
+    target->ReceivePickedPart(partNo);
+    s.pickCaller = 0;
+    UnloadWindow();
+}
+
+} // namespace queries

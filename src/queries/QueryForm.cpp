@@ -1,0 +1,667 @@
+#include "queries/QueryForm.h"
+
+#include "app/AppState.h"
+#include "app/Clock.h"
+#include "app/Dialogs.h"
+#include "app/SharedRoutines.h"
+#include "app/Startup.h"
+#include "app/Texts.h"
+#include "data/Connection.h"
+#include "data/DbError.h"
+#include "queries/ExportToExcel.h"
+#include "queries/RecordsetModel.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace queries {
+
+namespace {
+
+// Database errors of a search are shown under the client's short name.
+const QString kSearchErrorTitle = QStringLiteral("KorvaneV5.0");
+
+template <typename Widget> Widget* named(Widget* widget, const char* name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QString likePattern(const QString& text) { return QLatin1Char('%') + text + QLatin1Char('%'); }
+
+} // namespace
+
+QueryForm::QueryForm(QueryDefinition def, QWidget* parent)
+    : QWidget(parent)
+    , m_def(std::move(def))
+{
+    setObjectName(m_def.windowName);
+    setWindowTitle(m_def.caption);
+    buildControls();
+    resize(app::Twips(m_def.widthTwips), app::Twips(m_def.heightTwips));
+}
+
+QueryForm::~QueryForm()
+{
+    // The grid must let go of the recordset before it is freed.
+    m_model->setRecordset(nullptr);
+}
+
+// ---------------------------------------------------------------- building the window
+
+void QueryForm::buildControls()
+{
+    SSTab1 = named(new QTabWidget(this), "SSTab1");
+    SSTab1->addTab(buildConditionsTab(), QStringLiteral("查询条件"));
+
+    auto* resultPage = new QWidget(SSTab1);
+    DataGrid1 = named(new QTableView(resultPage), "DataGrid1");
+    m_model = new RecordsetModel(this);
+    DataGrid1->setModel(m_model);
+    DataGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DataGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DataGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DataGrid1->setWordWrap(false);
+    DataGrid1->setSortingEnabled(false);
+    // Fixed row heights keep a grid of many thousand rows as cheap as one screen of them.
+    DataGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    DataGrid1->verticalHeader()->setDefaultSectionSize(app::Twips(300));
+    DataGrid1->verticalHeader()->hide();
+    DataGrid1->horizontalHeader()->setSectionsClickable(true);
+    DataGrid1->horizontalHeader()->setHighlightSections(false);
+    lblResult = named(new QLabel(resultPage), "lblResult");
+    auto* resultLayout = new QVBoxLayout(resultPage);
+    resultLayout->addWidget(DataGrid1, 1);
+    resultLayout->addWidget(lblResult);
+    SSTab1->addTab(resultPage, QStringLiteral("查询结果"));
+
+    cmdSch = named(new QPushButton(QStringLiteral("查询"), this), "cmdSch");
+    cmdExl = named(new QPushButton(QStringLiteral("导出"), this), "cmdExl");
+    cmdDrjc = named(new QPushButton(QStringLiteral("打印"), this), "cmdDrjc");
+    cmdCancel = named(new QPushButton(QStringLiteral("关闭"), this), "cmdCancel");
+    auto* buttons = new QVBoxLayout;
+    for (QPushButton* button : {cmdSch, cmdExl, cmdDrjc, cmdCancel}) {
+        button->setAutoDefault(false);
+        buttons->addWidget(button);
+    }
+    buttons->addStretch(1);
+
+    auto* layout = new QHBoxLayout(this);
+    const int margin = app::Twips(std::max(m_def.resizeMarginTwips, 200));
+    layout->setContentsMargins(margin / 2, margin / 2, margin / 2, margin - margin / 2);
+    layout->addWidget(SSTab1, 1);
+    layout->addLayout(buttons);
+
+    connect(cmdSch, &QPushButton::clicked, this, &QueryForm::cmdSch_Click);
+    connect(cmdExl, &QPushButton::clicked, this, &QueryForm::cmdExl_Click);
+    connect(cmdDrjc, &QPushButton::clicked, this, &QueryForm::cmdDrjc_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &QueryForm::cmdCancel_Click);
+    connect(DataGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &QueryForm::DataGrid1_HeadClick);
+    connect(DataGrid1, &QTableView::doubleClicked, this, &QueryForm::DataGrid1_DblClick);
+}
+
+QWidget* QueryForm::buildConditionsTab()
+{
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout;
+    int row = 0;
+    auto textInput = [page](const char* name) {
+        auto* box = named(new QLineEdit(page), name);
+        box->setMinimumWidth(app::Twips(3000));
+        return box;
+    };
+    for (const FilterControl& control : m_def.filters) {
+        QCheckBox* box = nullptr;
+        switch (control.filter) {
+        case FilterId::PartNo:
+            box = chkPartNo = named(new QCheckBox(control.caption, page), "chkPartNo");
+            Combo1 = named(new QComboBox(page), "Combo1");
+            Combo1->setEditable(true);
+            // The list only offers numbers; what is typed stays as typed.
+            Combo1->setInsertPolicy(QComboBox::NoInsert);
+            Combo1->setCompleter(nullptr);
+            Combo1->setMinimumWidth(app::Twips(3000));
+            Combo1->installEventFilter(this);
+            grid->addWidget(Combo1, row, 1, 1, 3);
+            connect(chkPartNo, &QCheckBox::toggled, this, &QueryForm::chkPartNo_Click);
+            break;
+        case FilterId::PartName:
+            box = chkPartName = named(new QCheckBox(control.caption, page), "chkPartName");
+            txtPartName = textInput("txtPartName");
+            grid->addWidget(txtPartName, row, 1, 1, 3);
+            connect(chkPartName, &QCheckBox::toggled, this, &QueryForm::chkPartName_Click);
+            break;
+        case FilterId::PartMkName:
+            box = chkPartMkName = named(new QCheckBox(control.caption, page), "chkPartMkName");
+            txtPartMkName = textInput("txtPartMkName");
+            grid->addWidget(txtPartMkName, row, 1, 1, 3);
+            connect(chkPartMkName, &QCheckBox::toggled, this, &QueryForm::chkPartMkName_Click);
+            break;
+        case FilterId::MchMod:
+            box = chkMchMod = named(new QCheckBox(control.caption, page), "chkMchMod");
+            txtMchMod = textInput("txtMchMod");
+            grid->addWidget(txtMchMod, row, 1, 1, 3);
+            connect(chkMchMod, &QCheckBox::toggled, this, &QueryForm::chkMchMod_Click);
+            break;
+        case FilterId::Location:
+            box = chkLocation = named(new QCheckBox(control.caption, page), "chkLocation");
+            txtLocation = textInput("txtLocation");
+            grid->addWidget(txtLocation, row, 1, 1, 3);
+            connect(chkLocation, &QCheckBox::toggled, this, &QueryForm::chkLocation_Click);
+            break;
+        case FilterId::User:
+            box = chkUser = named(new QCheckBox(control.caption, page), "chkUser");
+            cmbUsers = named(new QComboBox(page), "cmbUsers");
+            cmbUsers->setMinimumWidth(app::Twips(3000));
+            grid->addWidget(cmbUsers, row, 1, 1, 3);
+            connect(chkUser, &QCheckBox::toggled, this, &QueryForm::chkUser_Click);
+            break;
+        case FilterId::Date:
+            box = chkDate = named(new QCheckBox(control.caption, page), "chkDate");
+            DTPicker1 = named(new QDateEdit(page), "DTPicker1");
+            lblTo = named(new QLabel(QStringLiteral("至"), page), "lblTo");
+            DTPicker2 = named(new QDateEdit(page), "DTPicker2");
+            for (QDateEdit* picker : {DTPicker1, DTPicker2}) {
+                picker->setCalendarPopup(true);
+                picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+                picker->setMinimumWidth(app::Twips(1800));
+            }
+            grid->addWidget(DTPicker1, row, 1);
+            grid->addWidget(lblTo, row, 2, Qt::AlignCenter);
+            grid->addWidget(DTPicker2, row, 3);
+            connect(chkDate, &QCheckBox::toggled, this, &QueryForm::chkDate_Click);
+            break;
+        case FilterId::More:
+            box = chkMore = named(new QCheckBox(control.caption, page), "chkMore");
+            connect(chkMore, &QCheckBox::toggled, this, &QueryForm::chkMore_Click);
+            break;
+        case FilterId::Less:
+            box = chkLess = named(new QCheckBox(control.caption, page), "chkLess");
+            connect(chkLess, &QCheckBox::toggled, this, &QueryForm::chkLess_Click);
+            break;
+        case FilterId::Action:
+            continue;
+        }
+        grid->addWidget(box, row, 0);
+        ++row;
+    }
+    grid->setRowStretch(row, 1);
+    grid->setColumnStretch(4, 1);
+
+    auto* layout = new QHBoxLayout(page);
+    layout->addLayout(grid, 1);
+    if (!m_def.optionCaptions.isEmpty()) {
+        Frame1 = named(new QGroupBox(QStringLiteral("操作类型"), page), "Frame1");
+        auto* options = new QVBoxLayout(Frame1);
+        for (int i = 0; i < m_def.optionCaptions.size() && i < int(Option1.size()); ++i) {
+            // The members of the option array share one name, and so one caption row.
+            Option1[static_cast<std::size_t>(i)] =
+                named(new QRadioButton(m_def.optionCaptions[i], Frame1), "Option1");
+            options->addWidget(Option1[static_cast<std::size_t>(i)]);
+        }
+        options->addStretch(1);
+        layout->addWidget(Frame1, 0, Qt::AlignTop);
+    }
+    return page;
+}
+
+// ---------------------------------------------------------------- loading and closing
+
+void QueryForm::Form_Load()
+{
+    app::AppState& s = app::state();
+    if (s.curRole == 4)
+        cmdExl->setEnabled(false);
+    app::LoadCaptions(this);
+    for (QWidget* input :
+         std::initializer_list<QWidget*>{Combo1, txtPartName, txtPartMkName, txtMchMod, txtLocation,
+                                         cmbUsers, DTPicker1, DTPicker2}) {
+        if (input)
+            input->setEnabled(false);
+    }
+    EnableFilterInputs();
+    SSTab1->setCurrentIndex(0);
+    if (cmbUsers) {
+        try {
+            const data::Recordset users = app::db().query(data::Statement(
+                QStringLiteral("select user_id,user_name from tb_user where status='Y' ")));
+            for (int row = 0; row < users.recordCount(); ++row)
+                cmbUsers->addItem(users.displayText(row, 0));
+        } catch (const data::DbError& error) {
+            showSearchError(error.description());
+        }
+        cmbUsers->setCurrentIndex(-1);
+    }
+    if (DTPicker1) {
+        const QDate today = app::clock().now().date();
+        DTPicker1->setDate(today);
+        DTPicker2->setDate(today);
+    }
+    ResultTab = 0;
+}
+
+void QueryForm::cmdCancel_Click() { UnloadWindow(); }
+
+void QueryForm::UnloadWindow()
+{
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->close();
+    else
+        close();
+}
+
+void QueryForm::closeEvent(QCloseEvent* event)
+{
+    // The export reads the result row by row while it lets events run.
+    if (m_exporting) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void QueryForm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_def.resizeMarginTwips > 0)
+        Form_Resize();
+}
+
+void QueryForm::Form_Resize()
+{
+    // The layout keeps the tab control the declared margin lower than the window.
+    SSTab1->setCurrentIndex(ResultTab);
+}
+
+// ---------------------------------------------------------------- filters
+
+QCheckBox* QueryForm::checkBoxOf(FilterId filter) const
+{
+    switch (filter) {
+    case FilterId::PartNo:
+        return chkPartNo;
+    case FilterId::PartName:
+        return chkPartName;
+    case FilterId::PartMkName:
+        return chkPartMkName;
+    case FilterId::MchMod:
+        return chkMchMod;
+    case FilterId::Location:
+        return chkLocation;
+    case FilterId::User:
+        return chkUser;
+    case FilterId::Date:
+        return chkDate;
+    case FilterId::More:
+        return chkMore;
+    case FilterId::Less:
+        return chkLess;
+    case FilterId::Action:
+        break;
+    }
+    return nullptr;
+}
+
+QLineEdit* QueryForm::textInputOf(FilterId filter) const
+{
+    switch (filter) {
+    case FilterId::PartName:
+        return txtPartName;
+    case FilterId::PartMkName:
+        return txtPartMkName;
+    case FilterId::MchMod:
+        return txtMchMod;
+    case FilterId::Location:
+        return txtLocation;
+    default:
+        return nullptr;
+    }
+}
+
+bool QueryForm::isTicked(FilterId filter) const
+{
+    const QCheckBox* box = checkBoxOf(filter);
+    return box && box->isChecked();
+}
+
+void QueryForm::EnableFilterInputs()
+{
+    if (chkDate) {
+        DTPicker1->setEnabled(chkDate->isChecked());
+        DTPicker2->setEnabled(chkDate->isChecked());
+    }
+    if (chkPartNo)
+        Combo1->setEnabled(chkPartNo->isChecked());
+    if (chkUser)
+        cmbUsers->setEnabled(chkUser->isChecked());
+    for (FilterId filter :
+         {FilterId::PartName, FilterId::PartMkName, FilterId::MchMod, FilterId::Location}) {
+        QLineEdit* input = textInputOf(filter);
+        if (!input)
+            continue;
+        const bool ticked = isTicked(filter);
+        input->setEnabled(ticked);
+        input->setFrame(ticked);
+        if (!ticked)
+            input->clear();
+    }
+}
+
+void QueryForm::textFilterClicked(QCheckBox* box, QWidget* input)
+{
+    EnableFilterInputs();
+    if (box->isChecked())
+        input->setFocus(Qt::OtherFocusReason);
+}
+
+void QueryForm::chkPartNo_Click() { textFilterClicked(chkPartNo, Combo1); }
+void QueryForm::chkPartName_Click() { textFilterClicked(chkPartName, txtPartName); }
+void QueryForm::chkPartMkName_Click() { textFilterClicked(chkPartMkName, txtPartMkName); }
+void QueryForm::chkMchMod_Click() { textFilterClicked(chkMchMod, txtMchMod); }
+void QueryForm::chkLocation_Click() { textFilterClicked(chkLocation, txtLocation); }
+void QueryForm::chkUser_Click() { EnableFilterInputs(); }
+void QueryForm::chkDate_Click() { EnableFilterInputs(); }
+
+void QueryForm::chkMore_Click()
+{
+    if (chkMore->isChecked() && chkLess && chkLess->isChecked())
+        chkLess->setChecked(false);
+}
+
+void QueryForm::chkLess_Click()
+{
+    if (chkLess->isChecked() && chkMore && chkMore->isChecked())
+        chkMore->setChecked(false);
+}
+
+int QueryForm::ChosenOption() const
+{
+    for (std::size_t i = 0; i < Option1.size(); ++i) {
+        if (Option1[i] && Option1[i]->isChecked())
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------- input check
+
+bool QueryForm::CheckNotEmpty(const QString& text, const QString& message)
+{
+    if (!text.isEmpty())
+        return true;
+    app::MsgBox(this, message, QString::fromLatin1(app::kClientTitle), app::MsgIcon::Exclamation);
+    return false;
+}
+
+bool QueryForm::CheckFilterInput()
+{
+    for (const CheckLine& line : m_def.checks) {
+        if (!isTicked(line.filter))
+            continue;
+        switch (line.filter) {
+        case FilterId::PartNo:
+            if (!CheckNotEmpty(Combo1->currentText().trimmed(), app::MsgText(line.messageId)))
+                return false;
+            if (line.clean)
+                Combo1->setEditText(app::CleanSqlText(Combo1->currentText()));
+            break;
+        case FilterId::PartName:
+        case FilterId::PartMkName:
+        case FilterId::MchMod:
+        case FilterId::Location: {
+            QLineEdit* input = textInputOf(line.filter);
+            if (!CheckNotEmpty(input->text(), app::MsgText(line.messageId)))
+                return false;
+            if (line.clean)
+                input->setText(app::CleanSqlText(input->text()));
+            break;
+        }
+        case FilterId::User:
+            if (!CheckNotEmpty(cmbUsers->currentText(), app::MsgText(line.messageId)))
+                return false;
+            break;
+        case FilterId::Date:
+            if (DTPicker1->date() > DTPicker2->date()) {
+                app::ShowMsgById(this, line.messageId, app::MsgIcon::Exclamation);
+                return false;
+            }
+            break;
+        case FilterId::More:
+        case FilterId::Less:
+        case FilterId::Action:
+            break;
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- search
+
+QVariantList QueryForm::valuesOf(FilterId filter) const
+{
+    switch (filter) {
+    case FilterId::PartNo:
+        return {likePattern(Combo1->currentText())};
+    case FilterId::PartName:
+    case FilterId::PartMkName:
+    case FilterId::MchMod:
+    case FilterId::Location:
+        return {likePattern(textInputOf(filter)->text())};
+    case FilterId::User:
+        return {cmbUsers->currentText()};
+    case FilterId::Date:
+        // From the start day's midnight to the midnight after the end day.
+        return {DTPicker1->date(), DTPicker2->date().addDays(1)};
+    case FilterId::More:
+    case FilterId::Less:
+    case FilterId::Action:
+        break;
+    }
+    return {};
+}
+
+data::Statement QueryForm::buildStatement() const
+{
+    data::Statement statement(m_def.baseSql);
+    for (const Condition& condition : m_def.conditions) {
+        if (condition.filter == FilterId::Action) {
+            const int option = ChosenOption();
+            if (option >= 0)
+                statement.append(m_def.optionConditions.value(option));
+            continue;
+        }
+        if (!isTicked(condition.filter))
+            continue;
+        const QVariantList values = valuesOf(condition.filter);
+        Q_ASSERT(condition.sql.count(QLatin1Char('?')) == values.size());
+        statement.append(condition.sql, values);
+    }
+    statement.append(m_def.tailSql);
+    return statement;
+}
+
+void QueryForm::showSearchError(const QString& description)
+{
+    app::MsgBox(this, description, kSearchErrorTitle, app::MsgIcon::Critical);
+}
+
+void QueryForm::cmdSch_Click()
+{
+    if (m_exporting)
+        return;
+    try {
+        BeforeSearch();
+        if (!CheckFilterInput())
+            return;
+        const data::Statement statement = buildStatement();
+        app::state().sqlText = statement.sql();
+        // A failed search leaves the previous result, grid and tab as they were.
+        auto fresh = std::make_unique<data::Recordset>(app::db().query(statement));
+        m_model->setRecordset(nullptr);
+        m_rs = std::move(fresh);
+        LastSql = statement;
+        ResultTab = 1;
+        SSTab1->setCurrentIndex(1);
+        const int count = m_rs->recordCount();
+        const bool bind = !m_def.bindOnlyWithRows || count > 0;
+        if (bind)
+            m_model->setRecordset(m_rs.get());
+        lblResult->setText(QStringLiteral("找到　") + QString::number(count)
+                           + QStringLiteral(" 条记录."));
+        if (bind) {
+            FillCaptions();
+            SetGridCaptionWidth();
+        }
+    } catch (const data::DbError& error) {
+        showSearchError(error.description());
+    }
+}
+
+void QueryForm::SetGridCaptionWidth()
+{
+    const QStringList& captions = Captions();
+    const int option = ChosenOption();
+    QHeaderView* header = DataGrid1->horizontalHeader();
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        if (column >= m_def.columns.size()) {
+            DataGrid1->setColumnHidden(column, false);
+            continue;
+        }
+        const GridColumn& look = m_def.columns[column];
+        bool shown = look.shown;
+        if (shown && look.onlyForOptions != 0)
+            shown = option >= 0 && (look.onlyForOptions & (1u << option)) != 0;
+        m_model->setCentred(column, look.centred);
+        if (look.widthTwips > 0)
+            header->resizeSection(column, app::Twips(look.widthTwips));
+        if (look.captioned && shown)
+            m_model->setCaption(column, captions.value(column));
+        DataGrid1->setColumnHidden(column, !shown);
+    }
+    DataGrid1->verticalHeader()->setDefaultSectionSize(app::Twips(300));
+}
+
+// ---------------------------------------------------------------- grid
+
+void QueryForm::DataGrid1_HeadClick(int column)
+{
+    // A click before any search, or on a grid without rows, does nothing; errors are ignored.
+    if (m_exporting || !m_rs || m_model->recordset() != m_rs.get())
+        return;
+    try {
+        const QString field = m_rs->columnName(column);
+        const QList<data::SortKey>& current = m_rs->sort();
+        // First click ascending, then the direction alternates while the column stays the same.
+        const bool descending =
+            current.size() == 1 && current.front().column == field && !current.front().descending;
+        m_rs->setSort({data::SortKey{field, descending}});
+        m_model->rowsReordered();
+        DataGrid1->horizontalHeader()->setSortIndicatorShown(true);
+        DataGrid1->horizontalHeader()->setSortIndicator(column, descending ? Qt::DescendingOrder
+                                                                           : Qt::AscendingOrder);
+    } catch (const data::DbError&) {
+    }
+}
+
+void QueryForm::DataGrid1_DblClick() {}
+
+// ---------------------------------------------------------------- export and report
+
+void QueryForm::cmdExl_Click()
+{
+    if (m_exporting || !m_rs || app::state().curRole == 4)
+        return;
+    FillCaptions();
+    m_exporting = true;
+    ExportToExcel(this, *m_rs, Captions(), QStringLiteral("schResult"));
+    m_exporting = false;
+}
+
+void QueryForm::cmdDrjc_Click()
+{
+    if (m_exporting || !m_rs)
+        return;
+    ShowReport();
+}
+
+// ---------------------------------------------------------------- part-number box
+
+bool QueryForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Combo1 && event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        Combo1_KeyUp(key->key(), static_cast<int>(key->modifiers()));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool QueryForm::partExists(const QString& partNo) const
+{
+    const data::Recordset found = app::db().query(data::Statement::of(
+        QStringLiteral("select part_no,part_name from tb_part where part_no=?"), partNo));
+    return found.recordCount() == 1;
+}
+
+void QueryForm::fillPartList(const QString& text)
+{
+    data::Recordset parts =
+        app::db().query(data::Statement(QStringLiteral("select part_no from tb_part ")));
+    parts.setSort({data::SortKey{QStringLiteral("part_no"), false}});
+    const bool all = text.trimmed().isEmpty() || text.contains(QLatin1Char('\''))
+                     || text.contains(QLatin1Char(','));
+    QStringList numbers;
+    for (int row = 0; row < parts.recordCount(); ++row) {
+        const QString number = parts.displayText(row, 0);
+        if (all || number.startsWith(text, Qt::CaseInsensitive))
+            numbers << number;
+    }
+    if (numbers.isEmpty()) {
+        Combo1->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    Combo1->clear();
+    Combo1->addItems(numbers);
+    // Filling the list must not replace what was typed.
+    Combo1->setCurrentIndex(-1);
+    Combo1->setEditText(text);
+    Combo1->showPopup();
+}
+
+void QueryForm::Combo1_KeyUp(int key, int shift)
+{
+    Q_UNUSED(shift)
+    try {
+        const QString text = Combo1->currentText();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            if (text.size() >= 6 && !partExists(text))
+                app::ShowMsgById(this, 296, app::MsgIcon::Critical);
+        } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (text.size() > 5) {
+                if (!partExists(text))
+                    app::ShowMsgById(this, 296, app::MsgIcon::Critical);
+            } else {
+                fillPartList(text);
+            }
+        }
+    } catch (const data::DbError&) {
+        // The lookup is a convenience; a failure here ends it without a message.
+    }
+}
+
+} // namespace queries

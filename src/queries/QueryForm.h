@@ -1,0 +1,215 @@
+#pragma once
+
+#include "data/Recordset.h"
+#include "data/Statement.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTableView;
+
+namespace queries {
+
+class RecordsetModel;
+
+// The filters a query window can offer; each has its check box and (most) an input.
+enum class FilterId : std::uint8_t {
+    PartNo,     // chkPartNo, Combo1
+    PartName,   // chkPartName, txtPartName
+    PartMkName, // chkPartMkName, txtPartMkName
+    MchMod,     // chkMchMod, txtMchMod
+    Location,   // chkLocation, txtLocation
+    User,       // chkUser, cmbUsers
+    Date,       // chkDate, DTPicker1 .. DTPicker2
+    More,       // chkMore: current balance at or above safety stock
+    Less,       // chkLess: current balance below safety stock
+    Action,     // the option buttons Option1(0..4)
+};
+
+// A filter the window shows, with its check box's caption.
+struct FilterControl {
+    FilterId filter;
+    QString caption;
+};
+
+// One line of the input check: run when the filter is ticked; `messageId` is shown on failure.
+// `clean` replaces the text in its box by its cleaned form once it passed.
+struct CheckLine {
+    FilterId filter;
+    int messageId = 0;
+    bool clean = false;
+};
+
+// A condition appended when its filter is ticked. Its `?` marks take the filter's values: a
+// text filter binds '%' + text + '%', the user filter the user id, the date filter the start
+// day and the day after the end day. The Action entry marks where the chosen option's text goes.
+struct Condition {
+    FilterId filter;
+    QString sql;
+};
+
+// How the grid shows one column of the result.
+struct GridColumn {
+    int widthTwips = 0;
+    bool centred = false;
+    // False: the header keeps the field name instead of the caption array's slot.
+    bool captioned = true;
+    bool shown = true;
+    // Bits of Option1 indexes: when not 0 the column shows only while one of them is chosen.
+    std::uint8_t onlyForOptions = 0;
+};
+
+// Everything a query window declares; the behaviour around it is the same for all of them.
+struct QueryDefinition {
+    QString windowName;
+    QString caption;
+    QList<FilterControl> filters; // in the order they are laid out
+    QStringList optionCaptions;   // Option1(0..n); empty: no action options
+    QStringList optionConditions; // text appended for each option ("" adds nothing)
+    QString baseSql;
+    QList<CheckLine> checks;     // in the order they run
+    QList<Condition> conditions; // in the order they are appended
+    QString tailSql;             // GROUP BY / ORDER BY
+    QList<GridColumn> columns;   // the columns the caption routine formats, from column 0
+    // Bind the grid and format it only when the search found rows; otherwise clear it.
+    bool bindOnlyWithRows = false;
+    // Tab height = window height less this many twips; 0: the window has no resize handler.
+    int resizeMarginTwips = 200;
+    int widthTwips = 15000;
+    int heightTwips = 8000;
+};
+
+// The query window design written once: filter check boxes and their inputs, the input check,
+// the statement built from the declared pieces with every typed value bound, the result grid
+// over the client-side recordset with header sorting, the count label, export and close.
+class QueryForm : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(QueryForm)
+
+public:
+    ~QueryForm() override;
+
+    virtual void Form_Load();
+    void Form_Resize();
+
+    // Public: other windows refresh the list through it.
+    void cmdSch_Click();
+    void cmdExl_Click();
+    void cmdDrjc_Click();
+    void cmdCancel_Click();
+    void DataGrid1_HeadClick(int column);
+    virtual void DataGrid1_DblClick();
+    void Combo1_KeyUp(int key, int shift);
+
+    void chkPartNo_Click();
+    void chkPartName_Click();
+    void chkPartMkName_Click();
+    void chkMchMod_Click();
+    void chkLocation_Click();
+    void chkUser_Click();
+    void chkDate_Click();
+    void chkMore_Click();
+    void chkLess_Click();
+
+    // The last statement the search ran, with its bound values: the printed report runs it again.
+    data::Statement LastSql;
+    // The tab to show: 0 after loading, 1 after a search.
+    int ResultTab = 0;
+    // The result of the last search; null before the first one.
+    const data::Recordset* Result() const { return m_rs.get(); }
+    // The caption array of this window: grid captions and the export's header row.
+    virtual QStringList& Captions() = 0;
+    // Index of the chosen action option, or -1.
+    int ChosenOption() const;
+
+    QTabWidget* SSTab1 = nullptr;
+    QTableView* DataGrid1 = nullptr;
+    QLabel* lblResult = nullptr;
+    QPushButton* cmdSch = nullptr;
+    QPushButton* cmdExl = nullptr;
+    QPushButton* cmdDrjc = nullptr;
+    QPushButton* cmdCancel = nullptr;
+
+    // Filter controls; null when the window does not offer that filter.
+    QCheckBox* chkPartNo = nullptr;
+    QComboBox* Combo1 = nullptr;
+    QCheckBox* chkPartName = nullptr;
+    QLineEdit* txtPartName = nullptr;
+    QCheckBox* chkPartMkName = nullptr;
+    QLineEdit* txtPartMkName = nullptr;
+    QCheckBox* chkMchMod = nullptr;
+    QLineEdit* txtMchMod = nullptr;
+    QCheckBox* chkLocation = nullptr;
+    QLineEdit* txtLocation = nullptr;
+    QCheckBox* chkUser = nullptr;
+    QComboBox* cmbUsers = nullptr;
+    QCheckBox* chkDate = nullptr;
+    QDateEdit* DTPicker1 = nullptr;
+    QLabel* lblTo = nullptr;
+    QDateEdit* DTPicker2 = nullptr;
+    QCheckBox* chkMore = nullptr;
+    QCheckBox* chkLess = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    std::array<QRadioButton*, 5> Option1{};
+
+protected:
+    explicit QueryForm(QueryDefinition def, QWidget* parent = nullptr);
+
+    // Start of every search, before the input check.
+    virtual void BeforeSearch() {}
+    // Fills the caption array where the window fills it lazily (after a search, before export).
+    virtual void FillCaptions() {}
+    // Widths, alignment, row height, captions and hidden columns of the grid.
+    virtual void SetGridCaptionWidth();
+    // The window's printed report; it re-runs LastSql.
+    virtual void ShowReport() {}
+
+    void EnableFilterInputs();
+    bool CheckFilterInput();
+    bool CheckNotEmpty(const QString& text, const QString& message);
+    // Closes the window (its frame inside the main window, if any).
+    void UnloadWindow();
+
+    const QueryDefinition& definition() const { return m_def; }
+    RecordsetModel* model() const { return m_model; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    QWidget* buildConditionsTab();
+    QCheckBox* checkBoxOf(FilterId filter) const;
+    QLineEdit* textInputOf(FilterId filter) const;
+    bool isTicked(FilterId filter) const;
+    QVariantList valuesOf(FilterId filter) const;
+    data::Statement buildStatement() const;
+    void textFilterClicked(QCheckBox* box, QWidget* input);
+    bool partExists(const QString& partNo) const;
+    void fillPartList(const QString& text);
+    void showSearchError(const QString& description);
+
+    QueryDefinition m_def;
+    std::unique_ptr<data::Recordset> m_rs;
+    RecordsetModel* m_model = nullptr;
+    bool m_exporting = false;
+};
+
+} // namespace queries

@@ -1,0 +1,271 @@
+#include "QueryFixture.h"
+
+#include "app/AppState.h"
+#include "app/PartPick.h"
+#include "app/Startup.h"
+#include "queries/FrmSchInfoINa.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTableView>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <functional>
+
+using queries::FrmSchInfoINa;
+using querytest::gridColumn;
+
+namespace {
+
+// Stands in for the stock-out posting window: it receives the picked part number.
+class FakeStockOutWindow final : public QWidget, public app::PartPickTarget {
+public:
+    FakeStockOutWindow()
+    {
+        setObjectName(QStringLiteral("FrmPtOUT"));
+        other = new QLineEdit(this);
+        Combo1 = new QComboBox(this);
+        Combo1->setEditable(true);
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(other);
+        layout->addWidget(Combo1);
+    }
+    void ReceivePickedPart(const QString& partNo) override
+    {
+        Combo1->setEditText(partNo);
+        show();
+        Combo1->setFocus(Qt::OtherFocusReason);
+    }
+    QLineEdit* other = nullptr;
+    QComboBox* Combo1 = nullptr;
+};
+
+class CatalogueTest : public querytest::QueryTest {
+protected:
+    void SetUp() override
+    {
+        QueryTest::SetUp();
+        querytest::loadFixture();
+    }
+
+    std::unique_ptr<FrmSchInfoINa> open()
+    {
+        auto window = querytest::openWindow<FrmSchInfoINa>("FrmSchInfoINa");
+        EXPECT_TRUE(window);
+        return window;
+    }
+
+    // Double-clicks the grid row showing this part number.
+    static void doubleClickPart(FrmSchInfoINa& window, const QString& partNo)
+    {
+        const int row = gridColumn(window, 0).indexOf(partNo);
+        ASSERT_GE(row, 0);
+        QTableView* grid = window.DataGrid1;
+        const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+};
+
+struct FilterCase {
+    const char* name;
+    std::function<void(FrmSchInfoINa&)> set;
+    QStringList parts;
+};
+
+TEST_F(CatalogueTest, EachFilterListsThePartsItSelects)
+{
+    const QList<FilterCase> cases = {
+        {"nothing ticked", [](FrmSchInfoINa&) {}, {"B2000", "C300", "D400", "XA12"}},
+        {"part number A1 finds XA12",
+         [](FrmSchInfoINa& w) {
+             w.chkPartNo->setChecked(true);
+             w.Combo1->setEditText(QStringLiteral("A1"));
+         },
+         {"XA12"}},
+        {"part name",
+         [](FrmSchInfoINa& w) {
+             w.chkPartName->setChecked(true);
+             w.txtPartName->setText(QStringLiteral("轴承"));
+         },
+         {"XA12"}},
+        {"model",
+         [](FrmSchInfoINa& w) {
+             w.chkMchMod->setChecked(true);
+             w.txtMchMod->setText(QStringLiteral("tc"));
+         },
+         {"B2000"}},
+        {"maker",
+         [](FrmSchInfoINa& w) {
+             w.chkPartMkName->setChecked(true);
+             w.txtPartMkName->setText(QStringLiteral("密封"));
+         },
+         {"B2000", "D400"}},
+        {"location",
+         [](FrmSchInfoINa& w) {
+             w.chkLocation->setChecked(true);
+             w.txtLocation->setText(QStringLiteral("C区"));
+         },
+         {"C300"}},
+        {"registered by",
+         [](FrmSchInfoINa& w) {
+             w.chkUser->setChecked(true);
+             querytest::chooseUser(w, QStringLiteral("clerk2"));
+         },
+         {"C300"}},
+        {"registered on one day, up to its last minute only",
+         [](FrmSchInfoINa& w) {
+             w.chkDate->setChecked(true);
+             w.DTPicker1->setDate(QDate(2026, 12, 5));
+             w.DTPicker2->setDate(QDate(2026, 12, 5));
+         },
+         {"B2000"}},
+        {"a typed quote is cleaned and matches the stored cleaned name",
+         [](FrmSchInfoINa& w) {
+             w.chkMchMod->setChecked(true);
+             w.txtMchMod->setText(QStringLiteral("OR-"));
+             w.chkPartMkName->setChecked(true);
+             w.txtPartMkName->setText(QStringLiteral("恒力"));
+         },
+         {"D400"}},
+    };
+    for (const FilterCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = open();
+        c.set(*window);
+        window->cmdSch_Click();
+        EXPECT_TRUE(dialogs.messages.isEmpty())
+            << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(gridColumn(*window, 0), c.parts);
+        EXPECT_EQ(window->lblResult->text(),
+                  QStringLiteral("找到　%1 条记录.").arg(c.parts.size()));
+        dialogs.clear();
+    }
+}
+
+TEST_F(CatalogueTest, InputChecksRunInTheCataloguesOrderAndCleanOnlySomeBoxes)
+{
+    auto window = open();
+    for (QCheckBox* box :
+         {window->chkPartNo, window->chkPartName, window->chkMchMod, window->chkLocation,
+          window->chkPartMkName, window->chkUser, window->chkDate})
+        box->setChecked(true);
+    window->DTPicker1->setDate(QDate(2026, 12, 6));
+    window->DTPicker2->setDate(QDate(2026, 12, 5));
+    const QList<std::pair<int, std::function<void()>>> steps = {
+        {308, [&] { window->Combo1->setEditText(QStringLiteral("A,1")); }},
+        {309, [&] { window->txtPartName->setText(QStringLiteral("a,b")); }},
+        {322, [&] { window->txtMchMod->setText(QStringLiteral("(x)")); }},
+        {364, [&] { window->txtLocation->setText(QStringLiteral("c,d")); }},
+        {319, [&] { window->txtPartMkName->setText(QStringLiteral("e'f")); }},
+        {310, [&] { querytest::chooseUser(*window, QStringLiteral("admin")); }},
+        {311, [&] { window->DTPicker2->setDate(QDate(2026, 12, 6)); }},
+    };
+    for (const auto& [id, fix] : steps) {
+        dialogs.clear();
+        window->cmdSch_Click();
+        ASSERT_EQ(dialogs.messages.size(), 1) << id;
+        EXPECT_EQ(dialogs.messages[0].text, app::MsgText(id));
+        EXPECT_EQ(dialogs.messages[0].icon, app::MsgIcon::Exclamation);
+        fix();
+    }
+    dialogs.clear();
+    window->cmdSch_Click();
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(window->Combo1->currentText(), QStringLiteral("A，1"));
+    EXPECT_EQ(window->txtMchMod->text(), QStringLiteral("（x）"));
+    EXPECT_EQ(window->txtPartMkName->text(), QStringLiteral("e“f"));
+    EXPECT_EQ(window->txtPartName->text(), QStringLiteral("a,b")) << "the part name is not cleaned";
+    EXPECT_EQ(window->txtLocation->text(), QStringLiteral("c,d")) << "the location is not cleaned";
+}
+
+TEST_F(CatalogueTest, ReversedDateRangeStopsTheSearch)
+{
+    auto window = open();
+    window->chkDate->setChecked(true);
+    window->DTPicker1->setDate(QDate(2026, 12, 6));
+    window->DTPicker2->setDate(QDate(2026, 12, 5));
+    window->cmdSch_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, app::MsgText(311));
+    EXPECT_EQ(dialogs.messages[0].title, window->windowTitle());
+    EXPECT_EQ(window->Result(), nullptr);
+    EXPECT_EQ(window->SSTab1->currentIndex(), 0);
+}
+
+TEST_F(CatalogueTest, GridShowsTextCaptionsAndFillerEvenWithoutRows)
+{
+    auto window = open();
+    window->chkPartNo->setChecked(true);
+    window->Combo1->setEditText(QStringLiteral("NOSUCH"));
+    window->cmdSch_Click();
+    const QAbstractItemModel* model = window->DataGrid1->model();
+    EXPECT_EQ(model->rowCount(), 0);
+    ASSERT_EQ(model->columnCount(), 9) << "the catalogue binds its grid even without rows";
+    QStringList headers;
+    for (int column = 0; column < 9; ++column)
+        headers << model->headerData(column, Qt::Horizontal).toString();
+    EXPECT_EQ(headers, (QStringList{"物品编码", "物品名称", "物品说明", "物品型号", "厂商名称",
+                                    "安全库存", "存放位置", "录入日期", "filler"}));
+    EXPECT_EQ(window->Captions().mid(0, 9), headers);
+    EXPECT_EQ(window->DataGrid1->columnWidth(0), app::Twips(700));
+    EXPECT_EQ(window->DataGrid1->columnWidth(7), app::Twips(1300));
+    EXPECT_EQ(window->DataGrid1->columnWidth(8), app::Twips(800));
+    EXPECT_EQ(window->lblResult->text(), QStringLiteral("找到　0 条记录."));
+}
+
+TEST_F(CatalogueTest, PickFromTheStockOutWindowFillsItsPartBoxAndCloses)
+{
+    FakeStockOutWindow stockOut;
+    stockOut.show();
+    stockOut.other->setFocus();
+    app::state().pickCaller = 2;
+    auto owned = open();
+    QPointer<FrmSchInfoINa> window(owned.release());
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->cmdSch_Click();
+
+    doubleClickPart(*window, QStringLiteral("C300"));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_EQ(stockOut.Combo1->currentText(), QStringLiteral("C300"));
+    EXPECT_EQ(stockOut.focusWidget(), stockOut.Combo1);
+    EXPECT_EQ(app::state().pickedPartNo, QStringLiteral("C300"));
+    EXPECT_EQ(app::state().pickCaller, 0);
+    EXPECT_TRUE(window.isNull()) << "the catalogue closes itself";
+}
+
+TEST_F(CatalogueTest, DoubleClickHandsNothingOverForGuestsOrWithoutACaller)
+{
+    FakeStockOutWindow stockOut;
+    stockOut.show();
+    for (const auto& [role, caller] : {std::pair<short, short>{4, 2}, {1, 0}}) {
+        SCOPED_TRACE(role);
+        actAs(QStringLiteral("clerk1"), role);
+        app::state().pickCaller = caller;
+        auto window = open();
+        window->cmdSch_Click();
+        doubleClickPart(*window, QStringLiteral("XA12"));
+        EXPECT_TRUE(stockOut.Combo1->currentText().isEmpty());
+        EXPECT_EQ(app::state().pickCaller, caller);
+        EXPECT_TRUE(window->isVisible());
+    }
+}
+
+TEST_F(CatalogueTest, GuestCannotExport)
+{
+    actAs(QStringLiteral("clerk1"), 4);
+    auto window = open();
+    EXPECT_FALSE(window->cmdExl->isEnabled());
+    window->cmdSch_Click();
+    EXPECT_EQ(window->DataGrid1->model()->rowCount(), 4);
+    window->cmdExl_Click();
+    EXPECT_TRUE(launches.opened.isEmpty());
+}
+
+} // namespace

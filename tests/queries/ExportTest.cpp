@@ -1,0 +1,192 @@
+#include "QueryFixture.h"
+
+#include "app/AppState.h"
+#include "app/Startup.h"
+#include "queries/ExportToExcel.h"
+#include "queries/FrmPtSchListMH.h"
+#include "queries/FrmSchInfoINa.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QRadioButton>
+#include <QTimer>
+
+namespace {
+
+class ExportTest : public querytest::QueryTest {
+protected:
+    void SetUp() override
+    {
+        QueryTest::SetUp();
+        querytest::loadFixture();
+        ASSERT_TRUE(tempRoot.isValid());
+        savedTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", tempRoot.path().toUtf8());
+    }
+    void TearDown() override
+    {
+        qputenv("TMPDIR", savedTmp);
+        QueryTest::TearDown();
+    }
+
+    static QString column(int index) { return QString(QLatin1Char(char('A' + index))); }
+
+    QTemporaryDir tempRoot;
+    QByteArray savedTmp;
+};
+
+// Days since the spreadsheet epoch, as a date cell stores them.
+double serialOf(const QDateTime& when)
+{
+    return static_cast<double>(QDate(1899, 12, 30).daysTo(when.date()))
+           + when.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+TEST_F(ExportTest, MovementListWorkbookHoldsAllCaptionsAndTypedRows)
+{
+    auto window = querytest::openWindow<queries::FrmPtSchListMH>("FrmPtSchListMH");
+    window->Option1[4]->setChecked(true);
+    window->cmdSch_Click();
+    window->cmdExl_Click();
+
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(launches.opened.size(), 1);
+    const QString path = launches.opened[0];
+    EXPECT_TRUE(QFileInfo(path).isFile());
+    EXPECT_TRUE(path.startsWith(tempRoot.path())) << "written into the temporary folder";
+    EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("schResult.xlsx"));
+
+    const QByteArray workbook = querytest::unzipPart(path, QStringLiteral("xl/workbook.xml"));
+    EXPECT_TRUE(workbook.contains(R"(<sheet name="schResult")")) << workbook.constData();
+
+    const auto cells = querytest::readSheet(path);
+    const QStringList captions{"物品编码", "物品名称", "操作类型", "最小单位数量", "结存",
+                               "是否结存", "位置",     "单号",     "记录日期",     "操作人",
+                               "调整原因", "安全库存", "产品型号", "厂家"};
+    for (int i = 0; i < captions.size(); ++i)
+        EXPECT_EQ(cells.value(column(i) + QStringLiteral("1")).value, captions[i]) << i;
+    EXPECT_FALSE(cells.contains(QStringLiteral("O1")));
+
+    // Row 2 is the first row of the result: B2000's stock-in of 8 on 2026-12-05 10:00.
+    const auto cell = [&](const char* ref) { return cells.value(QString::fromLatin1(ref)); };
+    EXPECT_EQ(cell("A2").value, QStringLiteral("B2000"));
+    EXPECT_EQ(cell("B2").value, QStringLiteral("骨架油封"));
+    EXPECT_EQ(cell("C2").value, QStringLiteral("入库"));
+    EXPECT_EQ(cell("D2").type, QString()) << "numbers are numbers";
+    EXPECT_EQ(cell("D2").value, QStringLiteral("8"));
+    EXPECT_EQ(cell("L2").value, QStringLiteral("5")) << "hidden columns are exported";
+    EXPECT_EQ(cell("N2").value, QStringLiteral("恒力密封件"));
+    EXPECT_EQ(cell("I2").type, QString());
+    EXPECT_NEAR(cell("I2").value.toDouble(), serialOf(QDateTime(QDate(2026, 12, 5), QTime(10, 0))),
+                1e-6);
+    EXPECT_GE(cell("I2").style, 1) << "a date cell carries a date format";
+    EXPECT_FALSE(cells.contains(QStringLiteral("K2"))) << "a null reason stays blank";
+    EXPECT_EQ(cell("K3").value, QStringLiteral("盘点差异"));
+    EXPECT_EQ(cell("D3").value, QStringLiteral("-1"));
+    EXPECT_TRUE(cells.contains(QStringLiteral("A8")));
+    EXPECT_FALSE(cells.contains(QStringLiteral("A9")));
+    const QByteArray styles = querytest::unzipPart(path, QStringLiteral("xl/styles.xml"));
+    EXPECT_TRUE(styles.contains("yyyy-mm-dd hh:mm:ss")) << styles.constData();
+}
+
+TEST_F(ExportTest, ExportFollowsTheSortedGridAndTheCatalogueCaptions)
+{
+    auto window = querytest::openWindow<queries::FrmSchInfoINa>("FrmSchInfoINa");
+    window->cmdSch_Click();
+    window->DataGrid1_HeadClick(0);
+    window->DataGrid1_HeadClick(0); // descending
+    window->cmdExl_Click();
+    ASSERT_EQ(launches.opened.size(), 1);
+    const auto cells = querytest::readSheet(launches.opened[0]);
+    QStringList header;
+    for (int i = 0; i < 9; ++i)
+        header << cells.value(column(i) + QStringLiteral("1")).value;
+    EXPECT_EQ(header, (QStringList{"物品编码", "物品名称", "物品说明", "物品型号", "厂商名称",
+                                   "安全库存", "存放位置", "录入日期", "filler"}));
+    QStringList parts;
+    for (int row = 2; row <= 5; ++row)
+        parts << cells.value(QStringLiteral("A%1").arg(row)).value;
+    EXPECT_EQ(parts, (QStringList{"XA12", "D400", "C300", "B2000"}));
+    EXPECT_EQ(cells.value(QStringLiteral("F2")).value, QStringLiteral("10"));
+    EXPECT_EQ(cells.value(QStringLiteral("F2")).type, QString());
+}
+
+TEST_F(ExportTest, NothingHappensBeforeASearch)
+{
+    auto window = querytest::openWindow<queries::FrmPtSchListMH>("FrmPtSchListMH");
+    window->cmdExl_Click();
+    window->cmdDrjc_Click();
+    EXPECT_TRUE(launches.opened.isEmpty());
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(ExportTest, FailuresShowTheirDescriptionWithTheStopIcon)
+{
+    const data::Recordset rows = app::db().query(
+        data::Statement(QStringLiteral("select part_no, part_name from tb_part order by part_no")));
+    const QStringList captions{QStringLiteral("物品编码"), QStringLiteral("物品名称")};
+
+    // Nothing can open the workbook.
+    launches.succeed = false;
+    EXPECT_FALSE(queries::ExportToExcel(nullptr, rows, captions, QStringLiteral("schResult")));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].icon, app::MsgIcon::Critical);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("schResult.xlsx")));
+
+    // No folder can be made in the temporary folder: here it is a plain file.
+    dialogs.clear();
+    launches.succeed = true;
+    launches.opened.clear();
+    QFile blocker(tempRoot.filePath(QStringLiteral("not-a-folder")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qputenv("TMPDIR", QFile::encodeName(blocker.fileName()));
+    EXPECT_FALSE(queries::ExportToExcel(nullptr, rows, captions, QStringLiteral("schResult")));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].icon, app::MsgIcon::Critical);
+    EXPECT_FALSE(dialogs.messages[0].text.isEmpty());
+    EXPECT_TRUE(launches.opened.isEmpty());
+}
+
+TEST_F(ExportTest, LongExportShowsProgressLetsEventsRunAndCanBeCancelled)
+{
+    testsupport::adminSql(QStringLiteral(
+        "insert into tb_part(part_no,part_name,safety_num,indate,filler) "
+        "select concat('P',lpad(seq,6,'0')), '批量物品', seq mod 7, '2026-11-01 08:00:00', 'admin' "
+        "from seq_1_to_12000"));
+    const data::Recordset rows = app::db().query(data::Statement(
+        QStringLiteral("select part_no, part_name, safety_num, indate from tb_part")));
+    const QStringList captions{"a", "b", "c", "d"};
+
+    bool sawProgress = false;
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* progress = qobject_cast<QProgressDialog*>(widget);
+                progress && progress->isVisible()) {
+                sawProgress = true;
+                progress->cancel();
+            }
+        }
+    });
+    cancel.start(0);
+    EXPECT_FALSE(queries::ExportToExcel(nullptr, rows, captions, QStringLiteral("schResult")));
+    cancel.stop();
+    EXPECT_TRUE(sawProgress);
+    EXPECT_TRUE(launches.opened.isEmpty());
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << "cancelling is not a failure";
+    EXPECT_TRUE(QDir(tempRoot.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty())
+        << "the cancelled workbook is removed";
+
+    // Uncancelled, the same export completes with every row.
+    EXPECT_TRUE(queries::ExportToExcel(nullptr, rows, captions, QStringLiteral("schResult")));
+    ASSERT_EQ(launches.opened.size(), 1);
+    const QByteArray sheet =
+        querytest::unzipPart(launches.opened[0], QStringLiteral("xl/worksheets/sheet1.xml"));
+    EXPECT_TRUE(sheet.contains(R"(<row r="12005")"));
+    EXPECT_FALSE(sheet.contains(R"(<row r="12006")"));
+}
+
+} // namespace
