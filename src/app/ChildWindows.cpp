@@ -68,6 +68,10 @@ QWidget* OpenChildWindow(const QString& windowName)
         return nullptr;
     }
     sub->adjustSize();
+    // A window places itself while loading, before it has its frame.
+    const QVariant place = window->property("placeTwips");
+    if (place.isValid())
+        sub->move(Twips(place.toPoint().x()), Twips(place.toPoint().y()));
     window->show();
     sub->show();
     return window;
@@ -78,6 +82,8 @@ void PlaceChild(QWidget* window, int leftTwips, int topTwips)
     QWidget* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
     if (frame)
         frame->move(Twips(leftTwips), Twips(topTwips));
+    else
+        window->setProperty("placeTwips", QPoint(leftTwips, topTwips));
 }
 
 } // namespace app
