@@ -1,6 +1,10 @@
 #include "report/Report.h"
 
 #include "data/Connection.h"
+#include "report/PdfText.h"
+
+#include <QBuffer>
+#include <QSaveFile>
 
 #include <QFontMetricsF>
 #include <QPageSize>
@@ -355,12 +359,26 @@ bool Report::print(QPrinter& printer)
 
 bool Report::savePdf(const QString& path)
 {
-    QPdfWriter writer(path);
-    writer.setPageLayout(m_pageLayout);
-    writer.setResolution(600);
-    writer.setTitle(m_caption.isEmpty() ? m_name : m_caption);
-    writer.setCreator(QStringLiteral("KorvaneV5.0 Client"));
-    return render(writer);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageLayout(m_pageLayout);
+        writer.setResolution(600);
+        writer.setTitle(m_caption.isEmpty() ? m_name : m_caption);
+        writer.setCreator(QStringLiteral("KorvaneV5.0 Client"));
+        if (!render(writer))
+            return false;
+    }
+    QByteArray pdf = buffer.data();
+    QFont font;
+    font.setFamilies(m_fontFamilies);
+    RepairTextLayer(pdf, font);
+    // Written whole or not at all: a half-written file must not replace an earlier one.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    return file.write(pdf) == pdf.size() && file.commit();
 }
 
 } // namespace report
