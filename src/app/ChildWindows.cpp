@@ -62,6 +62,9 @@ QWidget* OpenChildWindow(const QString& windowName)
     window->setAttribute(Qt::WA_DeleteOnClose);
     QMdiSubWindow* sub = main->mdiArea()->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // A window that closes itself takes its frame along. Queued: when the frame goes first, the
+    // pending call goes with it.
+    QObject::connect(window, &QObject::destroyed, sub, &QWidget::close, Qt::QueuedConnection);
     // Loading may have closed the window already (a check failed); then nothing is shown.
     if (!window || window->property("closedWhileLoading").toBool()) {
         sub->close();
