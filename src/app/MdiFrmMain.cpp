@@ -30,6 +30,9 @@
 
 #include <vector>
 
+// The pictures are compiled into the static library; nothing else would pull them in.
+static void InitToolbarPictures() { Q_INIT_RESOURCE(resources); }
+
 namespace app {
 
 namespace {
@@ -114,6 +117,8 @@ MdiFrmMain::MdiFrmMain(QWidget* parent)
 
     BuildMenus();
     BuildToolbar();
+    // Work windows show their frame's icon.
+    setWindowIcon(QIcon(QStringLiteral(":/toolbar/app.png")));
     BuildStatusBar();
 
     Timer1 = new QTimer(this);
@@ -245,6 +250,7 @@ void MdiFrmMain::BuildMenus()
 
 void MdiFrmMain::BuildToolbar()
 {
+    InitToolbarPictures();
     imlToolbarIcons.insert(kImageAdd, QIcon(QStringLiteral(":/toolbar/add.png")));
     imlToolbarIcons.insert(kImageFind, QIcon(QStringLiteral(":/toolbar/find.png")));
     imlToolbarIcons.insert(kImageWarningDim, QIcon(QStringLiteral(":/toolbar/warning_dim.png")));
@@ -267,11 +273,10 @@ void MdiFrmMain::BuildToolbar()
         }
         QAction* button = Toolbar1->addAction(QString::fromLatin1(texts[index]));
         button->setObjectName(QString::fromLatin1(names[index]));
-        SetButtonImage(index, images[index]);
         m_buttons[static_cast<std::size_t>(index)] = button;
+        SetButtonImage(index, images[index]);
         connect(button, &QAction::triggered, this, [this, index] { Toolbar1_ButtonClick(index); });
     }
-    SetButtonImage(4, kImageWarningDim);
 }
 
 void MdiFrmMain::BuildStatusBar()

@@ -9,7 +9,9 @@
 #include "users/FrmChgPwd.h"
 #include "users/UserRules.h"
 
-#include <QFontDatabase>
+#include <QApplication>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -31,6 +33,36 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
 
 const QString kUserRightTitle = QStringLiteral("用户级别设置成功！");
 
+// Entries carry the name padded with blanks before "login_id="; with Chinese names blanks do not
+// line up, so the id part is drawn at a column of its own.
+class UserEntryDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QString entry = opt.text;
+        opt.text.clear();
+        QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+        const qsizetype mark = entry.lastIndexOf(QStringLiteral(" login_id="));
+        const QString name = mark < 0 ? entry : entry.left(mark).trimmed();
+        const QString id = mark < 0 ? QString() : entry.mid(mark + 1);
+        const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
+        const int idColumn = text.left() + text.width() * 11 / 20;
+        painter->save();
+        painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                             : QPalette::Text));
+        painter->drawText(text.adjusted(0, 0, idColumn - text.right(), 0), Qt::AlignLeft | Qt::AlignVCenter,
+                          opt.fontMetrics.elidedText(name, Qt::ElideRight, idColumn - text.left() - 8));
+        painter->drawText(QRect(idColumn, text.top(), text.right() - idColumn, text.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter, id);
+        painter->restore();
+    }
+};
+
 } // namespace
 
 FrmUserRight::FrmUserRight(QWidget* parent)
@@ -44,8 +76,7 @@ FrmUserRight::FrmUserRight(QWidget* parent)
     Label2->setObjectName(QStringLiteral("Label2"));
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
-    // The entries are padded with blanks into columns.
-    List1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    List1->setItemDelegate(new UserEntryDelegate(List1));
     List2 = new QListWidget(this);
     List2->setObjectName(QStringLiteral("List2"));
     List2->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -88,6 +88,12 @@ TEST_F(MainWindowTest, LoadsCaptionsToolTipsAndStatusBar)
     EXPECT_EQ(main->toolbarButton(1)->toolTip(), QStringLiteral("增加"));
     EXPECT_EQ(main->toolbarButton(3)->toolTip(), QStringLiteral("查询"));
     EXPECT_EQ(main->toolbarButton(4)->toolTip(), QStringLiteral("预警"));
+    for (int button : {1, 3, 4})
+        EXPECT_FALSE(main->toolbarButton(button)->icon().pixmap(32).isNull()) << "picture of button " << button;
+    const QImage dim = main->imlToolbarIcons.value(61).pixmap(32).toImage();
+    const QImage lit = main->imlToolbarIcons.value(62).pixmap(32).toImage();
+    ASSERT_FALSE(dim.isNull());
+    EXPECT_NE(dim, lit) << "the two warning pictures differ";
 
     const struct {
         short lang;
