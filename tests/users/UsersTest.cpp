@@ -14,11 +14,13 @@
 #include "users/frmAddUser.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 using namespace testsupport;
 
@@ -239,6 +241,22 @@ TEST_F(UsersTest, InputChecksRunInOrderWithTheirMessages)
               QStringLiteral("系统管理员|$argon2id$locked"));
 }
 
+TEST_F(UsersTest, EnterMovesThroughTheBoxes)
+{
+    users::frmAddUser form;
+    form.Form_Load();
+    form.show();
+    QApplication::setActiveWindow(&form);
+    form.txtLoginId->setFocus();
+    QLineEdit* order[] = {form.txtLoginId, form.txtUserName, form.txtUserDesc, form.txtPwd1, form.txtpwd2};
+    for (int i = 0; i + 1 < 5; ++i) {
+        ASSERT_TRUE(order[i]->hasFocus()) << i;
+        QTest::keyClick(order[i], Qt::Key_Return);
+        EXPECT_TRUE(order[i + 1]->hasFocus()) << i;
+    }
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << "Enter does not save";
+}
+
 TEST_F(UsersTest, QuotesAndCommasInTheDescriptionAreMendedOnePressAtATime)
 {
     const struct {
@@ -309,6 +327,7 @@ TEST_F(UsersTest, ChangingAUserNeedsThePasswordTypedAgainAndStoresItsHash)
     EXPECT_EQ(form->txtUserName->text(), QStringLiteral("已停用"));
     EXPECT_TRUE(form->txtPwd1->text().isEmpty());
     EXPECT_TRUE(form->txtpwd2->text().isEmpty());
+    EXPECT_EQ(form->Label4->text(), QStringLiteral("新密码：")) << "captions from the text table";
 
     form->cmdSave->click();
     ASSERT_EQ(dialogs.messages.size(), 1);
