@@ -90,10 +90,12 @@ QMenu* addMenu(QMenuBar* bar, QWidget* owner, const char* name, const QString& c
 QString OnlineHelpAddress()
 {
     const QString configured =
-        ReadIniValue(QStringLiteral("HelpInfo"), QStringLiteral("onlineHelp"), state().configPath).trimmed();
+        ReadIniValue(QStringLiteral("HelpInfo"), QStringLiteral("onlineHelp"), state().configPath)
+            .trimmed();
     const QUrl url(configured, QUrl::StrictMode);
-    if (url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"))
-        && !url.host().isEmpty())
+    if (url.isValid() &&
+        (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")) &&
+        !url.host().isEmpty())
         return configured;
     return QString::fromLatin1(kVendorAddress);
 }
@@ -102,7 +104,10 @@ QString OnlineHelpAddress()
 
 double TimerReading() { return clock().now().time().msecsSinceStartOfDay() / 1000.0; }
 
-void AddCaptionSetReset(std::function<void()> reset) { captionSetResets().push_back(std::move(reset)); }
+void AddCaptionSetReset(std::function<void()> reset)
+{
+    captionSetResets().push_back(std::move(reset));
+}
 
 // ---------------------------------------------------------------------------------- creation
 
@@ -353,14 +358,16 @@ void MdiFrmMain::ApplyRoleMenus()
 {
     const short role = state().curRole;
     if (role == 3) {
-        for (QAction* item : {mnuUserRight, mnuRgTime, mnuExchange, mnubar0022, mnuMoneyTotalSch, mnuMoneyListSch})
+        for (QAction* item :
+             {mnuUserRight, mnuRgTime, mnuExchange, mnubar0022, mnuMoneyTotalSch, mnuMoneyListSch})
             item->setVisible(false);
         mnuAdjustData->setEnabled(false);
     } else if (role == 4) {
-        for (QAction* item : {mnuSysConfg, mnuUserRight, mnuRgTime, mnubar0022, mnuExchange, mnuMoneyTotalSch,
-                              mnuMoneyListSch})
+        for (QAction* item : {mnuSysConfg, mnuUserRight, mnuRgTime, mnubar0022, mnuExchange,
+                              mnuMoneyTotalSch, mnuMoneyListSch})
             item->setVisible(false);
-        for (QAction* item : {m_buttons[1], mnuInfoInput, mnuInData, mnuOutData, mnuBackData, mnuAdjustData})
+        for (QAction* item :
+             {m_buttons[1], mnuInfoInput, mnuInData, mnuOutData, mnuBackData, mnuAdjustData})
             item->setEnabled(false);
     }
 }
@@ -393,7 +400,8 @@ void MdiFrmMain::mnuLang2_Click()
     s.langIndex = 2;
     MnuTolbar(s.langIndex);
     LoadCaptions(this);
-    WriteIniValue(QStringLiteral("LoginInfo"), QStringLiteral("language"), QStringLiteral("2"), s.configPath);
+    WriteIniValue(QStringLiteral("LoginInfo"), QStringLiteral("language"), QStringLiteral("2"),
+                  s.configPath);
     if (s.langIndex == 1)
         m_buttons[4]->setToolTip(QStringLiteral("Warning"));
     else if (s.langIndex == 2)
@@ -503,7 +511,10 @@ void MdiFrmMain::mnuWindow0_Click() { m_mdiArea->cascadeSubWindows(); }
 void MdiFrmMain::mnuWindow1_Click() { ArrangeChildren(1); }
 void MdiFrmMain::mnuWindow2_Click() { ArrangeChildren(2); }
 
-void MdiFrmMain::mnuHelpExp_Click() { launcher().open(ApplicationFolder() + QStringLiteral("/index.htm")); }
+void MdiFrmMain::mnuHelpExp_Click()
+{
+    launcher().open(ApplicationFolder() + QStringLiteral("/index.htm"));
+}
 
 void MdiFrmMain::mnuHelpOnLine_Click() { launcher().open(OnlineHelpAddress()); }
 
@@ -529,7 +540,8 @@ void MdiFrmMain::closeEvent(QCloseEvent* event)
     const int question = s.loggingOut ? 289 : 290;
     MsgResult answer = MsgResult::Cancel;
     try {
-        answer = ShowMsgById(this, question, MsgIcon::Question, MsgButtons::OkCancel, MsgResult::Cancel);
+        answer =
+            ShowMsgById(this, question, MsgIcon::Question, MsgButtons::OkCancel, MsgResult::Cancel);
     } catch (const data::DbError& error) {
         MsgBox(this, error.description(), windowTitle(), MsgIcon::Critical);
     }
@@ -555,8 +567,8 @@ void MdiFrmMain::setInterval()
     if (s.belowSafety) {
         Timer1->start(100);
         m_alertStart = TimerReading();
-        WriteIniValue(QStringLiteral("runtime"), QStringLiteral("bgTimer"), QString::number(m_alertStart, 'f', 3),
-                      s.configPath);
+        WriteIniValue(QStringLiteral("runtime"), QStringLiteral("bgTimer"),
+                      QString::number(m_alertStart, 'f', 3), s.configPath);
     } else {
         Timer1->stop();
         SetButtonImage(4, kImageWarningDim);
@@ -578,7 +590,9 @@ void MdiFrmMain::Timer1_Timer()
     if (s.belowSafety) {
         if (m_alertStart == 0) {
             m_alertStart =
-                ReadIniValue(QStringLiteral("runtime"), QStringLiteral("bgTimer"), s.configPath).trimmed().toDouble();
+                ReadIniValue(QStringLiteral("runtime"), QStringLiteral("bgTimer"), s.configPath)
+                    .trimmed()
+                    .toDouble();
             if (m_alertStart == 0)
                 m_alertStart = TimerReading();
         }

@@ -8,7 +8,8 @@ namespace app {
 
 qint64 CountBelowSafety(data::Connection& connection)
 {
-    return connection.scalar(data::Statement(QString::fromLatin1(kBelowSafetyCountSql))).toLongLong();
+    return connection.scalar(data::Statement(QString::fromLatin1(kBelowSafetyCountSql)))
+        .toLongLong();
 }
 
 void RefreshSafetyWarning()

@@ -42,7 +42,10 @@ QHash<uint, uint> ideographsForRadicals(const QFont& font)
     return result;
 }
 
-bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+bool isHex(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
 
 // Rewrites the destination codes of one "<src> <src> dest" line of a bfrange section.
 void repairLine(char* line, qsizetype length, const QHash<uint, uint>& replacements)
@@ -72,7 +75,8 @@ void repairLine(char* line, qsizetype length, const QHash<uint, uint>& replaceme
             const uint code = hex.toUInt(nullptr, 16);
             const auto found = replacements.constFind(code);
             if (found != replacements.constEnd()) {
-                const QByteArray repaired = QByteArray::number(found.value(), 16).toUpper().rightJustified(4, '0');
+                const QByteArray repaired =
+                    QByteArray::number(found.value(), 16).toUpper().rightJustified(4, '0');
                 std::copy(repaired.begin(), repaired.end(), line + i + 1);
             }
         }

@@ -37,8 +37,7 @@ Section::Section(QString name, SectionKind kind, double heightMm)
     : m_name(std::move(name))
     , m_kind(kind)
     , m_height(heightMm)
-{
-}
+{}
 
 Control& Section::addLabel(const QString& name, const QRectF& rect, const QString& caption,
                            const TextStyle& style)
@@ -91,8 +90,7 @@ Report::Report(QString name)
     // A CJK face first, so Chinese prints with one consistent font and embeds in the PDF.
     , m_fontFamilies{QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC"),
                      QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("sans-serif")}
-{
-}
+{}
 
 Report::~Report() = default;
 
@@ -133,7 +131,8 @@ QString Report::labelCaption(const QString& labelName) const
 {
     for (const Section& s : m_sections) {
         for (const Control& c : s.controls()) {
-            if (c.kind == Control::Kind::Label && c.name.compare(labelName, Qt::CaseInsensitive) == 0)
+            if (c.kind == Control::Kind::Label &&
+                c.name.compare(labelName, Qt::CaseInsensitive) == 0)
                 return c.caption;
         }
     }
@@ -170,7 +169,8 @@ QStringList Report::missingColumns() const
     QStringList missing;
     for (const Section& s : m_sections) {
         for (const Control& c : s.controls()) {
-            if (c.kind == Control::Kind::Field && !c.dataField.isEmpty() && !m_rows.hasColumn(c.dataField))
+            if (c.kind == Control::Kind::Field && !c.dataField.isEmpty() &&
+                !m_rows.hasColumn(c.dataField))
                 missing << c.dataField;
         }
     }
@@ -226,7 +226,8 @@ void Report::paginate()
     };
     // Places one band; a band that does not fit goes to the next page, unless it is alone there.
     auto place = [&](const Section* s, int row, bool withPageHeaders) {
-        const bool before = s->pageBreak() == PageBreak::Before || s->pageBreak() == PageBreak::BeforeAndAfter;
+        const bool before =
+            s->pageBreak() == PageBreak::Before || s->pageBreak() == PageBreak::BeforeAndAfter;
         if (breakPending || (before && hasBody))
             newPage();
         if (withPageHeaders)

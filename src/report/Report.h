@@ -113,7 +113,11 @@ public:
     bool bindField(const QString& fieldName, const QString& column);
 
     // --- page geometry (A4 portrait, 15 mm margins unless set)
-    void setPageLayout(const QPageLayout& layout) { m_pageLayout = layout; m_paged = false; }
+    void setPageLayout(const QPageLayout& layout)
+    {
+        m_pageLayout = layout;
+        m_paged = false;
+    }
     const QPageLayout& pageLayout() const { return m_pageLayout; }
     // Width available to sections, in millimetres.
     double printableWidth() const;
@@ -144,7 +148,7 @@ public:
 private:
     struct Band {
         const Section* section = nullptr;
-        int row = -1; // data row of a detail band
+        int row = -1;   // data row of a detail band
         double top = 0; // millimetres from the top of the printable area
     };
     struct Page {

@@ -156,13 +156,14 @@ void ReportPreview::cmdPrint_Click()
 void ReportPreview::cmdSavePdf_Click()
 {
     const QString suggested = QDir::home().filePath(m_report->name() + QStringLiteral(".pdf"));
-    const QString path = QFileDialog::getSaveFileName(this, cmdSavePdf->text().remove(QLatin1Char('&')),
-                                                      suggested, QStringLiteral("PDF (*.pdf)"));
+    const QString path =
+        QFileDialog::getSaveFileName(this, cmdSavePdf->text().remove(QLatin1Char('&')), suggested,
+                                     QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty())
         return;
     if (!m_report->savePdf(path))
-        app::MsgBox(this, QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(path), windowTitle(),
-                    app::MsgIcon::Critical);
+        app::MsgBox(this, QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(path),
+                    windowTitle(), app::MsgIcon::Critical);
 }
 
 void ReportPreview::keyPressEvent(QKeyEvent* event)

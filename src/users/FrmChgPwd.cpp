@@ -55,8 +55,8 @@ void FrmChgPwd::cmdSave_Click()
     try {
         if (!CheckUserInput())
             return;
-        const qint64 changed = UpdateUser(app::db(), m_userId, userId, userName, txtUserDesc->text().trimmed(),
-                                          txtPwd1->text().trimmed());
+        const qint64 changed = UpdateUser(app::db(), m_userId, userId, userName,
+                                          txtUserDesc->text().trimmed(), txtPwd1->text().trimmed());
         if (changed == 0) {
             // The user was deleted or renamed elsewhere since the window loaded.
             app::MsgBox(this, QStringLiteral("error！"), windowTitle(), app::MsgIcon::Critical);
@@ -68,7 +68,8 @@ void FrmChgPwd::cmdSave_Click()
             s.curUserName = userName;
         }
         m_userId = userId;
-        app::MsgBox(this, app::MsgText(292), QStringLiteral("密码修改成功！"), app::MsgIcon::Information);
+        app::MsgBox(this, app::MsgText(292), QStringLiteral("密码修改成功！"),
+                    app::MsgIcon::Information);
     } catch (const data::DbError& error) {
         app::MsgBox(this, error.description(), windowTitle(), app::MsgIcon::Critical);
         return;

@@ -10,13 +10,13 @@
 #include "users/UserRules.h"
 
 #include <QApplication>
-#include <QPainter>
-#include <QStyledItemDelegate>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiSubWindow>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace users {
@@ -39,7 +39,8 @@ class UserEntryDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
     {
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
@@ -53,10 +54,11 @@ public:
         const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
         const int idColumn = text.left() + text.width() * 11 / 20;
         painter->save();
-        painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText
-                                                                             : QPalette::Text));
-        painter->drawText(text.adjusted(0, 0, idColumn - text.right(), 0), Qt::AlignLeft | Qt::AlignVCenter,
-                          opt.fontMetrics.elidedText(name, Qt::ElideRight, idColumn - text.left() - 8));
+        painter->setPen(opt.palette.color(
+            opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(
+            text.adjusted(0, 0, idColumn - text.right(), 0), Qt::AlignLeft | Qt::AlignVCenter,
+            opt.fontMetrics.elidedText(name, Qt::ElideRight, idColumn - text.left() - 8));
         painter->drawText(QRect(idColumn, text.top(), text.right() - idColumn, text.height()),
                           Qt::AlignLeft | Qt::AlignVCenter, id);
         painter->restore();
@@ -147,7 +149,8 @@ void FrmUserRight::FillUserLists()
     const QSignalBlocker quiet(List1);
     for (int row = 0; row < m_users.recordCount(); ++row) {
         m_users.moveTo(row);
-        List1->addItem(UserListEntry(m_users.text(QStringLiteral("user_name")), m_users.text(QStringLiteral("user_id"))));
+        List1->addItem(UserListEntry(m_users.text(QStringLiteral("user_name")),
+                                     m_users.text(QStringLiteral("user_id"))));
     }
     List1->setCurrentRow(-1);
     List2->addItems(RoleEntries());
@@ -165,11 +168,13 @@ void FrmUserRight::List1_Click()
     const QListWidgetItem* item = List1->currentItem();
     if (!item)
         return;
-    m_users.setFilter(data::Filter::equals(QStringLiteral("user_id"), UserIdFromEntry(item->text())));
+    m_users.setFilter(
+        data::Filter::equals(QStringLiteral("user_id"), UserIdFromEntry(item->text())));
     if (m_users.recordCount() != 1)
         return;
     m_users.moveFirst();
-    const int entry = RoleEntryFor(m_users.field(QStringLiteral("status")), m_users.field(QStringLiteral("role")));
+    const int entry = RoleEntryFor(m_users.field(QStringLiteral("status")),
+                                   m_users.field(QStringLiteral("role")));
     if (entry >= 0)
         List2->setCurrentRow(entry);
 }
@@ -188,7 +193,8 @@ void FrmUserRight::cmdSave_Click()
         }
         const QString userId = selectedUserId();
         m_users.setFilter(data::Filter::equals(QStringLiteral("user_id"), userId));
-        if (userId.isEmpty() || m_users.recordCount() != 1 || !ApplyRoleEntry(app::db(), userId, position, s.curRole)) {
+        if (userId.isEmpty() || m_users.recordCount() != 1 ||
+            !ApplyRoleEntry(app::db(), userId, position, s.curRole)) {
             ShowError(QStringLiteral("error！"));
             return;
         }

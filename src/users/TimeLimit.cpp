@@ -19,8 +19,9 @@ void ChangeTimeLimit(QWidget* owner)
         return;
     const QString title = owner ? owner->windowTitle() : QString::fromLatin1(app::kClientTitle);
     try {
-        const std::optional<QString> answer = app::InputBox(
-            owner, app::MsgText(474) + QLatin1Char('\n') + app::MsgText(475), title, QString::number(s.chgErrDays));
+        const std::optional<QString> answer =
+            app::InputBox(owner, app::MsgText(474) + QLatin1Char('\n') + app::MsgText(475), title,
+                          QString::number(s.chgErrDays));
         if (!answer)
             return;
         short days = 0;
@@ -41,7 +42,8 @@ void ChangeTimeLimit(QWidget* owner)
             return;
         }
         s.chgErrDays = days;
-        app::MsgBox(owner, app::MsgText(292), QStringLiteral("改错时限修改成功！"), app::MsgIcon::Information);
+        app::MsgBox(owner, app::MsgText(292), QStringLiteral("改错时限修改成功！"),
+                    app::MsgIcon::Information);
     } catch (const data::DbError& error) {
         app::MsgBox(owner, error.description(), title, app::MsgIcon::Critical);
     }

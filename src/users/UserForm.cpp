@@ -59,8 +59,11 @@ UserForm::UserForm(const QString& windowName, bool addingUser, QWidget* parent)
     cmdCancel->setAutoDefault(false);
 
     auto* grid = new QGridLayout;
-    const std::pair<QLabel*, QLineEdit*> rows[] = {
-        {Label1, txtLoginId}, {Label2, txtUserName}, {Label3, txtUserDesc}, {Label4, txtPwd1}, {Label5, txtpwd2}};
+    const std::pair<QLabel*, QLineEdit*> rows[] = {{Label1, txtLoginId},
+                                                   {Label2, txtUserName},
+                                                   {Label3, txtUserDesc},
+                                                   {Label4, txtPwd1},
+                                                   {Label5, txtpwd2}};
     int row = 0;
     for (const auto& [label, box] : rows) {
         grid->addWidget(label, row, 0);

@@ -15,8 +15,9 @@ const QString kLoginIdMark = QStringLiteral(" login_id=");
 
 const QStringList& RoleEntries()
 {
-    static const QStringList entries{QStringLiteral("Admin"), QStringLiteral("Manager"), QStringLiteral("Normal"),
-                                     QStringLiteral("Guest"), QStringLiteral("Invalid")};
+    static const QStringList entries{QStringLiteral("Admin"), QStringLiteral("Manager"),
+                                     QStringLiteral("Normal"), QStringLiteral("Guest"),
+                                     QStringLiteral("Invalid")};
     return entries;
 }
 
@@ -35,7 +36,8 @@ data::Statement UserListStatement(short viewerRole)
 {
     if (viewerRole == 1)
         return data::Statement(QStringLiteral("select * from tb_user "));
-    return data::Statement::of(QStringLiteral("select * from tb_user where role>?"), int(viewerRole));
+    return data::Statement::of(QStringLiteral("select * from tb_user where role>?"),
+                               int(viewerRole));
 }
 
 int RoleEntryFor(const QVariant& status, const QVariant& role)
@@ -57,10 +59,11 @@ bool ApplyRoleEntry(data::Connection& conn, const QString& userId, int position,
     count.append(which);
     if (conn.scalar(count).toLongLong() != 1)
         return false;
-    data::Statement update = position == kInvalidEntry
-                                 ? data::Statement(QStringLiteral("update tb_user set status='N'"))
-                                 : data::Statement::of(QStringLiteral("update tb_user set role=?,status='Y'"),
-                                                       position + 1);
+    data::Statement update =
+        position == kInvalidEntry
+            ? data::Statement(QStringLiteral("update tb_user set status='N'"))
+            : data::Statement::of(QStringLiteral("update tb_user set role=?,status='Y'"),
+                                  position + 1);
     update.append(which);
     conn.execute(update);
     return true;
@@ -68,22 +71,24 @@ bool ApplyRoleEntry(data::Connection& conn, const QString& userId, int position,
 
 qint64 DeleteUser(data::Connection& conn, const QString& userId)
 {
-    return conn.execute(data::Statement::of(QStringLiteral("delete from tb_user where user_id=?"), userId));
+    return conn.execute(
+        data::Statement::of(QStringLiteral("delete from tb_user where user_id=?"), userId));
 }
 
 bool UserIdExists(data::Connection& conn, const QString& userId)
 {
-    return conn.scalar(data::Statement::of(QStringLiteral("select count(*) as num from tb_user where user_id=?"),
-                                           userId))
-               .toLongLong()
-           != 0;
+    return conn
+               .scalar(data::Statement::of(
+                   QStringLiteral("select count(*) as num from tb_user where user_id=?"), userId))
+               .toLongLong() != 0;
 }
 
-void InsertUser(data::Connection& conn, const QString& userId, const QString& userName, const QString& userDesc,
-                const QString& password, const QString& filler)
+void InsertUser(data::Connection& conn, const QString& userId, const QString& userName,
+                const QString& userDesc, const QString& password, const QString& filler)
 {
     conn.execute(data::Statement::of(
-        QStringLiteral("insert into tb_user(user_id,user_name,user_desc,pwd,status,filler) values(?,?,?,?,'Y',?)"),
+        QStringLiteral("insert into tb_user(user_id,user_name,user_desc,pwd,status,filler) "
+                       "values(?,?,?,?,'Y',?)"),
         userId, userName, userDesc, app::HashPassword(password), filler));
 }
 
@@ -91,7 +96,8 @@ qint64 UpdateUser(data::Connection& conn, const QString& originalId, const QStri
                   const QString& userName, const QString& userDesc, const QString& password)
 {
     return conn.execute(data::Statement::of(
-        QStringLiteral("update tb_user set user_id=?,user_name=?,user_desc=?,pwd=?,status='Y' where user_id=? "),
+        QStringLiteral("update tb_user set user_id=?,user_name=?,user_desc=?,pwd=?,status='Y' "
+                       "where user_id=? "),
         userId, userName, userDesc, app::HashPassword(password), originalId));
 }
 
@@ -111,13 +117,13 @@ TimeLimitVerdict CheckTimeLimit(const QString& answer, short* days)
 
 bool SaveTimeLimit(data::Connection& conn, short days)
 {
-    if (conn.execute(data::Statement::of(QStringLiteral("update tb_role set chgErrDays=? where role_id=3"),
-                                         int(days)))
-        > 0)
+    if (conn.execute(data::Statement::of(
+            QStringLiteral("update tb_role set chgErrDays=? where role_id=3"), int(days))) > 0)
         return true;
     // An unchanged value changes no row; only a missing row is a failure.
-    return conn.scalar(data::Statement(QStringLiteral("select count(*) from tb_role where role_id=3"))).toLongLong()
-           == 1;
+    return conn.scalar(
+                   data::Statement(QStringLiteral("select count(*) from tb_role where role_id=3")))
+               .toLongLong() == 1;
 }
 
 } // namespace users

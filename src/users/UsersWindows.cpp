@@ -9,8 +9,7 @@ namespace app::windows {
 
 namespace {
 
-template <typename Window>
-QWidget* Load()
+template <typename Window> QWidget* Load()
 {
     auto* window = new Window;
     window->Form_Load();

@@ -35,8 +35,10 @@ void frmAddUser::cmdSave_Click()
         if (!CheckUserInput())
             return;
         InsertUser(app::db(), txtLoginId->text().trimmed(), txtUserName->text().trimmed(),
-                   txtUserDesc->text().trimmed(), txtPwd1->text().trimmed(), app::state().curUserId);
-        app::MsgBox(this, app::MsgText(292), QStringLiteral("添加用户成功！"), app::MsgIcon::Information);
+                   txtUserDesc->text().trimmed(), txtPwd1->text().trimmed(),
+                   app::state().curUserId);
+        app::MsgBox(this, app::MsgText(292), QStringLiteral("添加用户成功！"),
+                    app::MsgIcon::Information);
     } catch (const data::DbError& error) {
         app::MsgBox(this, error.description(), windowTitle(), app::MsgIcon::Critical);
         return;

@@ -17,7 +17,8 @@ class AlertTest : public MainFixture {
 protected:
     QString storedStart() const
     {
-        return app::ReadIniValue(QStringLiteral("runtime"), QStringLiteral("bgTimer"), app::state().configPath);
+        return app::ReadIniValue(QStringLiteral("runtime"), QStringLiteral("bgTimer"),
+                                 app::state().configPath);
     }
 
     // Ticks as the running timer would, 100 ms apart, until it stops or `limit` ticks passed.
@@ -102,17 +103,17 @@ TEST_F(AlertTest, ATickWithoutAStartTimeTakesTheOneInConfig)
         bool stillBlinking;
     };
     const Case cases[] = {
-        {"34199.5", true},  // 0.7 s ago
-        {"34100", false},   // long ago: rests lit
-        {"", true},         // nothing stored: starts now
+        {"34199.5", true}, // 0.7 s ago
+        {"34100", false},  // long ago: rests lit
+        {"", true},        // nothing stored: starts now
         {"garbage", true},
     };
     for (const Case& c : cases) {
         auto* fresh = new app::MdiFrmMain; // a window whose alert never started
         fresh->MDIForm_Load();
         app::state().belowSafety = true;
-        app::WriteIniValue(QStringLiteral("runtime"), QStringLiteral("bgTimer"), QString::fromLatin1(c.stored),
-                           app::state().configPath);
+        app::WriteIniValue(QStringLiteral("runtime"), QStringLiteral("bgTimer"),
+                           QString::fromLatin1(c.stored), app::state().configPath);
         fresh->Timer1->start(100);
         fresh->Timer1_Timer();
         EXPECT_EQ(fresh->Timer1->isActive(), c.stillBlinking) << c.stored;

@@ -68,9 +68,11 @@ inline void loadStockAtOrAboveSafety()
 // A posting of part P-LOW that leaves its current balance at `balance` (safety stock 10).
 inline void postLowPart(int balance)
 {
-    testsupport::adminSql(QStringLiteral(
-        "INSERT IGNORE INTO tb_part (part_no, part_name, safety_num, status) VALUES ('P-LOW', '深沟球轴承', 10, 'Y');"
-        "UPDATE tb_store SET isbalance='N' WHERE part_no='P-LOW';"
-        "INSERT INTO tb_store (part_no, actions, min_qty, balance, isbalance, staff) VALUES ('P-LOW', 1, 1, %1, 'Y', 'admin');")
-        .arg(balance));
+    testsupport::adminSql(
+        QStringLiteral("INSERT IGNORE INTO tb_part (part_no, part_name, safety_num, status) VALUES "
+                       "('P-LOW', '深沟球轴承', 10, 'Y');"
+                       "UPDATE tb_store SET isbalance='N' WHERE part_no='P-LOW';"
+                       "INSERT INTO tb_store (part_no, actions, min_qty, balance, isbalance, "
+                       "staff) VALUES ('P-LOW', 1, 1, %1, 'Y', 'admin');")
+            .arg(balance));
 }

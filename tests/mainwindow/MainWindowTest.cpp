@@ -35,10 +35,11 @@ TEST_F(MainWindowTest, MenusFollowTheRole)
 {
     // Every item that some role loses; "Toolbar1_Add" is toolbar button 1.
     const std::vector<const char*> items{
-        "mnuSysConfg", "mnuUserRight", "mnuRgTime",  "mnuExchange", "mnubar0022",  "mnuchgPwd",
-        "mnuMoneyTotalSch", "mnuMoneyListSch", "mnuInfoInput", "mnuInData", "mnuOutData", "mnuBackData",
-        "mnuAdjustData", "Toolbar1_Add", "mnuInfoSchEditDel", "mnuInSch", "mnuAdjustSch", "mnuStkStakLeft",
-        "MnuStkStatnn", "mnuWarning", "mnuLogOut", "mnuStarExit", "Toolbar1_Find"};
+        "mnuSysConfg", "mnuUserRight",     "mnuRgTime",       "mnuExchange",  "mnubar0022",
+        "mnuchgPwd",   "mnuMoneyTotalSch", "mnuMoneyListSch", "mnuInfoInput", "mnuInData",
+        "mnuOutData",  "mnuBackData",      "mnuAdjustData",   "Toolbar1_Add", "mnuInfoSchEditDel",
+        "mnuInSch",    "mnuAdjustSch",     "mnuStkStakLeft",  "MnuStkStatnn", "mnuWarning",
+        "mnuLogOut",   "mnuStarExit",      "Toolbar1_Find"};
     struct Case {
         short role;
         std::set<std::string> hidden;
@@ -47,12 +48,15 @@ TEST_F(MainWindowTest, MenusFollowTheRole)
     const Case cases[] = {
         {1, {}, {}},
         {2, {}, {}},
-        {3, {"mnuUserRight", "mnuRgTime", "mnuExchange", "mnubar0022", "mnuMoneyTotalSch", "mnuMoneyListSch"},
+        {3,
+         {"mnuUserRight", "mnuRgTime", "mnuExchange", "mnubar0022", "mnuMoneyTotalSch",
+          "mnuMoneyListSch"},
          {"mnuAdjustData"}},
         {4,
-         {"mnuSysConfg", "mnuUserRight", "mnuRgTime", "mnubar0022", "mnuExchange", "mnuMoneyTotalSch",
-          "mnuMoneyListSch"},
-         {"Toolbar1_Add", "mnuInfoInput", "mnuInData", "mnuOutData", "mnuBackData", "mnuAdjustData"}},
+         {"mnuSysConfg", "mnuUserRight", "mnuRgTime", "mnubar0022", "mnuExchange",
+          "mnuMoneyTotalSch", "mnuMoneyListSch"},
+         {"Toolbar1_Add", "mnuInfoInput", "mnuInData", "mnuOutData", "mnuBackData",
+          "mnuAdjustData"}},
     };
     for (const Case& c : cases) {
         app::MdiFrmMain* main = login(QStringLiteral("admin"), c.role);
@@ -62,11 +66,13 @@ TEST_F(MainWindowTest, MenusFollowTheRole)
             EXPECT_EQ(action->isVisible(), visible) << "role " << c.role << " " << name;
             // Qt reports a hidden action as disabled too; only shown items are judged.
             if (visible) {
-                EXPECT_EQ(action->isEnabled(), !c.disabled.count(name)) << "role " << c.role << " " << name;
+                EXPECT_EQ(action->isEnabled(), !c.disabled.count(name))
+                    << "role " << c.role << " " << name;
             }
         }
         // Hidden in every design, whatever the role.
-        for (const char* name : {"mnuInfoEditDel", "mnuINEditDel", "mnuSafStore", "mnuHelpExp", "mnuBar001"})
+        for (const char* name :
+             {"mnuInfoEditDel", "mnuINEditDel", "mnuSafStore", "mnuHelpExp", "mnuBar001"})
             EXPECT_FALSE(item(main, name)->isVisible()) << name;
         EXPECT_FALSE(main->mnuLang1->isEnabled());
         EXPECT_FALSE(main->mnuLang3->isEnabled());
@@ -89,7 +95,8 @@ TEST_F(MainWindowTest, LoadsCaptionsToolTipsAndStatusBar)
     EXPECT_EQ(main->toolbarButton(3)->toolTip(), QStringLiteral("查询"));
     EXPECT_EQ(main->toolbarButton(4)->toolTip(), QStringLiteral("预警"));
     for (int button : {1, 3, 4})
-        EXPECT_FALSE(main->toolbarButton(button)->icon().pixmap(32).isNull()) << "picture of button " << button;
+        EXPECT_FALSE(main->toolbarButton(button)->icon().pixmap(32).isNull())
+            << "picture of button " << button;
     const QImage dim = main->imlToolbarIcons.value(61).pixmap(32).toImage();
     const QImage lit = main->imlToolbarIcons.value(62).pixmap(32).toImage();
     ASSERT_FALSE(dim.isNull());
@@ -130,8 +137,9 @@ TEST_F(MainWindowTest, LanguageCommandRewritesConfigAndRecaptionsOnlyTheMainWind
     const QString exitCaption = cmdExit->text();
 
     writeConfig(appFolder.path()); // no language key any more
-    adminSql(QStringLiteral("UPDATE tb_lang SET chs='入库登记' WHERE formname='MdiFrmMain' AND ctrlname='mnuInData';"
-                            "UPDATE tb_lang SET chs='关闭窗口' WHERE formname='FrmUserRight' AND ctrlname='cmdExit';"));
+    adminSql(QStringLiteral(
+        "UPDATE tb_lang SET chs='入库登记' WHERE formname='MdiFrmMain' AND ctrlname='mnuInData';"
+        "UPDATE tb_lang SET chs='关闭窗口' WHERE formname='FrmUserRight' AND ctrlname='cmdExit';"));
     app::state().langIndex = 1;
     resets = 0;
     main->mnuLang2->trigger();
@@ -140,9 +148,11 @@ TEST_F(MainWindowTest, LanguageCommandRewritesConfigAndRecaptionsOnlyTheMainWind
     EXPECT_EQ(resets, 1);
     EXPECT_EQ(main->mnuInData->text(), QStringLiteral("入库登记"));
     EXPECT_EQ(cmdExit->text(), exitCaption) << "open windows keep their captions";
-    EXPECT_EQ(app::ReadIniValue(QStringLiteral("LoginInfo"), QStringLiteral("language"), app::state().configPath),
+    EXPECT_EQ(app::ReadIniValue(QStringLiteral("LoginInfo"), QStringLiteral("language"),
+                                app::state().configPath),
               QStringLiteral("2"));
-    EXPECT_EQ(app::ReadIniValue(QStringLiteral("ServerInfo"), QStringLiteral("serverName"), app::state().configPath),
+    EXPECT_EQ(app::ReadIniValue(QStringLiteral("ServerInfo"), QStringLiteral("serverName"),
+                                app::state().configPath),
               qEnvironmentVariable("KORVANE_TEST_SERVER"))
         << "the rest of Config.ini stays";
     EXPECT_TRUE(main->mnuLang2->isChecked());
@@ -178,7 +188,8 @@ TEST_F(MainWindowTest, LogOutAsksAndCancelKeepsEverything)
 
 TEST_F(MainWindowTest, LogOutReturnsToAFreshLoginAndTheNextUserGetsAFreshMainWindow)
 {
-    adminSql(QStringLiteral("INSERT INTO tb_user (user_id, user_name, pwd, status, role) VALUES ('zhaomin', '赵敏', '%1', 'Y', 4)")
+    adminSql(QStringLiteral("INSERT INTO tb_user (user_id, user_name, pwd, status, role) VALUES "
+                            "('zhaomin', '赵敏', '%1', 'Y', 4)")
                  .arg(app::HashPassword(QStringLiteral("guest-pass"))));
     app::state().lastUser = QStringLiteral("admin");
     app::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
@@ -239,14 +250,16 @@ TEST_F(MainWindowTest, ListCommandsChooseTheMovementTypeAndUserCommandsOpenTheir
     main->mnuUserRight->trigger();
     QWidget* rights = app::FindChildWindow(QStringLiteral("FrmUserRight"));
     ASSERT_NE(rights, nullptr);
-    EXPECT_NE(qobject_cast<QMdiSubWindow*>(rights->parentWidget()), nullptr) << "a child of the main window";
+    EXPECT_NE(qobject_cast<QMdiSubWindow*>(rights->parentWidget()), nullptr)
+        << "a child of the main window";
 
     app::state().pwdFormMode = true;
     main->mnuchgPwd->trigger();
     EXPECT_FALSE(app::state().pwdFormMode);
     auto* password = app::FindChildWindow(QStringLiteral("FrmChgPwd"));
     ASSERT_NE(password, nullptr);
-    EXPECT_EQ(password->findChild<QLineEdit*>(QStringLiteral("txtLoginId"))->text(), QStringLiteral("admin"));
+    EXPECT_EQ(password->findChild<QLineEdit*>(QStringLiteral("txtLoginId"))->text(),
+              QStringLiteral("admin"));
 
     main->toolbarButton(4)->setEnabled(true);
     main->toolbarButton(4)->trigger();
@@ -263,17 +276,20 @@ TEST_F(MainWindowTest, HelpOpensTheLocalPageAndOnlyWebAddressesOnline)
     ASSERT_EQ(launches.opened.size(), 1);
     EXPECT_EQ(launches.opened[0], app::ApplicationFolder() + QStringLiteral("/index.htm"));
     // The build puts the page beside the executable.
-    EXPECT_TRUE(QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/../index.htm")));
+    EXPECT_TRUE(
+        QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/../index.htm")));
 
     const std::pair<QString, QString> addresses[] = {
         {QString(), QString::fromLatin1(app::kVendorAddress)},
-        {QStringLiteral("https://help.example.com/korvane/"), QStringLiteral("https://help.example.com/korvane/")},
+        {QStringLiteral("https://help.example.com/korvane/"),
+         QStringLiteral("https://help.example.com/korvane/")},
         {QStringLiteral("file:///etc/passwd"), QString::fromLatin1(app::kVendorAddress)},
         {QStringLiteral("/usr/bin/xterm"), QString::fromLatin1(app::kVendorAddress)},
     };
     for (const auto& [configured, opened] : addresses) {
         launches.opened.clear();
-        app::WriteIniValue(QStringLiteral("HelpInfo"), QStringLiteral("onlineHelp"), configured, app::state().configPath);
+        app::WriteIniValue(QStringLiteral("HelpInfo"), QStringLiteral("onlineHelp"), configured,
+                           app::state().configPath);
         main->mnuHelpOnLine->trigger();
         ASSERT_EQ(launches.opened.size(), 1);
         EXPECT_EQ(launches.opened[0], opened) << configured.toStdString();

@@ -19,7 +19,8 @@ QString pdfText(const QString& path, int from = 0, int to = 0)
 {
     QStringList args{QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8")};
     if (from > 0)
-        args << QStringLiteral("-f") << QString::number(from) << QStringLiteral("-l") << QString::number(to);
+        args << QStringLiteral("-f") << QString::number(from) << QStringLiteral("-l")
+             << QString::number(to);
     args << path << QStringLiteral("-");
     QProcess process;
     process.start(QStringLiteral("pdftotext"), args);
@@ -32,18 +33,20 @@ QString pdfText(const QString& path, int from = 0, int to = 0)
 // through the current row after several postings.
 void loadStockAroundSafety()
 {
-    adminSql(QStringLiteral(
-        "INSERT INTO tb_part (part_no, part_name, safety_num, status) VALUES"
-        " ('P-LOW', '深沟球轴承', 10, 'Y'), ('P-EQUAL', '骨架油封', 5, 'Y'), ('P-HIGH', '液压油滤芯', 2, 'Y'),"
-        " ('P-WAS-LOW', '三角带', 10, 'Y'), ('P-NOW-LOW', '熔断器芯', 4, 'Y'), ('P-NONE', '接近开关', 3, 'Y');"
-        "INSERT INTO tb_store (part_no, actions, min_qty, balance, isbalance, staff, fill_date) VALUES"
-        " ('P-LOW', 1, 3, 3, 'Y', 'admin', '2026-12-01 08:00'),"
-        " ('P-EQUAL', 1, 5, 5, 'Y', 'admin', '2026-12-01 08:00'),"
-        " ('P-HIGH', 1, 9, 9, 'Y', 'admin', '2026-12-01 08:00'),"
-        " ('P-WAS-LOW', 1, 1, 1, 'N', 'admin', '2026-12-01 08:00'),"
-        " ('P-WAS-LOW', 1, 19, 20, 'Y', 'admin', '2026-12-02 08:00'),"
-        " ('P-NOW-LOW', 1, 10, 10, 'N', 'admin', '2026-12-01 08:00'),"
-        " ('P-NOW-LOW', 2, 8, 2, 'Y', 'admin', '2026-12-02 08:00');"));
+    adminSql(QStringLiteral("INSERT INTO tb_part (part_no, part_name, safety_num, status) VALUES"
+                            " ('P-LOW', '深沟球轴承', 10, 'Y'), ('P-EQUAL', '骨架油封', 5, 'Y'), "
+                            "('P-HIGH', '液压油滤芯', 2, 'Y'),"
+                            " ('P-WAS-LOW', '三角带', 10, 'Y'), ('P-NOW-LOW', '熔断器芯', 4, 'Y'), "
+                            "('P-NONE', '接近开关', 3, 'Y');"
+                            "INSERT INTO tb_store (part_no, actions, min_qty, balance, isbalance, "
+                            "staff, fill_date) VALUES"
+                            " ('P-LOW', 1, 3, 3, 'Y', 'admin', '2026-12-01 08:00'),"
+                            " ('P-EQUAL', 1, 5, 5, 'Y', 'admin', '2026-12-01 08:00'),"
+                            " ('P-HIGH', 1, 9, 9, 'Y', 'admin', '2026-12-01 08:00'),"
+                            " ('P-WAS-LOW', 1, 1, 1, 'N', 'admin', '2026-12-01 08:00'),"
+                            " ('P-WAS-LOW', 1, 19, 20, 'Y', 'admin', '2026-12-02 08:00'),"
+                            " ('P-NOW-LOW', 1, 10, 10, 'N', 'admin', '2026-12-01 08:00'),"
+                            " ('P-NOW-LOW', 2, 8, 2, 'Y', 'admin', '2026-12-02 08:00');"));
 }
 
 class ReportTest : public DbTest {
@@ -61,13 +64,15 @@ TEST_F(ReportTest, WarningListShowsExactlyTheCurrentRowsBelowSafety)
     ASSERT_TRUE(list.savePdf(pdfPath(QStringLiteral("warning.pdf"))));
 
     const QString text = pdfText(pdfPath(QStringLiteral("warning.pdf")));
-    for (const char* shown : {"P-LOW ", "深沟球轴承", "P-NOW-LOW", "熔断器芯", "低于安全库存设置清单", "物品编码",
-                              "物品名称", "结存", "安全设置", "第 1 页，共 1 页"})
+    for (const char* shown :
+         {"P-LOW ", "深沟球轴承", "P-NOW-LOW", "熔断器芯", "低于安全库存设置清单", "物品编码",
+          "物品名称", "结存", "安全设置", "第 1 页，共 1 页"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown << "\n" << text.toStdString();
     for (const char* absent : {"P-EQUAL", "P-HIGH", "P-WAS-LOW", "P-NONE", "骨架油封"})
         EXPECT_FALSE(text.contains(QString::fromUtf8(absent))) << absent;
     // Balance then safety stock on the part's line.
-    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("P-NOW-LOW\\s+熔断器芯\\s+2\\s+4"))))
+    EXPECT_TRUE(
+        text.contains(QRegularExpression(QStringLiteral("P-NOW-LOW\\s+熔断器芯\\s+2\\s+4"))))
         << text.toStdString();
 }
 
@@ -79,12 +84,14 @@ TEST_F(ReportTest, EmptyWarningListStillPrintsItsHeadingsInEachLanguage)
         QStringList printed;
     };
     const Case cases[] = {
-        {1, "Report of Less Than Safety Store.",
-         {QStringLiteral("Less Than Safety Store List"), QStringLiteral("Part No"), QStringLiteral("Part Name"),
-          QStringLiteral("Balance"), QStringLiteral("Safe Num")}},
-        {2, "低于安全库存设置清单",
-         {QStringLiteral("低于安全库存设置清单"), QStringLiteral("物品编码"), QStringLiteral("物品名称"),
-          QStringLiteral("结存"), QStringLiteral("安全设置")}},
+        {1,
+         "Report of Less Than Safety Store.",
+         {QStringLiteral("Less Than Safety Store List"), QStringLiteral("Part No"),
+          QStringLiteral("Part Name"), QStringLiteral("Balance"), QStringLiteral("Safe Num")}},
+        {2,
+         "低于安全库存设置清单",
+         {QStringLiteral("低于安全库存设置清单"), QStringLiteral("物品编码"),
+          QStringLiteral("物品名称"), QStringLiteral("结存"), QStringLiteral("安全设置")}},
     };
     for (const Case& c : cases) {
         app::state().langIndex = c.langIndex;
@@ -110,7 +117,8 @@ public:
     {
         using report::SectionKind;
         addSection(QStringLiteral("Sec1"), SectionKind::ReportHeader, 15)
-            .addLabel(QStringLiteral("lblHead"), QRectF(0, 2, 180, 10), QStringLiteral("测试清单"), {14, true, Qt::AlignCenter});
+            .addLabel(QStringLiteral("lblHead"), QRectF(0, 2, 180, 10), QStringLiteral("测试清单"),
+                      {14, true, Qt::AlignCenter});
         report::Section& sec2 = addSection(QStringLiteral("Sec2"), SectionKind::PageHeader, 9);
         sec2.addLabel(QStringLiteral("lblPartNo"), QRectF(0, 1, 40, 7), QStringLiteral("序号"));
         sec2.addLabel(QStringLiteral("lblPartName"), QRectF(40, 1, 80, 7), QStringLiteral("名称"));
@@ -120,7 +128,8 @@ public:
         sec3.addField(QStringLiteral("t1"), QRectF(40, 0, 80, 6));
         sec3.addField(QStringLiteral("t2"), QRectF(120, 0, 60, 6));
         addSection(QStringLiteral("Sec4"), SectionKind::PageFooter, 8)
-            .addLabel(QStringLiteral("lblPage"), QRectF(0, 1, 180, 6), QStringLiteral("第 %p 页，共 %P 页"));
+            .addLabel(QStringLiteral("lblPage"), QRectF(0, 1, 180, 6),
+                      QStringLiteral("第 %p 页，共 %P 页"));
         addSection(QStringLiteral("Sec5"), SectionKind::ReportFooter, 8)
             .addLabel(QStringLiteral("lblret"), QRectF(0, 1, 180, 6), {});
     }
@@ -129,16 +138,20 @@ public:
 TEST_F(ReportTest, RowsRunInOrderAcrossPagesUnderRepeatedHeadings)
 {
     NumberedReport report;
-    report.open(app::db(), data::Statement::of(
-                               QStringLiteral("select seq as n, concat('第', seq, '行') as name from seq_1_to_100 "
-                                              "where seq<=? order by seq"),
-                               100));
+    report.open(
+        app::db(),
+        data::Statement::of(
+            QStringLiteral("select seq as n, concat('第', seq, '行') as name from seq_1_to_100 "
+                           "where seq<=? order by seq"),
+            100));
     ASSERT_TRUE(report.bindField(QStringLiteral("t0"), QStringLiteral("N")));
     ASSERT_TRUE(report.bindField(QStringLiteral("t1"), QStringLiteral("name")));
     ASSERT_TRUE(report.bindField(QStringLiteral("t2"), QStringLiteral("no_such_column")));
-    EXPECT_FALSE(report.bindField(QStringLiteral("lblHead"), QStringLiteral("n"))) << "a label is not a field";
-    ASSERT_TRUE(report.setLabelCaption(QStringLiteral("lblret"),
-                                       QStringLiteral("共有 %1 条记录.").arg(report.dataSource().recordCount())));
+    EXPECT_FALSE(report.bindField(QStringLiteral("lblHead"), QStringLiteral("n")))
+        << "a label is not a field";
+    ASSERT_TRUE(report.setLabelCaption(
+        QStringLiteral("lblret"),
+        QStringLiteral("共有 %1 条记录.").arg(report.dataSource().recordCount())));
     EXPECT_EQ(report.missingColumns(), QStringList{QStringLiteral("no_such_column")});
 
     const int pages = report.pageCount();
@@ -149,7 +162,8 @@ TEST_F(ReportTest, RowsRunInOrderAcrossPagesUnderRepeatedHeadings)
     int expected = 1;
     for (int page = 1; page <= pages; ++page) {
         const QString text = pdfText(path, page, page);
-        EXPECT_EQ(text.count(QStringLiteral("测试清单")), page == 1 ? 1 : 0) << "title only on page 1";
+        EXPECT_EQ(text.count(QStringLiteral("测试清单")), page == 1 ? 1 : 0)
+            << "title only on page 1";
         EXPECT_EQ(text.count(QStringLiteral("序号")), 1) << "headings on page " << page;
         EXPECT_TRUE(text.contains(QStringLiteral("第 %1 页，共 %2 页").arg(page).arg(pages)));
         // Every row once, in order, continuing from the previous page.
@@ -168,8 +182,8 @@ TEST_F(ReportTest, RowsRunInOrderAcrossPagesUnderRepeatedHeadings)
 TEST_F(ReportTest, PageBreaksAndAnUnwritableFile)
 {
     NumberedReport report;
-    report.open(app::db(),
-                data::Statement(QStringLiteral("select seq as n, concat('行', seq) as name from seq_1_to_3")));
+    report.open(app::db(), data::Statement(QStringLiteral(
+                               "select seq as n, concat('行', seq) as name from seq_1_to_3")));
     report.bindField(QStringLiteral("t1"), QStringLiteral("name"));
     EXPECT_EQ(report.pageCount(), 1);
     report.section(QStringLiteral("Sec5"))->setPageBreak(report::PageBreak::Before);
@@ -192,7 +206,8 @@ TEST_F(ReportTest, PageBreaksAndAnUnwritableFile)
 TEST_F(ReportTest, ChineseReadsBackFromThePdfCharacterForCharacter)
 {
     // Many of these share their glyph with a radical code point in CJK fonts.
-    const QString line = QStringLiteral("入库金额一人日月水火土木长门见马页风龙鱼鸟齿麦走足身车言 出库退库调整结存");
+    const QString line =
+        QStringLiteral("入库金额一人日月水火土木长门见马页风龙鱼鸟齿麦走足身车言 出库退库调整结存");
     report::Report report(QStringLiteral("DrText"));
     report.addSection(QStringLiteral("Sec1"), report::SectionKind::ReportHeader, 10)
         .addLabel(QStringLiteral("lblHead"), QRectF(0, 0, 180, 8), line);
@@ -226,7 +241,8 @@ TEST_F(ReportTest, PreviewShowsPagesAndSavesWithoutItsButtons)
     EXPECT_GT(dark, 100) << "the page carries printed text";
 
     ASSERT_TRUE(preview->report().savePdf(pdfPath(QStringLiteral("from-preview.pdf"))));
-    EXPECT_TRUE(pdfText(pdfPath(QStringLiteral("from-preview.pdf"))).contains(QStringLiteral("P-NOW-LOW")));
+    EXPECT_TRUE(
+        pdfText(pdfPath(QStringLiteral("from-preview.pdf"))).contains(QStringLiteral("P-NOW-LOW")));
     delete preview;
 }
 

@@ -4,7 +4,6 @@
 #include "app/ChildWindows.h"
 #include "app/MdiFrmMain.h"
 
-#include <QMdiArea>
 #include "app/Passwords.h"
 #include "app/SharedRoutines.h"
 #include "app/Texts.h"
@@ -12,6 +11,7 @@
 #include "users/FrmUserRight.h"
 #include "users/TimeLimit.h"
 #include "users/frmAddUser.h"
+#include <QMdiArea>
 
 #include <QApplication>
 #include <QLabel>
@@ -53,8 +53,7 @@ protected:
         DbTest::TearDown();
     }
 
-    template <typename Window>
-    Window* open(const char* name)
+    template <typename Window> Window* open(const char* name)
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return qobject_cast<Window*>(app::OpenChildWindow(QString::fromLatin1(name)));
@@ -64,7 +63,10 @@ protected:
     {
         QStringList ids;
         for (int row = 0; row < window->List1->count(); ++row)
-            ids << window->List1->item(row)->text().section(QStringLiteral("login_id="), 1).trimmed();
+            ids << window->List1->item(row)
+                       ->text()
+                       .section(QStringLiteral("login_id="), 1)
+                       .trimmed();
         return ids;
     }
 
@@ -84,13 +86,16 @@ protected:
     // "role status" of a user as the database holds it.
     static QString roleAndStatus(const QString& userId)
     {
-        return adminSql(QStringLiteral("SELECT concat(ifnull(role,'NULL'),' ',status) FROM tb_user WHERE user_id='%1'")
-                            .arg(userId));
+        return adminSql(
+            QStringLiteral(
+                "SELECT concat(ifnull(role,'NULL'),' ',status) FROM tb_user WHERE user_id='%1'")
+                .arg(userId));
     }
 
     static void fill(users::UserForm* form, const QStringList& values)
     {
-        QLineEdit* boxes[] = {form->txtLoginId, form->txtUserName, form->txtUserDesc, form->txtPwd1, form->txtpwd2};
+        QLineEdit* boxes[] = {form->txtLoginId, form->txtUserName, form->txtUserDesc, form->txtPwd1,
+                              form->txtpwd2};
         for (int i = 0; i < 5; ++i)
             boxes[i]->setText(values.value(i));
     }
@@ -103,7 +108,8 @@ TEST_F(UsersTest, ManagerSeesAndGrantsOnlyRolesBelowHis)
     ASSERT_NE(rights, nullptr);
     QStringList ids = listedIds(rights);
     ids.sort();
-    EXPECT_EQ(ids.join(u','), QStringLiteral("dkitmuzxw,gone,liqiang,zhaomin")) << "no Admin, Manager or roleless user";
+    EXPECT_EQ(ids.join(u','), QStringLiteral("dkitmuzxw,gone,liqiang,zhaomin"))
+        << "no Admin, Manager or roleless user";
     EXPECT_TRUE(rights->cmdDel->isHidden());
     EXPECT_TRUE(rights->cmdUpd->isHidden());
 
@@ -144,13 +150,14 @@ TEST_F(UsersTest, InvalidKeepsTheRoleAndANewRoleReactivates)
     ASSERT_NE(rights, nullptr);
     EXPECT_EQ(listedIds(rights).size(), 8) << "an Admin sees everybody";
     EXPECT_FALSE(rights->cmdDel->isHidden());
-    const std::pair<const char*, int> shown[] = {
-        {"admin", 0}, {"chenjie", 1}, {"liqiang", 2}, {"zhaomin", 3}, {"norole", 2}, {"gone", 4}};
+    const std::pair<const char*, int> shown[] = {{"admin", 0},   {"chenjie", 1}, {"liqiang", 2},
+                                                 {"zhaomin", 3}, {"norole", 2},  {"gone", 4}};
     for (const auto& [id, entry] : shown) {
         selectUser(rights, QString::fromLatin1(id));
         EXPECT_EQ(shownRole(rights), entry) << id;
     }
-    EXPECT_EQ(roleAndStatus(QStringLiteral("norole")), QStringLiteral("NULL Y")) << "looking writes nothing";
+    EXPECT_EQ(roleAndStatus(QStringLiteral("norole")), QStringLiteral("NULL Y"))
+        << "looking writes nothing";
 
     selectUser(rights, QStringLiteral("liqiang"));
     rights->List2->setCurrentRow(4);
@@ -184,7 +191,8 @@ TEST_F(UsersTest, AdminDeletesAndAFailedDeleteIsReportedNotPraised)
     rights->cmdDel->click();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("用户级别设置成功！"));
-    EXPECT_EQ(adminSql(QStringLiteral("SELECT count(*) FROM tb_user WHERE user_id='zhaomin'")), QStringLiteral("0"));
+    EXPECT_EQ(adminSql(QStringLiteral("SELECT count(*) FROM tb_user WHERE user_id='zhaomin'")),
+              QStringLiteral("0"));
     EXPECT_FALSE(listedIds(rights).contains(QStringLiteral("zhaomin")));
 }
 
@@ -223,22 +231,26 @@ TEST_F(UsersTest, InputChecksRunInOrderWithTheirMessages)
             const int expected = adding ? c.addMessage : c.changeMessage;
             if (expected == 0)
                 continue;
-            users::UserForm* form = adding ? static_cast<users::UserForm*>(open<users::frmAddUser>("frmAddUser"))
-                                           : open<users::FrmChgPwd>("FrmChgPwd");
+            users::UserForm* form =
+                adding ? static_cast<users::UserForm*>(open<users::frmAddUser>("frmAddUser"))
+                       : open<users::FrmChgPwd>("FrmChgPwd");
             ASSERT_NE(form, nullptr);
             fill(form, c.boxes);
             dialogs.clear();
             form->cmdSave->click();
             ASSERT_EQ(dialogs.messages.size(), 1) << c.boxes.join(u'|').toStdString();
-            EXPECT_EQ(dialogs.messages[0].text, app::MsgText(expected)) << c.boxes.join(u'|').toStdString();
+            EXPECT_EQ(dialogs.messages[0].text, app::MsgText(expected))
+                << c.boxes.join(u'|').toStdString();
             EXPECT_EQ(dialogs.messages[0].icon, app::MsgIcon::Exclamation);
             EXPECT_EQ(dialogs.messages[0].title, form->windowTitle());
             EXPECT_FALSE(form->isHidden()) << "the window stays open";
         }
     }
     EXPECT_EQ(adminSql(QStringLiteral("SELECT count(*) FROM tb_user")), QStringLiteral("8"));
-    EXPECT_EQ(adminSql(QStringLiteral("SELECT concat(user_name,'|',ifnull(pwd,'NULL')) FROM tb_user WHERE user_id='admin'")),
-              QStringLiteral("系统管理员|$argon2id$locked"));
+    EXPECT_EQ(
+        adminSql(QStringLiteral(
+            "SELECT concat(user_name,'|',ifnull(pwd,'NULL')) FROM tb_user WHERE user_id='admin'")),
+        QStringLiteral("系统管理员|$argon2id$locked"));
 }
 
 TEST_F(UsersTest, EnterMovesThroughTheBoxes)
@@ -248,7 +260,8 @@ TEST_F(UsersTest, EnterMovesThroughTheBoxes)
     form.show();
     QApplication::setActiveWindow(&form);
     form.txtLoginId->setFocus();
-    QLineEdit* order[] = {form.txtLoginId, form.txtUserName, form.txtUserDesc, form.txtPwd1, form.txtpwd2};
+    QLineEdit* order[] = {form.txtLoginId, form.txtUserName, form.txtUserDesc, form.txtPwd1,
+                          form.txtpwd2};
     for (int i = 0; i + 1 < 5; ++i) {
         ASSERT_TRUE(order[i]->hasFocus()) << i;
         QTest::keyClick(order[i], Qt::Key_Return);
@@ -269,17 +282,20 @@ TEST_F(UsersTest, QuotesAndCommasInTheDescriptionAreMendedOnePressAtATime)
         auto* form = open<users::frmAddUser>("frmAddUser");
         ASSERT_NE(form, nullptr);
         const QString id = QStringLiteral("desc%1").arg(++n);
-        fill(form, {id, QStringLiteral("描述"), QString::fromUtf8(c.typed), QStringLiteral("abc"), QStringLiteral("abc")});
+        fill(form, {id, QStringLiteral("描述"), QString::fromUtf8(c.typed), QStringLiteral("abc"),
+                    QStringLiteral("abc")});
         dialogs.clear();
         for (int press = 1; press < c.presses; ++press) {
             form->cmdSave->click();
             EXPECT_TRUE(dialogs.messages.isEmpty()) << "mended without a message";
-            EXPECT_EQ(adminSql(QStringLiteral("SELECT count(*) FROM tb_user WHERE user_id='%1'").arg(id)),
-                      QStringLiteral("0"));
+            EXPECT_EQ(
+                adminSql(QStringLiteral("SELECT count(*) FROM tb_user WHERE user_id='%1'").arg(id)),
+                QStringLiteral("0"));
         }
         form->cmdSave->click();
-        EXPECT_EQ(adminSql(QStringLiteral("SELECT user_desc FROM tb_user WHERE user_id='%1'").arg(id)),
-                  QString::fromUtf8(c.stored));
+        EXPECT_EQ(
+            adminSql(QStringLiteral("SELECT user_desc FROM tb_user WHERE user_id='%1'").arg(id)),
+            QString::fromUtf8(c.stored));
     }
 }
 
@@ -288,7 +304,8 @@ TEST_F(UsersTest, ANewUserHasNoRoleAHashedPasswordAndAppearsInTheList)
     auto* rights = open<users::FrmUserRight>("FrmUserRight");
     ASSERT_NE(rights, nullptr);
     rights->cmdadd->click();
-    auto* form = qobject_cast<users::frmAddUser*>(app::FindChildWindow(QStringLiteral("frmAddUser")));
+    auto* form =
+        qobject_cast<users::frmAddUser*>(app::FindChildWindow(QStringLiteral("frmAddUser")));
     ASSERT_NE(form, nullptr);
     fill(form, {QStringLiteral(" sunli "), QStringLiteral(" 孙丽 "), QStringLiteral(" 新保管员 "),
                 QStringLiteral(" Secret1 "), QStringLiteral(" Secret1 ")});
@@ -297,10 +314,13 @@ TEST_F(UsersTest, ANewUserHasNoRoleAHashedPasswordAndAppearsInTheList)
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("添加用户成功！"));
     EXPECT_EQ(dialogs.messages[0].icon, app::MsgIcon::Information);
 
-    EXPECT_EQ(adminSql(QStringLiteral("SELECT concat(user_name,'|',user_desc,'|',status,'|',filler,'|',ifnull(role,'NULL')) "
-                                      "FROM tb_user WHERE user_id='sunli'")),
-              QStringLiteral("孙丽|新保管员|Y|admin|NULL"));
-    const QString stored = adminSql(QStringLiteral("SELECT pwd FROM tb_user WHERE user_id='sunli'"));
+    EXPECT_EQ(
+        adminSql(QStringLiteral(
+            "SELECT concat(user_name,'|',user_desc,'|',status,'|',filler,'|',ifnull(role,'NULL')) "
+            "FROM tb_user WHERE user_id='sunli'")),
+        QStringLiteral("孙丽|新保管员|Y|admin|NULL"));
+    const QString stored =
+        adminSql(QStringLiteral("SELECT pwd FROM tb_user WHERE user_id='sunli'"));
     EXPECT_TRUE(app::IsPasswordHash(stored));
     EXPECT_TRUE(app::PasswordMatches(stored, QStringLiteral("secret1")));
 
@@ -309,8 +329,10 @@ TEST_F(UsersTest, ANewUserHasNoRoleAHashedPasswordAndAppearsInTheList)
         QCoreApplication::sendPostedEvents();
     }
     EXPECT_EQ(app::FindChildWindow(QStringLiteral("frmAddUser")), nullptr);
-    EXPECT_EQ(app::MainWindow()->mdiArea()->subWindowList().size(), 1) << "no empty frame left behind";
-    auto* reopened = qobject_cast<users::FrmUserRight*>(app::FindChildWindow(QStringLiteral("FrmUserRight")));
+    EXPECT_EQ(app::MainWindow()->mdiArea()->subWindowList().size(), 1)
+        << "no empty frame left behind";
+    auto* reopened =
+        qobject_cast<users::FrmUserRight*>(app::FindChildWindow(QStringLiteral("FrmUserRight")));
     ASSERT_NE(reopened, nullptr);
     EXPECT_TRUE(listedIds(reopened).contains(QStringLiteral("sunli")));
 }
@@ -341,11 +363,13 @@ TEST_F(UsersTest, ChangingAUserNeedsThePasswordTypedAgainAndStoresItsHash)
     form->cmdSave->click();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("密码修改成功！"));
-    EXPECT_EQ(adminSql(QStringLiteral("SELECT concat(user_name,'|',status) FROM tb_user WHERE user_id='back'")),
+    EXPECT_EQ(adminSql(QStringLiteral(
+                  "SELECT concat(user_name,'|',status) FROM tb_user WHERE user_id='back'")),
               QStringLiteral("回来了|Y"))
         << "renamed and active again";
-    EXPECT_TRUE(app::PasswordMatches(adminSql(QStringLiteral("SELECT pwd FROM tb_user WHERE user_id='back'")),
-                                     QStringLiteral("new-pass")));
+    EXPECT_TRUE(app::PasswordMatches(
+        adminSql(QStringLiteral("SELECT pwd FROM tb_user WHERE user_id='back'")),
+        QStringLiteral("new-pass")));
     EXPECT_EQ(app::state().curUserId, QStringLiteral("admin"));
 }
 
@@ -358,11 +382,13 @@ TEST_F(UsersTest, EverybodyButAnAdminEditsHimselfAndADuplicateIdIsRefused)
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->txtLoginId->text(), QStringLiteral("liqiang"));
 
-    fill(form, {QStringLiteral("chenjie"), QStringLiteral("李强"), QString(), QStringLiteral("abc"), QStringLiteral("abc")});
+    fill(form, {QStringLiteral("chenjie"), QStringLiteral("李强"), QString(), QStringLiteral("abc"),
+                QStringLiteral("abc")});
     form->cmdSave->click();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].icon, app::MsgIcon::Critical);
-    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("Duplicate"))) << dialogs.messages[0].text.toStdString();
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("Duplicate")))
+        << dialogs.messages[0].text.toStdString();
     EXPECT_FALSE(form->isHidden()) << "the window stays open";
 
     // Renaming himself: later postings carry the new id.
@@ -398,10 +424,13 @@ TEST_F(UsersTest, TimeLimitTakesZeroToThirtyThousandDays)
         dialogs.answerInput(c.answer);
         main->mnuRgTime->trigger();
         ASSERT_EQ(dialogs.inputs.size(), 1);
-        EXPECT_EQ(dialogs.inputs[0].prompt, app::MsgText(474) + QLatin1Char('\n') + app::MsgText(475));
+        EXPECT_EQ(dialogs.inputs[0].prompt,
+                  app::MsgText(474) + QLatin1Char('\n') + app::MsgText(475));
         EXPECT_EQ(dialogs.inputs[0].defaultText, QString::number(before));
         const QString label = c.answer.value_or(QStringLiteral("(cancel)"));
-        EXPECT_EQ(adminSql(QStringLiteral("SELECT chgErrDays FROM tb_role WHERE role_id=3")).toInt(), c.stored)
+        EXPECT_EQ(
+            adminSql(QStringLiteral("SELECT chgErrDays FROM tb_role WHERE role_id=3")).toInt(),
+            c.stored)
             << label.toStdString();
         EXPECT_EQ(app::state().chgErrDays, c.stored) << label.toStdString();
         if (!c.message) {
