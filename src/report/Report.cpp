@@ -354,6 +354,8 @@ bool Report::render(QPagedPaintDevice& device)
 
 bool Report::print(QPrinter& printer)
 {
+    // The bands were laid out for the report's own paper and margins.
+    printer.setPageLayout(m_pageLayout);
     printer.setDocName(m_caption.isEmpty() ? m_name : m_caption);
     return render(printer);
 }

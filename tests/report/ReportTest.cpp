@@ -7,6 +7,7 @@
 #include "report/ReportPreview.h"
 
 #include <QImage>
+#include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -241,6 +242,12 @@ TEST_F(ReportTest, PreviewShowsPagesAndSavesWithoutItsButtons)
     EXPECT_GT(dark, 100) << "the page carries printed text";
 
     ASSERT_TRUE(preview->report().savePdf(pdfPath(QStringLiteral("from-preview.pdf"))));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdfPath(QStringLiteral("printed.pdf")));
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    ASSERT_TRUE(preview->report().print(printer));
+    EXPECT_TRUE(pdfText(pdfPath(QStringLiteral("printed.pdf"))).contains(QStringLiteral("P-NOW-LOW")));
     EXPECT_TRUE(
         pdfText(pdfPath(QStringLiteral("from-preview.pdf"))).contains(QStringLiteral("P-NOW-LOW")));
     delete preview;
