@@ -1,7 +1,6 @@
 #include "app/DrWarning.h"
 
 #include "app/AppState.h"
-#include "app/ChildWindows.h"
 #include "app/Dialogs.h"
 #include "app/Texts.h"
 #include "data/DbError.h"
@@ -133,7 +132,7 @@ void DrWarning::DataReport_Initialize()
 
 QWidget* ShowDrWarning(QWidget* owner)
 {
-    if (QWidget* open = FindChildWindow(QStringLiteral("DrWarning"))) {
+    if (report::ReportPreview* open = report::FindPreview(QStringLiteral("DrWarning"))) {
         open->showNormal();
         open->raise();
         open->activateWindow();
@@ -146,10 +145,7 @@ QWidget* ShowDrWarning(QWidget* owner)
         MsgBox(owner, error.description(), list->caption(), MsgIcon::Critical);
         return nullptr;
     }
-    auto* preview = new report::ReportPreview(std::move(list), owner);
-    LoadCaptions(preview);
-    preview->show();
-    return preview;
+    return report::ShowPreview(std::move(list), owner);
 }
 
 } // namespace app

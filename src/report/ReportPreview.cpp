@@ -1,7 +1,9 @@
 #include "report/ReportPreview.h"
 
 #include "app/Dialogs.h"
+#include "app/Texts.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -187,6 +189,25 @@ void ReportPreview::keyPressEvent(QKeyEvent* event)
     default:
         QWidget::keyPressEvent(event);
     }
+}
+
+ReportPreview* FindPreview(const QString& reportName)
+{
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        auto* preview = qobject_cast<ReportPreview*>(window);
+        if (preview && preview->objectName() == reportName && preview->isVisible())
+            return preview;
+    }
+    return nullptr;
+}
+
+ReportPreview* ShowPreview(std::unique_ptr<Report> report, QWidget* owner)
+{
+    auto* preview = new ReportPreview(std::move(report), owner);
+    app::LoadCaptions(preview);
+    preview->show();
+    return preview;
 }
 
 } // namespace report

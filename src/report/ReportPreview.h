@@ -61,4 +61,10 @@ private:
     double m_zoom = 1.0;
 };
 
+// The open preview of a report kind (by report name), or null.
+ReportPreview* FindPreview(const QString& reportName);
+// Shows a report in a new preview window that closes with `owner`; the caption rows of the
+// report's name caption the preview's buttons.
+ReportPreview* ShowPreview(std::unique_ptr<Report> report, QWidget* owner);
+
 } // namespace report
