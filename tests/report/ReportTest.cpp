@@ -7,6 +7,7 @@
 #include "report/ReportPreview.h"
 
 #include <QImage>
+#include <QPushButton>
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -251,6 +252,13 @@ TEST_F(ReportTest, PreviewShowsPagesAndSavesWithoutItsButtons)
     EXPECT_TRUE(
         pdfText(pdfPath(QStringLiteral("from-preview.pdf"))).contains(QStringLiteral("P-NOW-LOW")));
     delete preview;
+
+    app::state().langIndex = 1;
+    auto* english = qobject_cast<report::ReportPreview*>(app::ShowDrWarning(nullptr));
+    ASSERT_NE(english, nullptr) << "a closed preview is created anew";
+    EXPECT_EQ(english->windowTitle(), QStringLiteral("Report of Less Than Safety Store."));
+    EXPECT_EQ(english->cmdPrint->text(), QStringLiteral("&Print")) << "captioned from the text table";
+    delete english;
 }
 
 TEST_F(ReportTest, UnreadableListIsReportedAndNoPreviewOpens)
