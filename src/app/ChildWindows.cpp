@@ -62,12 +62,19 @@ QWidget* OpenChildWindow(const QString& windowName)
     window->setAttribute(Qt::WA_DeleteOnClose);
     QMdiSubWindow* sub = main->mdiArea()->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // A window that closes itself takes its frame along. Queued: when the frame goes first, the
+    // pending call goes with it.
+    QObject::connect(window, &QObject::destroyed, sub, &QWidget::close, Qt::QueuedConnection);
     // Loading may have closed the window already (a check failed); then nothing is shown.
     if (!window || window->property("closedWhileLoading").toBool()) {
         sub->close();
         return nullptr;
     }
     sub->adjustSize();
+    // A window places itself while loading, before it has its frame.
+    const QVariant place = window->property("placeTwips");
+    if (place.isValid())
+        sub->move(Twips(place.toPoint().x()), Twips(place.toPoint().y()));
     window->show();
     sub->show();
     return window;
@@ -78,6 +85,8 @@ void PlaceChild(QWidget* window, int leftTwips, int topTwips)
     QWidget* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
     if (frame)
         frame->move(Twips(leftTwips), Twips(topTwips));
+    else
+        window->setProperty("placeTwips", QPoint(leftTwips, topTwips));
 }
 
 } // namespace app

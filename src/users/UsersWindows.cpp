@@ -1,13 +1,32 @@
 #include "app/ChildWindows.h"
+#include "users/FrmChgPwd.h"
+#include "users/FrmUserRight.h"
+#include "users/frmAddUser.h"
 
 #include <QWidget>
 
 namespace app::windows {
 
+namespace {
+
+template <typename Window> QWidget* Load()
+{
+    auto* window = new Window;
+    window->Form_Load();
+    return window;
+}
+
+} // namespace
+
 // The windows of this subsystem, built and loaded by name.
 QWidget* CreateUsersWindow(const QString& windowName)
 {
-    Q_UNUSED(windowName)
+    if (windowName == QLatin1String("FrmUserRight"))
+        return Load<users::FrmUserRight>();
+    if (windowName == QLatin1String("frmAddUser"))
+        return Load<users::frmAddUser>();
+    if (windowName == QLatin1String("FrmChgPwd"))
+        return Load<users::FrmChgPwd>();
     return nullptr;
 }
 

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace data {
+class Connection;
+}
+
+namespace app {
+
+// Ledger rows that carry their part's current balance (isBalance 'Y') below the part's safety
+// stock. A part with several rows counts only through its current one.
+inline constexpr char kBelowSafetyCountSql[] =
+    "SELECT count(*) as num FROM tb_store a , tb_part b where  b.part_no=a.part_no and "
+    "isBalance='Y' and balance<safety_num";
+
+qint64 CountBelowSafety(data::Connection& connection);
+
+// Recounts into belowSafety and restarts the main window's alert from it; what every posting
+// does after its save. Throws DbError, leaving belowSafety as it was.
+void RefreshSafetyWarning();
+
+} // namespace app

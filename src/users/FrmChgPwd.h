@@ -1,0 +1,27 @@
+#pragma once
+
+#include "users/UserForm.h"
+
+namespace users {
+
+// Edits a user's id, name, description and password: the logged-in user's own from the main
+// window, any user's from the rights window (Admins).
+class FrmChgPwd final : public UserForm {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FrmChgPwd)
+
+public:
+    explicit FrmChgPwd(QWidget* parent = nullptr);
+
+    void Form_Load();
+    void cmdSave_Click();
+    void cmdCancel_Click();
+
+    // The user being edited, as it was when the window loaded.
+    const QString& editedUserId() const { return m_userId; }
+
+private:
+    QString m_userId;
+};
+
+} // namespace users

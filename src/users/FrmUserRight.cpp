@@ -1,0 +1,254 @@
+#include "users/FrmUserRight.h"
+
+#include "app/AppState.h"
+#include "app/ChildWindows.h"
+#include "app/Dialogs.h"
+#include "app/Texts.h"
+#include "data/Connection.h"
+#include "data/DbError.h"
+#include "users/FrmChgPwd.h"
+#include "users/UserRules.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+namespace users {
+
+namespace {
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    return button;
+}
+
+const QString kUserRightTitle = QStringLiteral("用户级别设置成功！");
+
+// Entries carry the name padded with blanks before "login_id="; with Chinese names blanks do not
+// line up, so the id part is drawn at a column of its own.
+class UserEntryDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QString entry = opt.text;
+        opt.text.clear();
+        QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+        const qsizetype mark = entry.lastIndexOf(QStringLiteral(" login_id="));
+        const QString name = mark < 0 ? entry : entry.left(mark).trimmed();
+        const QString id = mark < 0 ? QString() : entry.mid(mark + 1);
+        const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
+        const int idColumn = text.left() + text.width() * 11 / 20;
+        painter->save();
+        painter->setPen(opt.palette.color(
+            opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(
+            text.adjusted(0, 0, idColumn - text.right(), 0), Qt::AlignLeft | Qt::AlignVCenter,
+            opt.fontMetrics.elidedText(name, Qt::ElideRight, idColumn - text.left() - 8));
+        painter->drawText(QRect(idColumn, text.top(), text.right() - idColumn, text.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter, id);
+        painter->restore();
+    }
+};
+
+} // namespace
+
+FrmUserRight::FrmUserRight(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FrmUserRight"));
+    setWindowTitle(QStringLiteral("用户权限"));
+    Label1 = new QLabel(QStringLiteral("用户："), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label2 = new QLabel(QStringLiteral("级别："), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    List1 = new QListWidget(this);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setItemDelegate(new UserEntryDelegate(List1));
+    List2 = new QListWidget(this);
+    List2->setObjectName(QStringLiteral("List2"));
+    List2->setSelectionMode(QAbstractItemView::SingleSelection);
+    cmdadd = makeButton(this, "cmdadd", QStringLiteral("添加用户(&A)"));
+    cmdUpd = makeButton(this, "cmdUpd", QStringLiteral("修改用户(&U)"));
+    cmdDel = makeButton(this, "cmdDel", QStringLiteral("删除用户(&D)"));
+    cmdSave = makeButton(this, "cmdSave", QStringLiteral("保存级别(&S)"));
+    cmdExit = makeButton(this, "cmdExit", QStringLiteral("退出(&X)"));
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(Label1, 0, 0);
+    grid->addWidget(Label2, 0, 1);
+    grid->addWidget(List1, 1, 0);
+    grid->addWidget(List2, 1, 1);
+    grid->setColumnStretch(0, 4);
+    grid->setColumnStretch(1, 1);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* button : {cmdadd, cmdUpd, cmdDel, cmdSave})
+        buttons->addWidget(button);
+    buttons->addStretch(1);
+    buttons->addWidget(cmdExit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid, 1);
+    layout->addLayout(buttons);
+    resize(720, 380);
+
+    connect(List1, &QListWidget::currentRowChanged, this, &FrmUserRight::List1_Click);
+    connect(cmdSave, &QPushButton::clicked, this, &FrmUserRight::cmdSave_Click);
+    connect(cmdDel, &QPushButton::clicked, this, &FrmUserRight::cmdDel_Click);
+    connect(cmdUpd, &QPushButton::clicked, this, &FrmUserRight::cmdUpd_Click);
+    connect(cmdadd, &QPushButton::clicked, this, &FrmUserRight::cmdadd_Click);
+    connect(cmdExit, &QPushButton::clicked, this, &FrmUserRight::cmdExit_Click);
+}
+
+void FrmUserRight::Form_Load()
+{
+    const short role = app::state().curRole;
+    // Only Admins and Managers manage users, whatever way the window was reached.
+    if (role != 1 && role != 2) {
+        setProperty("closedWhileLoading", true);
+        close();
+        return;
+    }
+    FillUserLists();
+    app::LoadCaptions(this);
+    if (role != 1) {
+        cmdDel->hide();
+        cmdUpd->hide();
+    }
+    app::PlaceChild(this, 1000, 600);
+}
+
+void FrmUserRight::ShowError(const QString& text)
+{
+    app::MsgBox(this, text, windowTitle(), app::MsgIcon::Critical);
+}
+
+void FrmUserRight::FillUserLists()
+{
+    List1->clear();
+    List2->clear();
+    m_users = data::Recordset();
+    try {
+        m_users = app::db().query(UserListStatement(app::state().curRole));
+    } catch (const data::DbError& error) {
+        ShowError(error.description());
+    }
+    const QSignalBlocker quiet(List1);
+    for (int row = 0; row < m_users.recordCount(); ++row) {
+        m_users.moveTo(row);
+        List1->addItem(UserListEntry(m_users.text(QStringLiteral("user_name")),
+                                     m_users.text(QStringLiteral("user_id"))));
+    }
+    List1->setCurrentRow(-1);
+    List2->addItems(RoleEntries());
+}
+
+QString FrmUserRight::selectedUserId() const
+{
+    const QListWidgetItem* item = List1->currentItem();
+    return item && item->isSelected() ? UserIdFromEntry(item->text()) : QString();
+}
+
+void FrmUserRight::List1_Click()
+{
+    List2->clearSelection();
+    const QListWidgetItem* item = List1->currentItem();
+    if (!item)
+        return;
+    m_users.setFilter(
+        data::Filter::equals(QStringLiteral("user_id"), UserIdFromEntry(item->text())));
+    if (m_users.recordCount() != 1)
+        return;
+    m_users.moveFirst();
+    const int entry = RoleEntryFor(m_users.field(QStringLiteral("status")),
+                                   m_users.field(QStringLiteral("role")));
+    if (entry >= 0)
+        List2->setCurrentRow(entry);
+}
+
+void FrmUserRight::cmdSave_Click()
+{
+    app::AppState& s = app::state();
+    const QListWidgetItem* roleItem = List2->currentItem();
+    if (!roleItem || !roleItem->isSelected())
+        return;
+    const int position = List2->row(roleItem);
+    try {
+        if (s.curRole == 2 && position <= 1) {
+            app::ShowMsgById(this, 301, app::MsgIcon::Exclamation);
+            return;
+        }
+        const QString userId = selectedUserId();
+        m_users.setFilter(data::Filter::equals(QStringLiteral("user_id"), userId));
+        if (userId.isEmpty() || m_users.recordCount() != 1 ||
+            !ApplyRoleEntry(app::db(), userId, position, s.curRole)) {
+            ShowError(QStringLiteral("error！"));
+            return;
+        }
+        app::MsgBox(this, app::MsgText(292), kUserRightTitle, app::MsgIcon::Information);
+    } catch (const data::DbError&) {
+        // A failed role update shows nothing and leaves the lists as they are.
+        return;
+    }
+    FillUserLists();
+}
+
+void FrmUserRight::cmdDel_Click()
+{
+    if (app::state().curRole != 1)
+        return;
+    const QString userId = selectedUserId();
+    if (userId.isEmpty())
+        return;
+    try {
+        if (DeleteUser(app::db(), userId) == 0) {
+            ShowError(QStringLiteral("error！"));
+        } else {
+            app::MsgBox(this, app::MsgText(292), kUserRightTitle, app::MsgIcon::Information);
+        }
+    } catch (const data::DbError& error) {
+        ShowError(error.description());
+        return;
+    }
+    FillUserLists();
+}
+
+void FrmUserRight::cmdUpd_Click()
+{
+    app::AppState& s = app::state();
+    const QString userId = selectedUserId();
+    if (s.curRole != 1 || userId.isEmpty())
+        return;
+    s.pwdFormMode = true;
+    s.pwdUserId = userId;
+    // An edit window still open for another user would save into that user.
+    if (auto* open = qobject_cast<FrmChgPwd*>(app::FindChildWindow(QStringLiteral("FrmChgPwd")))) {
+        if (open->editedUserId() != userId) {
+            QWidget* frame = qobject_cast<QMdiSubWindow*>(open->parentWidget());
+            if (!frame)
+                frame = open;
+            frame->close();
+            delete frame;
+        }
+    }
+    app::OpenChildWindow(QStringLiteral("FrmChgPwd"));
+}
+
+void FrmUserRight::cmdadd_Click() { app::OpenChildWindow(QStringLiteral("frmAddUser")); }
+
+void FrmUserRight::cmdExit_Click() { close(); }
+
+} // namespace users

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "data/Recordset.h"
+
+#include <QWidget>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+namespace users {
+
+// Lists the users the viewer may manage, gives roles, disables, deletes (Admins) and opens the
+// add-user and edit-user windows.
+class FrmUserRight final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FrmUserRight)
+
+public:
+    explicit FrmUserRight(QWidget* parent = nullptr);
+
+    void Form_Load();
+    void FillUserLists();
+    void List1_Click();
+    void cmdSave_Click();
+    void cmdDel_Click();
+    void cmdUpd_Click();
+    void cmdadd_Click();
+    void cmdExit_Click();
+
+    // The id of the user selected in List1; empty when none is.
+    QString selectedUserId() const;
+
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QListWidget* List1 = nullptr;
+    QListWidget* List2 = nullptr;
+    QPushButton* cmdadd = nullptr;
+    QPushButton* cmdUpd = nullptr;
+    QPushButton* cmdDel = nullptr;
+    QPushButton* cmdSave = nullptr;
+    QPushButton* cmdExit = nullptr;
+
+private:
+    void ShowError(const QString& text);
+
+    data::Recordset m_users;
+};
+
+} // namespace users

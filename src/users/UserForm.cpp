@@ -1,0 +1,132 @@
+#include "users/UserForm.h"
+
+#include "app/AppState.h"
+#include "app/Texts.h"
+#include "users/UserRules.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace users {
+
+namespace {
+
+QLineEdit* makeBox(QWidget* parent, const char* name, int maxLength)
+{
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setMaxLength(maxLength);
+    return box;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+} // namespace
+
+UserForm::UserForm(const QString& windowName, bool addingUser, QWidget* parent)
+    : QWidget(parent)
+    , m_addingUser(addingUser)
+{
+    setObjectName(windowName);
+    Label1 = makeLabel(this, "Label1", QStringLiteral("登录ID："));
+    Label2 = makeLabel(this, "Label2", QStringLiteral("用户名："));
+    Label3 = makeLabel(this, "Label3", QStringLiteral("用户描述："));
+    Label4 = makeLabel(this, "Label4", QStringLiteral("密码："));
+    Label5 = makeLabel(this, "Label5", QStringLiteral("确认密码："));
+    // The lengths of the tb_user columns.
+    txtLoginId = makeBox(this, "txtLoginId", 30);
+    txtUserName = makeBox(this, "txtUserName", 50);
+    txtUserDesc = makeBox(this, "txtUserDesc", 200);
+    txtPwd1 = makeBox(this, "txtPwd1", 128);
+    txtpwd2 = makeBox(this, "txtpwd2", 128);
+    txtPwd1->setEchoMode(QLineEdit::Password);
+    txtpwd2->setEchoMode(QLineEdit::Password);
+    cmdSave = new QPushButton(QStringLiteral("保存(&S)"), this);
+    cmdSave->setObjectName(QStringLiteral("cmdSave"));
+    cmdCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdSave->setAutoDefault(false);
+    cmdCancel->setAutoDefault(false);
+
+    auto* grid = new QGridLayout;
+    const std::pair<QLabel*, QLineEdit*> rows[] = {{Label1, txtLoginId},
+                                                   {Label2, txtUserName},
+                                                   {Label3, txtUserDesc},
+                                                   {Label4, txtPwd1},
+                                                   {Label5, txtpwd2}};
+    int row = 0;
+    for (const auto& [label, box] : rows) {
+        grid->addWidget(label, row, 0);
+        grid->addWidget(box, row, 1);
+        box->installEventFilter(this);
+        ++row;
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdSave);
+    buttons->addWidget(cmdCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+    setMinimumWidth(420);
+}
+
+bool UserForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit*>(watched)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool UserForm::CheckUserInput()
+{
+    using app::MsgIcon;
+    auto refuse = [this](int message) {
+        app::ShowMsgById(this, message, MsgIcon::Exclamation);
+        return false;
+    };
+    auto hasQuoteOrComma = [](const QString& text) {
+        return text.contains(QLatin1Char('\'')) || text.contains(QLatin1Char(','));
+    };
+    if (hasQuoteOrComma(txtLoginId->text()))
+        return refuse(302);
+    if (hasQuoteOrComma(txtUserName->text()))
+        return refuse(303);
+    // The description is mended in place; the user sees the change and presses Save again.
+    if (txtUserDesc->text().contains(QLatin1Char('\''))) {
+        txtUserDesc->setText(txtUserDesc->text().replace(QLatin1Char('\''), QLatin1Char('|')));
+        return false;
+    }
+    if (txtUserDesc->text().contains(QLatin1Char(','))) {
+        txtUserDesc->setText(txtUserDesc->text().replace(QLatin1Char(','), QChar(0xFF0C)));
+        return false;
+    }
+    if (txtUserName->text().trimmed().isEmpty())
+        return refuse(283);
+    if (txtPwd1->text() != txtpwd2->text())
+        return refuse(m_addingUser ? 302 : 307);
+    if (txtPwd1->text().trimmed().isEmpty())
+        return refuse(304);
+    if (txtPwd1->text().trimmed().size() < 3)
+        return refuse(305);
+    if (m_addingUser && UserIdExists(app::db(), txtLoginId->text().trimmed()))
+        return refuse(306);
+    return true;
+}
+
+} // namespace users

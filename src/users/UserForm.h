@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace users {
+
+// The boxes and the input check that the add-user and change-password windows share.
+class UserForm : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(UserForm)
+
+public:
+    // The checks run by Save, in order; false when one failed (its message, if any, was shown).
+    bool CheckUserInput();
+
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLineEdit* txtLoginId = nullptr;
+    QLineEdit* txtUserName = nullptr;
+    QLineEdit* txtUserDesc = nullptr;
+    QLineEdit* txtPwd1 = nullptr;
+    QLineEdit* txtpwd2 = nullptr;
+    QPushButton* cmdSave = nullptr;
+    QPushButton* cmdCancel = nullptr;
+
+protected:
+    UserForm(const QString& windowName, bool addingUser, QWidget* parent);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool m_addingUser;
+};
+
+} // namespace users

@@ -1,0 +1,129 @@
+#include "users/UserRules.h"
+
+#include "app/Passwords.h"
+#include "data/Connection.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace users {
+
+namespace {
+const QString kLoginIdMark = QStringLiteral(" login_id=");
+}
+
+const QStringList& RoleEntries()
+{
+    static const QStringList entries{QStringLiteral("Admin"), QStringLiteral("Manager"),
+                                     QStringLiteral("Normal"), QStringLiteral("Guest"),
+                                     QStringLiteral("Invalid")};
+    return entries;
+}
+
+QString UserListEntry(const QString& userName, const QString& userId)
+{
+    return userName.leftJustified(50, QLatin1Char(' ')) + kLoginIdMark + userId;
+}
+
+QString UserIdFromEntry(const QString& entry)
+{
+    const qsizetype at = entry.lastIndexOf(QStringLiteral("login_id="));
+    return at < 0 ? QString() : entry.mid(at + 9).trimmed();
+}
+
+data::Statement UserListStatement(short viewerRole)
+{
+    if (viewerRole == 1)
+        return data::Statement(QStringLiteral("select * from tb_user "));
+    return data::Statement::of(QStringLiteral("select * from tb_user where role>?"),
+                               int(viewerRole));
+}
+
+int RoleEntryFor(const QVariant& status, const QVariant& role)
+{
+    if (status.toString() != QLatin1String("Y"))
+        return kInvalidEntry;
+    const int number = role.isNull() ? 3 : role.toInt();
+    return number >= 1 && number <= 4 ? number - 1 : -1;
+}
+
+bool ApplyRoleEntry(data::Connection& conn, const QString& userId, int position, short viewerRole)
+{
+    // A Manager's list may be stale: the user may have been promoted since, so the guard is
+    // checked again here.
+    data::Statement which = data::Statement::of(QStringLiteral(" where user_id=?"), userId);
+    if (viewerRole != 1)
+        which.append(QStringLiteral(" and role>?"), {int(viewerRole)});
+    data::Statement count(QStringLiteral("select count(*) from tb_user"));
+    count.append(which);
+    if (conn.scalar(count).toLongLong() != 1)
+        return false;
+    data::Statement update =
+        position == kInvalidEntry
+            ? data::Statement(QStringLiteral("update tb_user set status='N'"))
+            : data::Statement::of(QStringLiteral("update tb_user set role=?,status='Y'"),
+                                  position + 1);
+    update.append(which);
+    conn.execute(update);
+    return true;
+}
+
+qint64 DeleteUser(data::Connection& conn, const QString& userId)
+{
+    return conn.execute(
+        data::Statement::of(QStringLiteral("delete from tb_user where user_id=?"), userId));
+}
+
+bool UserIdExists(data::Connection& conn, const QString& userId)
+{
+    return conn
+               .scalar(data::Statement::of(
+                   QStringLiteral("select count(*) as num from tb_user where user_id=?"), userId))
+               .toLongLong() != 0;
+}
+
+void InsertUser(data::Connection& conn, const QString& userId, const QString& userName,
+                const QString& userDesc, const QString& password, const QString& filler)
+{
+    conn.execute(data::Statement::of(
+        QStringLiteral("insert into tb_user(user_id,user_name,user_desc,pwd,status,filler) "
+                       "values(?,?,?,?,'Y',?)"),
+        userId, userName, userDesc, app::HashPassword(password), filler));
+}
+
+qint64 UpdateUser(data::Connection& conn, const QString& originalId, const QString& userId,
+                  const QString& userName, const QString& userDesc, const QString& password)
+{
+    return conn.execute(data::Statement::of(
+        QStringLiteral("update tb_user set user_id=?,user_name=?,user_desc=?,pwd=?,status='Y' "
+                       "where user_id=? "),
+        userId, userName, userDesc, app::HashPassword(password), originalId));
+}
+
+TimeLimitVerdict CheckTimeLimit(const QString& answer, short* days)
+{
+    bool ok = false;
+    const double value = QLocale::c().toDouble(answer.trimmed(), &ok);
+    if (!ok || !std::isfinite(value))
+        return TimeLimitVerdict::Ignore;
+    if (value > 30000)
+        return TimeLimitVerdict::TooLarge;
+    if (value < 0)
+        return TimeLimitVerdict::TooLittle;
+    *days = static_cast<short>(std::lround(value));
+    return TimeLimitVerdict::Accept;
+}
+
+bool SaveTimeLimit(data::Connection& conn, short days)
+{
+    if (conn.execute(data::Statement::of(
+            QStringLiteral("update tb_role set chgErrDays=? where role_id=3"), int(days))) > 0)
+        return true;
+    // An unchanged value changes no row; only a missing row is a failure.
+    return conn.scalar(
+                   data::Statement(QStringLiteral("select count(*) from tb_role where role_id=3")))
+               .toLongLong() == 1;
+}
+
+} // namespace users

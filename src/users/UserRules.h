@@ -1,0 +1,56 @@
+#pragma once
+
+#include "data/Statement.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace data {
+class Connection;
+}
+
+// Statements and rules of the user windows and the time-limit command, without widgets.
+namespace users {
+
+// Entries of the role list by position: 0..3 are roles 1..4, 4 disables the user.
+inline constexpr int kInvalidEntry = 4;
+const QStringList& RoleEntries();
+
+// "user name padded to 50 blanks login_id=user id", and the id back from such an entry.
+QString UserListEntry(const QString& userName, const QString& userId);
+QString UserIdFromEntry(const QString& entry);
+
+// Users the viewer may see: every user for an Admin, otherwise those with a higher role number.
+data::Statement UserListStatement(short viewerRole);
+
+// Role-list position that shows a user: "Invalid" when disabled, else the role (NULL counts as
+// Normal); -1 for a role outside 1..4.
+int RoleEntryFor(const QVariant& status, const QVariant& role);
+
+// Gives the role of positions 0..3 and activates the user, or disables the user (position 4,
+// role kept). A viewer other than an Admin changes only users below him. False when there is no
+// such user for this viewer. Throws DbError.
+bool ApplyRoleEntry(data::Connection& conn, const QString& userId, int position, short viewerRole);
+
+// Rows deleted (0 when the user no longer exists). Throws DbError.
+qint64 DeleteUser(data::Connection& conn, const QString& userId);
+
+bool UserIdExists(data::Connection& conn, const QString& userId);
+
+// New active user without a role; the password is stored as its hash. Throws DbError.
+void InsertUser(data::Connection& conn, const QString& userId, const QString& userName,
+                const QString& userDesc, const QString& password, const QString& filler);
+
+// Rewrites a user's id, name, description and password and re-activates the user. Rows changed
+// (0 when the original id no longer exists). Throws DbError.
+qint64 UpdateUser(data::Connection& conn, const QString& originalId, const QString& userId,
+                  const QString& userName, const QString& userDesc, const QString& password);
+
+enum class TimeLimitVerdict { Ignore, TooLarge, TooLittle, Accept };
+// Judges a typed correction time limit; `days` receives the accepted number of whole days.
+TimeLimitVerdict CheckTimeLimit(const QString& answer, short* days);
+// Stores the limit for everybody (the row of role 3). False when that row is missing.
+bool SaveTimeLimit(data::Connection& conn, short days);
+
+} // namespace users

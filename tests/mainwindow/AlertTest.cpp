@@ -1,0 +1,144 @@
+#include "MainFixture.h"
+
+#include "app/IniFile.h"
+
+#include <QAction>
+#include <QTest>
+#include <QTimer>
+
+using namespace testsupport;
+
+namespace {
+
+constexpr int kDim = 61;
+constexpr int kLit = 62;
+
+class AlertTest : public MainFixture {
+protected:
+    QString storedStart() const
+    {
+        return app::ReadIniValue(QStringLiteral("runtime"), QStringLiteral("bgTimer"),
+                                 app::state().configPath);
+    }
+
+    // Ticks as the running timer would, 100 ms apart, until it stops or `limit` ticks passed.
+    int tickUntilStopped(app::MdiFrmMain* main, int limit, QList<int>* images = nullptr)
+    {
+        int ticks = 0;
+        while (main->Timer1->isActive() && ticks < limit) {
+            clock->sleep(100);
+            main->Timer1_Timer();
+            if (images)
+                *images << main->toolbarImage(4);
+            ++ticks;
+        }
+        return ticks;
+    }
+};
+
+TEST_F(AlertTest, NothingBelowSafetyLeavesTheButtonDimAndDisabled)
+{
+    loadStockAtOrAboveSafety(); // equal to safety, and below only in an older row
+    app::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
+    EXPECT_FALSE(app::state().belowSafety);
+    EXPECT_FALSE(main->Timer1->isActive());
+    EXPECT_EQ(main->toolbarImage(4), kDim);
+    EXPECT_FALSE(main->toolbarButton(4)->isEnabled());
+    EXPECT_TRUE(main->mnuWarning->isEnabled()) << "the list can still be opened from the menu";
+}
+
+TEST_F(AlertTest, BlinksForAboutASecondThenRestsLitAndEnabled)
+{
+    loadStockAtOrAboveSafety();
+    postLowPart(3);
+    app::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
+    EXPECT_TRUE(app::state().belowSafety);
+    EXPECT_TRUE(main->Timer1->isActive());
+    EXPECT_EQ(main->Timer1->interval(), 100);
+    EXPECT_EQ(storedStart().toDouble(), 9.5 * 3600) << "start time kept in Config.ini";
+    // The running timer drives the handler (the test clock stands still meanwhile).
+    QTest::qWait(350);
+    EXPECT_TRUE(main->blinkState() || main->toolbarImage(4) == kLit);
+    EXPECT_TRUE(main->Timer1->isActive());
+
+    QList<int> images;
+    const int ticks = tickUntilStopped(main, 100, &images);
+    EXPECT_GE(ticks, 10);
+    EXPECT_LE(ticks, 12);
+    // Alternating pictures while it blinks.
+    for (int i = 1; i + 1 < images.size(); ++i)
+        EXPECT_NE(images[i], images[i - 1]) << "tick " << i;
+    EXPECT_FALSE(main->Timer1->isActive());
+    EXPECT_EQ(main->toolbarImage(4), kLit);
+    EXPECT_TRUE(main->toolbarButton(4)->isEnabled());
+    EXPECT_TRUE(main->mnuWarning->isEnabled());
+}
+
+TEST_F(AlertTest, APostingThatLiftsTheLastPartAboveSafetyEndsTheAlertAtOnce)
+{
+    postLowPart(3);
+    app::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
+    tickUntilStopped(main, 3); // still blinking
+    ASSERT_TRUE(main->Timer1->isActive());
+
+    postLowPart(10); // equal to its safety stock
+    app::RefreshSafetyWarning();
+    EXPECT_FALSE(app::state().belowSafety);
+    EXPECT_FALSE(main->Timer1->isActive());
+    EXPECT_EQ(main->toolbarImage(4), kDim);
+    EXPECT_FALSE(main->toolbarButton(4)->isEnabled());
+    EXPECT_TRUE(main->mnuWarning->isEnabled());
+
+    postLowPart(2);
+    app::RefreshSafetyWarning();
+    EXPECT_TRUE(main->Timer1->isActive()) << "the next posting below safety starts it again";
+}
+
+TEST_F(AlertTest, ATickWithoutAStartTimeTakesTheOneInConfig)
+{
+    postLowPart(3);
+    clock->set(QDateTime(QDate(2026, 12, 12), QTime(9, 30, 0, 200))); // reading 34200.2
+    struct Case {
+        const char* stored;
+        bool stillBlinking;
+    };
+    const Case cases[] = {
+        {"34199.5", true}, // 0.7 s ago
+        {"34100", false},  // long ago: rests lit
+        {"", true},        // nothing stored: starts now
+        {"garbage", true},
+    };
+    for (const Case& c : cases) {
+        auto* fresh = new app::MdiFrmMain; // a window whose alert never started
+        fresh->MDIForm_Load();
+        app::state().belowSafety = true;
+        app::WriteIniValue(QStringLiteral("runtime"), QStringLiteral("bgTimer"),
+                           QString::fromLatin1(c.stored), app::state().configPath);
+        fresh->Timer1->start(100);
+        fresh->Timer1_Timer();
+        EXPECT_EQ(fresh->Timer1->isActive(), c.stillBlinking) << c.stored;
+        if (c.stillBlinking) {
+            EXPECT_TRUE(fresh->toolbarButton(4)->isEnabled()) << c.stored;
+        } else {
+            EXPECT_EQ(fresh->toolbarImage(4), kLit) << c.stored;
+        }
+        closeAllWindows();
+    }
+}
+
+TEST_F(AlertTest, AnAlertStartedJustBeforeMidnightKeepsBlinkingAfterIt)
+{
+    postLowPart(3);
+    clock->set(QDateTime(QDate(2026, 12, 12), QTime(23, 59, 59, 500)));
+    app::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
+    EXPECT_EQ(storedStart().toDouble(), 86399.5);
+
+    // The reading starts again from 0 at midnight, so "reading - 1" stays below the start.
+    const int ticks = tickUntilStopped(main, 50);
+    EXPECT_EQ(ticks, 50);
+    EXPECT_TRUE(main->Timer1->isActive());
+    EXPECT_TRUE(main->toolbarButton(4)->isEnabled());
+    EXPECT_EQ(clock->now().date(), QDate(2026, 12, 13));
+}
+
+} // namespace

@@ -1,0 +1,327 @@
+#include "MainFixture.h"
+
+#include "app/ChildWindows.h"
+#include "app/IniFile.h"
+#include "app/Passwords.h"
+#include "app/Startup.h"
+#include "app/Texts.h"
+#include "app/frmLogin.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+
+#include <set>
+
+using namespace testsupport;
+
+namespace {
+
+using MainWindowTest = MainFixture;
+
+QAction* item(app::MdiFrmMain* main, const char* name)
+{
+    auto* action = main->findChild<QAction*>(QString::fromLatin1(name));
+    EXPECT_NE(action, nullptr) << name;
+    return action;
+}
+
+TEST_F(MainWindowTest, MenusFollowTheRole)
+{
+    // Every item that some role loses; "Toolbar1_Add" is toolbar button 1.
+    const std::vector<const char*> items{
+        "mnuSysConfg", "mnuUserRight",     "mnuRgTime",       "mnuExchange",  "mnubar0022",
+        "mnuchgPwd",   "mnuMoneyTotalSch", "mnuMoneyListSch", "mnuInfoInput", "mnuInData",
+        "mnuOutData",  "mnuBackData",      "mnuAdjustData",   "Toolbar1_Add", "mnuInfoSchEditDel",
+        "mnuInSch",    "mnuAdjustSch",     "mnuStkStakLeft",  "MnuStkStatnn", "mnuWarning",
+        "mnuLogOut",   "mnuStarExit",      "Toolbar1_Find"};
+    struct Case {
+        short role;
+        std::set<std::string> hidden;
+        std::set<std::string> disabled;
+    };
+    const Case cases[] = {
+        {1, {}, {}},
+        {2, {}, {}},
+        {3,
+         {"mnuUserRight", "mnuRgTime", "mnuExchange", "mnubar0022", "mnuMoneyTotalSch",
+          "mnuMoneyListSch"},
+         {"mnuAdjustData"}},
+        {4,
+         {"mnuSysConfg", "mnuUserRight", "mnuRgTime", "mnubar0022", "mnuExchange",
+          "mnuMoneyTotalSch", "mnuMoneyListSch"},
+         {"Toolbar1_Add", "mnuInfoInput", "mnuInData", "mnuOutData", "mnuBackData",
+          "mnuAdjustData"}},
+    };
+    for (const Case& c : cases) {
+        app::MdiFrmMain* main = login(QStringLiteral("admin"), c.role);
+        for (const char* name : items) {
+            QAction* action = item(main, name);
+            const bool visible = !c.hidden.count(name);
+            EXPECT_EQ(action->isVisible(), visible) << "role " << c.role << " " << name;
+            // Qt reports a hidden action as disabled too; only shown items are judged.
+            if (visible) {
+                EXPECT_EQ(action->isEnabled(), !c.disabled.count(name))
+                    << "role " << c.role << " " << name;
+            }
+        }
+        // Hidden in every design, whatever the role.
+        for (const char* name :
+             {"mnuInfoEditDel", "mnuINEditDel", "mnuSafStore", "mnuHelpExp", "mnuBar001"})
+            EXPECT_FALSE(item(main, name)->isVisible()) << name;
+        EXPECT_FALSE(main->mnuLang1->isEnabled());
+        EXPECT_FALSE(main->mnuLang3->isEnabled());
+        EXPECT_TRUE(main->mnuLang2->isChecked());
+        closeAllWindows();
+    }
+}
+
+TEST_F(MainWindowTest, LoadsCaptionsToolTipsAndStatusBar)
+{
+    app::MdiFrmMain* main = login(QStringLiteral("liqiang"), 3);
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("KorvaneV5.0 Client"));
+    EXPECT_EQ(main->mnuInData->text(), QStringLiteral("入库管理"));
+    EXPECT_EQ(main->mnuSysConfg->text(), QStringLiteral("设置(&S)"));
+    EXPECT_EQ(main->mnuLanguage->text(), QStringLiteral("语言"));
+    EXPECT_EQ(main->panelText(1), QStringLiteral("KorvaneV5.0"));
+    EXPECT_EQ(main->panelText(2), QStringLiteral("当前用户：liqiang"));
+    EXPECT_EQ(main->panelText(3), QStringLiteral("登录时间：2026-12-12 09:30"));
+    EXPECT_EQ(main->toolbarButton(1)->toolTip(), QStringLiteral("增加"));
+    EXPECT_EQ(main->toolbarButton(3)->toolTip(), QStringLiteral("查询"));
+    EXPECT_EQ(main->toolbarButton(4)->toolTip(), QStringLiteral("预警"));
+    for (int button : {1, 3, 4})
+        EXPECT_FALSE(main->toolbarButton(button)->icon().pixmap(32).isNull())
+            << "picture of button " << button;
+    const QImage dim = main->imlToolbarIcons.value(61).pixmap(32).toImage();
+    const QImage lit = main->imlToolbarIcons.value(62).pixmap(32).toImage();
+    ASSERT_FALSE(dim.isNull());
+    EXPECT_NE(dim, lit) << "the two warning pictures differ";
+
+    const struct {
+        short lang;
+        const char* add;
+        const char* find;
+        const char* warning;
+        QAction* checked;
+    } tips[] = {{1, "Add", "Find", "Warning", main->mnuLang1},
+                {2, "增加", "查询", "预警", main->mnuLang2},
+                {3, "增加", "查詢", "預警", main->mnuLang3}};
+    for (const auto& t : tips) {
+        main->MnuTolbar(t.lang);
+        EXPECT_EQ(main->toolbarButton(1)->toolTip(), QString::fromUtf8(t.add));
+        EXPECT_EQ(main->toolbarButton(3)->toolTip(), QString::fromUtf8(t.find));
+        EXPECT_EQ(main->toolbarButton(4)->toolTip(), QString::fromUtf8(t.warning));
+        for (QAction* lang : {main->mnuLang1, main->mnuLang2, main->mnuLang3})
+            EXPECT_EQ(lang->isChecked(), lang == t.checked) << t.lang;
+    }
+}
+
+TEST_F(MainWindowTest, LanguageCommandRewritesConfigAndRecaptionsOnlyTheMainWindow)
+{
+    int resets = 0;
+    static int* counter = nullptr;
+    counter = &resets;
+    app::AddCaptionSetReset([] {
+        if (counter)
+            ++*counter;
+    });
+    app::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
+    ASSERT_NE(app::OpenChildWindow(QStringLiteral("FrmUserRight")), nullptr);
+    auto* rights = app::FindChildWindow(QStringLiteral("FrmUserRight"));
+    auto* cmdExit = rights->findChild<QPushButton*>(QStringLiteral("cmdExit"));
+    const QString exitCaption = cmdExit->text();
+
+    writeConfig(appFolder.path()); // no language key any more
+    adminSql(QStringLiteral(
+        "UPDATE tb_lang SET chs='入库登记' WHERE formname='MdiFrmMain' AND ctrlname='mnuInData';"
+        "UPDATE tb_lang SET chs='关闭窗口' WHERE formname='FrmUserRight' AND ctrlname='cmdExit';"));
+    app::state().langIndex = 1;
+    resets = 0;
+    main->mnuLang2->trigger();
+
+    EXPECT_EQ(app::state().langIndex, 2);
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(main->mnuInData->text(), QStringLiteral("入库登记"));
+    EXPECT_EQ(cmdExit->text(), exitCaption) << "open windows keep their captions";
+    EXPECT_EQ(app::ReadIniValue(QStringLiteral("LoginInfo"), QStringLiteral("language"),
+                                app::state().configPath),
+              QStringLiteral("2"));
+    EXPECT_EQ(app::ReadIniValue(QStringLiteral("ServerInfo"), QStringLiteral("serverName"),
+                                app::state().configPath),
+              qEnvironmentVariable("KORVANE_TEST_SERVER"))
+        << "the rest of Config.ini stays";
+    EXPECT_TRUE(main->mnuLang2->isChecked());
+    counter = nullptr;
+}
+
+TEST_F(MainWindowTest, LogOutAsksAndCancelKeepsEverything)
+{
+    app::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
+    dialogs.answer(app::MsgResult::Cancel);
+    main->mnuLogOut->trigger();
+
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const app::MessageRequest& asked = dialogs.messages[0];
+    EXPECT_EQ(asked.text, app::MsgText(289));
+    EXPECT_EQ(asked.title, QStringLiteral("KorvaneV5.0 Client"));
+    EXPECT_EQ(asked.icon, app::MsgIcon::Question);
+    EXPECT_EQ(asked.buttons, app::MsgButtons::OkCancel);
+    EXPECT_EQ(asked.defaultButton, app::MsgResult::Cancel);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(app::ExistingMainWindow(), main);
+    EXPECT_EQ(app::state().curUserId, QStringLiteral("admin"));
+    EXPECT_EQ(loginWindow(), nullptr);
+    EXPECT_TRUE(app::state().loggingOut) << "kept after the cancelled log-out";
+
+    // The close box now asks the log-out question too.
+    dialogs.answer(app::MsgResult::Cancel);
+    main->close();
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(dialogs.messages[1].text, app::MsgText(289));
+    EXPECT_TRUE(main->isVisible());
+}
+
+TEST_F(MainWindowTest, LogOutReturnsToAFreshLoginAndTheNextUserGetsAFreshMainWindow)
+{
+    adminSql(QStringLiteral("INSERT INTO tb_user (user_id, user_name, pwd, status, role) VALUES "
+                            "('zhaomin', '赵敏', '%1', 'Y', 4)")
+                 .arg(app::HashPassword(QStringLiteral("guest-pass"))));
+    app::state().lastUser = QStringLiteral("admin");
+    app::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
+    app::OpenChildWindow(QStringLiteral("FrmUserRight"));
+    QPointer<QWidget> child = app::FindChildWindow(QStringLiteral("FrmUserRight"));
+    ASSERT_TRUE(child);
+
+    dialogs.answer(app::MsgResult::Ok);
+    main->mnuLogOut->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(app::ExistingMainWindow(), nullptr);
+    EXPECT_FALSE(child) << "child windows close with the main window";
+    auto* loginForm = qobject_cast<app::frmLogin*>(loginWindow());
+    ASSERT_NE(loginForm, nullptr);
+    EXPECT_EQ(loginForm->txtUserID->text(), QStringLiteral("admin"));
+
+    loginForm->txtUserID->setText(QStringLiteral("zhaomin"));
+    loginForm->TxtPwd->setText(QStringLiteral("guest-pass"));
+    loginForm->cmdOK->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    app::MdiFrmMain* next = app::ExistingMainWindow();
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(next->isVisible());
+    EXPECT_FALSE(next->mnuSysConfg->isVisible()) << "menus of the new user's role";
+    EXPECT_EQ(next->panelText(2), QStringLiteral("当前用户：zhaomin"));
+    EXPECT_EQ(next->windowTitle(), QStringLiteral("KorvaneV5.0 Client"));
+}
+
+TEST_F(MainWindowTest, ExitAsksAndEndsOnlyOnOk)
+{
+    app::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
+    app::state().loggingOut = true; // a cancelled log-out earlier
+    dialogs.answer(app::MsgResult::Cancel);
+    main->mnuStarExit->trigger();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, app::MsgText(290));
+    EXPECT_EQ(dialogs.messages[0].icon, app::MsgIcon::Question);
+    EXPECT_FALSE(app::state().programEnded);
+    EXPECT_TRUE(main->isVisible());
+
+    dialogs.answer(app::MsgResult::Ok);
+    main->mnuStarExit->trigger();
+    EXPECT_TRUE(app::state().programEnded);
+    EXPECT_EQ(loginWindow(), nullptr);
+    EXPECT_EQ(dialogs.messages.size(), 2) << "ending closes the window without asking again";
+}
+
+TEST_F(MainWindowTest, ListCommandsChooseTheMovementTypeAndUserCommandsOpenTheirWindows)
+{
+    app::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
+    const std::pair<QAction*, short> lists[] = {
+        {main->mnuAdjustSch, 3}, {main->mnuInSch, 0}, {main->mnuBackSch, 2}, {main->mnuOutSch, 1}};
+    for (const auto& [command, mode] : lists) {
+        command->trigger();
+        EXPECT_EQ(app::state().schMode, mode) << command->objectName().toStdString();
+    }
+
+    main->mnuUserRight->trigger();
+    QWidget* rights = app::FindChildWindow(QStringLiteral("FrmUserRight"));
+    ASSERT_NE(rights, nullptr);
+    EXPECT_NE(qobject_cast<QMdiSubWindow*>(rights->parentWidget()), nullptr)
+        << "a child of the main window";
+
+    app::state().pwdFormMode = true;
+    main->mnuchgPwd->trigger();
+    EXPECT_FALSE(app::state().pwdFormMode);
+    auto* password = app::FindChildWindow(QStringLiteral("FrmChgPwd"));
+    ASSERT_NE(password, nullptr);
+    EXPECT_EQ(password->findChild<QLineEdit*>(QStringLiteral("txtLoginId"))->text(),
+              QStringLiteral("admin"));
+
+    main->toolbarButton(4)->setEnabled(true);
+    main->toolbarButton(4)->trigger();
+    QWidget* list = app::FindChildWindow(QStringLiteral("DrWarning"));
+    ASSERT_NE(list, nullptr);
+    main->mnuWarning->trigger();
+    EXPECT_EQ(app::FindChildWindow(QStringLiteral("DrWarning")), list) << "one list at a time";
+}
+
+TEST_F(MainWindowTest, HelpOpensTheLocalPageAndOnlyWebAddressesOnline)
+{
+    app::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
+    main->mnuHelpExp->trigger();
+    ASSERT_EQ(launches.opened.size(), 1);
+    EXPECT_EQ(launches.opened[0], app::ApplicationFolder() + QStringLiteral("/index.htm"));
+    // The build puts the page beside the executable.
+    EXPECT_TRUE(
+        QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/../index.htm")));
+
+    const std::pair<QString, QString> addresses[] = {
+        {QString(), QString::fromLatin1(app::kVendorAddress)},
+        {QStringLiteral("https://help.example.com/korvane/"),
+         QStringLiteral("https://help.example.com/korvane/")},
+        {QStringLiteral("file:///etc/passwd"), QString::fromLatin1(app::kVendorAddress)},
+        {QStringLiteral("/usr/bin/xterm"), QString::fromLatin1(app::kVendorAddress)},
+    };
+    for (const auto& [configured, opened] : addresses) {
+        launches.opened.clear();
+        app::WriteIniValue(QStringLiteral("HelpInfo"), QStringLiteral("onlineHelp"), configured,
+                           app::state().configPath);
+        main->mnuHelpOnLine->trigger();
+        ASSERT_EQ(launches.opened.size(), 1);
+        EXPECT_EQ(launches.opened[0], opened) << configured.toStdString();
+    }
+}
+
+TEST_F(MainWindowTest, WindowsStackOrSitSideBySide)
+{
+    app::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
+    main->resize(1000, 700);
+    std::vector<QMdiSubWindow*> subs;
+    for (int i = 0; i < 3; ++i) {
+        subs.push_back(main->mdiArea()->addSubWindow(new QWidget));
+        subs.back()->show();
+    }
+    const QRect area = main->mdiArea()->viewport()->rect();
+
+    main->mnuWindow1->trigger();
+    std::set<int> tops;
+    for (QMdiSubWindow* sub : subs) {
+        EXPECT_EQ(sub->width(), area.width());
+        tops.insert(sub->y());
+    }
+    EXPECT_EQ(tops.size(), 3u) << "one above the other";
+
+    main->mnuWindow2->trigger();
+    std::set<int> lefts;
+    for (QMdiSubWindow* sub : subs) {
+        EXPECT_EQ(sub->height(), area.height());
+        lefts.insert(sub->x());
+    }
+    EXPECT_EQ(lefts.size(), 3u) << "side by side";
+}
+
+} // namespace
