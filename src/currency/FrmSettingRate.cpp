@@ -72,6 +72,7 @@ FrmSettingRate::FrmSettingRate(QWidget* parent)
     txtExchange1 = box(this, "txtExchange1", true);
     txtForeign1 = box(this, "txtForeign1", true);
     txtAdjDate = box(this, "txtAdjDate", true);
+    txtAdjDate->setMinimumWidth(160);
     txtLocal2 = box(this, "txtLocal2", true);
     txtExchange2 = box(this, "txtExchange2", false);
     txtExchange2->setMaxLength(20);

@@ -7,6 +7,8 @@
 #include "currency/Rates.h"
 #include "data/Connection.h"
 
+#include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -153,6 +155,24 @@ TEST_F(RateTest, LocalCurrencyFallbackAndItsOwnRateChange)
     EXPECT_EQ(dialogs.messages[0].icon, app::MsgIcon::Critical);
     EXPECT_TRUE(app::state().programEnded);
     EXPECT_EQ(app::windows::CreateCurrencyWindow(QStringLiteral("FrmPtIN")), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RateTest, RateWindowPicture)
+{
+    // KORVANE_SCREENSHOT_DIR=docs keeps the picture for the documentation.
+    auto w = open();
+    w->show();
+    w->cmdNext_Click();
+    w->cmdEdit_Click();
+    w->txtExchange2->setText(QStringLiteral("0.138"));
+    const QImage picture = w->grab().toImage();
+    ASSERT_FALSE(picture.isNull());
+    const QString folder = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR", QDir::tempPath());
+    EXPECT_TRUE(picture.save(folder + QStringLiteral("/FrmSettingRate.png")));
 }
 
 } // namespace

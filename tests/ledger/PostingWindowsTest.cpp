@@ -8,6 +8,8 @@
 #include "ledger/FrmPtOUT.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -339,4 +341,24 @@ TEST_F(PostingWindowsTest, KilledConnectionDuringASaveLeavesTheLedgerAndTheWindo
     w->cmdSave_Click();
     EXPECT_EQ(dialogs.messages.value(0).title, QStringLiteral("出库单填写成功！"));
     EXPECT_EQ(lastRow(QStringLiteral("P-800001"), QStringLiteral("balance,isbalance")), QStringLiteral("6\tY"));
+}
+
+TEST_F(PostingWindowsTest, StockInWindowPicture)
+{
+    // KORVANE_SCREENSHOT_DIR=docs keeps the picture for the documentation.
+    addPart(QStringLiteral("BRG-6204"), QStringLiteral("深沟球轴承 6204-2RS"));
+    post(Action::StockIn, QStringLiteral("BRG-6204"), 40, QStringLiteral("admin"), 460);
+    auto* w = open<ledger::FrmPtIN>();
+    w->resize(640, w->sizeHint().height());
+    choosePart(w, QStringLiteral("BRG-6204"));
+    w->txtQty->setText(QStringLiteral("10"));
+    w->txtRefNo->setText(QStringLiteral("RK-2026-1212"));
+    w->Combo3->setCurrentText(QStringLiteral("美元"));
+    w->txtPrice->setText(QStringLiteral("1.75"));
+    EXPECT_EQ(w->txtLocalTotal->text(), QStringLiteral("125"));
+    EXPECT_EQ(w->txtLocalPrice->text(), QStringLiteral("12.5"));
+    const QImage picture = w->grab().toImage();
+    ASSERT_FALSE(picture.isNull());
+    const QString folder = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR", QDir::tempPath());
+    EXPECT_TRUE(picture.save(folder + QStringLiteral("/FrmPtIN.png")));
 }
