@@ -118,10 +118,17 @@ void FrmPtIN::Form_Load()
         LoadProxyUsers();
         m_currencyRs = app::db().query(data::Statement(
             QStringLiteral("select id,cur_name,rate from tb_exchg where isvalid='Y' order by id asc")));
-        const QSignalBlocker blocker(Combo3);
+        QStringList names;
         for (m_currencyRs.moveFirst(); !m_currencyRs.eof(); m_currencyRs.moveNext())
-            Combo3->addItem(m_currencyRs.text(QStringLiteral("cur_name")));
-        Combo3->setCurrentIndex(Combo3->count() > 0 ? 0 : -1);
+            names << m_currencyRs.text(QStringLiteral("cur_name"));
+        {
+            const QSignalBlocker blocker(Combo3);
+            Combo3->addItems(names);
+            Combo3->setCurrentIndex(-1);
+        }
+        // Choosing the first currency shows its rate, as a click on it would.
+        if (!names.isEmpty())
+            Combo3->setCurrentIndex(0);
     } catch (const data::DbError& error) {
         showSaveError(error.description());
     }

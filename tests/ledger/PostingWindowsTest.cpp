@@ -37,6 +37,12 @@ TEST_F(PostingWindowsTest, StockInWritesEveryColumnOfTheFirstAndOfALaterPosting)
     testsupport::adminSql(QStringLiteral("insert into tb_exchg values(3,'欧元',8,'2026-01-01','N','Y','admin')"));
     auto* w = open<ledger::FrmPtIN>();
     EXPECT_EQ(w->Combo3->currentText(), QStringLiteral("人民币"));
+    EXPECT_EQ(w->txtRate->text(), QStringLiteral("1"));
+    // Price typed before the quantity: the money boxes follow the quantity too.
+    w->txtPrice->setText(QStringLiteral("2"));
+    w->txtQty->setText(QStringLiteral("4"));
+    EXPECT_EQ(w->txtLocalTotal->text(), QStringLiteral("8"));
+    w->txtPrice->clear();
 
     const struct { const char* qty; const char* price; const char* currency; const char* ref;
                    const char* shown[4]; const char* row; } cases[] = {

@@ -133,12 +133,16 @@ TEST_F(LedgerRulesTest, AConnectionKilledBetweenStatementsLeavesTheLedgerAsItWas
     blocker.query(data::Statement(QStringLiteral("select * from tb_store where part_no='P-KILL' for update")));
 
     std::atomic<bool> killed{false};
+    QString isolation;
     std::thread killer([&] {
         for (int i = 0; i < 200 && !killed; ++i) {
             const QString state = testsupport::adminSql(
                 QStringLiteral("select state from information_schema.processlist where id=%1").arg(victim));
             // "Searching rows for update" or "Updating": waiting for the held row.
             if (state.contains(QLatin1String("update"), Qt::CaseInsensitive)) {
+                isolation = testsupport::adminSql(
+                    QStringLiteral("select trx_isolation_level from information_schema.innodb_trx "
+                                   "where trx_mysql_thread_id=%1").arg(victim));
                 testsupport::adminSql(QStringLiteral("KILL %1").arg(victim));
                 killed = true;
             }
@@ -148,6 +152,8 @@ TEST_F(LedgerRulesTest, AConnectionKilledBetweenStatementsLeavesTheLedgerAsItWas
     EXPECT_THROW(post(Action::StockOut, QStringLiteral("P-KILL"), 4), data::DbError);
     killer.join();
     ASSERT_TRUE(killed);
+    // Row locks only: postings of other parts never wait for this one's gaps.
+    EXPECT_EQ(isolation, QStringLiteral("READ COMMITTED"));
     hold.commit();
     EXPECT_EQ(ledgerDump(), before);
 
