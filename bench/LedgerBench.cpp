@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QThread>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -53,6 +54,21 @@ void generateLedger(bench::Context& context, int rows, int partsWithRows)
                          .arg(kParts)
                          .arg(partsWithRows)
                          .arg(rows));
+    // The server writes the generated pages out for a while afterwards; timing saves meanwhile
+    // would measure its disk, not the saves.
+    const QString pct = context.adminSql(QStringLiteral("select @@innodb_max_dirty_pages_pct"));
+    context.adminSql(QStringLiteral("set global innodb_max_dirty_pages_pct=0"));
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 120000) {
+        const QString dirty = context.adminSql(QStringLiteral(
+            "select variable_value from information_schema.global_status where "
+            "variable_name='innodb_buffer_pool_pages_dirty'"));
+        if (dirty.toLongLong() < 50)
+            break;
+        QThread::msleep(500);
+    }
+    context.adminSql(QStringLiteral("set global innodb_max_dirty_pages_pct=%1").arg(pct));
 }
 
 QString partNo(int i) { return QStringLiteral("P%1").arg(i, 6, 10, QLatin1Char('0')); }
@@ -216,12 +232,24 @@ SaveTimes timeSaves(bench::Context& context, int partsWithRows, int saves)
         QElapsedTimer timer;
         for (int i = 0; i < saves; ++i) {
             const int part = (i * 37 + k * 11) % partsWithRows;
-            timer.start();
-            moduleSave(context.conn, action, partNo(part), 1);
-            module.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-            timer.start();
-            rawSave(raw, action, partNo((part + 1) % partsWithRows).toUtf8(), 1);
-            plain.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+            const auto viaModule = [&] {
+                timer.start();
+                moduleSave(context.conn, action, partNo(part), 1);
+                module.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+            };
+            const auto viaRaw = [&] {
+                timer.start();
+                rawSave(raw, action, partNo((part + 1) % partsWithRows).toUtf8(), 1);
+                plain.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+            };
+            // Each goes first half of the time, so neither always follows the other's commit.
+            if (i % 2 == 0) {
+                viaModule();
+                viaRaw();
+            } else {
+                viaRaw();
+                viaModule();
+            }
         }
         times.module[k] = median(module);
         times.raw[k] = median(plain);
@@ -242,10 +270,21 @@ double planRows(bench::Context& context, const QString& sql)
     return rows;
 }
 
+// 1 when the plan reads only the index for every table of the statement.
+double indexOnly(bench::Context& context, const QString& sql)
+{
+    const QString plan = context.adminSql(QStringLiteral("explain ") + sql);
+    for (const QString& line : plan.split(QLatin1Char('\n'))) {
+        if (!line.contains(QLatin1String("Using index")))
+            return 0;
+    }
+    return 1;
+}
+
 void ledgerSaves(bench::Context& context)
 {
     const char* names[] = {"in", "out", "return"};
-    constexpr int kSaves = 300;
+    constexpr int kSaves = 400;
 
     generateLedger(context, 10000, 2000);
     const SaveTimes small = timeSaves(context, 2000, kSaves);
@@ -294,6 +333,10 @@ void ledgerSaves(bench::Context& context)
                    planRows(context, QStringLiteral("select sum(local_money)/sum(min_qty) c from tb_store where "
                                                     "part_no='P000001' and actions=1 group by part_no")),
                    QStringLiteral("rows"));
+    context.report(QStringLiteral("ledger_plan_average_busy_index_only"),
+                   indexOnly(context, QStringLiteral("select sum(local_money)/sum(min_qty) c from tb_store where "
+                                                     "part_no='P000001' and actions=1 group by part_no")),
+                   QStringLiteral("(1 = yes)"));
     context.report(QStringLiteral("ledger_plan_rows_return_check"),
                    planRows(context, QStringLiteral("select max(t_date) as tdate from tb_store where actions=2 and "
                                                     "part_no=%1 and staff='clerk01'").arg(part)),

@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -284,9 +285,17 @@ void FrmSettingRate::cmdSave_Click()
         return;
     }
     app::MsgBox(this, app::MsgText(292), QStringLiteral("汇率设置成功！"), app::MsgIcon::Information);
-    close();
+    closeWithFrame();
 }
 
-void FrmSettingRate::cmdCancel_Click() { close(); }
+void FrmSettingRate::cmdCancel_Click() { closeWithFrame(); }
+
+void FrmSettingRate::closeWithFrame()
+{
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->close();
+    else
+        close();
+}
 
 } // namespace currency

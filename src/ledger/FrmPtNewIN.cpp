@@ -6,6 +6,7 @@
 #include "app/Texts.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
+#include "ledger/PartLookup.h"
 #include "ledger/Posting.h"
 
 #include <QFocusEvent>
@@ -292,6 +293,6 @@ void FrmPtNewIN::cmdSave_Click()
     txtPartNo->setFocus();
 }
 
-void FrmPtNewIN::cmdCancel_Click() { close(); }
+void FrmPtNewIN::cmdCancel_Click() { CloseWorkWindow(this); }
 
 } // namespace ledger

@@ -275,7 +275,15 @@ void PostingWindow::ReceivePickedPart(const QString& partNo)
     }
 }
 
-void PostingWindow::cmdCancel_Click() { close(); }
+void CloseWorkWindow(QWidget* window)
+{
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+        frame->close();
+    else
+        window->close();
+}
+
+void PostingWindow::cmdCancel_Click() { CloseWorkWindow(this); }
 
 // ---------------------------------------------------------------- keys and focus
 

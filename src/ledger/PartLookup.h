@@ -17,6 +17,9 @@ class QPushButton;
 
 namespace ledger {
 
+// Closes a work window together with its frame in the main window.
+void CloseWorkWindow(QWidget* window);
+
 // What the four posting windows share: the part lookup group (Combo1 with its companion boxes
 // and the search button), the proxy account's user list, the quantity key rules, the refusal of
 // quantities the ledger cannot hold, and what follows a successful save.

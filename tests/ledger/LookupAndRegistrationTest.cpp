@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 
 using namespace ledgertest;
@@ -193,4 +194,17 @@ TEST_F(RegistrationTest, WindowsOpenByNameWithTheirCaptions)
         EXPECT_EQ(window->windowTitle(), QString::fromUtf8(w.caption));
     }
     EXPECT_EQ(app::windows::CreateLedgerWindow(QStringLiteral("FrmSettingRate")), nullptr);
+}
+
+TEST_F(RegistrationTest, OneWindowPerKindInTheMainWindowAndCancelClosesItsFrame)
+{
+    QWidget* first = app::OpenChildWindow(QStringLiteral("FrmPtOUT"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(app::OpenChildWindow(QStringLiteral("FrmPtOUT")), first);
+    QPointer<QWidget> frame = first->parentWidget();
+    ASSERT_TRUE(frame);
+    static_cast<ledger::FrmPtOUT*>(first)->cmdCancel_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(frame);
+    EXPECT_EQ(app::FindChildWindow(QStringLiteral("FrmPtOUT")), nullptr);
 }
