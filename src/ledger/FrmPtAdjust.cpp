@@ -46,11 +46,12 @@ FrmPtAdjust::FrmPtAdjust(QWidget* parent)
     layout->addSpacing(8);
     layout->addLayout(buttons);
 
-    setTabOrder(Combo1, cmdSch);
-    setTabOrder(cmdSch, txtQty);
+    // After the part, the quantity: the search button comes last.
+    setTabOrder(Combo1, txtQty);
     setTabOrder(txtQty, txtReason);
     setTabOrder(txtReason, cmdSave);
     setTabOrder(cmdSave, cmdCancel);
+    setTabOrder(cmdCancel, cmdSch);
 
     enterMovesOn(txtReason);
     connect(cmdSave, &QPushButton::clicked, this, &FrmPtAdjust::cmdSave_Click);

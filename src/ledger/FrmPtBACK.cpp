@@ -43,12 +43,13 @@ FrmPtBACK::FrmPtBACK(QWidget* parent)
     layout->addSpacing(8);
     layout->addLayout(buttons);
 
-    setTabOrder(Combo1, cmdSch);
-    setTabOrder(cmdSch, txtQty);
+    // After the part, the quantity: the search button comes last.
+    setTabOrder(Combo1, txtQty);
     setTabOrder(txtQty, txtRefNo);
     setTabOrder(txtRefNo, Combo2);
     setTabOrder(Combo2, cmdSave);
     setTabOrder(cmdSave, cmdCancel);
+    setTabOrder(cmdCancel, cmdSch);
 
     enterMovesOn(txtRefNo); // txtRefNo_KeyPress
     connect(cmdSave, &QPushButton::clicked, this, &FrmPtBACK::cmdSave_Click);

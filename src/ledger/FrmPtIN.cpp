@@ -91,14 +91,15 @@ FrmPtIN::FrmPtIN(QWidget* parent)
     layout->addSpacing(8);
     layout->addLayout(buttons);
 
-    setTabOrder(Combo1, cmdSch);
-    setTabOrder(cmdSch, txtQty);
+    // After the part, the quantity: the search button comes last.
+    setTabOrder(Combo1, txtQty);
     setTabOrder(txtQty, txtRefNo);
     setTabOrder(txtRefNo, Combo3);
     setTabOrder(Combo3, txtPrice);
     setTabOrder(txtPrice, Combo2);
     setTabOrder(Combo2, cmdSave);
     setTabOrder(cmdSave, cmdCancel);
+    setTabOrder(cmdCancel, cmdSch);
 
     enterMovesOn(txtRefNo);
     enterMovesOn(Combo3);

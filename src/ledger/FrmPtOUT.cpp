@@ -42,12 +42,13 @@ FrmPtOUT::FrmPtOUT(QWidget* parent)
     layout->addSpacing(8);
     layout->addLayout(buttons);
 
-    setTabOrder(Combo1, cmdSch);
-    setTabOrder(cmdSch, txtQty);
+    // After the part, the quantity: the search button comes last.
+    setTabOrder(Combo1, txtQty);
     setTabOrder(txtQty, txtRefNo);
     setTabOrder(txtRefNo, Combo2);
     setTabOrder(Combo2, cmdSave);
     setTabOrder(cmdSave, cmdCancel);
+    setTabOrder(cmdCancel, cmdSch);
 
     enterMovesOn(txtRefNo);
     connect(cmdSave, &QPushButton::clicked, this, &FrmPtOUT::cmdSave_Click);

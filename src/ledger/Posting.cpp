@@ -67,8 +67,14 @@ double Val(const QString& text)
 
 std::optional<double> WholeNumber(const QString& text)
 {
+    // "1,000" is no number here: the leading-number reading would take it as 1.
+    static const QLocale c = [] {
+        QLocale locale = QLocale::c();
+        locale.setNumberOptions(QLocale::RejectGroupSeparator);
+        return locale;
+    }();
     bool ok = false;
-    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
+    const double value = c.toDouble(text.trimmed(), &ok);
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;

@@ -6,6 +6,7 @@
 #include "ledger/FrmPtNewIN.h"
 #include "ledger/FrmPtOUT.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -58,9 +59,11 @@ TEST_F(LookupTest, EnterListsByPrefixOrLooksUpExactly)
     EXPECT_TRUE(dialogs.messages.isEmpty());
 
     // Six characters and Enter: exact lookup, the part's data, the focus moves on.
+    QApplication::setActiveWindow(w);
     w->Combo1->setEditText(QStringLiteral("AB2001"));
     w->Combo1->setFocus();
     QTest::keyClick(w->Combo1, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(w->txtQty));
     EXPECT_EQ(w->txtPartName->text(), QStringLiteral("名称AB2001"));
     EXPECT_EQ(w->txtBalance->text(), QStringLiteral("12"));
     EXPECT_EQ(w->txtUser->text(), QStringLiteral("系统管理员"));

@@ -7,6 +7,7 @@
 #include "ledger/FrmPtIN.h"
 #include "ledger/FrmPtOUT.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
@@ -317,6 +318,17 @@ TEST_F(PostingWindowsTest, QuantityKeysAndEnterMoveAsInAnEntryWindow)
     dialogs.clear();
     QTest::keyClick(w->txtQty, Qt::Key_Return);
     EXPECT_EQ(dialogs.messages.size(), 1);
+
+    // A positive quantity and Enter: on to the voucher number; leaving with a negative one empties it.
+    QApplication::setActiveWindow(w);
+    w->txtQty->setText(QStringLiteral("5"));
+    w->txtQty->setFocus();
+    QTest::keyClick(w->txtQty, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(w->txtRefNo));
+    w->txtQty->setText(QStringLiteral("-5"));
+    w->txtQty->setFocus();
+    w->txtRefNo->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(w->txtQty->text().isEmpty());
 
     dialogs.clear();
     QTest::keyClicks(a->txtQty, QStringLiteral("-3x"));

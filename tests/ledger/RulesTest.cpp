@@ -39,6 +39,8 @@ TEST(LedgerNumbers, TypedQuantitiesPricesAndRounding)
     EXPECT_EQ(ledger::Val(QStringLiteral(".5")), 0.5);
     EXPECT_FALSE(ledger::WholeNumber(QStringLiteral("5/3")));
     EXPECT_FALSE(ledger::WholeNumber(QStringLiteral("1-2")));
+    EXPECT_FALSE(ledger::WholeNumber(QStringLiteral("1,000")));
+    EXPECT_FALSE(ledger::WholeNumber(QStringLiteral("inf")));
     EXPECT_FALSE(ledger::WholeNumber(QStringLiteral("")));
     EXPECT_EQ(ledger::WholeNumber(QStringLiteral("-10")), -10);
 
