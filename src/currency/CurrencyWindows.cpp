@@ -7,8 +7,7 @@
 namespace app::windows {
 
 // The windows of this subsystem, built and loaded by name.
-QWidget* CreateCurrencyWindow(const QString& windowName)
-{
+QWidget* CreateCurrencyWindow(const QString& windowName) {
     if (windowName == QLatin1String("FrmSettingRate")) {
         auto* window = new currency::FrmSettingRate;
         if (!window->Form_Load())

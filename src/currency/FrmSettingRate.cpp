@@ -26,8 +26,7 @@ namespace {
 
 const QString kLocalFallback = QStringLiteral("人民币");
 
-QLineEdit* box(QWidget* parent, const char* name, bool readOnly)
-{
+QLineEdit* box(QWidget* parent, const char* name, bool readOnly) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QLatin1String(name));
     edit->setReadOnly(readOnly);
@@ -36,23 +35,20 @@ QLineEdit* box(QWidget* parent, const char* name, bool readOnly)
     return edit;
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption)
-{
+QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(QLatin1String(name));
     b->setAutoDefault(false);
     return b;
 }
 
-QLabel* label(QWidget* parent, const char* name, const QString& caption)
-{
+QLabel* label(QWidget* parent, const char* name, const QString& caption) {
     auto* l = new QLabel(caption, parent);
     l->setObjectName(QLatin1String(name));
     return l;
 }
 
-QString dateText(const QVariant& value)
-{
+QString dateText(const QVariant& value) {
     const QDateTime when = value.toDateTime();
     return when.isValid() ? when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : value.toString();
 }
@@ -60,8 +56,7 @@ QString dateText(const QVariant& value)
 } // namespace
 
 FrmSettingRate::FrmSettingRate(QWidget* parent)
-    : QWidget(parent)
-{
+    : QWidget(parent) {
     setObjectName(QStringLiteral("FrmSettingRate"));
     setWindowTitle(QStringLiteral("汇率设置"));
 
@@ -120,8 +115,7 @@ FrmSettingRate::FrmSettingRate(QWidget* parent)
     connect(cmdCancel, &QPushButton::clicked, this, &FrmSettingRate::cmdCancel_Click);
 }
 
-bool FrmSettingRate::Form_Load()
-{
+bool FrmSettingRate::Form_Load() {
     try {
         m_rs = app::db().query(data::Statement(QStringLiteral(
             "select id,cur_name,rate,adj_date,isvalid,islocal from tb_exchg where isvalid='Y' ")));
@@ -147,17 +141,16 @@ bool FrmSettingRate::Form_Load()
     return true;
 }
 
-void FrmSettingRate::dataError()
-{
-    app::ShowStartupError(QStringLiteral("数据存在错误,请与") + QString::fromLatin1(app::kVendorAddress)
-                          + QStringLiteral("联系."));
+void FrmSettingRate::dataError() {
+    app::ShowStartupError(QStringLiteral("数据存在错误,请与") +
+                          QString::fromLatin1(app::kVendorAddress) + QStringLiteral("联系."));
     app::EndProgram(1);
 }
 
-bool FrmSettingRate::LoadLocalCurrency()
-{
+bool FrmSettingRate::LoadLocalCurrency() {
     try {
-        const data::Filter local = data::Filter::equals(QStringLiteral("isLocal"), QStringLiteral("Y"));
+        const data::Filter local =
+            data::Filter::equals(QStringLiteral("isLocal"), QStringLiteral("Y"));
         m_rs.setFilter(local);
         if (m_rs.recordCount() != 1) {
             m_rs.clearFilter();
@@ -185,16 +178,14 @@ bool FrmSettingRate::LoadLocalCurrency()
     }
 }
 
-void FrmSettingRate::SetEditMode(bool editing)
-{
+void FrmSettingRate::SetEditMode(bool editing) {
     for (QLineEdit* edit : {txtForeign2, txtExchange2}) {
         edit->setEnabled(editing);
         edit->setFrame(editing);
     }
 }
 
-void FrmSettingRate::cmdAddnew_Click()
-{
+void FrmSettingRate::cmdAddnew_Click() {
     SetEditMode(true);
     txtForeign2->clear();
     txtExchange2->clear();
@@ -202,8 +193,7 @@ void FrmSettingRate::cmdAddnew_Click()
     txtForeign2->setFocus();
 }
 
-void FrmSettingRate::cmdEdit_Click()
-{
+void FrmSettingRate::cmdEdit_Click() {
     SetEditMode(true);
     txtLocal2->setText(m_localName);
     txtExchange2->setText(txtExchange1->text());
@@ -211,15 +201,13 @@ void FrmSettingRate::cmdEdit_Click()
     txtExchange2->setFocus();
 }
 
-void FrmSettingRate::showCurrentRow()
-{
+void FrmSettingRate::showCurrentRow() {
     txtForeign1->setText(m_rs.text(QStringLiteral("cur_name")));
     txtExchange1->setText(ledger::RoundedText(m_rs.text(QStringLiteral("rate")), 6));
     txtAdjDate->setText(dateText(m_rs.field(QStringLiteral("adj_date"))));
 }
 
-void FrmSettingRate::cmdLast_Click()
-{
+void FrmSettingRate::cmdLast_Click() {
     if (m_rs.bof())
         return;
     m_rs.movePrevious();
@@ -230,8 +218,7 @@ void FrmSettingRate::cmdLast_Click()
     showCurrentRow();
 }
 
-void FrmSettingRate::cmdNext_Click()
-{
+void FrmSettingRate::cmdNext_Click() {
     if (m_rs.eof())
         return;
     m_rs.moveNext();
@@ -242,56 +229,60 @@ void FrmSettingRate::cmdNext_Click()
     showCurrentRow();
 }
 
-bool FrmSettingRate::ValidateRate()
-{
+bool FrmSettingRate::ValidateRate() {
     const QString name = txtForeign2->text();
     const auto refuse = [this](int id, QWidget* focus) {
         app::ShowMsgById(this, id, app::MsgIcon::Exclamation);
         focus->setFocus();
         return false;
     };
-    if (name.contains(QLatin1Char('\'')) || name.contains(QLatin1Char(',')) || name.contains(QChar(0xFF0C)))
+    if (name.contains(QLatin1Char('\'')) || name.contains(QLatin1Char(',')) ||
+        name.contains(QChar(0xFF0C)))
         return refuse(541, txtForeign2);
     const std::optional<double> rate = ledger::WholeNumber(txtExchange2->text());
     // The rate column holds twelve digits before the point.
     if (!rate || std::fabs(*rate) >= 1e12)
         return refuse(295, txtExchange2);
     if (name.trimmed().isEmpty()) {
-        app::MsgBox(this, QStringLiteral("请填写币种名称！"), windowTitle(), app::MsgIcon::Exclamation);
+        app::MsgBox(this, QStringLiteral("请填写币种名称！"), windowTitle(),
+                    app::MsgIcon::Exclamation);
         txtForeign2->setFocus();
         return false;
     }
     // A rate of 0 would divide by zero in every stock-in and revaluation of the currency.
     if (*rate <= 0 || ledger::RoundedText(*rate, 6) == QLatin1String("0")) {
-        app::MsgBox(this, QStringLiteral("汇率必须大于0！"), windowTitle(), app::MsgIcon::Exclamation);
+        app::MsgBox(this, QStringLiteral("汇率必须大于0！"), windowTitle(),
+                    app::MsgIcon::Exclamation);
         txtExchange2->setFocus();
         return false;
     }
     return true;
 }
 
-void FrmSettingRate::cmdSave_Click()
-{
+void FrmSettingRate::cmdSave_Click() {
     if (!ValidateRate())
         return;
     const QString name = txtForeign2->text().trimmed();
     try {
         // The local currency keeps its mark when its own rate changes.
         const bool keepLocal = name.compare(m_localName, Qt::CaseInsensitive) == 0;
-        SaveRate(app::db(), name, *ledger::WholeNumber(txtExchange2->text()), app::state().curUserId,
-                 keepLocal);
+        SaveRate(app::db(), name, *ledger::WholeNumber(txtExchange2->text()),
+                 app::state().curUserId, keepLocal);
     } catch (const data::DbError& error) {
-        app::MsgBox(this, error.description(), QString::fromLatin1(app::kClientTitle), app::MsgIcon::Critical);
+        app::MsgBox(this, error.description(), QString::fromLatin1(app::kClientTitle),
+                    app::MsgIcon::Critical);
         return;
     }
-    app::MsgBox(this, app::MsgText(292), QStringLiteral("汇率设置成功！"), app::MsgIcon::Information);
+    app::MsgBox(this, app::MsgText(292), QStringLiteral("汇率设置成功！"),
+                app::MsgIcon::Information);
     closeWithFrame();
 }
 
-void FrmSettingRate::cmdCancel_Click() { closeWithFrame(); }
+void FrmSettingRate::cmdCancel_Click() {
+    closeWithFrame();
+}
 
-void FrmSettingRate::closeWithFrame()
-{
+void FrmSettingRate::closeWithFrame() {
     if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
         frame->close();
     else

@@ -22,8 +22,7 @@ const QString kTitle = QStringLiteral("调整库存量");
 }
 
 FrmPtAdjust::FrmPtAdjust(QWidget* parent)
-    : PostingWindow(Action::Adjust, QStringLiteral("FrmPtAdjust"), kTitle, false, parent)
-{
+    : PostingWindow(Action::Adjust, QStringLiteral("FrmPtAdjust"), kTitle, false, parent) {
     setFillsUserForProxy(true);
     lblReason = new QLabel(QStringLiteral("调整原因"), this);
     lblReason->setObjectName(QStringLiteral("lblReason"));
@@ -57,14 +56,12 @@ FrmPtAdjust::FrmPtAdjust(QWidget* parent)
     connect(cmdSave, &QPushButton::clicked, this, &FrmPtAdjust::cmdSave_Click);
 }
 
-void FrmPtAdjust::Form_Load()
-{
+void FrmPtAdjust::Form_Load() {
     app::LoadCaptions(this);
     app::PlaceChild(this, 1000, 600);
 }
 
-bool FrmPtAdjust::CheckInput()
-{
+bool FrmPtAdjust::CheckInput() {
     if (!PartExists(app::db(), Combo1->currentText())) {
         app::ShowMsgById(this, 296, app::MsgIcon::Critical);
         return false;
@@ -84,8 +81,7 @@ bool FrmPtAdjust::CheckInput()
     return true;
 }
 
-void FrmPtAdjust::cmdSave_Click()
-{
+void FrmPtAdjust::cmdSave_Click() {
     try {
         if (!CheckInput())
             return;

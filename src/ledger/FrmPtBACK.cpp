@@ -18,8 +18,8 @@
 namespace ledger {
 
 FrmPtBACK::FrmPtBACK(QWidget* parent)
-    : PostingWindow(Action::Return, QStringLiteral("FrmPtBACK"), QStringLiteral("退库单"), true, parent)
-{
+    : PostingWindow(Action::Return, QStringLiteral("FrmPtBACK"), QStringLiteral("退库单"), true,
+                    parent) {
     setFillsUserForProxy(true);
     lblRefNo = new QLabel(QStringLiteral("退库单号"), this);
     lblRefNo->setObjectName(QStringLiteral("lblRefNo"));
@@ -55,8 +55,7 @@ FrmPtBACK::FrmPtBACK(QWidget* parent)
     connect(cmdSave, &QPushButton::clicked, this, &FrmPtBACK::cmdSave_Click);
 }
 
-void FrmPtBACK::Form_Load()
-{
+void FrmPtBACK::Form_Load() {
     app::LoadCaptions(this);
     try {
         LoadProxyUsers();
@@ -66,8 +65,7 @@ void FrmPtBACK::Form_Load()
     app::PlaceChild(this, 1000, 600);
 }
 
-bool FrmPtBACK::CheckInput()
-{
+bool FrmPtBACK::CheckInput() {
     app::AppState& s = app::state();
     const QString partNo = Combo1->currentText();
     if (!PartExists(app::db(), partNo)) {
@@ -95,16 +93,15 @@ bool FrmPtBACK::CheckInput()
         return false;
     }
     if (Val(txtQty->text()) > *lastOut) {
-        app::MsgBox(this, QStringLiteral("退库数量多于最后一次出库！"), QStringLiteral("退库单数量有误！"),
-                    app::MsgIcon::Critical);
+        app::MsgBox(this, QStringLiteral("退库数量多于最后一次出库！"),
+                    QStringLiteral("退库单数量有误！"), app::MsgIcon::Critical);
         selectAllLater(txtQty);
         return false;
     }
     return true;
 }
 
-void FrmPtBACK::cmdSave_Click()
-{
+void FrmPtBACK::cmdSave_Click() {
     try {
         if (!CheckInput())
             return;

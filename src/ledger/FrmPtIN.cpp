@@ -19,8 +19,7 @@ namespace ledger {
 
 namespace {
 
-QLineEdit* moneyBox(QWidget* parent, const char* name)
-{
+QLineEdit* moneyBox(QWidget* parent, const char* name) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(QLatin1String(name));
     box->setReadOnly(true);
@@ -29,8 +28,7 @@ QLineEdit* moneyBox(QWidget* parent, const char* name)
     return box;
 }
 
-QLabel* label(QWidget* parent, const char* name, const QString& caption)
-{
+QLabel* label(QWidget* parent, const char* name, const QString& caption) {
     auto* l = new QLabel(caption, parent);
     l->setObjectName(QLatin1String(name));
     return l;
@@ -39,8 +37,8 @@ QLabel* label(QWidget* parent, const char* name, const QString& caption)
 } // namespace
 
 FrmPtIN::FrmPtIN(QWidget* parent)
-    : PostingWindow(Action::StockIn, QStringLiteral("FrmPtIN"), QStringLiteral("入库单"), true, parent)
-{
+    : PostingWindow(Action::StockIn, QStringLiteral("FrmPtIN"), QStringLiteral("入库单"), true,
+                    parent) {
     lblRefNo = label(this, "lblRefNo", QStringLiteral("入库单号"));
     txtRefNo = new QLineEdit(this);
     txtRefNo->setObjectName(QStringLiteral("txtRefNo"));
@@ -112,13 +110,12 @@ FrmPtIN::FrmPtIN(QWidget* parent)
     connect(txtQty, &QLineEdit::textChanged, this, &FrmPtIN::txtPrice_Change);
 }
 
-void FrmPtIN::Form_Load()
-{
+void FrmPtIN::Form_Load() {
     app::LoadCaptions(this);
     try {
         LoadProxyUsers();
-        m_currencyRs = app::db().query(data::Statement(
-            QStringLiteral("select id,cur_name,rate from tb_exchg where isvalid='Y' order by id asc")));
+        m_currencyRs = app::db().query(data::Statement(QStringLiteral(
+            "select id,cur_name,rate from tb_exchg where isvalid='Y' order by id asc")));
         QStringList names;
         for (m_currencyRs.moveFirst(); !m_currencyRs.eof(); m_currencyRs.moveNext())
             names << m_currencyRs.text(QStringLiteral("cur_name"));
@@ -136,22 +133,19 @@ void FrmPtIN::Form_Load()
     app::PlaceChild(this, 1000, 600);
 }
 
-double FrmPtIN::rateOf(const QString& currency)
-{
+double FrmPtIN::rateOf(const QString& currency) {
     m_currencyRs.setFilter(data::Filter::equals(QStringLiteral("cur_name"), currency));
     if (m_currencyRs.isEmpty())
         return 0;
     return m_currencyRs.field(QStringLiteral("rate")).toDouble();
 }
 
-void FrmPtIN::Combo3_Click()
-{
+void FrmPtIN::Combo3_Click() {
     txtRate->setText(NumberText(rateOf(Combo3->currentText())));
     txtPrice_Change();
 }
 
-void FrmPtIN::txtPrice_Change()
-{
+void FrmPtIN::txtPrice_Change() {
     const double price = Val(txtPrice->text());
     if (price == 0)
         return;
@@ -173,8 +167,7 @@ void FrmPtIN::txtPrice_Change()
     txtLocalPrice->setText(NumberText(Round2(price / rate)));
 }
 
-bool FrmPtIN::CheckInput()
-{
+bool FrmPtIN::CheckInput() {
     app::AppState& s = app::state();
     if (!PartExists(app::db(), Combo1->currentText())) {
         app::ShowMsgById(this, 296, app::MsgIcon::Critical);
@@ -204,8 +197,8 @@ bool FrmPtIN::CheckInput()
         return false;
     }
     const double price = Val(txtPrice->text());
-    if (!FitsMoney(price) || !FitsMoney(Val(txtLocalTotal->text()))
-        || !FitsMoney(price * Val(txtQty->text()))) {
+    if (!FitsMoney(price) || !FitsMoney(Val(txtLocalTotal->text())) ||
+        !FitsMoney(price * Val(txtQty->text()))) {
         warn(QStringLiteral("金额超出范围！"));
         selectAllLater(txtPrice);
         return false;
@@ -217,8 +210,7 @@ bool FrmPtIN::CheckInput()
     return true;
 }
 
-void FrmPtIN::cmdSave_Click()
-{
+void FrmPtIN::cmdSave_Click() {
     try {
         if (!CheckInput())
             return;

@@ -26,30 +26,26 @@ namespace {
 
 constexpr int kDescriptionLength = 100;
 
-QLineEdit* box(QWidget* parent, const char* name, int maxLength)
-{
+QLineEdit* box(QWidget* parent, const char* name, int maxLength) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QLatin1String(name));
     edit->setMaxLength(maxLength);
     return edit;
 }
 
-QLabel* label(QWidget* parent, const char* name, const QString& caption)
-{
+QLabel* label(QWidget* parent, const char* name, const QString& caption) {
     auto* l = new QLabel(caption, parent);
     l->setObjectName(QLatin1String(name));
     return l;
 }
 
-QString replaced(QString text)
-{
+QString replaced(QString text) {
     text.replace(QLatin1Char(','), QChar(0xFF0C));
     text.replace(QLatin1Char('\''), QChar(0x2019));
     return text;
 }
 
-bool leavesBox(QEvent* event)
-{
+bool leavesBox(QEvent* event) {
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
     return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
 }
@@ -57,8 +53,7 @@ bool leavesBox(QEvent* event)
 } // namespace
 
 FrmPtNewIN::FrmPtNewIN(QWidget* parent)
-    : QWidget(parent)
-{
+    : QWidget(parent) {
     setObjectName(QStringLiteral("FrmPtNewIN"));
     setWindowTitle(QStringLiteral("新物品资料录入"));
 
@@ -120,14 +115,12 @@ FrmPtNewIN::FrmPtNewIN(QWidget* parent)
     connect(txtPartDesc, &QPlainTextEdit::textChanged, this, &FrmPtNewIN::limitDescription);
 }
 
-void FrmPtNewIN::Form_Load()
-{
+void FrmPtNewIN::Form_Load() {
     app::LoadCaptions(this);
     app::PlaceChild(this, 1000, 600);
 }
 
-void FrmPtNewIN::limitDescription()
-{
+void FrmPtNewIN::limitDescription() {
     const QString text = txtPartDesc->toPlainText();
     if (text.size() <= kDescriptionLength)
         return;
@@ -136,19 +129,18 @@ void FrmPtNewIN::limitDescription()
     txtPartDesc->moveCursor(QTextCursor::End);
 }
 
-void FrmPtNewIN::moveFocusOn(QWidget* from)
-{
-    for (QWidget* next = from->nextInFocusChain(); next && next != from; next = next->nextInFocusChain()) {
-        if (!isAncestorOf(next) || !(next->focusPolicy() & Qt::TabFocus) || !next->isEnabled()
-            || !next->isVisibleTo(this))
+void FrmPtNewIN::moveFocusOn(QWidget* from) {
+    for (QWidget* next = from->nextInFocusChain(); next && next != from;
+         next = next->nextInFocusChain()) {
+        if (!isAncestorOf(next) || !(next->focusPolicy() & Qt::TabFocus) || !next->isEnabled() ||
+            !next->isVisibleTo(this))
             continue;
         next->setFocus(Qt::TabFocusReason);
         return;
     }
 }
 
-bool FrmPtNewIN::eventFilter(QObject* watched, QEvent* event)
-{
+bool FrmPtNewIN::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
     switch (event->type()) {
     case QEvent::KeyPress: {
@@ -160,8 +152,9 @@ bool FrmPtNewIN::eventFilter(QObject* watched, QEvent* event)
                 keyAscii = 13;
             else if (key->key() == Qt::Key_Backspace)
                 keyAscii = 8;
-            else if (!key->text().isEmpty() && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab
-                     && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            else if (!key->text().isEmpty() && key->key() != Qt::Key_Tab &&
+                     key->key() != Qt::Key_Backtab &&
+                     !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
                 keyAscii = key->text().at(0).unicode();
             if (keyAscii >= 0) {
                 txtSfStore_KeyPress(keyAscii);
@@ -188,8 +181,7 @@ bool FrmPtNewIN::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void FrmPtNewIN::txtPartNo_LostFocus()
-{
+void FrmPtNewIN::txtPartNo_LostFocus() {
     try {
         // As typed, not trimmed.
         if (PartExists(app::db(), txtPartNo->text())) {
@@ -201,16 +193,14 @@ void FrmPtNewIN::txtPartNo_LostFocus()
     }
 }
 
-void FrmPtNewIN::txtSfStore_GotFocus()
-{
+void FrmPtNewIN::txtSfStore_GotFocus() {
     if (txtSfStore->text().isEmpty())
         txtSfStore->setText(QStringLiteral("1"));
     txtSfStore->selectAll();
     QTimer::singleShot(0, txtSfStore, &QLineEdit::selectAll);
 }
 
-void FrmPtNewIN::txtSfStore_KeyPress(int& keyAscii)
-{
+void FrmPtNewIN::txtSfStore_KeyPress(int& keyAscii) {
     if (keyAscii == 13) {
         if (Val(txtSfStore->text()) > 0) {
             keyAscii = 0;
@@ -224,8 +214,7 @@ void FrmPtNewIN::txtSfStore_KeyPress(int& keyAscii)
     app::ShowMsgById(this, 295, app::MsgIcon::Critical);
 }
 
-bool FrmPtNewIN::CheckPartInput()
-{
+bool FrmPtNewIN::CheckPartInput() {
     const auto refuse = [this](const QString& text, QWidget* focus) {
         app::MsgBox(this, text, windowTitle(), app::MsgIcon::Exclamation);
         if (focus)
@@ -244,9 +233,9 @@ bool FrmPtNewIN::CheckPartInput()
     return true;
 }
 
-bool FrmPtNewIN::ReplaceQuotes()
-{
-    const QList<QLineEdit*> boxes{txtPartNo, txtPartName, txtMchMod, txtMkName, txtSfStore, txtLocation};
+bool FrmPtNewIN::ReplaceQuotes() {
+    const QList<QLineEdit*> boxes{txtPartNo, txtPartName, txtMchMod,
+                                  txtMkName, txtSfStore,  txtLocation};
     for (QLineEdit* edit : boxes)
         edit->setText(replaced(edit->text()));
     const QSignalBlocker blocker(txtPartDesc);
@@ -254,16 +243,15 @@ bool FrmPtNewIN::ReplaceQuotes()
     return true;
 }
 
-void FrmPtNewIN::ClearAllText()
-{
-    const QList<QLineEdit*> boxes{txtPartNo, txtPartName, txtMchMod, txtMkName, txtSfStore, txtLocation};
+void FrmPtNewIN::ClearAllText() {
+    const QList<QLineEdit*> boxes{txtPartNo, txtPartName, txtMchMod,
+                                  txtMkName, txtSfStore,  txtLocation};
     for (QLineEdit* edit : boxes)
         edit->clear();
     txtPartDesc->clear();
 }
 
-void FrmPtNewIN::cmdSave_Click()
-{
+void FrmPtNewIN::cmdSave_Click() {
     if (!CheckPartInput())
         return;
     ReplaceQuotes();
@@ -288,11 +276,14 @@ void FrmPtNewIN::cmdSave_Click()
         }
         return;
     }
-    app::MsgBox(this, app::MsgText(292), QStringLiteral("新物品资料录入成功！"), app::MsgIcon::Information);
+    app::MsgBox(this, app::MsgText(292), QStringLiteral("新物品资料录入成功！"),
+                app::MsgIcon::Information);
     ClearAllText();
     txtPartNo->setFocus();
 }
 
-void FrmPtNewIN::cmdCancel_Click() { CloseWorkWindow(this); }
+void FrmPtNewIN::cmdCancel_Click() {
+    CloseWorkWindow(this);
+}
 
 } // namespace ledger

@@ -18,8 +18,8 @@
 namespace ledger {
 
 FrmPtOUT::FrmPtOUT(QWidget* parent)
-    : PostingWindow(Action::StockOut, QStringLiteral("FrmPtOUT"), QStringLiteral("出库单"), true, parent)
-{
+    : PostingWindow(Action::StockOut, QStringLiteral("FrmPtOUT"), QStringLiteral("出库单"), true,
+                    parent) {
     lblRefNo = new QLabel(QStringLiteral("出库单号"), this);
     lblRefNo->setObjectName(QStringLiteral("lblRefNo"));
     txtRefNo = new QLineEdit(this);
@@ -54,8 +54,7 @@ FrmPtOUT::FrmPtOUT(QWidget* parent)
     connect(cmdSave, &QPushButton::clicked, this, &FrmPtOUT::cmdSave_Click);
 }
 
-void FrmPtOUT::Form_Load()
-{
+void FrmPtOUT::Form_Load() {
     app::LoadCaptions(this);
     try {
         LoadProxyUsers();
@@ -65,8 +64,7 @@ void FrmPtOUT::Form_Load()
     app::PlaceChild(this, 1000, 600);
 }
 
-bool FrmPtOUT::CheckInput()
-{
+bool FrmPtOUT::CheckInput() {
     if (!PartExists(app::db(), Combo1->currentText())) {
         app::ShowMsgById(this, 296, app::MsgIcon::Critical);
         return false;
@@ -97,8 +95,7 @@ bool FrmPtOUT::CheckInput()
     return true;
 }
 
-void FrmPtOUT::cmdSave_Click()
-{
+void FrmPtOUT::cmdSave_Click() {
     try {
         if (!CheckInput())
             return;

@@ -11,9 +11,7 @@ namespace app::windows {
 
 namespace {
 
-template <typename Window>
-QWidget* loaded()
-{
+template <typename Window> QWidget* loaded() {
     auto* window = new Window;
     window->Form_Load();
     return window;
@@ -22,8 +20,7 @@ QWidget* loaded()
 } // namespace
 
 // The windows of this subsystem, built and loaded by name.
-QWidget* CreateLedgerWindow(const QString& windowName)
-{
+QWidget* CreateLedgerWindow(const QString& windowName) {
     if (windowName == QLatin1String("FrmPtNewIN"))
         return loaded<ledger::FrmPtNewIN>();
     if (windowName == QLatin1String("FrmPtIN"))

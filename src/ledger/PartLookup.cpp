@@ -27,15 +27,13 @@ namespace ledger {
 
 namespace {
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption)
-{
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption) {
     auto* label = new QLabel(caption, parent);
     label->setObjectName(QLatin1String(name));
     return label;
 }
 
-QLineEdit* makeBox(QWidget* parent, const char* name, bool readOnly)
-{
+QLineEdit* makeBox(QWidget* parent, const char* name, bool readOnly) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(QLatin1String(name));
     box->setReadOnly(readOnly);
@@ -44,8 +42,7 @@ QLineEdit* makeBox(QWidget* parent, const char* name, bool readOnly)
     return box;
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption)
-{
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(QLatin1String(name));
     button->setAutoDefault(false);
@@ -57,8 +54,7 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
 PostingWindow::PostingWindow(Action action, const QString& objectName, const QString& caption,
                              bool withProxyChoice, QWidget* parent)
     : QWidget(parent)
-    , m_action(action)
-{
+    , m_action(action) {
     setObjectName(objectName);
     setWindowTitle(caption);
 
@@ -102,8 +98,7 @@ PostingWindow::PostingWindow(Action action, const QString& objectName, const QSt
     connect(cmdCancel, &QPushButton::clicked, this, &PostingWindow::cmdCancel_Click);
 }
 
-void PostingWindow::addLookupGroup(QGridLayout* grid)
-{
+void PostingWindow::addLookupGroup(QGridLayout* grid) {
     auto* partRow = new QHBoxLayout;
     partRow->addWidget(Combo1, 1);
     partRow->addWidget(cmdSch);
@@ -125,10 +120,11 @@ void PostingWindow::addLookupGroup(QGridLayout* grid)
     grid->setColumnStretch(3, 1);
 }
 
-bool PostingWindow::isProxy() const { return IsProxyUser(app::state().curUserId); }
+bool PostingWindow::isProxy() const {
+    return IsProxyUser(app::state().curUserId);
+}
 
-void PostingWindow::LoadProxyUsers()
-{
+void PostingWindow::LoadProxyUsers() {
     if (!Combo2)
         return;
     if (!isProxy()) {
@@ -154,8 +150,7 @@ void PostingWindow::LoadProxyUsers()
 
 // ---------------------------------------------------------------- lookup group
 
-void PostingWindow::ShowPartInfo(const QString& partNo, const QString& partName)
-{
+void PostingWindow::ShowPartInfo(const QString& partNo, const QString& partName) {
     app::AppState& s = app::state();
     txtBalance->setText(QString::number(CurrentBalance(app::db(), partNo)));
     txtPartName->setText(partName);
@@ -164,24 +159,21 @@ void PostingWindow::ShowPartInfo(const QString& partNo, const QString& partName)
     txtInDate->setText(app::clock().now().date().toString(QStringLiteral("yyyy-MM-dd")));
 }
 
-void PostingWindow::ClearPartInfo()
-{
+void PostingWindow::ClearPartInfo() {
     txtBalance->clear();
     txtPartName->clear();
     txtUser->clear();
     txtInDate->clear();
 }
 
-bool PostingWindow::runExactLookup(bool showIfFound)
-{
+bool PostingWindow::runExactLookup(bool showIfFound) {
     const std::optional<PartInfo> part = FindPart(app::db(), Combo1->currentText());
     if (part && showIfFound)
         ShowPartInfo(part->partNo, part->partName);
     return part.has_value();
 }
 
-void PostingWindow::Combo1_KeyUp(int keyCode, int shift)
-{
+void PostingWindow::Combo1_KeyUp(int keyCode, int shift) {
     Q_UNUSED(shift)
     try {
         const QString text = Combo1->currentText();
@@ -204,13 +196,13 @@ void PostingWindow::Combo1_KeyUp(int keyCode, int shift)
     }
 }
 
-void PostingWindow::fillList()
-{
+void PostingWindow::fillList() {
     const QString text = Combo1->currentText();
     const QStringList all = PartNumbers(app::db());
     QStringList matching;
     // Apostrophes and commas never were a usable prefix: they list every part.
-    if (text.trimmed().isEmpty() || text.contains(QLatin1Char('\'')) || text.contains(QLatin1Char(','))) {
+    if (text.trimmed().isEmpty() || text.contains(QLatin1Char('\'')) ||
+        text.contains(QLatin1Char(','))) {
         matching = all;
     } else {
         // A prefix of the part number, compared as text: % and _ are characters like any other.
@@ -231,8 +223,7 @@ void PostingWindow::fillList()
     Combo1->showPopup();
 }
 
-void PostingWindow::Combo1_LostFocus()
-{
+void PostingWindow::Combo1_LostFocus() {
     try {
         if (!runExactLookup(true)) {
             txtBalance->clear();
@@ -245,8 +236,7 @@ void PostingWindow::Combo1_LostFocus()
     }
 }
 
-void PostingWindow::cmdSch_Click()
-{
+void PostingWindow::cmdSch_Click() {
     app::state().pickCaller = pickCode();
     const QString catalogue = QStringLiteral("FrmSchInfoINa");
     if (QWidget* open = app::FindChildWindow(catalogue)) {
@@ -258,8 +248,7 @@ void PostingWindow::cmdSch_Click()
     app::OpenChildWindow(catalogue);
 }
 
-void PostingWindow::ReceivePickedPart(const QString& partNo)
-{
+void PostingWindow::ReceivePickedPart(const QString& partNo) {
     Combo1->setEditText(partNo);
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
         if (sub->mdiArea())
@@ -275,42 +264,41 @@ void PostingWindow::ReceivePickedPart(const QString& partNo)
     }
 }
 
-void CloseWorkWindow(QWidget* window)
-{
+void CloseWorkWindow(QWidget* window) {
     if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
         frame->close();
     else
         window->close();
 }
 
-void PostingWindow::cmdCancel_Click() { CloseWorkWindow(this); }
+void PostingWindow::cmdCancel_Click() {
+    CloseWorkWindow(this);
+}
 
 // ---------------------------------------------------------------- keys and focus
 
-void PostingWindow::moveFocusOn()
-{
+void PostingWindow::moveFocusOn() {
     QWidget* from = QApplication::focusWidget();
     if (!from || !isAncestorOf(from))
         from = Combo1;
-    for (QWidget* next = from->nextInFocusChain(); next && next != from; next = next->nextInFocusChain()) {
-        if (!isAncestorOf(next) || next->focusProxy() || !(next->focusPolicy() & Qt::TabFocus)
-            || !next->isEnabled() || !next->isVisibleTo(this))
+    for (QWidget* next = from->nextInFocusChain(); next && next != from;
+         next = next->nextInFocusChain()) {
+        if (!isAncestorOf(next) || next->focusProxy() || !(next->focusPolicy() & Qt::TabFocus) ||
+            !next->isEnabled() || !next->isVisibleTo(this))
             continue;
         next->setFocus(Qt::TabFocusReason);
         return;
     }
 }
 
-void PostingWindow::selectAllLater(QLineEdit* box)
-{
+void PostingWindow::selectAllLater(QLineEdit* box) {
     box->setFocus();
     box->selectAll();
     // A click that gave the focus would undo the selection: select again once it has settled.
     QTimer::singleShot(0, box, &QLineEdit::selectAll);
 }
 
-void PostingWindow::txtQty_KeyPress(int& keyAscii)
-{
+void PostingWindow::txtQty_KeyPress(int& keyAscii) {
     const bool adjust = m_action == Action::Adjust;
     if (keyAscii == 13) {
         const double value = Val(txtQty->text());
@@ -331,14 +319,12 @@ void PostingWindow::txtQty_KeyPress(int& keyAscii)
     }
 }
 
-void PostingWindow::txtQty_LostFocus()
-{
+void PostingWindow::txtQty_LostFocus() {
     if (m_action != Action::Adjust && Val(txtQty->text()) < 0)
         txtQty->clear();
 }
 
-bool PostingWindow::eventFilter(QObject* watched, QEvent* event)
-{
+bool PostingWindow::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (watched == Combo1) {
         if (type == QEvent::KeyRelease) {
@@ -374,8 +360,9 @@ bool PostingWindow::eventFilter(QObject* watched, QEvent* event)
                 keyAscii = 13;
             else if (key->key() == Qt::Key_Backspace)
                 keyAscii = 8;
-            else if (!key->text().isEmpty() && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab
-                     && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            else if (!key->text().isEmpty() && key->key() != Qt::Key_Tab &&
+                     key->key() != Qt::Key_Backtab &&
+                     !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
                 keyAscii = key->text().at(0).unicode();
             if (keyAscii >= 0) {
                 txtQty_KeyPress(keyAscii);
@@ -393,13 +380,11 @@ bool PostingWindow::eventFilter(QObject* watched, QEvent* event)
 
 // ---------------------------------------------------------------- checks and saving
 
-void PostingWindow::warn(const QString& text, app::MsgIcon icon)
-{
+void PostingWindow::warn(const QString& text, app::MsgIcon icon) {
     app::MsgBox(this, text, windowTitle(), icon);
 }
 
-bool PostingWindow::checkQuantityText(QLineEdit* box)
-{
+bool PostingWindow::checkQuantityText(QLineEdit* box) {
     const std::optional<double> whole = WholeNumber(box->text());
     if (!whole) {
         app::ShowMsgById(this, 295, app::MsgIcon::Exclamation);
@@ -414,8 +399,7 @@ bool PostingWindow::checkQuantityText(QLineEdit* box)
     return true;
 }
 
-bool PostingWindow::handleRefusal(const PostResult& result, QLineEdit* quantityBox)
-{
+bool PostingWindow::handleRefusal(const PostResult& result, QLineEdit* quantityBox) {
     using Outcome = PostResult::Outcome;
     if (result.outcome == Outcome::Posted)
         return true;
@@ -443,26 +427,22 @@ bool PostingWindow::handleRefusal(const PostResult& result, QLineEdit* quantityB
     return false;
 }
 
-void PostingWindow::showSaveError(const QString& description)
-{
+void PostingWindow::showSaveError(const QString& description) {
     app::MsgBox(this, description, QString::fromLatin1(app::kClientTitle), app::MsgIcon::Critical);
 }
 
-void PostingWindow::recountBelowSafety()
-{
+void PostingWindow::recountBelowSafety() {
     app::AppState& s = app::state();
     s.belowSafety = AnyBelowSafety(app::db());
     if (auto* m = app::ExistingMainWindow())
         m->setInterval();
 }
 
-void PostingWindow::showSaved(const QString& title)
-{
+void PostingWindow::showSaved(const QString& title) {
     app::MsgBox(this, app::MsgText(292), title, app::MsgIcon::Information);
 }
 
-void PostingWindow::finishSave(const QString& title, std::initializer_list<QLineEdit*> boxes)
-{
+void PostingWindow::finishSave(const QString& title, std::initializer_list<QLineEdit*> boxes) {
     try {
         showSaved(title);
         ClearPartInfo();
@@ -477,8 +457,7 @@ void PostingWindow::finishSave(const QString& title, std::initializer_list<QLine
     Combo1->setFocus();
 }
 
-void PostingWindow::enterMovesOn(QWidget* box)
-{
+void PostingWindow::enterMovesOn(QWidget* box) {
     m_enterMovesOn << box;
     box->installEventFilter(this);
 }

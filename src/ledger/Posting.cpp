@@ -16,15 +16,13 @@ namespace ledger {
 
 using data::Statement;
 
-bool IsProxyUser(const QString& userId)
-{
+bool IsProxyUser(const QString& userId) {
     return userId.compare(QLatin1String(kProxyUserId), Qt::CaseInsensitive) == 0;
 }
 
 // ---------------------------------------------------------------- numbers
 
-double Val(const QString& text)
-{
+double Val(const QString& text) {
     const QByteArray bytes = text.toLatin1();
     qsizetype i = 0;
     const qsizetype n = bytes.size();
@@ -65,8 +63,7 @@ double Val(const QString& text)
     return std::isfinite(value) ? value : 0;
 }
 
-std::optional<double> WholeNumber(const QString& text)
-{
+std::optional<double> WholeNumber(const QString& text) {
     // "1,000" is no number here: the leading-number reading would take it as 1.
     static const QLocale c = [] {
         QLocale locale = QLocale::c();
@@ -80,8 +77,7 @@ std::optional<double> WholeNumber(const QString& text)
     return value;
 }
 
-std::optional<short> ToInt16(double value)
-{
+std::optional<short> ToInt16(double value) {
     if (!std::isfinite(value))
         return std::nullopt;
     const double rounded = std::nearbyint(value);
@@ -90,8 +86,7 @@ std::optional<short> ToInt16(double value)
     return static_cast<short>(rounded);
 }
 
-int ToInt32(double value)
-{
+int ToInt32(double value) {
     if (!std::isfinite(value))
         return 0;
     const double rounded = std::nearbyint(value);
@@ -100,8 +95,7 @@ int ToInt32(double value)
     return static_cast<int>(std::clamp(rounded, low, high));
 }
 
-float Round2(double value)
-{
+float Round2(double value) {
     const float single = static_cast<float>(value);
     const float cents = std::nearbyint(single * 100.0f);
     return cents / 100.0f;
@@ -109,13 +103,12 @@ float Round2(double value)
 
 namespace {
 
-template <typename T>
-QString shortestFixed(T value)
-{
+template <typename T> QString shortestFixed(T value) {
     if (!std::isfinite(value))
         return QStringLiteral("0");
     char buffer[512];
-    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed);
     QString text = QString::fromLatin1(buffer, result.ptr - buffer);
     if (text == QLatin1String("-0"))
         text = QStringLiteral("0");
@@ -124,11 +117,14 @@ QString shortestFixed(T value)
 
 } // namespace
 
-QString NumberText(float value) { return shortestFixed(value); }
-QString NumberText(double value) { return shortestFixed(value); }
+QString NumberText(float value) {
+    return shortestFixed(value);
+}
+QString NumberText(double value) {
+    return shortestFixed(value);
+}
 
-QString RoundedText(const QString& decimalText, int decimals)
-{
+QString RoundedText(const QString& decimalText, int decimals) {
     QString text = decimalText.trimmed();
     bool negative = false;
     if (text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+'))) {
@@ -170,16 +166,14 @@ QString RoundedText(const QString& decimalText, int decimals)
     return result;
 }
 
-QString RoundedText(double value, int decimals)
-{
+QString RoundedText(double value, int decimals) {
     if (!std::isfinite(value))
         return QStringLiteral("0");
     // Ten places first, so the binary noise of a value such as 2.675 does not decide the rounding.
     return RoundedText(QString::number(value, 'f', 10), decimals);
 }
 
-QString CutReason(const QString& reason)
-{
+QString CutReason(const QString& reason) {
     QString cut = reason.trimmed().left(100);
     // Never keep half of a character that needs two UTF-16 units.
     if (!cut.isEmpty() && cut.back().isHighSurrogate())
@@ -187,29 +181,28 @@ QString CutReason(const QString& reason)
     return cut;
 }
 
-bool FitsMoney(double value) { return std::isfinite(value) && std::fabs(value) < 1e13; }
+bool FitsMoney(double value) {
+    return std::isfinite(value) && std::fabs(value) < 1e13;
+}
 
 // ---------------------------------------------------------------- reads
 
-std::optional<PartInfo> FindPart(data::Connection& conn, const QString& partNo)
-{
-    data::Recordset rs = conn.query(
-        Statement::of(QStringLiteral("select part_no,part_name from tb_part where part_no=?"), partNo));
+std::optional<PartInfo> FindPart(data::Connection& conn, const QString& partNo) {
+    data::Recordset rs = conn.query(Statement::of(
+        QStringLiteral("select part_no,part_name from tb_part where part_no=?"), partNo));
     if (rs.recordCount() != 1)
         return std::nullopt;
     return PartInfo{rs.text(QStringLiteral("part_no")), rs.text(QStringLiteral("part_name"))};
 }
 
-bool PartExists(data::Connection& conn, const QString& partNo)
-{
-    return conn.scalar(Statement::of(QStringLiteral("select count(*) as num from tb_part where part_no=?"),
-                                     partNo))
-               .toLongLong()
-           > 0;
+bool PartExists(data::Connection& conn, const QString& partNo) {
+    return conn
+               .scalar(Statement::of(
+                   QStringLiteral("select count(*) as num from tb_part where part_no=?"), partNo))
+               .toLongLong() > 0;
 }
 
-QStringList PartNumbers(data::Connection& conn)
-{
+QStringList PartNumbers(data::Connection& conn) {
     data::Recordset rs = conn.query(Statement(QStringLiteral("select part_no from tb_part ")));
     rs.setSort({{QStringLiteral("part_no"), false}});
     QStringList numbers;
@@ -219,22 +212,22 @@ QStringList PartNumbers(data::Connection& conn)
     return numbers;
 }
 
-int CurrentBalance(data::Connection& conn, const QString& partNo)
-{
-    const qint64 count = conn.scalar(Statement::of(QStringLiteral("select count(*) as num from tb_store "
-                                                                  "where part_no=? and isBalance='Y' "),
-                                                   partNo))
-                             .toLongLong();
+int CurrentBalance(data::Connection& conn, const QString& partNo) {
+    const qint64 count =
+        conn.scalar(Statement::of(QStringLiteral("select count(*) as num from tb_store "
+                                                 "where part_no=? and isBalance='Y' "),
+                                  partNo))
+            .toLongLong();
     if (count == 0)
         return 0;
     return conn
         .scalar(Statement::of(
-            QStringLiteral("select balance from tb_store where part_no=? and isBalance='Y' "), partNo))
+            QStringLiteral("select balance from tb_store where part_no=? and isBalance='Y' "),
+            partNo))
         .toInt();
 }
 
-QVariant GetAverageInPrice(data::Connection& conn, const QString& partNo)
-{
+QVariant GetAverageInPrice(data::Connection& conn, const QString& partNo) {
     data::Recordset rs = conn.query(Statement::of(
         QStringLiteral("select sum(local_money)/sum(min_qty) c from tb_store where part_no=? and "
                        "actions=1 group by part_no"),
@@ -248,32 +241,31 @@ QVariant GetAverageInPrice(data::Connection& conn, const QString& partNo)
     return RoundedText(average.toString(), 2);
 }
 
-bool AnyBelowSafety(data::Connection& conn)
-{
+bool AnyBelowSafety(data::Connection& conn) {
     // Stops at the first current balance below its safety stock instead of counting them all.
-    return conn
-               .scalar(Statement(QStringLiteral(
-                   "select exists(select 1 FROM tb_store a , tb_part b where  b.part_no=a.part_no and "
-                   "isBalance='Y' and balance<safety_num) as num")))
-               .toLongLong()
-           >= 1;
+    return conn.scalar(Statement(QStringLiteral("select exists(select 1 FROM tb_store a , tb_part "
+                                                "b where  b.part_no=a.part_no and "
+                                                "isBalance='Y' and balance<safety_num) as num")))
+               .toLongLong() >= 1;
 }
 
-std::optional<int> LatestStockOutQty(data::Connection& conn, const QString& partNo, const QString& staff)
-{
+std::optional<int> LatestStockOutQty(data::Connection& conn, const QString& partNo,
+                                     const QString& staff) {
     const qint64 count =
-        conn.scalar(Statement::of(QStringLiteral("select count(*) as num from tb_store where actions=2 and "
-                                                 "part_no=? and staff=?"),
-                                  partNo, staff))
+        conn.scalar(Statement::of(
+                        QStringLiteral("select count(*) as num from tb_store where actions=2 and "
+                                       "part_no=? and staff=?"),
+                        partNo, staff))
             .toLongLong();
     if (count == 0)
         return std::nullopt;
-    const QVariant latest = conn.scalar(
-        Statement::of(QStringLiteral("select max(t_date) as tdate from tb_store where actions=2 and "
-                                     "part_no=? and staff=?"),
-                      partNo, staff));
+    const QVariant latest = conn.scalar(Statement::of(
+        QStringLiteral("select max(t_date) as tdate from tb_store where actions=2 and "
+                       "part_no=? and staff=?"),
+        partNo, staff));
     data::Recordset rs = conn.query(Statement::of(
-        QStringLiteral("select min_qty from tb_store where part_no=? and staff=? and t_date=? and actions=2"),
+        QStringLiteral(
+            "select min_qty from tb_store where part_no=? and staff=? and t_date=? and actions=2"),
         partNo, staff, latest.toDateTime()));
     if (rs.isEmpty())
         return std::nullopt;
@@ -284,15 +276,13 @@ std::optional<int> LatestStockOutQty(data::Connection& conn, const QString& part
 
 namespace {
 
-int signedEffect(Action action, short quantity)
-{
+int signedEffect(Action action, short quantity) {
     return action == Action::StockOut ? -quantity : quantity;
 }
 
 } // namespace
 
-PostResult PostMovement(data::Connection& conn, const Posting& posting)
-{
+PostResult PostMovement(data::Connection& conn, const Posting& posting) {
     PostResult result;
     const std::optional<short> quantity = ToInt16(posting.quantity);
     if (!quantity) {
@@ -306,16 +296,18 @@ PostResult PostMovement(data::Connection& conn, const Posting& posting)
     conn.execute(Statement(QStringLiteral("set transaction isolation level read committed")));
     data::Transaction transaction(conn);
     // Every posting of this part waits here until the one before it has committed.
-    if (conn.query(Statement::of(QStringLiteral("select part_no from tb_part where part_no=? for update"),
-                                 posting.partNo))
+    if (conn.query(Statement::of(
+                       QStringLiteral("select part_no from tb_part where part_no=? for update"),
+                       posting.partNo))
             .isEmpty()) {
         result.outcome = PostResult::Outcome::PartMissing;
         return result;
     }
-    const qint64 rows = conn.scalar(Statement::of(QStringLiteral("select count(*) as num from tb_store "
-                                                                 "where part_no=?"),
-                                                  posting.partNo))
-                            .toLongLong();
+    const qint64 rows =
+        conn.scalar(Statement::of(QStringLiteral("select count(*) as num from tb_store "
+                                                 "where part_no=?"),
+                                  posting.partNo))
+            .toLongLong();
     // The shown balance may be stale: another clerk may have posted since the part was chosen.
     result.balanceBefore = rows > 0 ? CurrentBalance(conn, posting.partNo) : 0;
     if (posting.action == Action::StockOut && posting.quantity > result.balanceBefore) {
@@ -331,11 +323,12 @@ PostResult PostMovement(data::Connection& conn, const Posting& posting)
     result.balance = balance;
 
     if (rows > 0) {
-        const QString unmark = posting.action == Action::Return
-                                   ? QStringLiteral("update tb_store set isbalance='N' where part_no=? "
-                                                    "and isBalance='Y' ")
-                                   : QStringLiteral("update tb_store set isBalance='N' where part_no=? "
-                                                    "and isBalance='Y' ");
+        const QString unmark =
+            posting.action == Action::Return
+                ? QStringLiteral("update tb_store set isbalance='N' where part_no=? "
+                                 "and isBalance='Y' ")
+                : QStringLiteral("update tb_store set isBalance='N' where part_no=? "
+                                 "and isBalance='Y' ");
         conn.execute(Statement::of(unmark, posting.partNo));
     }
 
@@ -344,7 +337,8 @@ PostResult PostMovement(data::Connection& conn, const Posting& posting)
         result.localMoney = RoundedText(posting.localMoney, 2);
     } else {
         const QVariant average = GetAverageInPrice(conn, posting.partNo);
-        const float price = average.typeId() == QMetaType::QString ? average.toString().toFloat() : 0.0f;
+        const float price =
+            average.typeId() == QMetaType::QString ? average.toString().toFloat() : 0.0f;
         result.localPrice = NumberText(price);
         result.localMoney = price == 0.0f
                                 ? QStringLiteral("0")
@@ -355,23 +349,25 @@ PostResult PostMovement(data::Connection& conn, const Posting& posting)
 
     switch (posting.action) {
     case Action::StockIn:
-        conn.execute(Statement(
-            QStringLiteral("insert into tb_store (part_no,t_date,staff,actions,min_qty,menu,balance,"
-                           "filler,fill_date,isbalance, ori_bz,ori_price,ori_bz_rate,local_price,"
-                           "local_money) values(?,?,?,1,?,?,?,?,?,'Y' ,?,?,?,?,?  )"),
-            {posting.partNo, stamp, user, int(*quantity), posting.reference, balance, user, stamp,
-             posting.currency, RoundedText(posting.price, 4), RoundedText(posting.rate, 6),
-             result.localPrice, result.localMoney}));
+        conn.execute(
+            Statement(QStringLiteral(
+                          "insert into tb_store (part_no,t_date,staff,actions,min_qty,menu,balance,"
+                          "filler,fill_date,isbalance, ori_bz,ori_price,ori_bz_rate,local_price,"
+                          "local_money) values(?,?,?,1,?,?,?,?,?,'Y' ,?,?,?,?,?  )"),
+                      {posting.partNo, stamp, user, int(*quantity), posting.reference, balance,
+                       user, stamp, posting.currency, RoundedText(posting.price, 4),
+                       RoundedText(posting.rate, 6), result.localPrice, result.localMoney}));
         break;
     case Action::StockOut:
     case Action::Return:
-        conn.execute(Statement(
-            QStringLiteral("insert into tb_store (part_no,t_date,staff,actions,min_qty,menu,balance,"
-                           "filler,fill_date,isbalance,local_price,local_money) "
-                           "values(?,?,?,%1,?,?,?,?,?,'Y',?,?)")
-                .arg(static_cast<int>(posting.action)),
-            {posting.partNo, stamp, user, int(*quantity), posting.reference, balance, user, stamp,
-             result.localPrice, result.localMoney}));
+        conn.execute(
+            Statement(QStringLiteral(
+                          "insert into tb_store (part_no,t_date,staff,actions,min_qty,menu,balance,"
+                          "filler,fill_date,isbalance,local_price,local_money) "
+                          "values(?,?,?,%1,?,?,?,?,?,'Y',?,?)")
+                          .arg(static_cast<int>(posting.action)),
+                      {posting.partNo, stamp, user, int(*quantity), posting.reference, balance,
+                       user, stamp, result.localPrice, result.localMoney}));
         break;
     case Action::Adjust:
         conn.execute(Statement(
@@ -386,14 +382,14 @@ PostResult PostMovement(data::Connection& conn, const Posting& posting)
     return result;
 }
 
-void InsertPart(data::Connection& conn, const NewPart& part)
-{
-    conn.execute(Statement(
-        QStringLiteral("       insert into tb_part (part_no,part_name,part_desc,goods_model,mk_name,"
-                       "            safety_num,location,status,indate,filler) "
-                       " values(?,?,?,?,?,?,?,'Y',?,?)"),
-        {part.partNo, part.partName, part.partDesc, part.goodsModel, part.makerName, part.safetyNum,
-         part.location, app::NowStamp(), part.userId}));
+void InsertPart(data::Connection& conn, const NewPart& part) {
+    conn.execute(
+        Statement(QStringLiteral(
+                      "       insert into tb_part (part_no,part_name,part_desc,goods_model,mk_name,"
+                      "            safety_num,location,status,indate,filler) "
+                      " values(?,?,?,?,?,?,?,'Y',?,?)"),
+                  {part.partNo, part.partName, part.partDesc, part.goodsModel, part.makerName,
+                   part.safetyNum, part.location, app::NowStamp(), part.userId}));
 }
 
 } // namespace ledger

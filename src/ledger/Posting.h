@@ -34,8 +34,8 @@ float Round2(double value);
 // Shortest text that reads back as the same value, never in exponent form.
 QString NumberText(float value);
 QString NumberText(double value);
-// Rounded to `decimals` places, halves away from zero, trailing zeros dropped ("4.500000" -> "4.5").
-// Works on the decimal digits, so a value such as 1.005 rounds as written.
+// Rounded to `decimals` places, halves away from zero, trailing zeros dropped ("4.500000" ->
+// "4.5"). Works on the decimal digits, so a value such as 1.005 rounds as written.
 QString RoundedText(const QString& decimalText, int decimals = 2);
 QString RoundedText(double value, int decimals = 2);
 
@@ -73,10 +73,10 @@ std::optional<int> LatestStockOutQty(data::Connection& conn, const QString& part
 struct Posting {
     Action action = Action::StockIn;
     QString partNo;
-    double quantity = 0;   // as typed, signed for adjustments
-    QString userId;        // staff and filler
-    QString reference;     // menu; not written by adjustments
-    QString reason;        // aj_rsn, adjustments only (cut to 100 characters here)
+    double quantity = 0; // as typed, signed for adjustments
+    QString userId;      // staff and filler
+    QString reference;   // menu; not written by adjustments
+    QString reason;      // aj_rsn, adjustments only (cut to 100 characters here)
     // Stock-in only: the values the window shows.
     QString currency;
     double price = 0;

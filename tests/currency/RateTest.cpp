@@ -16,28 +16,27 @@
 #include <ostream>
 
 // Readable failures.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << text.toStdString(); }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << text.toStdString();
+}
 
 namespace {
 
 class RateTest : public testsupport::DbTest {
 protected:
-    std::unique_ptr<currency::FrmSettingRate> open()
-    {
+    std::unique_ptr<currency::FrmSettingRate> open() {
         auto window = std::make_unique<currency::FrmSettingRate>();
         m_loaded = window->Form_Load();
         return window;
     }
-    static QString exchg()
-    {
+    static QString exchg() {
         return testsupport::adminSql(QStringLiteral(
             "select id,cur_name,rate,adj_date,islocal,isvalid,users from tb_exchg order by id"));
     }
     bool m_loaded = false;
 };
 
-TEST_F(RateTest, ShowsTheLocalCurrencyAndStepsThroughTheValidRates)
-{
+TEST_F(RateTest, ShowsTheLocalCurrencyAndStepsThroughTheValidRates) {
     auto w = open();
     ASSERT_TRUE(m_loaded);
     EXPECT_EQ(w->localName(), QStringLiteral("人民币"));
@@ -61,12 +60,13 @@ TEST_F(RateTest, ShowsTheLocalCurrencyAndStepsThroughTheValidRates)
     EXPECT_EQ(w->windowTitle(), QStringLiteral("汇率设置"));
 }
 
-TEST_F(RateTest, NewCurrencyAddsOneRowAndAChangedRateRevalues)
-{
-    testsupport::adminSql(QStringLiteral(
-        "insert into tb_store(part_no,actions,min_qty,balance,isbalance,ori_bz,ori_price,ori_bz_rate,local_money) values"
-        "('P1',1,2,2,'N','欧元',100,8,25),('P1',1,3,5,'Y','美元',10,0.14,214.29),"
-        "('P2',1,1,1,'Y','欧元',50,0,0)"));
+TEST_F(RateTest, NewCurrencyAddsOneRowAndAChangedRateRevalues) {
+    testsupport::adminSql(
+        QStringLiteral("insert into "
+                       "tb_store(part_no,actions,min_qty,balance,isbalance,ori_bz,ori_price,ori_bz_"
+                       "rate,local_money) values"
+                       "('P1',1,2,2,'N','欧元',100,8,25),('P1',1,3,5,'Y','美元',10,0.14,214.29),"
+                       "('P2',1,1,1,'Y','欧元',50,0,0)"));
     {
         auto w = open();
         w->cmdAddnew_Click();
@@ -90,17 +90,21 @@ TEST_F(RateTest, NewCurrencyAddsOneRowAndAChangedRateRevalues)
         w->txtExchange2->setText(QString::fromLatin1(rate));
         w->cmdSave_Click();
     }
-    EXPECT_EQ(testsupport::adminSql(QStringLiteral("select coalesce(dis_local_money,'-') from tb_store order by id")),
+    EXPECT_EQ(testsupport::adminSql(
+                  QStringLiteral("select coalesce(dis_local_money,'-') from tb_store order by id")),
               QStringLiteral("-5.00\n-\n-"));
     EXPECT_EQ(testsupport::adminSql(QStringLiteral(
                   "select id,isvalid from tb_exchg where cur_name='欧元' order by id")),
               QStringLiteral("3\tN\n4\tN\n5\tY"));
 }
 
-TEST_F(RateTest, RefusesBadNamesAndRatesBeforeWriting)
-{
+TEST_F(RateTest, RefusesBadNamesAndRatesBeforeWriting) {
     const QString before = exchg();
-    const struct { const char* name; const char* rate; const char* message; } cases[] = {
+    const struct {
+        const char* name;
+        const char* rate;
+        const char* message;
+    } cases[] = {
         {"O'Dollar", "1", "币种名称不能含有引号或逗号！"},
         {"A,B", "1", "币种名称不能含有引号或逗号！"},
         {"A，B", "1", "币种名称不能含有引号或逗号！"},
@@ -119,14 +123,14 @@ TEST_F(RateTest, RefusesBadNamesAndRatesBeforeWriting)
         dialogs.clear();
         w->cmdSave_Click();
         ASSERT_EQ(dialogs.messages.size(), 1) << c.name;
-        EXPECT_EQ(dialogs.messages[0].text, QString::fromUtf8(c.message)) << c.name << " " << c.rate;
+        EXPECT_EQ(dialogs.messages[0].text, QString::fromUtf8(c.message))
+            << c.name << " " << c.rate;
         EXPECT_EQ(dialogs.messages[0].icon, app::MsgIcon::Exclamation);
     }
     EXPECT_EQ(exchg(), before);
 }
 
-TEST_F(RateTest, LocalCurrencyFallbackAndItsOwnRateChange)
-{
+TEST_F(RateTest, LocalCurrencyFallbackAndItsOwnRateChange) {
     // No valid local row: the row named 人民币 becomes local in the database.
     testsupport::adminSql(QStringLiteral("update tb_exchg set islocal='N'"));
     {
@@ -138,14 +142,16 @@ TEST_F(RateTest, LocalCurrencyFallbackAndItsOwnRateChange)
         w->txtExchange2->setText(QStringLiteral("1.0"));
         w->cmdSave_Click();
     }
-    EXPECT_EQ(testsupport::adminSql(QStringLiteral("select id,islocal,isvalid from tb_exchg where cur_name='人民币' order by id")),
+    EXPECT_EQ(testsupport::adminSql(QStringLiteral(
+                  "select id,islocal,isvalid from tb_exchg where cur_name='人民币' order by id")),
               QStringLiteral("1\tY\tN\n3\tY\tY"));
     auto again = open();
     EXPECT_TRUE(m_loaded);
     EXPECT_TRUE(dialogs.messages.value(1).text.isEmpty());
 
     // Two local rows and no 人民币: the data-error message ends the client.
-    testsupport::adminSql(QStringLiteral("update tb_exchg set islocal='Y', cur_name='日元' where cur_name='人民币'"));
+    testsupport::adminSql(
+        QStringLiteral("update tb_exchg set islocal='Y', cur_name='日元' where cur_name='人民币'"));
     testsupport::adminSql(QStringLiteral("update tb_exchg set islocal='Y' where cur_name='美元'"));
     dialogs.clear();
     auto broken = open();
@@ -161,8 +167,7 @@ TEST_F(RateTest, LocalCurrencyFallbackAndItsOwnRateChange)
 
 namespace {
 
-TEST_F(RateTest, RateWindowPicture)
-{
+TEST_F(RateTest, RateWindowPicture) {
     // KORVANE_SCREENSHOT_DIR=docs keeps the picture for the documentation.
     auto w = open();
     w->show();

@@ -4,20 +4,17 @@
 
 namespace ledgertest {
 
-void LedgerTest::SetUp()
-{
+void LedgerTest::SetUp() {
     testsupport::DbTest::SetUp();
     app::state().curUserName = QStringLiteral("系统管理员");
 }
 
-void LedgerTest::TearDown()
-{
+void LedgerTest::TearDown() {
     m_windows.clear();
     testsupport::DbTest::TearDown();
 }
 
-void LedgerTest::addPart(const QString& partNo, const QString& name, int safety)
-{
+void LedgerTest::addPart(const QString& partNo, const QString& name, int safety) {
     ledger::NewPart part;
     part.partNo = partNo;
     part.partName = name;
@@ -28,8 +25,7 @@ void LedgerTest::addPart(const QString& partNo, const QString& name, int safety)
 }
 
 ledger::PostResult LedgerTest::post(ledger::Action action, const QString& partNo, double quantity,
-                                    const QString& user, double localMoney)
-{
+                                    const QString& user, double localMoney) {
     ledger::Posting posting;
     posting.action = action;
     posting.partNo = partNo;
@@ -47,28 +43,27 @@ ledger::PostResult LedgerTest::post(ledger::Action action, const QString& partNo
     return ledger::PostMovement(app::db(), posting);
 }
 
-void LedgerTest::addUser(const QString& userId, int role)
-{
-    testsupport::adminSql(QStringLiteral("insert into tb_user(user_id,user_name,status,role) values('%1','%1','Y',%2)")
-                              .arg(userId)
-                              .arg(role));
+void LedgerTest::addUser(const QString& userId, int role) {
+    testsupport::adminSql(
+        QStringLiteral(
+            "insert into tb_user(user_id,user_name,status,role) values('%1','%1','Y',%2)")
+            .arg(userId)
+            .arg(role));
 }
 
-QStringList LedgerTest::rows(const QString& partNo, const QString& columns)
-{
+QStringList LedgerTest::rows(const QString& partNo, const QString& columns) {
     const QString text = testsupport::adminSql(
-        QStringLiteral("select %1 from tb_store where part_no='%2' order by id").arg(columns, partNo));
+        QStringLiteral("select %1 from tb_store where part_no='%2' order by id")
+            .arg(columns, partNo));
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
 }
 
-QString LedgerTest::lastRow(const QString& partNo, const QString& columns)
-{
+QString LedgerTest::lastRow(const QString& partNo, const QString& columns) {
     const QStringList all = rows(partNo, columns);
     return all.isEmpty() ? QString() : all.last();
 }
 
-QString LedgerTest::ledgerDump()
-{
+QString LedgerTest::ledgerDump() {
     return testsupport::adminSql(QStringLiteral("select * from tb_store order by id"));
 }
 

@@ -13,7 +13,9 @@
 #include <ostream>
 
 // Readable failures.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << text.toStdString(); }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << text.toStdString();
+}
 
 namespace ledgertest {
 
@@ -24,10 +26,12 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    static void addPart(const QString& partNo, const QString& name = QStringLiteral("零件"), int safety = 0);
+    static void addPart(const QString& partNo, const QString& name = QStringLiteral("零件"),
+                        int safety = 0);
     // Posts through the rules module on the shared connection as `user`.
     static ledger::PostResult post(ledger::Action action, const QString& partNo, double quantity,
-                                   const QString& user = QStringLiteral("admin"), double localMoney = 0);
+                                   const QString& user = QStringLiteral("admin"),
+                                   double localMoney = 0);
     static void addUser(const QString& userId, int role);
 
     // Columns of the part's rows in id order, tab-separated as the command-line client prints them.
@@ -36,9 +40,7 @@ protected:
     static QString ledgerDump();
 
     // Shows a window the way the main window would, and deletes it at the end of the test.
-    template <typename Window>
-    Window* open()
-    {
+    template <typename Window> Window* open() {
         auto* window = new Window;
         m_windows.push_back(std::unique_ptr<QWidget>(window));
         window->Form_Load();

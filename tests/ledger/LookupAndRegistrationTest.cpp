@@ -18,16 +18,14 @@ using ledger::Action;
 
 class LookupTest : public LedgerTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         LedgerTest::SetUp();
         for (const char* p : {"AB100", "AB2001", "ab-300", "ABX", "B%_01", "ZZ9000", "O'RING"})
             addPart(QString::fromUtf8(p), QStringLiteral("名称") + QString::fromUtf8(p));
         post(Action::StockIn, QStringLiteral("AB2001"), 12, QStringLiteral("admin"), 24);
     }
 
-    static QStringList listed(QComboBox* box)
-    {
+    static QStringList listed(QComboBox* box) {
         QStringList items;
         for (int i = 0; i < box->count(); ++i)
             items << box->itemText(i);
@@ -35,17 +33,22 @@ protected:
     }
 };
 
-TEST_F(LookupTest, EnterListsByPrefixOrLooksUpExactly)
-{
+TEST_F(LookupTest, EnterListsByPrefixOrLooksUpExactly) {
     auto* w = open<ledger::FrmPtOUT>();
-    const QStringList all{QStringLiteral("ab-300"), QStringLiteral("AB100"), QStringLiteral("AB2001"),
-                          QStringLiteral("ABX"),    QStringLiteral("B%_01"),  QStringLiteral("O'RING"),
+    const QStringList all{QStringLiteral("ab-300"), QStringLiteral("AB100"),
+                          QStringLiteral("AB2001"), QStringLiteral("ABX"),
+                          QStringLiteral("B%_01"),  QStringLiteral("O'RING"),
                           QStringLiteral("ZZ9000")};
-    const struct { const char* typed; QStringList list; } cases[] = {
-        {"AB", {QStringLiteral("ab-300"), QStringLiteral("AB100"), QStringLiteral("AB2001"), QStringLiteral("ABX")}},
-        {"B%", {QStringLiteral("B%_01")}},   // % and _ are characters, not wildcards
-        {"QQ", {QStringLiteral("B%_01")}},   // no match: the list stays as it was
-        {"'", all},                           // an apostrophe or a comma lists every part
+    const struct {
+        const char* typed;
+        QStringList list;
+    } cases[] = {
+        {"AB",
+         {QStringLiteral("ab-300"), QStringLiteral("AB100"), QStringLiteral("AB2001"),
+          QStringLiteral("ABX")}},
+        {"B%", {QStringLiteral("B%_01")}}, // % and _ are characters, not wildcards
+        {"QQ", {QStringLiteral("B%_01")}}, // no match: the list stays as it was
+        {"'", all},                        // an apostrophe or a comma lists every part
         {"A,", all},
         {"  ", all},
     };
@@ -70,9 +73,16 @@ TEST_F(LookupTest, EnterListsByPrefixOrLooksUpExactly)
     EXPECT_EQ(w->txtInDate->text(), QStringLiteral("2026-12-12"));
 
     // Unknown six-character number: message 296; arrow keys clear the boxes first, then look up.
-    const struct { Qt::Key key; const char* typed; int messages; const char* balance; } keys[] = {
-        {Qt::Key_Return, "NOSUCH", 1, "12"}, {Qt::Key_Down, "NOSUCH", 1, ""},
-        {Qt::Key_Up, "ZZ9000", 0, "0"},    {Qt::Key_Down, "ABX", 0, ""},
+    const struct {
+        Qt::Key key;
+        const char* typed;
+        int messages;
+        const char* balance;
+    } keys[] = {
+        {Qt::Key_Return, "NOSUCH", 1, "12"},
+        {Qt::Key_Down, "NOSUCH", 1, ""},
+        {Qt::Key_Up, "ZZ9000", 0, "0"},
+        {Qt::Key_Down, "ABX", 0, ""},
     };
     for (const auto& k : keys) {
         dialogs.clear();
@@ -99,8 +109,7 @@ TEST_F(LookupTest, EnterListsByPrefixOrLooksUpExactly)
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
-TEST_F(LookupTest, SearchButtonAsksTheCatalogueAndTakesThePickBack)
-{
+TEST_F(LookupTest, SearchButtonAsksTheCatalogueAndTakesThePickBack) {
     auto* w = open<ledger::FrmPtIN>();
     w->cmdSch_Click();
     EXPECT_EQ(app::state().pickCaller, 1);
@@ -118,11 +127,15 @@ TEST_F(LookupTest, SearchButtonAsksTheCatalogueAndTakesThePickBack)
 
 class RegistrationTest : public LedgerTest {};
 
-TEST_F(RegistrationTest, ChecksCleansAndStoresTheTypedTexts)
-{
+TEST_F(RegistrationTest, ChecksCleansAndStoresTheTypedTexts) {
     auto* w = open<ledger::FrmPtNewIN>();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("新物品资料录入"));
-    const struct { const char* partNo; const char* name; const char* location; const char* message; } refusals[] = {
+    const struct {
+        const char* partNo;
+        const char* name;
+        const char* location;
+        const char* message;
+    } refusals[] = {
         {"  ", "x", "A", "请填写物品编码！"},
         {" AB ", "x", "A", "请填写正确的物品编码！"},
         {"ABC", " ", "A", "请填写物品名称！"},
@@ -141,7 +154,8 @@ TEST_F(RegistrationTest, ChecksCleansAndStoresTheTypedTexts)
 
     w->txtPartNo->setText(QStringLiteral("ABC"));
     w->txtPartName->setText(QStringLiteral("O'Ring, large"));
-    w->txtPartDesc->setPlainText(QStringLiteral("第一行\n100% \\ _") + QString(120, QLatin1Char('d')));
+    w->txtPartDesc->setPlainText(QStringLiteral("第一行\n100% \\ _") +
+                                 QString(120, QLatin1Char('d')));
     w->txtMchMod->setText(QStringLiteral("M'1"));
     w->txtMkName->setText(QStringLiteral("厂,商"));
     w->txtSfStore->setText(QStringLiteral("2.5"));
@@ -150,12 +164,15 @@ TEST_F(RegistrationTest, ChecksCleansAndStoresTheTypedTexts)
     w->cmdSave_Click();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("新物品资料录入成功！"));
-    EXPECT_EQ(testsupport::adminSql(QStringLiteral(
-                  "select part_no,part_name,char_length(part_desc),goods_model,mk_name,safety_num,location,"
-                  "status,indate,filler from tb_part")),
-              QStringLiteral("ABC\tO’Ring， large\t100\tM’1\t厂，商\t2\tB-02\tY\t2026-12-12 09:30:00\tadmin"));
-    EXPECT_TRUE(w->txtPartNo->text().isEmpty() && w->txtPartName->text().isEmpty()
-                && w->txtPartDesc->toPlainText().isEmpty());
+    EXPECT_EQ(
+        testsupport::adminSql(QStringLiteral(
+            "select "
+            "part_no,part_name,char_length(part_desc),goods_model,mk_name,safety_num,location,"
+            "status,indate,filler from tb_part")),
+        QStringLiteral(
+            "ABC\tO’Ring， large\t100\tM’1\t厂，商\t2\tB-02\tY\t2026-12-12 09:30:00\tadmin"));
+    EXPECT_TRUE(w->txtPartNo->text().isEmpty() && w->txtPartName->text().isEmpty() &&
+                w->txtPartDesc->toPlainText().isEmpty());
 
     // A number that exists: 476 on leaving the box, and on save when the check was dismissed.
     w->txtPartNo->setText(QStringLiteral("abc"));
@@ -169,11 +186,11 @@ TEST_F(RegistrationTest, ChecksCleansAndStoresTheTypedTexts)
     w->cmdSave_Click();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("该物品编码已存在！"));
-    EXPECT_EQ(testsupport::adminSql(QStringLiteral("select count(*) from tb_part")), QStringLiteral("1"));
+    EXPECT_EQ(testsupport::adminSql(QStringLiteral("select count(*) from tb_part")),
+              QStringLiteral("1"));
 }
 
-TEST_F(RegistrationTest, SafetyStockBoxProposesOneAndTakesOnlyNumbers)
-{
+TEST_F(RegistrationTest, SafetyStockBoxProposesOneAndTakesOnlyNumbers) {
     auto* w = open<ledger::FrmPtNewIN>();
     w->txtSfStore_GotFocus();
     EXPECT_EQ(w->txtSfStore->text(), QStringLiteral("1"));
@@ -184,14 +201,17 @@ TEST_F(RegistrationTest, SafetyStockBoxProposesOneAndTakesOnlyNumbers)
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("请输入有效的数字！"));
 }
 
-TEST_F(RegistrationTest, WindowsOpenByNameWithTheirCaptions)
-{
-    const struct { const char* name; const char* caption; } windows[] = {
-        {"FrmPtNewIN", "新物品资料录入"}, {"FrmPtIN", "入库单"}, {"FrmPtOUT", "出库单"},
-        {"FrmPtBACK", "退库单"}, {"FrmPtAdjust", "调整库存量"},
+TEST_F(RegistrationTest, WindowsOpenByNameWithTheirCaptions) {
+    const struct {
+        const char* name;
+        const char* caption;
+    } windows[] = {
+        {"FrmPtNewIN", "新物品资料录入"}, {"FrmPtIN", "入库单"},         {"FrmPtOUT", "出库单"},
+        {"FrmPtBACK", "退库单"},          {"FrmPtAdjust", "调整库存量"},
     };
     for (const auto& w : windows) {
-        std::unique_ptr<QWidget> window(app::windows::CreateLedgerWindow(QString::fromUtf8(w.name)));
+        std::unique_ptr<QWidget> window(
+            app::windows::CreateLedgerWindow(QString::fromUtf8(w.name)));
         ASSERT_TRUE(window) << w.name;
         EXPECT_EQ(window->objectName(), QString::fromUtf8(w.name));
         EXPECT_EQ(window->windowTitle(), QString::fromUtf8(w.caption));
@@ -199,8 +219,7 @@ TEST_F(RegistrationTest, WindowsOpenByNameWithTheirCaptions)
     EXPECT_EQ(app::windows::CreateLedgerWindow(QStringLiteral("FrmSettingRate")), nullptr);
 }
 
-TEST_F(RegistrationTest, OneWindowPerKindInTheMainWindowAndCancelClosesItsFrame)
-{
+TEST_F(RegistrationTest, OneWindowPerKindInTheMainWindowAndCancelClosesItsFrame) {
     QWidget* first = app::OpenChildWindow(QStringLiteral("FrmPtOUT"));
     ASSERT_TRUE(first);
     EXPECT_EQ(app::OpenChildWindow(QStringLiteral("FrmPtOUT")), first);

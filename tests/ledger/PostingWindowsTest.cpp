@@ -21,8 +21,7 @@ using ledger::Action;
 namespace {
 
 // Types a part number into Combo1 and presses Enter, as a clerk picks a part.
-void choosePart(ledger::PostingWindow* window, const QString& partNo)
-{
+void choosePart(ledger::PostingWindow* window, const QString& partNo) {
     window->Combo1->setEditText(partNo);
     window->Combo1_KeyUp(Qt::Key_Return, 0);
     window->Combo1->hidePopup();
@@ -32,10 +31,10 @@ void choosePart(ledger::PostingWindow* window, const QString& partNo)
 
 class PostingWindowsTest : public LedgerTest {};
 
-TEST_F(PostingWindowsTest, StockInWritesEveryColumnOfTheFirstAndOfALaterPosting)
-{
+TEST_F(PostingWindowsTest, StockInWritesEveryColumnOfTheFirstAndOfALaterPosting) {
     addPart(QStringLiteral("P-100001"), QStringLiteral("轴承"), 5);
-    testsupport::adminSql(QStringLiteral("insert into tb_exchg values(3,'欧元',8,'2026-01-01','N','Y','admin')"));
+    testsupport::adminSql(
+        QStringLiteral("insert into tb_exchg values(3,'欧元',8,'2026-01-01','N','Y','admin')"));
     auto* w = open<ledger::FrmPtIN>();
     EXPECT_EQ(w->Combo3->currentText(), QStringLiteral("人民币"));
     EXPECT_EQ(w->txtRate->text(), QStringLiteral("1"));
@@ -45,15 +44,31 @@ TEST_F(PostingWindowsTest, StockInWritesEveryColumnOfTheFirstAndOfALaterPosting)
     EXPECT_EQ(w->txtLocalTotal->text(), QStringLiteral("8"));
     w->txtPrice->clear();
 
-    const struct { const char* qty; const char* price; const char* currency; const char* ref;
-                   const char* shown[4]; const char* row; } cases[] = {
+    const struct {
+        const char* qty;
+        const char* price;
+        const char* currency;
+        const char* ref;
+        const char* shown[4];
+        const char* row;
+    } cases[] = {
         // First posting: balance is the quantity. 10 × 3 at rate 8: 0.375 rounds to the even 0.38.
-        {"10", "3", "欧元", "A,1(x)", {"30", "8", "0.38", "3.75"},
-         "P-100001\t2026-12-12 09:30:00\tadmin\t1\t10\tA，1（x）\t10\tadmin\t2026-12-12 09:30:00\tY\t"
+        {"10",
+         "3",
+         "欧元",
+         "A,1(x)",
+         {"30", "8", "0.38", "3.75"},
+         "P-100001\t2026-12-12 09:30:00\tadmin\t1\t10\tA，1（x）\t10\tadmin\t2026-12-12 "
+         "09:30:00\tY\t"
          "欧元\t3.0000\t8.000000\t0.38\t3.75\tNULL\tNULL"},
         // A later posting adds to the balance; the old current row loses its mark.
-        {"2.5", "12.5", "人民币", "O'Brien\\n 100%_", {"31.25", "1", "12.5", "31.25"},
-         "P-100001\t2026-12-12 09:30:00\tadmin\t1\t2\tO“Brien\\\\n 100%_\t12\tadmin\t2026-12-12 09:30:00\tY\t"
+        {"2.5",
+         "12.5",
+         "人民币",
+         "O'Brien\\n 100%_",
+         {"31.25", "1", "12.5", "31.25"},
+         "P-100001\t2026-12-12 09:30:00\tadmin\t1\t2\tO“Brien\\\\n 100%_\t12\tadmin\t2026-12-12 "
+         "09:30:00\tY\t"
          "人民币\t12.5000\t1.000000\t12.50\t31.25\tNULL\tNULL"},
     };
     for (const auto& c : cases) {
@@ -68,19 +83,22 @@ TEST_F(PostingWindowsTest, StockInWritesEveryColumnOfTheFirstAndOfALaterPosting)
                                QString::fromUtf8(c.shown[2]), QString::fromUtf8(c.shown[3])}));
         dialogs.clear();
         QTest::mouseClick(w->cmdSave, Qt::LeftButton);
-        ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(dialogs.messages.size(), 1)
+            << dialogs.texts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("入库单填写成功！"));
         EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("操作成功！"));
         EXPECT_EQ(dialogs.messages[0].icon, app::MsgIcon::Information);
         EXPECT_EQ(lastRow(QStringLiteral("P-100001"),
-                          QStringLiteral("part_no,t_date,staff,actions,min_qty,menu,balance,filler,fill_date,"
-                                         "isbalance,ori_bz,ori_price,ori_bz_rate,local_price,local_money,"
-                                         "aj_rsn,dis_local_money")),
+                          QStringLiteral(
+                              "part_no,t_date,staff,actions,min_qty,menu,balance,filler,fill_date,"
+                              "isbalance,ori_bz,ori_price,ori_bz_rate,local_price,local_money,"
+                              "aj_rsn,dis_local_money")),
                   QString::fromUtf8(c.row));
         // Inputs cleared, the currency kept.
         EXPECT_TRUE(w->Combo1->currentText().isEmpty());
-        EXPECT_TRUE(w->txtQty->text().isEmpty() && w->txtPrice->text().isEmpty() && w->txtRate->text().isEmpty()
-                    && w->txtBalance->text().isEmpty() && w->txtLocalTotal->text().isEmpty());
+        EXPECT_TRUE(w->txtQty->text().isEmpty() && w->txtPrice->text().isEmpty() &&
+                    w->txtRate->text().isEmpty() && w->txtBalance->text().isEmpty() &&
+                    w->txtLocalTotal->text().isEmpty());
         EXPECT_EQ(w->Combo3->currentText(), QString::fromUtf8(c.currency));
     }
     EXPECT_EQ(rows(QStringLiteral("P-100001"), QStringLiteral("isbalance")),
@@ -89,13 +107,19 @@ TEST_F(PostingWindowsTest, StockInWritesEveryColumnOfTheFirstAndOfALaterPosting)
     EXPECT_FALSE(app::state().belowSafety);
 }
 
-TEST_F(PostingWindowsTest, StockInRefusals)
-{
+TEST_F(PostingWindowsTest, StockInRefusals) {
     addPart(QStringLiteral("P-200001"));
-    testsupport::adminSql(QStringLiteral("insert into tb_exchg values(3,'旧币',0,'2020-01-01','N','Y','admin')"));
+    testsupport::adminSql(
+        QStringLiteral("insert into tb_exchg values(3,'旧币',0,'2020-01-01','N','Y','admin')"));
     auto* w = open<ledger::FrmPtIN>();
-    const struct { const char* part; const char* qty; const char* ref; const char* price; const char* currency;
-                   const char* message; } cases[] = {
+    const struct {
+        const char* part;
+        const char* qty;
+        const char* ref;
+        const char* price;
+        const char* currency;
+        const char* message;
+    } cases[] = {
         {"NOPART", "1", "R", "1", "人民币", "物品编码不存在！"},
         {"P-200001", "0", "R", "1", "人民币", "请填写入库数量！"},
         {"P-200001", "5/3", "R", "1", "人民币", "请输入有效的数字！"},
@@ -121,8 +145,7 @@ TEST_F(PostingWindowsTest, StockInRefusals)
     EXPECT_EQ(ledgerDump(), QString());
 }
 
-TEST_F(PostingWindowsTest, StockOutAtTheAveragePriceAndOnTheRealBalance)
-{
+TEST_F(PostingWindowsTest, StockOutAtTheAveragePriceAndOnTheRealBalance) {
     addPart(QStringLiteral("P-300001"));
     addPart(QStringLiteral("P-300002"));
     post(Action::StockIn, QStringLiteral("P-300001"), 10, QStringLiteral("admin"), 30);
@@ -130,7 +153,11 @@ TEST_F(PostingWindowsTest, StockOutAtTheAveragePriceAndOnTheRealBalance)
     post(Action::StockIn, QStringLiteral("P-300002"), 3, QStringLiteral("admin"), 2);
     auto* w = open<ledger::FrmPtOUT>();
 
-    const struct { const char* part; const char* qty; const char* row; } cases[] = {
+    const struct {
+        const char* part;
+        const char* qty;
+        const char* row;
+    } cases[] = {
         {"P-300001", "3", "2\t3\tCK-1\t37\t4.50\t13.50\tY"},
         // Average 2/3: the price is stored as 0.67 and 3 units as 2.01.
         {"P-300002", "3", "2\t3\tCK-1\t0\t0.67\t2.01\tY"},
@@ -144,7 +171,8 @@ TEST_F(PostingWindowsTest, StockOutAtTheAveragePriceAndOnTheRealBalance)
         ASSERT_EQ(dialogs.messages.size(), 1);
         EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("出库单填写成功！"));
         EXPECT_EQ(lastRow(QString::fromUtf8(c.part),
-                          QStringLiteral("actions,min_qty,menu,balance,local_price,local_money,isbalance")),
+                          QStringLiteral(
+                              "actions,min_qty,menu,balance,local_price,local_money,isbalance")),
                   QString::fromUtf8(c.row));
     }
 
@@ -180,12 +208,12 @@ TEST_F(PostingWindowsTest, StockOutAtTheAveragePriceAndOnTheRealBalance)
     dialogs.clear();
     w->cmdSave_Click();
     EXPECT_EQ(dialogs.messages.value(0).title, QStringLiteral("出库单填写成功！"));
-    EXPECT_EQ(rows(QStringLiteral("P-300001"), QStringLiteral("balance,isbalance")).mid(2),
-              (QStringList{QStringLiteral("37\tN"), QStringLiteral("7\tN"), QStringLiteral("0\tY")}));
+    EXPECT_EQ(
+        rows(QStringLiteral("P-300001"), QStringLiteral("balance,isbalance")).mid(2),
+        (QStringList{QStringLiteral("37\tN"), QStringLiteral("7\tN"), QStringLiteral("0\tY")}));
 }
 
-TEST_F(PostingWindowsTest, AdjustmentIsSignedAndNeedsAReason)
-{
+TEST_F(PostingWindowsTest, AdjustmentIsSignedAndNeedsAReason) {
     addPart(QStringLiteral("P-400001"), QStringLiteral("垫片"), 2);
     post(Action::StockIn, QStringLiteral("P-400001"), 7, QStringLiteral("admin"), 31.5);
     auto* w = open<ledger::FrmPtAdjust>();
@@ -201,11 +229,16 @@ TEST_F(PostingWindowsTest, AdjustmentIsSignedAndNeedsAReason)
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("调整库存量"));
     EXPECT_EQ(lastRow(QStringLiteral("P-400001"),
-                      QStringLiteral("actions,min_qty,balance,menu,local_price,local_money,isbalance,aj_rsn")),
+                      QStringLiteral(
+                          "actions,min_qty,balance,menu,local_price,local_money,isbalance,aj_rsn")),
               QStringLiteral("4\t-10\t-3\tNULL\t4.50\t-45.00\tY\t") + reason.left(100));
     EXPECT_TRUE(app::state().belowSafety);
 
-    const struct { const char* qty; const char* reason; const char* message; } refusals[] = {
+    const struct {
+        const char* qty;
+        const char* reason;
+        const char* message;
+    } refusals[] = {
         {"0", "盘点", "请填写调整数量！"},
         {"-2", "   ", "必须写明调整原因！"},
         {"-40000", "盘点", "数量超出范围，只能在-32768到32767之间！"},
@@ -222,8 +255,7 @@ TEST_F(PostingWindowsTest, AdjustmentIsSignedAndNeedsAReason)
     EXPECT_EQ(rows(QStringLiteral("P-400001"), QStringLiteral("id")).size(), 2);
 }
 
-TEST_F(PostingWindowsTest, ReturnIsCheckedAgainstTheLatestStockOutOfTheStaffMember)
-{
+TEST_F(PostingWindowsTest, ReturnIsCheckedAgainstTheLatestStockOutOfTheStaffMember) {
     addPart(QStringLiteral("P-500001"));
     addUser(QStringLiteral("clerk1"), 3);
     addUser(QStringLiteral("boss"), 1);
@@ -233,7 +265,12 @@ TEST_F(PostingWindowsTest, ReturnIsCheckedAgainstTheLatestStockOutOfTheStaffMemb
     clock->set(QDateTime(QDate(2026, 12, 12), QTime(9, 0)));
     post(Action::StockOut, QStringLiteral("P-500001"), 2, QStringLiteral("clerk1"));
 
-    const struct { const char* user; const char* chosen; const char* qty; const char* message; } cases[] = {
+    const struct {
+        const char* user;
+        const char* chosen;
+        const char* qty;
+        const char* message;
+    } cases[] = {
         // Issued 5 yesterday and 2 today: at most 2 now, each return checked on its own.
         {"clerk1", "", "3", "退库数量多于最后一次出库！"},
         {"clerk1", "", "2", "操作成功！"},
@@ -260,7 +297,8 @@ TEST_F(PostingWindowsTest, ReturnIsCheckedAgainstTheLatestStockOutOfTheStaffMemb
         EXPECT_EQ(dialogs.messages[0].text, QString::fromUtf8(c.message)) << c.user << " " << c.qty;
         w->close();
     }
-    EXPECT_EQ(rows(QStringLiteral("P-500001"), QStringLiteral("actions,min_qty,balance,staff,filler,local_price,local_money")),
+    EXPECT_EQ(rows(QStringLiteral("P-500001"),
+                   QStringLiteral("actions,min_qty,balance,staff,filler,local_price,local_money")),
               (QStringList{QStringLiteral("1\t20\t20\tadmin\tadmin\t2.00\t40.00"),
                            QStringLiteral("2\t5\t15\tclerk1\tclerk1\t2.00\t10.00"),
                            QStringLiteral("2\t2\t13\tclerk1\tclerk1\t2.00\t4.00"),
@@ -269,8 +307,7 @@ TEST_F(PostingWindowsTest, ReturnIsCheckedAgainstTheLatestStockOutOfTheStaffMemb
                            QStringLiteral("3\t1\t18\tdkitmuzxw\tdkitmuzxw\t2.00\t2.00")}));
 }
 
-TEST_F(PostingWindowsTest, ProxyAccountMustChooseAUserForStockInAndOut)
-{
+TEST_F(PostingWindowsTest, ProxyAccountMustChooseAUserForStockInAndOut) {
     addPart(QStringLiteral("P-600001"));
     addUser(QStringLiteral("clerk1"), 3);
     addUser(QStringLiteral("manager"), 2);
@@ -302,8 +339,7 @@ TEST_F(PostingWindowsTest, ProxyAccountMustChooseAUserForStockInAndOut)
               QStringLiteral("dkitmuzxw\tdkitmuzxw\t4"));
 }
 
-TEST_F(PostingWindowsTest, QuantityKeysAndEnterMoveAsInAnEntryWindow)
-{
+TEST_F(PostingWindowsTest, QuantityKeysAndEnterMoveAsInAnEntryWindow) {
     addPart(QStringLiteral("P-700001"));
     auto* w = open<ledger::FrmPtOUT>();
     auto* a = open<ledger::FrmPtAdjust>();
@@ -319,7 +355,8 @@ TEST_F(PostingWindowsTest, QuantityKeysAndEnterMoveAsInAnEntryWindow)
     QTest::keyClick(w->txtQty, Qt::Key_Return);
     EXPECT_EQ(dialogs.messages.size(), 1);
 
-    // A positive quantity and Enter: on to the voucher number; leaving with a negative one empties it.
+    // A positive quantity and Enter: on to the voucher number; leaving with a negative one empties
+    // it.
     QApplication::setActiveWindow(w);
     w->txtQty->setText(QStringLiteral("5"));
     w->txtQty->setFocus();
@@ -337,8 +374,7 @@ TEST_F(PostingWindowsTest, QuantityKeysAndEnterMoveAsInAnEntryWindow)
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("请输入有效的数字！"));
 }
 
-TEST_F(PostingWindowsTest, KilledConnectionDuringASaveLeavesTheLedgerAndTheWindowWorks)
-{
+TEST_F(PostingWindowsTest, KilledConnectionDuringASaveLeavesTheLedgerAndTheWindowWorks) {
     addPart(QStringLiteral("P-800001"));
     post(Action::StockIn, QStringLiteral("P-800001"), 10, QStringLiteral("admin"), 10);
     auto* w = open<ledger::FrmPtOUT>();
@@ -358,11 +394,11 @@ TEST_F(PostingWindowsTest, KilledConnectionDuringASaveLeavesTheLedgerAndTheWindo
     dialogs.clear();
     w->cmdSave_Click();
     EXPECT_EQ(dialogs.messages.value(0).title, QStringLiteral("出库单填写成功！"));
-    EXPECT_EQ(lastRow(QStringLiteral("P-800001"), QStringLiteral("balance,isbalance")), QStringLiteral("6\tY"));
+    EXPECT_EQ(lastRow(QStringLiteral("P-800001"), QStringLiteral("balance,isbalance")),
+              QStringLiteral("6\tY"));
 }
 
-TEST_F(PostingWindowsTest, StockInWindowPicture)
-{
+TEST_F(PostingWindowsTest, StockInWindowPicture) {
     // KORVANE_SCREENSHOT_DIR=docs keeps the picture for the documentation.
     addPart(QStringLiteral("BRG-6204"), QStringLiteral("深沟球轴承 6204-2RS"));
     post(Action::StockIn, QStringLiteral("BRG-6204"), 40, QStringLiteral("admin"), 460);

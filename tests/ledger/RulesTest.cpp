@@ -15,12 +15,21 @@ using namespace ledgertest;
 using ledger::Action;
 using Outcome = ledger::PostResult::Outcome;
 
-TEST(LedgerNumbers, TypedQuantitiesPricesAndRounding)
-{
+TEST(LedgerNumbers, TypedQuantitiesPricesAndRounding) {
     // Quantities: nearest 16-bit value with halves to the even one; outside the range nothing.
-    const struct { double typed; std::optional<short> stored; } quantities[] = {
-        {2.5, 2}, {3.5, 4}, {0.5, 0}, {-2.5, -2}, {32767.4, 32767}, {32767.5, std::nullopt},
-        {-32768.0, -32768}, {-32768.6, std::nullopt}, {1e9, std::nullopt},
+    const struct {
+        double typed;
+        std::optional<short> stored;
+    } quantities[] = {
+        {2.5, 2},
+        {3.5, 4},
+        {0.5, 0},
+        {-2.5, -2},
+        {32767.4, 32767},
+        {32767.5, std::nullopt},
+        {-32768.0, -32768},
+        {-32768.6, std::nullopt},
+        {1e9, std::nullopt},
     };
     for (const auto& q : quantities)
         EXPECT_EQ(ledger::ToInt16(q.typed), q.stored) << q.typed;
@@ -45,20 +54,23 @@ TEST(LedgerNumbers, TypedQuantitiesPricesAndRounding)
     EXPECT_EQ(ledger::WholeNumber(QStringLiteral("-10")), -10);
 
     // "#.##" on decimal digits, halves away from zero.
-    const struct { const char* in; const char* out; } decimals[] = {
+    const struct {
+        const char* in;
+        const char* out;
+    } decimals[] = {
         {"4.500000", "4.5"}, {"0.666667", "0.67"}, {"13.000000", "13"}, {"1.005", "1.01"},
-        {"-9.000", "-9"}, {"0.004", "0"}, {"99.995", "100"}, {"-0.005", "-0.01"},
+        {"-9.000", "-9"},    {"0.004", "0"},       {"99.995", "100"},   {"-0.005", "-0.01"},
     };
     for (const auto& d : decimals)
-        EXPECT_EQ(ledger::RoundedText(QString::fromLatin1(d.in)), QString::fromLatin1(d.out)) << d.in;
+        EXPECT_EQ(ledger::RoundedText(QString::fromLatin1(d.in)), QString::fromLatin1(d.out))
+            << d.in;
     EXPECT_EQ(ledger::RoundedText(2.675), QStringLiteral("2.68"));
     EXPECT_EQ(ledger::RoundedText(0.67f * 3.0), QStringLiteral("2.01"));
 }
 
 class LedgerRulesTest : public LedgerTest {};
 
-TEST_F(LedgerRulesTest, AveragePriceOfStockInOnly)
-{
+TEST_F(LedgerRulesTest, AveragePriceOfStockInOnly) {
     addPart(QStringLiteral("P-AVG"));
     EXPECT_EQ(ledger::GetAverageInPrice(app::db(), QStringLiteral("P-AVG")), QVariant(0));
     post(Action::Adjust, QStringLiteral("P-AVG"), 5);
@@ -66,18 +78,18 @@ TEST_F(LedgerRulesTest, AveragePriceOfStockInOnly)
     post(Action::StockIn, QStringLiteral("P-AVG"), 10, QStringLiteral("admin"), 30);
     post(Action::StockIn, QStringLiteral("P-AVG"), 30, QStringLiteral("admin"), 150);
     post(Action::StockOut, QStringLiteral("P-AVG"), 7);
-    EXPECT_EQ(ledger::GetAverageInPrice(app::db(), QStringLiteral("P-AVG")), QVariant(QStringLiteral("4.5")));
+    EXPECT_EQ(ledger::GetAverageInPrice(app::db(), QStringLiteral("P-AVG")),
+              QVariant(QStringLiteral("4.5")));
 
     // Stock-in quantities that sum to 0 (after corrections) leave no average: 0, not an error.
     addPart(QStringLiteral("P-ZERO"));
-    testsupport::adminSql(QStringLiteral(
-        "insert into tb_store(part_no,actions,min_qty,local_money,isbalance) values"
-        "('P-ZERO',1,5,10,'N'),('P-ZERO',1,-5,-10,'Y')"));
+    testsupport::adminSql(
+        QStringLiteral("insert into tb_store(part_no,actions,min_qty,local_money,isbalance) values"
+                       "('P-ZERO',1,5,10,'N'),('P-ZERO',1,-5,-10,'Y')"));
     EXPECT_EQ(ledger::GetAverageInPrice(app::db(), QStringLiteral("P-ZERO")), QVariant(0));
 }
 
-TEST_F(LedgerRulesTest, PostingsKeepTheChainAndRefuseWhatTheLockedBalanceDoesNotAllow)
-{
+TEST_F(LedgerRulesTest, PostingsKeepTheChainAndRefuseWhatTheLockedBalanceDoesNotAllow) {
     addPart(QStringLiteral("P-CHAIN"));
     const QString p = QStringLiteral("P-CHAIN");
     // Quantity typed 2.5 on an odd balance: the balance follows the stored quantity.
@@ -99,8 +111,7 @@ TEST_F(LedgerRulesTest, PostingsKeepTheChainAndRefuseWhatTheLockedBalanceDoesNot
 
 // ---------------------------------------------------------------- failures in the middle
 
-TEST_F(LedgerRulesTest, AFailedInsertLeavesTheLedgerAsItWas)
-{
+TEST_F(LedgerRulesTest, AFailedInsertLeavesTheLedgerAsItWas) {
     addPart(QStringLiteral("P-FAIL"));
     post(Action::StockIn, QStringLiteral("P-FAIL"), 10, QStringLiteral("admin"), 50);
     const QString before = ledgerDump();
@@ -120,8 +131,7 @@ TEST_F(LedgerRulesTest, AFailedInsertLeavesTheLedgerAsItWas)
               (QStringList{QStringLiteral("10\tN"), QStringLiteral("6\tY")}));
 }
 
-TEST_F(LedgerRulesTest, AConnectionKilledBetweenStatementsLeavesTheLedgerAsItWas)
-{
+TEST_F(LedgerRulesTest, AConnectionKilledBetweenStatementsLeavesTheLedgerAsItWas) {
     addPart(QStringLiteral("P-KILL"));
     post(Action::StockIn, QStringLiteral("P-KILL"), 10, QStringLiteral("admin"), 50);
     const QString before = ledgerDump();
@@ -132,19 +142,22 @@ TEST_F(LedgerRulesTest, AConnectionKilledBetweenStatementsLeavesTheLedgerAsItWas
     data::Connection blocker;
     blocker.open(testsupport::connectionString());
     data::Transaction hold(blocker);
-    blocker.query(data::Statement(QStringLiteral("select * from tb_store where part_no='P-KILL' for update")));
+    blocker.query(data::Statement(
+        QStringLiteral("select * from tb_store where part_no='P-KILL' for update")));
 
     std::atomic<bool> killed{false};
     QString isolation;
     std::thread killer([&] {
         for (int i = 0; i < 200 && !killed; ++i) {
             const QString state = testsupport::adminSql(
-                QStringLiteral("select state from information_schema.processlist where id=%1").arg(victim));
+                QStringLiteral("select state from information_schema.processlist where id=%1")
+                    .arg(victim));
             // "Searching rows for update" or "Updating": waiting for the held row.
             if (state.contains(QLatin1String("update"), Qt::CaseInsensitive)) {
                 isolation = testsupport::adminSql(
                     QStringLiteral("select trx_isolation_level from information_schema.innodb_trx "
-                                   "where trx_mysql_thread_id=%1").arg(victim));
+                                   "where trx_mysql_thread_id=%1")
+                        .arg(victim));
                 testsupport::adminSql(QStringLiteral("KILL %1").arg(victim));
                 killed = true;
             }
@@ -166,9 +179,9 @@ TEST_F(LedgerRulesTest, AConnectionKilledBetweenStatementsLeavesTheLedgerAsItWas
 
 // ---------------------------------------------------------------- several clients at once
 
-TEST_F(LedgerRulesTest, ConcurrentClientsNeverCorruptTheRunningBalances)
-{
-    const QStringList parts{QStringLiteral("C-001"), QStringLiteral("C-002"), QStringLiteral("C-003")};
+TEST_F(LedgerRulesTest, ConcurrentClientsNeverCorruptTheRunningBalances) {
+    const QStringList parts{QStringLiteral("C-001"), QStringLiteral("C-002"),
+                            QStringLiteral("C-003")};
     for (const QString& part : parts)
         addPart(part);
     constexpr int kClients = 5;
@@ -229,7 +242,8 @@ TEST_F(LedgerRulesTest, ConcurrentClientsNeverCorruptTheRunningBalances)
     EXPECT_EQ(saved + refused, kClients * kPostingsEach);
     int rowsInAll = 0;
     for (const QString& part : parts) {
-        const QStringList chain = rows(part, QStringLiteral("id,actions,min_qty,balance,isbalance"));
+        const QStringList chain =
+            rows(part, QStringLiteral("id,actions,min_qty,balance,isbalance"));
         rowsInAll += chain.size();
         int previous = 0;
         int effects = 0;
@@ -239,7 +253,8 @@ TEST_F(LedgerRulesTest, ConcurrentClientsNeverCorruptTheRunningBalances)
             const int action = f[1].toInt();
             const int effect = action == 2 ? -f[2].toInt() : f[2].toInt();
             effects += effect;
-            EXPECT_EQ(f[3].toInt(), previous + effect) << part.toStdString() << " row " << f[0].toStdString();
+            EXPECT_EQ(f[3].toInt(), previous + effect)
+                << part.toStdString() << " row " << f[0].toStdString();
             if (action == 2) {
                 EXPECT_GE(f[3].toInt(), 0) << "a stock-out drove the balance below 0";
             }
