@@ -1,13 +1,19 @@
 #include "app/ChildWindows.h"
+#include "currency/FrmSettingRate.h"
 
+#include <QVariant>
 #include <QWidget>
 
 namespace app::windows {
 
 // The windows of this subsystem, built and loaded by name.
-QWidget* CreateCurrencyWindow(const QString& windowName)
-{
-    Q_UNUSED(windowName)
+QWidget* CreateCurrencyWindow(const QString& windowName) {
+    if (windowName == QLatin1String("FrmSettingRate")) {
+        auto* window = new currency::FrmSettingRate;
+        if (!window->Form_Load())
+            window->setProperty("closedWhileLoading", true);
+        return window;
+    }
     return nullptr;
 }
 

@@ -1,13 +1,36 @@
 #include "app/ChildWindows.h"
+#include "ledger/FrmPtAdjust.h"
+#include "ledger/FrmPtBACK.h"
+#include "ledger/FrmPtIN.h"
+#include "ledger/FrmPtNewIN.h"
+#include "ledger/FrmPtOUT.h"
 
 #include <QWidget>
 
 namespace app::windows {
 
+namespace {
+
+template <typename Window> QWidget* loaded() {
+    auto* window = new Window;
+    window->Form_Load();
+    return window;
+}
+
+} // namespace
+
 // The windows of this subsystem, built and loaded by name.
-QWidget* CreateLedgerWindow(const QString& windowName)
-{
-    Q_UNUSED(windowName)
+QWidget* CreateLedgerWindow(const QString& windowName) {
+    if (windowName == QLatin1String("FrmPtNewIN"))
+        return loaded<ledger::FrmPtNewIN>();
+    if (windowName == QLatin1String("FrmPtIN"))
+        return loaded<ledger::FrmPtIN>();
+    if (windowName == QLatin1String("FrmPtOUT"))
+        return loaded<ledger::FrmPtOUT>();
+    if (windowName == QLatin1String("FrmPtBACK"))
+        return loaded<ledger::FrmPtBACK>();
+    if (windowName == QLatin1String("FrmPtAdjust"))
+        return loaded<ledger::FrmPtAdjust>();
     return nullptr;
 }
 

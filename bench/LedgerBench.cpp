@@ -1,0 +1,435 @@
+// Ledger saves, the safety-stock re-count and the part lookup on a generated ledger of about a
+// million rows over 20,000 parts, each save beside the same statements run through plain ODBC,
+// and the same saves on a ledger of 10,000 rows.
+#include "Bench.h"
+
+#include "app/AppState.h"
+#include "app/Dialogs.h"
+#include "app/SharedRoutines.h"
+#include "data/Recordset.h"
+#include "ledger/FrmPtOUT.h"
+#include "ledger/Posting.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QThread>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kParts = 20000;
+
+// A consistent ledger in one statement per table: part p's k-th row is sequence number
+// p + parts*k, so ids grow with posting order; the balance is the running sum of the signed
+// effects and the last row of each part carries the mark. Every fourth row is a stock-in, then a
+// stock-out, a return and a +/-1 adjustment, so no balance goes below 0. One part in twenty has a
+// safety stock its balance never reaches.
+void generateLedger(bench::Context& context, int rows, int partsWithRows) {
+    context.adminSql(
+        QStringLiteral(
+            "set foreign_key_checks=0, unique_checks=0;"
+            "truncate table tb_store; truncate table tb_part;"
+            "insert into "
+            "tb_part(part_no,part_name,part_desc,goods_model,mk_name,safety_num,location,status,"
+            "indate,filler) select concat('P',lpad(seq-1,6,'0')), concat('零件',seq), '说明', "
+            "'M-1', '厂商', "
+            "if(seq mod 20=0, 30000, 1), 'A-01', 'Y', '2026-01-01', 'admin' from seq_1_to_%1;"
+            "insert into "
+            "tb_store(id,part_no,t_date,staff,actions,min_qty,menu,balance,filler,fill_date,"
+            "isbalance,ori_bz,ori_price,ori_bz_rate,local_price,local_money) "
+            "select seq, part, d, 'clerk01', act, qty, concat('R',seq), "
+            "sum(if(act=2,-qty,qty)) over (partition by part order by seq), 'clerk01', d, "
+            "if(row_number() over (partition by part order by seq) = count(*) over (partition by "
+            "part),'Y','N'), "
+            "if(act=1,'人民币',null), if(act=1,2.5,null), if(act=1,1,null), 2.5, 2.5*qty "
+            "from (select seq, concat('P',lpad((seq-1) mod %2,6,'0')) part, "
+            "  '2026-01-01' + interval (seq div 3000) minute d, "
+            "  elt(((seq-1) div %2) mod 4 + 1, 1, 2, 3, 4) act, "
+            "  elt(((seq-1) div %2) mod 4 + 1, 20, 5, 1, if(((seq-1) div %2) mod 8 = 3, -1, 1)) "
+            "qty "
+            "  from seq_1_to_%3) s;"
+            "analyze table tb_part, tb_store;")
+            .arg(kParts)
+            .arg(partsWithRows)
+            .arg(rows));
+    // The server writes the generated pages out for a while afterwards; timing saves meanwhile
+    // would measure its disk, not the saves.
+    const QString pct = context.adminSql(QStringLiteral("select @@innodb_max_dirty_pages_pct"));
+    context.adminSql(QStringLiteral("set global innodb_max_dirty_pages_pct=0"));
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 120000) {
+        const QString dirty = context.adminSql(
+            QStringLiteral("select variable_value from information_schema.global_status where "
+                           "variable_name='innodb_buffer_pool_pages_dirty'"));
+        if (dirty.toLongLong() < 50)
+            break;
+        QThread::msleep(500);
+    }
+    context.adminSql(QStringLiteral("set global innodb_max_dirty_pages_pct=%1").arg(pct));
+}
+
+QString partNo(int i) {
+    return QStringLiteral("P%1").arg(i, 6, 10, QLatin1Char('0'));
+}
+
+// ---------------------------------------------------------------- plain ODBC
+
+class RawConnection {
+public:
+    explicit RawConnection(const QString& connectionString) {
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env);
+        SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc);
+        QByteArray text = connectionString.toUtf8();
+        SQLDriverConnect(m_dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, nullptr,
+                         0, nullptr, SQL_DRIVER_NOPROMPT);
+    }
+    ~RawConnection() {
+        SQLDisconnect(m_dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+        SQLFreeHandle(SQL_HANDLE_ENV, m_env);
+    }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    // Runs a statement with text parameters; the first column of the first row, if any.
+    QByteArray run(const char* sql, const std::vector<QByteArray>& params = {}) {
+        SQLHSTMT stmt = SQL_NULL_HSTMT;
+        SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt);
+        std::vector<SQLLEN> lengths(params.size());
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            lengths[i] = params[i].size();
+            SQLBindParameter(stmt, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
+                             SQL_VARCHAR,
+                             static_cast<SQLULEN>(std::max<qsizetype>(params[i].size(), 1)), 0,
+                             const_cast<char*>(params[i].constData()), lengths[i], &lengths[i]);
+        }
+        SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql)), SQL_NTS);
+        QByteArray first;
+        SQLSMALLINT columns = 0;
+        SQLNumResultCols(stmt, &columns);
+        if (columns > 0) {
+            bool firstRow = true;
+            while (SQL_SUCCEEDED(SQLFetch(stmt))) {
+                if (!firstRow)
+                    continue;
+                char buffer[256];
+                SQLLEN indicator = 0;
+                SQLGetData(stmt, 1, SQL_C_CHAR, buffer, sizeof(buffer), &indicator);
+                if (indicator > 0)
+                    first = QByteArray(buffer,
+                                       static_cast<qsizetype>(std::min<SQLLEN>(indicator, 255)));
+                firstRow = false;
+            }
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        return first;
+    }
+    void autocommit(bool on) {
+        SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT,
+                          reinterpret_cast<SQLPOINTER>(
+                              static_cast<SQLULEN>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)),
+                          0);
+    }
+    void commit() { SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT); }
+
+private:
+    SQLHENV m_env = SQL_NULL_HENV;
+    SQLHDBC m_dbc = SQL_NULL_HDBC;
+};
+
+// The statements of one save, as the rules module sends them.
+void rawSave(RawConnection& raw, ledger::Action action, const QByteArray& part, int quantity) {
+    const QByteArray user = "clerk01";
+    const QByteArray stamp = app::NowStamp().toUtf8();
+    raw.run("select count(*) as num from tb_part where part_no=?", {part});
+    if (action == ledger::Action::Return) {
+        raw.run("select count(*) as num from tb_store where actions=2 and part_no=? and staff=?",
+                {part, user});
+        const QByteArray latest = raw.run(
+            "select max(t_date) as tdate from tb_store where actions=2 and part_no=? and staff=?",
+            {part, user});
+        raw.run(
+            "select min_qty from tb_store where part_no=? and staff=? and t_date=? and actions=2",
+            {part, user, latest});
+    }
+    raw.run("set transaction isolation level read committed");
+    raw.autocommit(false);
+    raw.run("select part_no from tb_part where part_no=? for update", {part});
+    const int rows =
+        raw.run("select count(*) as num from tb_store where part_no=?", {part}).toInt();
+    int balance = 0;
+    if (rows > 0 &&
+        raw.run("select count(*) as num from tb_store where part_no=? and isBalance='Y' ", {part})
+                .toInt() > 0)
+        balance = raw.run("select balance from tb_store where part_no=? and isBalance='Y' ", {part})
+                      .toInt();
+    if (rows > 0)
+        raw.run("update tb_store set isBalance='N' where part_no=? and isBalance='Y' ", {part});
+    const QByteArray qty = QByteArray::number(quantity);
+    if (action == ledger::Action::StockIn) {
+        raw.run("insert into tb_store "
+                "(part_no,t_date,staff,actions,min_qty,menu,balance,filler,fill_date,isbalance, "
+                "ori_bz,ori_price,ori_bz_rate,local_price,local_money) "
+                "values(?,?,?,1,?,?,?,?,?,'Y' ,?,?,?,?,?  )",
+                {part, stamp, user, qty, "RK-1", QByteArray::number(balance + quantity), user,
+                 stamp, "人民币", "2.5", "1", "2.5", QByteArray::number(2.5 * quantity)});
+    } else {
+        const QByteArray average =
+            raw.run("select sum(local_money)/sum(min_qty) c from tb_store where part_no=? "
+                    "and actions=1 group by part_no",
+                    {part});
+        const double price = average.toDouble();
+        const int next =
+            action == ledger::Action::StockOut ? balance - quantity : balance + quantity;
+        const QByteArray sql =
+            QByteArray("insert into tb_store (part_no,t_date,staff,actions,min_qty,menu,balance,"
+                       "filler,fill_date,isbalance,local_price,local_money) values(?,?,?,") +
+            QByteArray::number(static_cast<int>(action)) + ",?,?,?,?,?,'Y',?,?)";
+        raw.run(sql.constData(),
+                {part, stamp, user, qty, "CK-1", QByteArray::number(next), user, stamp,
+                 QByteArray::number(price, 'f', 2), QByteArray::number(price * quantity, 'f', 2)});
+    }
+    raw.commit();
+    raw.autocommit(true);
+}
+
+// The same save through the rules module.
+void moduleSave(data::Connection& conn, ledger::Action action, const QString& part, int quantity) {
+    ledger::PartExists(conn, part);
+    if (action == ledger::Action::Return)
+        ledger::LatestStockOutQty(conn, part, QStringLiteral("clerk01"));
+    ledger::Posting posting;
+    posting.action = action;
+    posting.partNo = part;
+    posting.quantity = quantity;
+    posting.userId = QStringLiteral("clerk01");
+    posting.reference =
+        action == ledger::Action::StockIn ? QStringLiteral("RK-1") : QStringLiteral("CK-1");
+    if (action == ledger::Action::StockIn) {
+        posting.currency = QStringLiteral("人民币");
+        posting.price = 2.5;
+        posting.rate = 1;
+        posting.localPrice = 2.5;
+        posting.localMoney = 2.5 * quantity;
+    }
+    ledger::PostMovement(conn, posting);
+}
+
+struct SaveTimes {
+    double module[3];
+    double raw[3];
+};
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Milliseconds per save of each kind (in, out, return): the median of `saves` saves spread over
+// parts with ledger rows, module and raw saves taking turns so that both see the same machine.
+SaveTimes timeSaves(bench::Context& context, int partsWithRows, int saves) {
+    static constexpr ledger::Action kinds[] = {ledger::Action::StockIn, ledger::Action::StockOut,
+                                               ledger::Action::Return};
+    RawConnection raw(context.connectionString);
+    SaveTimes times{};
+    for (int k = 0; k < 3; ++k) {
+        const ledger::Action action = kinds[k];
+        std::vector<double> module;
+        std::vector<double> plain;
+        QElapsedTimer timer;
+        for (int i = 0; i < saves; ++i) {
+            const int part = (i * 37 + k * 11) % partsWithRows;
+            const auto viaModule = [&] {
+                timer.start();
+                moduleSave(context.conn, action, partNo(part), 1);
+                module.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+            };
+            const auto viaRaw = [&] {
+                timer.start();
+                rawSave(raw, action, partNo((part + 1) % partsWithRows).toUtf8(), 1);
+                plain.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+            };
+            // Each goes first half of the time, so neither always follows the other's commit.
+            if (i % 2 == 0) {
+                viaModule();
+                viaRaw();
+            } else {
+                viaRaw();
+                viaModule();
+            }
+        }
+        times.module[k] = median(module);
+        times.raw[k] = median(plain);
+    }
+    return times;
+}
+
+// Estimated rows the optimizer reads for a statement (EXPLAIN), so a lost index shows as a jump.
+double planRows(bench::Context& context, const QString& sql) {
+    const QStringList lines =
+        context.adminSql(QStringLiteral("explain ") + sql).split(QLatin1Char('\n'));
+    double rows = 0;
+    for (const QString& line : lines) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (fields.size() > 8)
+            rows += fields[8].toDouble();
+    }
+    return rows;
+}
+
+// 1 when the plan reads only the index for every table of the statement.
+double indexOnly(bench::Context& context, const QString& sql) {
+    const QString plan = context.adminSql(QStringLiteral("explain ") + sql);
+    for (const QString& line : plan.split(QLatin1Char('\n'))) {
+        if (!line.contains(QLatin1String("Using index")))
+            return 0;
+    }
+    return 1;
+}
+
+void ledgerSaves(bench::Context& context) {
+    const char* names[] = {"in", "out", "return"};
+    constexpr int kSaves = 400;
+
+    generateLedger(context, 10000, 2000);
+    const SaveTimes small = timeSaves(context, 2000, kSaves);
+
+    QElapsedTimer generation;
+    generation.start();
+    generateLedger(context, 1000000, kParts);
+    context.report(QStringLiteral("ledger_generate_1m_rows_s"), generation.elapsed() / 1000.0,
+                   QStringLiteral("s"));
+    const SaveTimes big = timeSaves(context, kParts, kSaves);
+
+    for (int k = 0; k < 3; ++k) {
+        const QString kind = QString::fromLatin1(names[k]);
+        context.report(QStringLiteral("ledger_save_%1_1m_ms").arg(kind), big.module[k],
+                       QStringLiteral("ms"));
+        context.report(QStringLiteral("ledger_save_%1_raw_odbc_1m_ms").arg(kind), big.raw[k],
+                       QStringLiteral("ms"));
+        context.ratio(QStringLiteral("ledger_save_%1_vs_raw").arg(kind),
+                      big.module[k] / big.raw[k]);
+        context.report(QStringLiteral("ledger_save_%1_10k_ms").arg(kind), small.module[k],
+                       QStringLiteral("ms"));
+        context.ratio(QStringLiteral("ledger_save_%1_1m_vs_10k").arg(kind),
+                      big.module[k] / small.module[k]);
+    }
+
+    // The re-count after every save: the count the login runs, and the form that stops at the
+    // first part below its safety stock.
+    const double count = bench::medianMs(5, [&] {
+        context.conn.scalar(data::Statement(QStringLiteral(
+            "SELECT count(*) as num FROM tb_store a , tb_part b where  b.part_no=a.part_no and "
+            "isBalance='Y' and balance<safety_num")));
+    });
+    const double exists = bench::medianMs(5, [&] { ledger::AnyBelowSafety(context.conn); });
+    context.report(QStringLiteral("ledger_recount_count_1m_ms"), count, QStringLiteral("ms"));
+    context.report(QStringLiteral("ledger_recount_exists_1m_ms"), exists, QStringLiteral("ms"));
+    context.ratio(QStringLiteral("ledger_recount_exists_vs_count"), exists / count);
+
+    // A busy part: 100,000 stock-in rows of its own; its average price comes from the index.
+    context.adminSql(QStringLiteral(
+        "insert into "
+        "tb_store(part_no,t_date,staff,actions,min_qty,balance,filler,fill_date,isbalance,"
+        "local_price,local_money) select "
+        "'P000001','2026-06-01','clerk01',1,1,0,'clerk01','2026-06-01','N',"
+        "2.5,2.5 from seq_1_to_100000; analyze table tb_store;"));
+    const double busy = bench::medianMs(
+        5, [&] { ledger::GetAverageInPrice(context.conn, QStringLiteral("P000001")); });
+    context.report(QStringLiteral("ledger_average_price_busy_part_ms"), busy, QStringLiteral("ms"));
+
+    const QString part = QStringLiteral("'P000123'");
+    context.report(
+        QStringLiteral("ledger_plan_rows_unmark"),
+        planRows(context, QStringLiteral("update tb_store set isBalance='N' where part_no=%1 and "
+                                         "isBalance='Y'")
+                              .arg(part)),
+        QStringLiteral("rows"));
+    context.report(
+        QStringLiteral("ledger_plan_rows_average_busy"),
+        planRows(context,
+                 QStringLiteral("select sum(local_money)/sum(min_qty) c from tb_store where "
+                                "part_no='P000001' and actions=1 group by part_no")),
+        QStringLiteral("rows"));
+    context.report(
+        QStringLiteral("ledger_plan_average_busy_index_only"),
+        indexOnly(context,
+                  QStringLiteral("select sum(local_money)/sum(min_qty) c from tb_store where "
+                                 "part_no='P000001' and actions=1 group by part_no")),
+        QStringLiteral("(1 = yes)"));
+    context.report(
+        QStringLiteral("ledger_plan_rows_return_check"),
+        planRows(context,
+                 QStringLiteral("select max(t_date) as tdate from tb_store where actions=2 and "
+                                "part_no=%1 and staff='clerk01'")
+                     .arg(part)),
+        QStringLiteral("rows"));
+}
+
+// Message boxes would wait for a click; the benchmark answers them at once.
+class SilentDialogs final : public app::Dialogs {
+public:
+    app::MsgResult message(QWidget*, const app::MessageRequest& request) override {
+        return request.defaultButton;
+    }
+    std::optional<QString> input(QWidget*, const app::InputRequest&) override {
+        return std::nullopt;
+    }
+};
+
+void ledgerLookup(bench::Context& context) {
+    if (context.conn.scalar(data::Statement(QStringLiteral("select count(*) from tb_part")))
+            .toInt() != kParts)
+        generateLedger(context, 1000000, kParts);
+    SilentDialogs silent;
+    app::setDialogs(&silent);
+    app::AppState& s = app::state();
+    s.conn = std::make_unique<data::Connection>();
+    s.conn->open(context.connectionString);
+    s.msgRs = s.conn->query(
+        data::Statement(QStringLiteral("select id,eng,chs from tb_lang where id>280")));
+    s.curUserId = QStringLiteral("clerk01");
+    s.curUserName = QStringLiteral("clerk01");
+    {
+        ledger::FrmPtOUT window;
+        window.Form_Load();
+        window.show();
+        const double fill = bench::medianMs(5, [&] {
+            window.Combo1->setEditText(QString());
+            window.Combo1_KeyUp(Qt::Key_Return, 0);
+            window.Combo1->hidePopup();
+        });
+        const double floor = context.cliFetchMs(QStringLiteral("select part_no from tb_part "));
+        context.report(QStringLiteral("ledger_lookup_list_fill_20k_ms"), fill,
+                       QStringLiteral("ms"));
+        context.report(QStringLiteral("ledger_lookup_list_cli_fetch_20k_ms"), floor,
+                       QStringLiteral("ms"));
+        context.ratio(QStringLiteral("ledger_lookup_list_fill_vs_cli"), fill / floor);
+        int i = 0;
+        const double show = bench::medianMs(101, [&] {
+            window.ShowPartInfo(partNo((i++ * 7919) % kParts), QStringLiteral("零件"));
+        });
+        context.report(QStringLiteral("ledger_show_part_info_20k_ms"), show, QStringLiteral("ms"));
+        const double exact = bench::medianMs(101, [&] {
+            window.Combo1->setEditText(partNo((i++ * 7919) % kParts));
+            window.Combo1_KeyUp(Qt::Key_Return, 0);
+        });
+        context.report(QStringLiteral("ledger_exact_lookup_20k_ms"), exact, QStringLiteral("ms"));
+    }
+    s.conn.reset();
+    app::setDialogs(nullptr);
+}
+
+bench::Registration saves("ledger_saves", ledgerSaves);
+bench::Registration lookup("ledger_ui_lookup", ledgerLookup);
+
+} // namespace

@@ -1,0 +1,292 @@
+#include "currency/FrmSettingRate.h"
+
+#include "app/AppState.h"
+#include "app/ChildWindows.h"
+#include "app/Dialogs.h"
+#include "app/Startup.h"
+#include "app/Texts.h"
+#include "currency/Rates.h"
+#include "data/Connection.h"
+#include "data/DbError.h"
+#include "ledger/Posting.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace currency {
+
+namespace {
+
+const QString kLocalFallback = QStringLiteral("人民币");
+
+QLineEdit* box(QWidget* parent, const char* name, bool readOnly) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setReadOnly(readOnly);
+    if (readOnly)
+        edit->setFocusPolicy(Qt::NoFocus);
+    return edit;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& caption) {
+    auto* l = new QLabel(caption, parent);
+    l->setObjectName(QLatin1String(name));
+    return l;
+}
+
+QString dateText(const QVariant& value) {
+    const QDateTime when = value.toDateTime();
+    return when.isValid() ? when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : value.toString();
+}
+
+} // namespace
+
+FrmSettingRate::FrmSettingRate(QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("FrmSettingRate"));
+    setWindowTitle(QStringLiteral("汇率设置"));
+
+    lblLocal = label(this, "lblLocal", QStringLiteral("本位币"));
+    lblForeign = label(this, "lblForeign", QStringLiteral("外币"));
+    lblExchange = label(this, "lblExchange", QStringLiteral("汇率"));
+    lblAdjDate = label(this, "lblAdjDate", QStringLiteral("调整日期"));
+    txtLocal1 = box(this, "txtLocal1", true);
+    txtExchange1 = box(this, "txtExchange1", true);
+    txtForeign1 = box(this, "txtForeign1", true);
+    txtAdjDate = box(this, "txtAdjDate", true);
+    txtAdjDate->setMinimumWidth(160);
+    txtLocal2 = box(this, "txtLocal2", true);
+    txtExchange2 = box(this, "txtExchange2", false);
+    txtExchange2->setMaxLength(20);
+    txtForeign2 = box(this, "txtForeign2", false);
+    txtForeign2->setMaxLength(50);
+    cmdLast = button(this, "cmdLast", QStringLiteral("上一条"));
+    cmdNext = button(this, "cmdNext", QStringLiteral("下一条"));
+    cmdAddnew = button(this, "cmdAddnew", QStringLiteral("新增"));
+    cmdEdit = button(this, "cmdEdit", QStringLiteral("修改"));
+    cmdSave = button(this, "cmdSave", QStringLiteral("保存"));
+    cmdCancel = button(this, "cmdCancel", QStringLiteral("取消"));
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(lblLocal, 0, 0);
+    grid->addWidget(lblExchange, 0, 1);
+    grid->addWidget(lblForeign, 0, 2);
+    grid->addWidget(lblAdjDate, 0, 3);
+    grid->addWidget(txtLocal1, 1, 0);
+    grid->addWidget(txtExchange1, 1, 1);
+    grid->addWidget(txtForeign1, 1, 2);
+    grid->addWidget(txtAdjDate, 1, 3);
+    grid->addWidget(txtLocal2, 2, 0);
+    grid->addWidget(txtExchange2, 2, 1);
+    grid->addWidget(txtForeign2, 2, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdLast);
+    buttons->addWidget(cmdNext);
+    buttons->addStretch(1);
+    buttons->addWidget(cmdAddnew);
+    buttons->addWidget(cmdEdit);
+    buttons->addWidget(cmdSave);
+    buttons->addWidget(cmdCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addSpacing(8);
+    layout->addLayout(buttons);
+    setMinimumWidth(560);
+
+    connect(cmdLast, &QPushButton::clicked, this, &FrmSettingRate::cmdLast_Click);
+    connect(cmdNext, &QPushButton::clicked, this, &FrmSettingRate::cmdNext_Click);
+    connect(cmdAddnew, &QPushButton::clicked, this, &FrmSettingRate::cmdAddnew_Click);
+    connect(cmdEdit, &QPushButton::clicked, this, &FrmSettingRate::cmdEdit_Click);
+    connect(cmdSave, &QPushButton::clicked, this, &FrmSettingRate::cmdSave_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &FrmSettingRate::cmdCancel_Click);
+}
+
+bool FrmSettingRate::Form_Load() {
+    try {
+        m_rs = app::db().query(data::Statement(QStringLiteral(
+            "select id,cur_name,rate,adj_date,isvalid,islocal from tb_exchg where isvalid='Y' ")));
+        m_rs.setUpdateTarget(&app::db(), QStringLiteral("tb_exchg"), {QStringLiteral("id")});
+    } catch (const data::DbError&) {
+        close();
+        return false;
+    }
+    if (!LoadLocalCurrency()) {
+        close();
+        return false;
+    }
+    // Navigation runs over all valid rows, starting from the local one shown.
+    const QVariant localId = m_rs.field(QStringLiteral("id"));
+    m_rs.clearFilter();
+    for (int row = 0; row < m_rs.recordCount(); ++row) {
+        if (m_rs.value(row, m_rs.columnIndex(QStringLiteral("id"))) == localId)
+            m_rs.moveTo(row);
+    }
+    app::LoadCaptions(this);
+    SetEditMode(false);
+    app::PlaceChild(this, 1000, 600);
+    return true;
+}
+
+void FrmSettingRate::dataError() {
+    app::ShowStartupError(QStringLiteral("数据存在错误,请与") +
+                          QString::fromLatin1(app::kVendorAddress) + QStringLiteral("联系."));
+    app::EndProgram(1);
+}
+
+bool FrmSettingRate::LoadLocalCurrency() {
+    try {
+        const data::Filter local =
+            data::Filter::equals(QStringLiteral("isLocal"), QStringLiteral("Y"));
+        m_rs.setFilter(local);
+        if (m_rs.recordCount() != 1) {
+            m_rs.clearFilter();
+            if (m_rs.recordCount() == 0) {
+                dataError();
+                return false;
+            }
+            m_rs.setFilter(data::Filter::equals(QStringLiteral("cur_name"), kLocalFallback));
+            if (m_rs.recordCount() == 0) {
+                dataError();
+                return false;
+            }
+            m_rs.setField(QStringLiteral("isLocal"), QStringLiteral("Y"));
+            m_rs.update();
+            m_rs.setFilter(local);
+        }
+        m_localName = m_rs.text(QStringLiteral("cur_name"));
+        txtLocal1->setText(m_localName);
+        txtForeign1->setText(m_localName);
+        txtExchange1->setText(ledger::RoundedText(m_rs.text(QStringLiteral("rate")), 6));
+        txtAdjDate->setText(dateText(m_rs.field(QStringLiteral("adj_date"))));
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void FrmSettingRate::SetEditMode(bool editing) {
+    for (QLineEdit* edit : {txtForeign2, txtExchange2}) {
+        edit->setEnabled(editing);
+        edit->setFrame(editing);
+    }
+}
+
+void FrmSettingRate::cmdAddnew_Click() {
+    SetEditMode(true);
+    txtForeign2->clear();
+    txtExchange2->clear();
+    txtLocal2->setText(m_localName);
+    txtForeign2->setFocus();
+}
+
+void FrmSettingRate::cmdEdit_Click() {
+    SetEditMode(true);
+    txtLocal2->setText(m_localName);
+    txtExchange2->setText(txtExchange1->text());
+    txtForeign2->setText(txtForeign1->text());
+    txtExchange2->setFocus();
+}
+
+void FrmSettingRate::showCurrentRow() {
+    txtForeign1->setText(m_rs.text(QStringLiteral("cur_name")));
+    txtExchange1->setText(ledger::RoundedText(m_rs.text(QStringLiteral("rate")), 6));
+    txtAdjDate->setText(dateText(m_rs.field(QStringLiteral("adj_date"))));
+}
+
+void FrmSettingRate::cmdLast_Click() {
+    if (m_rs.bof())
+        return;
+    m_rs.movePrevious();
+    if (m_rs.bof()) {
+        m_rs.moveNext();
+        return;
+    }
+    showCurrentRow();
+}
+
+void FrmSettingRate::cmdNext_Click() {
+    if (m_rs.eof())
+        return;
+    m_rs.moveNext();
+    if (m_rs.eof()) {
+        m_rs.movePrevious();
+        return;
+    }
+    showCurrentRow();
+}
+
+bool FrmSettingRate::ValidateRate() {
+    const QString name = txtForeign2->text();
+    const auto refuse = [this](int id, QWidget* focus) {
+        app::ShowMsgById(this, id, app::MsgIcon::Exclamation);
+        focus->setFocus();
+        return false;
+    };
+    if (name.contains(QLatin1Char('\'')) || name.contains(QLatin1Char(',')) ||
+        name.contains(QChar(0xFF0C)))
+        return refuse(541, txtForeign2);
+    const std::optional<double> rate = ledger::WholeNumber(txtExchange2->text());
+    // The rate column holds twelve digits before the point.
+    if (!rate || std::fabs(*rate) >= 1e12)
+        return refuse(295, txtExchange2);
+    if (name.trimmed().isEmpty()) {
+        app::MsgBox(this, QStringLiteral("请填写币种名称！"), windowTitle(),
+                    app::MsgIcon::Exclamation);
+        txtForeign2->setFocus();
+        return false;
+    }
+    // A rate of 0 would divide by zero in every stock-in and revaluation of the currency.
+    if (*rate <= 0 || ledger::RoundedText(*rate, 6) == QLatin1String("0")) {
+        app::MsgBox(this, QStringLiteral("汇率必须大于0！"), windowTitle(),
+                    app::MsgIcon::Exclamation);
+        txtExchange2->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void FrmSettingRate::cmdSave_Click() {
+    if (!ValidateRate())
+        return;
+    const QString name = txtForeign2->text().trimmed();
+    try {
+        // The local currency keeps its mark when its own rate changes.
+        const bool keepLocal = name.compare(m_localName, Qt::CaseInsensitive) == 0;
+        SaveRate(app::db(), name, *ledger::WholeNumber(txtExchange2->text()),
+                 app::state().curUserId, keepLocal);
+    } catch (const data::DbError& error) {
+        app::MsgBox(this, error.description(), QString::fromLatin1(app::kClientTitle),
+                    app::MsgIcon::Critical);
+        return;
+    }
+    app::MsgBox(this, app::MsgText(292), QStringLiteral("汇率设置成功！"),
+                app::MsgIcon::Information);
+    closeWithFrame();
+}
+
+void FrmSettingRate::cmdCancel_Click() {
+    closeWithFrame();
+}
+
+void FrmSettingRate::closeWithFrame() {
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->close();
+    else
+        close();
+}
+
+} // namespace currency

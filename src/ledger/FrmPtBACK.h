@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ledger/PartLookup.h"
+
+namespace ledger {
+
+// Return to store: one ledger row with action 3, checked against the staff member's latest
+// stock-out of the part and valued at the average stock-in price.
+class FrmPtBACK final : public PostingWindow {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FrmPtBACK)
+
+public:
+    explicit FrmPtBACK(QWidget* parent = nullptr);
+
+    QLabel* lblRefNo = nullptr;
+    QLineEdit* txtRefNo = nullptr;
+
+    void Form_Load();
+    void cmdSave_Click();
+
+private:
+    bool CheckInput();
+};
+
+} // namespace ledger

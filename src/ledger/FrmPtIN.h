@@ -1,0 +1,46 @@
+#pragma once
+
+#include "data/Recordset.h"
+#include "ledger/PartLookup.h"
+
+namespace ledger {
+
+// Stock in: one ledger row with action 1, priced in any valid currency and converted to the
+// local currency at that currency's rate.
+class FrmPtIN final : public PostingWindow {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FrmPtIN)
+
+public:
+    explicit FrmPtIN(QWidget* parent = nullptr);
+
+    QLabel* lblRefNo = nullptr;
+    QLineEdit* txtRefNo = nullptr;
+    QLabel* lblCurrency = nullptr;
+    QComboBox* Combo3 = nullptr;
+    QLabel* lblRate = nullptr;
+    QLineEdit* txtRate = nullptr;
+    QLabel* lblPrice = nullptr;
+    QLineEdit* txtPrice = nullptr;
+    QLabel* lblTotal = nullptr;
+    QLineEdit* txtTotal = nullptr;
+    QLabel* lblLocalPrice = nullptr;
+    QLineEdit* txtLocalPrice = nullptr;
+    QLabel* lblLocalTotal = nullptr;
+    QLineEdit* txtLocalTotal = nullptr;
+
+    void Form_Load();
+    void cmdSave_Click();
+    void Combo3_Click();
+    void txtPrice_Change();
+
+    static float Round2(double value) { return ledger::Round2(value); }
+
+private:
+    bool CheckInput();
+    double rateOf(const QString& currency);
+
+    data::Recordset m_currencyRs;
+};
+
+} // namespace ledger

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "ledger/PartLookup.h"
+
+namespace ledger {
+
+// Stock out: one ledger row with action 2, valued at the part's average stock-in price.
+class FrmPtOUT final : public PostingWindow {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FrmPtOUT)
+
+public:
+    explicit FrmPtOUT(QWidget* parent = nullptr);
+
+    QLabel* lblRefNo = nullptr;
+    QLineEdit* txtRefNo = nullptr;
+
+    void Form_Load();
+    void cmdSave_Click();
+
+private:
+    bool CheckInput();
+};
+
+} // namespace ledger

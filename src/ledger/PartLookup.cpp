@@ -1,0 +1,465 @@
+#include "ledger/PartLookup.h"
+
+#include "app/AppState.h"
+#include "app/ChildWindows.h"
+#include "app/Clock.h"
+#include "app/MdiFrmMain.h"
+#include "app/Startup.h"
+#include "app/Texts.h"
+#include "data/Connection.h"
+#include "data/DbError.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTimer>
+
+namespace ledger {
+
+namespace {
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+QLineEdit* makeBox(QWidget* parent, const char* name, bool readOnly) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setReadOnly(readOnly);
+    if (readOnly)
+        box->setFocusPolicy(Qt::NoFocus);
+    return box;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+PostingWindow::PostingWindow(Action action, const QString& objectName, const QString& caption,
+                             bool withProxyChoice, QWidget* parent)
+    : QWidget(parent)
+    , m_action(action) {
+    setObjectName(objectName);
+    setWindowTitle(caption);
+
+    lblPartNo = makeLabel(this, "lblPartNo", QStringLiteral("物品编码"));
+    Combo1 = new QComboBox(this);
+    Combo1->setObjectName(QStringLiteral("Combo1"));
+    Combo1->setEditable(true);
+    Combo1->setInsertPolicy(QComboBox::NoInsert);
+    Combo1->setMaxVisibleItems(15);
+    // Tens of thousands of part numbers: never measure every item for the box or the list.
+    Combo1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    Combo1->setMinimumContentsLength(18);
+    if (auto* list = qobject_cast<QListView*>(Combo1->view()))
+        list->setUniformItemSizes(true);
+    Combo1->setCompleter(nullptr);
+    cmdSch = makeButton(this, "cmdSch", QStringLiteral("查找"));
+    lblPartName = makeLabel(this, "lblPartName", QStringLiteral("物品名称"));
+    txtPartName = makeBox(this, "txtPartName", true);
+    lblBalance = makeLabel(this, "lblBalance", QStringLiteral("库存数量"));
+    txtBalance = makeBox(this, "txtBalance", true);
+    lblUser = makeLabel(this, "lblUser", QStringLiteral("经办人"));
+    txtUser = makeBox(this, "txtUser", true);
+    if (withProxyChoice) {
+        Combo2 = new QComboBox(this);
+        Combo2->setObjectName(QStringLiteral("Combo2"));
+        Combo2->setEditable(false);
+        Combo2->hide();
+    }
+    lblInDate = makeLabel(this, "lblInDate", QStringLiteral("日期"));
+    txtInDate = makeBox(this, "txtInDate", true);
+    lblQty = makeLabel(this, "lblQty", QStringLiteral("数量"));
+    txtQty = makeBox(this, "txtQty", false);
+    txtQty->setMaxLength(6);
+    cmdSave = makeButton(this, "cmdSave", QStringLiteral("保存"));
+    cmdCancel = makeButton(this, "cmdCancel", QStringLiteral("取消"));
+
+    Combo1->installEventFilter(this);
+    Combo1->view()->installEventFilter(this);
+    txtQty->installEventFilter(this);
+    connect(cmdSch, &QPushButton::clicked, this, &PostingWindow::cmdSch_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &PostingWindow::cmdCancel_Click);
+}
+
+void PostingWindow::addLookupGroup(QGridLayout* grid) {
+    auto* partRow = new QHBoxLayout;
+    partRow->addWidget(Combo1, 1);
+    partRow->addWidget(cmdSch);
+    grid->addWidget(lblPartNo, 0, 0);
+    grid->addLayout(partRow, 0, 1);
+    grid->addWidget(lblPartName, 0, 2);
+    grid->addWidget(txtPartName, 0, 3);
+    grid->addWidget(lblBalance, 1, 0);
+    grid->addWidget(txtBalance, 1, 1);
+    grid->addWidget(lblUser, 1, 2);
+    auto* userBox = new QHBoxLayout;
+    userBox->addWidget(txtUser);
+    if (Combo2)
+        userBox->addWidget(Combo2);
+    grid->addLayout(userBox, 1, 3);
+    grid->addWidget(lblInDate, 2, 0);
+    grid->addWidget(txtInDate, 2, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+}
+
+bool PostingWindow::isProxy() const {
+    return IsProxyUser(app::state().curUserId);
+}
+
+void PostingWindow::LoadProxyUsers() {
+    if (!Combo2)
+        return;
+    if (!isProxy()) {
+        txtUser->show();
+        Combo2->hide();
+        return;
+    }
+    txtUser->hide();
+    Combo2->show();
+    Combo2->clear();
+    data::Recordset users = app::db().query(data::Statement(
+        QStringLiteral("select user_id,user_name,role from tb_user where status='Y' ")));
+    for (users.moveFirst(); !users.eof(); users.moveNext()) {
+        const QVariant role = users.field(QStringLiteral("role"));
+        // A user without a role works as a Normal user.
+        const int level = role.isNull() ? 3 : role.toInt();
+        const QString userId = users.text(QStringLiteral("user_id"));
+        if ((level == 2 || level == 3) && !IsProxyUser(userId))
+            Combo2->addItem(userId);
+    }
+    Combo2->setCurrentIndex(-1);
+}
+
+// ---------------------------------------------------------------- lookup group
+
+void PostingWindow::ShowPartInfo(const QString& partNo, const QString& partName) {
+    app::AppState& s = app::state();
+    txtBalance->setText(QString::number(CurrentBalance(app::db(), partNo)));
+    txtPartName->setText(partName);
+    if (!isProxy() || m_fillsUserForProxy)
+        txtUser->setText(s.curUserName);
+    txtInDate->setText(app::clock().now().date().toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+void PostingWindow::ClearPartInfo() {
+    txtBalance->clear();
+    txtPartName->clear();
+    txtUser->clear();
+    txtInDate->clear();
+}
+
+bool PostingWindow::runExactLookup(bool showIfFound) {
+    const std::optional<PartInfo> part = FindPart(app::db(), Combo1->currentText());
+    if (part && showIfFound)
+        ShowPartInfo(part->partNo, part->partName);
+    return part.has_value();
+}
+
+void PostingWindow::Combo1_KeyUp(int keyCode, int shift) {
+    Q_UNUSED(shift)
+    try {
+        const QString text = Combo1->currentText();
+        if (keyCode == Qt::Key_Up || keyCode == Qt::Key_Down) {
+            ClearPartInfo();
+            if (text.size() >= 6 && !runExactLookup(true))
+                app::ShowMsgById(this, 296, app::MsgIcon::Critical);
+        } else if (keyCode == Qt::Key_Return || keyCode == Qt::Key_Enter) {
+            if (text.size() > 5) {
+                if (runExactLookup(true))
+                    moveFocusOn();
+                else
+                    app::ShowMsgById(this, 296, app::MsgIcon::Critical);
+            } else {
+                fillList();
+            }
+        }
+    } catch (const std::exception&) {
+        // The lookup ends quietly; the save checks the part again.
+    }
+}
+
+void PostingWindow::fillList() {
+    const QString text = Combo1->currentText();
+    const QStringList all = PartNumbers(app::db());
+    QStringList matching;
+    // Apostrophes and commas never were a usable prefix: they list every part.
+    if (text.trimmed().isEmpty() || text.contains(QLatin1Char('\'')) ||
+        text.contains(QLatin1Char(','))) {
+        matching = all;
+    } else {
+        // A prefix of the part number, compared as text: % and _ are characters like any other.
+        for (const QString& partNo : all) {
+            if (partNo.startsWith(text, Qt::CaseInsensitive))
+                matching << partNo;
+        }
+    }
+    if (matching.isEmpty()) {
+        Combo1->setFocus();
+        return;
+    }
+    const QSignalBlocker blocker(Combo1);
+    Combo1->clear();
+    Combo1->addItems(matching);
+    Combo1->setCurrentIndex(-1);
+    Combo1->setEditText(text);
+    Combo1->showPopup();
+}
+
+void PostingWindow::Combo1_LostFocus() {
+    try {
+        if (!runExactLookup(true)) {
+            txtBalance->clear();
+            txtUser->clear();
+            txtInDate->clear();
+            txtPartName->clear();
+        }
+    } catch (const data::DbError& error) {
+        showSaveError(error.description());
+    }
+}
+
+void PostingWindow::cmdSch_Click() {
+    app::state().pickCaller = pickCode();
+    const QString catalogue = QStringLiteral("FrmSchInfoINa");
+    if (QWidget* open = app::FindChildWindow(catalogue)) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(open->parentWidget()))
+            sub->close();
+        open->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    app::OpenChildWindow(catalogue);
+}
+
+void PostingWindow::ReceivePickedPart(const QString& partNo) {
+    Combo1->setEditText(partNo);
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        if (sub->mdiArea())
+            sub->mdiArea()->setActiveSubWindow(sub);
+    }
+    show();
+    raise();
+    Combo1->setFocus();
+    try {
+        runExactLookup(true);
+    } catch (const data::DbError&) {
+        // Leaving the box looks the part up again and reports what fails.
+    }
+}
+
+void CloseWorkWindow(QWidget* window) {
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+        frame->close();
+    else
+        window->close();
+}
+
+void PostingWindow::cmdCancel_Click() {
+    CloseWorkWindow(this);
+}
+
+// ---------------------------------------------------------------- keys and focus
+
+void PostingWindow::moveFocusOn() {
+    QWidget* from = QApplication::focusWidget();
+    if (!from || !isAncestorOf(from))
+        from = Combo1;
+    for (QWidget* next = from->nextInFocusChain(); next && next != from;
+         next = next->nextInFocusChain()) {
+        if (!isAncestorOf(next) || next->focusProxy() || !(next->focusPolicy() & Qt::TabFocus) ||
+            !next->isEnabled() || !next->isVisibleTo(this))
+            continue;
+        next->setFocus(Qt::TabFocusReason);
+        return;
+    }
+}
+
+void PostingWindow::selectAllLater(QLineEdit* box) {
+    box->setFocus();
+    box->selectAll();
+    // A click that gave the focus would undo the selection: select again once it has settled.
+    QTimer::singleShot(0, box, &QLineEdit::selectAll);
+}
+
+void PostingWindow::txtQty_KeyPress(int& keyAscii) {
+    const bool adjust = m_action == Action::Adjust;
+    if (keyAscii == 13) {
+        const double value = Val(txtQty->text());
+        if (adjust ? value != 0 : value > 0) {
+            keyAscii = 0;
+            moveFocusOn();
+            return;
+        }
+    } else if (keyAscii >= 45 && keyAscii <= 57) {
+        return;
+    }
+    keyAscii = 0;
+    if (adjust) {
+        app::ShowMsgById(this, 295, app::MsgIcon::Critical);
+    } else {
+        warn(QStringLiteral("请输入一个正数！"), app::MsgIcon::Critical);
+        selectAllLater(txtQty);
+    }
+}
+
+void PostingWindow::txtQty_LostFocus() {
+    if (m_action != Action::Adjust && Val(txtQty->text()) < 0)
+        txtQty->clear();
+}
+
+bool PostingWindow::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (watched == Combo1) {
+        if (type == QEvent::KeyRelease) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (!key->isAutoRepeat())
+                Combo1_KeyUp(key->key(), static_cast<int>(key->modifiers() >> 25));
+        } else if (type == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            // Opening its own list or a message box is not leaving the box.
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+                Combo1_LostFocus();
+        }
+    } else if (watched == Combo1->view() && type == QEvent::KeyRelease) {
+        // Stepping through the open list shows each complete part number as it is reached.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->isAutoRepeat() && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
+            const QModelIndex current = Combo1->view()->currentIndex();
+            if (current.isValid())
+                Combo1->setEditText(current.data().toString());
+            Combo1_KeyUp(key->key(), 0);
+        }
+    } else if (m_enterMovesOn.contains(watched) && type == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            moveFocusOn();
+            return true;
+        }
+    } else if (watched == txtQty) {
+        if (type == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            int keyAscii = -1;
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                keyAscii = 13;
+            else if (key->key() == Qt::Key_Backspace)
+                keyAscii = 8;
+            else if (!key->text().isEmpty() && key->key() != Qt::Key_Tab &&
+                     key->key() != Qt::Key_Backtab &&
+                     !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+                keyAscii = key->text().at(0).unicode();
+            if (keyAscii >= 0) {
+                txtQty_KeyPress(keyAscii);
+                if (keyAscii == 0)
+                    return true;
+            }
+        } else if (type == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+                txtQty_LostFocus();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- checks and saving
+
+void PostingWindow::warn(const QString& text, app::MsgIcon icon) {
+    app::MsgBox(this, text, windowTitle(), icon);
+}
+
+bool PostingWindow::checkQuantityText(QLineEdit* box) {
+    const std::optional<double> whole = WholeNumber(box->text());
+    if (!whole) {
+        app::ShowMsgById(this, 295, app::MsgIcon::Exclamation);
+        selectAllLater(box);
+        return false;
+    }
+    if (!ToInt16(*whole)) {
+        warn(QStringLiteral("数量超出范围，只能在-32768到32767之间！"));
+        selectAllLater(box);
+        return false;
+    }
+    return true;
+}
+
+bool PostingWindow::handleRefusal(const PostResult& result, QLineEdit* quantityBox) {
+    using Outcome = PostResult::Outcome;
+    if (result.outcome == Outcome::Posted)
+        return true;
+    if (result.outcome == Outcome::PartMissing) {
+        app::ShowMsgById(this, 296, app::MsgIcon::Critical);
+        return false;
+    }
+    // Another clerk may have posted since the part was chosen: show the stock the ledger holds.
+    txtBalance->setText(QString::number(result.balanceBefore));
+    switch (result.outcome) {
+    case Outcome::ExceedsStock:
+        app::MsgBox(this, QStringLiteral("出库数量比库存量大！"), QStringLiteral("数量填写错误！"),
+                    app::MsgIcon::Exclamation);
+        break;
+    case Outcome::QuantityOutOfRange:
+        warn(QStringLiteral("数量超出范围，只能在-32768到32767之间！"));
+        break;
+    case Outcome::BalanceOutOfRange:
+        warn(QStringLiteral("结存将超出范围，只能在-32768到32767之间！"));
+        break;
+    default:
+        break;
+    }
+    selectAllLater(quantityBox);
+    return false;
+}
+
+void PostingWindow::showSaveError(const QString& description) {
+    app::MsgBox(this, description, QString::fromLatin1(app::kClientTitle), app::MsgIcon::Critical);
+}
+
+void PostingWindow::recountBelowSafety() {
+    app::AppState& s = app::state();
+    s.belowSafety = AnyBelowSafety(app::db());
+    if (auto* m = app::ExistingMainWindow())
+        m->setInterval();
+}
+
+void PostingWindow::showSaved(const QString& title) {
+    app::MsgBox(this, app::MsgText(292), title, app::MsgIcon::Information);
+}
+
+void PostingWindow::finishSave(const QString& title, std::initializer_list<QLineEdit*> boxes) {
+    try {
+        showSaved(title);
+        ClearPartInfo();
+        for (QLineEdit* box : boxes)
+            box->clear();
+        Combo1->setEditText(QString());
+        recountBelowSafety();
+    } catch (const data::DbError& error) {
+        // The posting stands; only the warning could not be refreshed.
+        showSaveError(error.description());
+    }
+    Combo1->setFocus();
+}
+
+void PostingWindow::enterMovesOn(QWidget* box) {
+    m_enterMovesOn << box;
+    box->installEventFilter(this);
+}
+
+} // namespace ledger

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "app/Dialogs.h"
+#include "app/PartPick.h"
+#include "ledger/Posting.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <initializer_list>
+
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace ledger {
+
+// Closes a work window together with its frame in the main window.
+void CloseWorkWindow(QWidget* window);
+
+// What the four posting windows share: the part lookup group (Combo1 with its companion boxes
+// and the search button), the proxy account's user list, the quantity key rules, the refusal of
+// quantities the ledger cannot hold, and what follows a successful save.
+class PostingWindow : public QWidget, public app::PartPickTarget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PostingWindow)
+
+public:
+    // --- the lookup group
+    QLabel* lblPartNo = nullptr;
+    QComboBox* Combo1 = nullptr;
+    QPushButton* cmdSch = nullptr;
+    QLabel* lblPartName = nullptr;
+    QLineEdit* txtPartName = nullptr;
+    QLabel* lblBalance = nullptr;
+    QLineEdit* txtBalance = nullptr;
+    QLabel* lblUser = nullptr;
+    QLineEdit* txtUser = nullptr;
+    QComboBox* Combo2 = nullptr; // the proxy account's choice of user; null where unused
+    QLabel* lblInDate = nullptr;
+    QLineEdit* txtInDate = nullptr;
+    // --- shared by all four postings
+    QLabel* lblQty = nullptr;
+    QLineEdit* txtQty = nullptr;
+    QPushButton* cmdSave = nullptr;
+    QPushButton* cmdCancel = nullptr;
+
+    void ShowPartInfo(const QString& partNo, const QString& partName);
+    void ClearPartInfo();
+    void Combo1_KeyUp(int keyCode, int shift);
+    void Combo1_LostFocus();
+    void cmdSch_Click();
+    void cmdCancel_Click();
+    // keyAscii 0 discards the key, as the key-press handlers of entry boxes do.
+    void txtQty_KeyPress(int& keyAscii);
+    void txtQty_LostFocus();
+
+    void ReceivePickedPart(const QString& partNo) override;
+
+    // The code the part catalogue is told (pickCaller): 1 in, 2 out, 3 return, 4 adjustment.
+    short pickCode() const { return static_cast<short>(m_action); }
+
+protected:
+    PostingWindow(Action action, const QString& objectName, const QString& caption,
+                  bool withProxyChoice, QWidget* parent);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // Puts the lookup group into rows 0..2 of the window's grid.
+    void addLookupGroup(QGridLayout* grid);
+    // Proxy account: hide txtUser, show Combo2 with the users it may record for.
+    void LoadProxyUsers();
+    // Whether ShowPartInfo writes the user's name for the proxy account too.
+    void setFillsUserForProxy(bool fills) { m_fillsUserForProxy = fills; }
+
+    bool runExactLookup(bool showIfFound);
+    void moveFocusOn();
+    bool isProxy() const;
+
+    // Validation message titled with the window's caption.
+    void warn(const QString& text, app::MsgIcon icon = app::MsgIcon::Exclamation);
+    // A quantity the ledger cannot hold, or text that is no number as a whole, is refused before
+    // anything is written. True when the quantity may be posted.
+    bool checkQuantityText(QLineEdit* box);
+    // After a save: the success box, then the safety-stock re-count and the main window's warning.
+    void showSaved(const QString& title);
+    void recountBelowSafety();
+    // Shows what the ledger refused under the part's lock; true when the posting went through.
+    bool handleRefusal(const PostResult& result, QLineEdit* quantityBox);
+    void showSaveError(const QString& description);
+    // Success: the box titled `title`, empty the part and the given boxes, re-count, focus Combo1.
+    void finishSave(const QString& title, std::initializer_list<QLineEdit*> boxes);
+    // Enter in this box moves the focus on.
+    void enterMovesOn(QWidget* box);
+
+    static void selectAllLater(QLineEdit* box);
+
+private:
+    void fillList();
+
+    Action m_action;
+    bool m_fillsUserForProxy = false;
+    QList<QObject*> m_enterMovesOn;
+};
+
+} // namespace ledger

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+
+namespace data {
+class Connection;
+}
+
+namespace ledger {
+
+// tb_store.actions
+enum class Action : short { StockIn = 1, StockOut = 2, Return = 3, Adjust = 4 };
+
+// The account that records postings on behalf of the clerks.
+inline constexpr char kProxyUserId[] = "dkitmuzxw";
+bool IsProxyUser(const QString& userId);
+
+// ---------------------------------------------------------------- numbers as typed
+
+// The leading number of a text (blanks, sign, digits, point, exponent); 0 when there is none.
+double Val(const QString& text);
+// The whole text as a number; nothing when any part of it is not (such as "5/3").
+std::optional<double> WholeNumber(const QString& text);
+// Nearest 16-bit value, exact halves to the even one; nothing outside -32768..32767.
+std::optional<short> ToInt16(double value);
+// Nearest 32-bit value, exact halves to the even one (clamped).
+int ToInt32(double value);
+// Single precision, two decimals, exact halves to the even cent (0.375 -> 0.38).
+float Round2(double value);
+// Shortest text that reads back as the same value, never in exponent form.
+QString NumberText(float value);
+QString NumberText(double value);
+// Rounded to `decimals` places, halves away from zero, trailing zeros dropped ("4.500000" ->
+// "4.5"). Works on the decimal digits, so a value such as 1.005 rounds as written.
+QString RoundedText(const QString& decimalText, int decimals = 2);
+QString RoundedText(double value, int decimals = 2);
+
+// An adjustment's reason as stored: trimmed, at most 100 characters.
+QString CutReason(const QString& reason);
+// Whether a value fits a DECIMAL(18,2) money column (and leaves room for sums).
+bool FitsMoney(double value);
+
+// ---------------------------------------------------------------- reads
+
+struct PartInfo {
+    QString partNo;
+    QString partName;
+};
+
+// Exact lookup of a part number; found only when exactly one row matches.
+std::optional<PartInfo> FindPart(data::Connection& conn, const QString& partNo);
+// Whether the part is registered (the count every save starts with).
+bool PartExists(data::Connection& conn, const QString& partNo);
+// Every part number in ascending order (the lookup list).
+QStringList PartNumbers(data::Connection& conn);
+// The balance of the part's current row; 0 when it has none.
+int CurrentBalance(data::Connection& conn, const QString& partNo);
+// Average stock-in price as text with at most two decimals, or the integer 0 when the part has
+// no stock-in or its stock-in quantities sum to 0.
+QVariant GetAverageInPrice(data::Connection& conn, const QString& partNo);
+// True when at least one current balance is below its part's safety stock.
+bool AnyBelowSafety(data::Connection& conn);
+// Quantity of the staff member's latest stock-out of the part; nothing when there is none.
+std::optional<int> LatestStockOutQty(data::Connection& conn, const QString& partNo,
+                                     const QString& staff);
+
+// ---------------------------------------------------------------- posting
+
+struct Posting {
+    Action action = Action::StockIn;
+    QString partNo;
+    double quantity = 0; // as typed, signed for adjustments
+    QString userId;      // staff and filler
+    QString reference;   // menu; not written by adjustments
+    QString reason;      // aj_rsn, adjustments only (cut to 100 characters here)
+    // Stock-in only: the values the window shows.
+    QString currency;
+    double price = 0;
+    double rate = 0;
+    double localPrice = 0;
+    double localMoney = 0;
+};
+
+struct PostResult {
+    enum class Outcome { Posted, PartMissing, QuantityOutOfRange, ExceedsStock, BalanceOutOfRange };
+    Outcome outcome = Outcome::Posted;
+    int balanceBefore = 0; // the part's balance read under its lock
+    int balance = 0;       // the new row's balance when posted
+    short quantity = 0;    // min_qty written
+    QString localPrice;    // as written
+    QString localMoney;
+};
+
+// One posting as one transaction: locks the part's master row, reads its current balance under
+// that lock, refuses what the locked balance does not allow, un-marks the current row, takes the
+// average price (stock-out, return, adjustment), the time stamp and inserts the new current row.
+// A database error rolls everything back and is thrown as data::DbError.
+PostResult PostMovement(data::Connection& conn, const Posting& posting);
+
+// Registers a part; the texts are stored as given.
+struct NewPart {
+    QString partNo, partName, partDesc, goodsModel, makerName, location;
+    int safetyNum = 0;
+    QString userId;
+};
+void InsertPart(data::Connection& conn, const NewPart& part);
+
+} // namespace ledger

@@ -1,0 +1,183 @@
+// The exchange-rate window: local currency, adding and changing rates, the revaluation.
+#include "TestSupport.h"
+
+#include "app/AppState.h"
+#include "app/ChildWindows.h"
+#include "currency/FrmSettingRate.h"
+#include "currency/Rates.h"
+#include "data/Connection.h"
+
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <memory>
+#include <ostream>
+
+// Readable failures.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << text.toStdString();
+}
+
+namespace {
+
+class RateTest : public testsupport::DbTest {
+protected:
+    std::unique_ptr<currency::FrmSettingRate> open() {
+        auto window = std::make_unique<currency::FrmSettingRate>();
+        m_loaded = window->Form_Load();
+        return window;
+    }
+    static QString exchg() {
+        return testsupport::adminSql(QStringLiteral(
+            "select id,cur_name,rate,adj_date,islocal,isvalid,users from tb_exchg order by id"));
+    }
+    bool m_loaded = false;
+};
+
+TEST_F(RateTest, ShowsTheLocalCurrencyAndStepsThroughTheValidRates) {
+    auto w = open();
+    ASSERT_TRUE(m_loaded);
+    EXPECT_EQ(w->localName(), QStringLiteral("人民币"));
+    EXPECT_EQ((QStringList{w->txtLocal1->text(), w->txtForeign1->text(), w->txtExchange1->text(),
+                           w->txtAdjDate->text()}),
+              (QStringList{QStringLiteral("人民币"), QStringLiteral("人民币"), QStringLiteral("1"),
+                           QStringLiteral("2026-01-01 00:00:00")}));
+    EXPECT_FALSE(w->txtForeign2->isEnabled());
+    w->cmdNext_Click();
+    EXPECT_EQ(w->txtForeign1->text(), QStringLiteral("美元"));
+    EXPECT_EQ(w->txtExchange1->text(), QStringLiteral("0.14"));
+    w->cmdNext_Click(); // past the last: stays
+    EXPECT_EQ(w->txtForeign1->text(), QStringLiteral("美元"));
+    w->cmdLast_Click();
+    w->cmdLast_Click();
+    EXPECT_EQ(w->txtForeign1->text(), QStringLiteral("人民币"));
+    w->cmdEdit_Click();
+    EXPECT_TRUE(w->txtForeign2->isEnabled());
+    EXPECT_EQ(w->txtForeign2->text(), QStringLiteral("人民币"));
+    EXPECT_EQ(w->txtLocal2->text(), QStringLiteral("人民币"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("汇率设置"));
+}
+
+TEST_F(RateTest, NewCurrencyAddsOneRowAndAChangedRateRevalues) {
+    testsupport::adminSql(
+        QStringLiteral("insert into "
+                       "tb_store(part_no,actions,min_qty,balance,isbalance,ori_bz,ori_price,ori_bz_"
+                       "rate,local_money) values"
+                       "('P1',1,2,2,'N','欧元',100,8,25),('P1',1,3,5,'Y','美元',10,0.14,214.29),"
+                       "('P2',1,1,1,'Y','欧元',50,0,0)"));
+    {
+        auto w = open();
+        w->cmdAddnew_Click();
+        w->txtForeign2->setText(QStringLiteral(" 欧元 "));
+        w->txtExchange2->setText(QStringLiteral("7.5"));
+        w->cmdSave_Click();
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("汇率设置成功！"));
+        EXPECT_FALSE(w->isVisible());
+    }
+    EXPECT_EQ(exchg().split(QLatin1Char('\n')).last(),
+              QStringLiteral("3\t欧元\t7.500000\t2026-12-12 09:30:00\tN\tY\tadmin"));
+    EXPECT_EQ(testsupport::adminSql(QStringLiteral("select count(dis_local_money) from tb_store")),
+              QStringLiteral("0"));
+
+    // Rate 8 -> 10: (100/10 - 100/8) * 2 = -5, from the posting rate, not accumulated.
+    for (const char* rate : {"9", "10"}) {
+        auto w = open();
+        w->cmdAddnew_Click();
+        w->txtForeign2->setText(QStringLiteral("欧元"));
+        w->txtExchange2->setText(QString::fromLatin1(rate));
+        w->cmdSave_Click();
+    }
+    EXPECT_EQ(testsupport::adminSql(
+                  QStringLiteral("select coalesce(dis_local_money,'-') from tb_store order by id")),
+              QStringLiteral("-5.00\n-\n-"));
+    EXPECT_EQ(testsupport::adminSql(QStringLiteral(
+                  "select id,isvalid from tb_exchg where cur_name='欧元' order by id")),
+              QStringLiteral("3\tN\n4\tN\n5\tY"));
+}
+
+TEST_F(RateTest, RefusesBadNamesAndRatesBeforeWriting) {
+    const QString before = exchg();
+    const struct {
+        const char* name;
+        const char* rate;
+        const char* message;
+    } cases[] = {
+        {"O'Dollar", "1", "币种名称不能含有引号或逗号！"},
+        {"A,B", "1", "币种名称不能含有引号或逗号！"},
+        {"A，B", "1", "币种名称不能含有引号或逗号！"},
+        {"英镑", "abc", "请输入有效的数字！"},
+        {"英镑", "1e13", "请输入有效的数字！"},
+        {"   ", "1", "请填写币种名称！"},
+        {"英镑", "0", "汇率必须大于0！"},
+        {"英镑", "-2", "汇率必须大于0！"},
+        {"英镑", "0.0000001", "汇率必须大于0！"},
+    };
+    auto w = open();
+    for (const auto& c : cases) {
+        w->cmdAddnew_Click();
+        w->txtForeign2->setText(QString::fromUtf8(c.name));
+        w->txtExchange2->setText(QString::fromUtf8(c.rate));
+        dialogs.clear();
+        w->cmdSave_Click();
+        ASSERT_EQ(dialogs.messages.size(), 1) << c.name;
+        EXPECT_EQ(dialogs.messages[0].text, QString::fromUtf8(c.message))
+            << c.name << " " << c.rate;
+        EXPECT_EQ(dialogs.messages[0].icon, app::MsgIcon::Exclamation);
+    }
+    EXPECT_EQ(exchg(), before);
+}
+
+TEST_F(RateTest, LocalCurrencyFallbackAndItsOwnRateChange) {
+    // No valid local row: the row named 人民币 becomes local in the database.
+    testsupport::adminSql(QStringLiteral("update tb_exchg set islocal='N'"));
+    {
+        auto w = open();
+        ASSERT_TRUE(m_loaded);
+        EXPECT_EQ(w->txtLocal1->text(), QStringLiteral("人民币"));
+        // A new rate for the local currency keeps its row local.
+        w->cmdEdit_Click();
+        w->txtExchange2->setText(QStringLiteral("1.0"));
+        w->cmdSave_Click();
+    }
+    EXPECT_EQ(testsupport::adminSql(QStringLiteral(
+                  "select id,islocal,isvalid from tb_exchg where cur_name='人民币' order by id")),
+              QStringLiteral("1\tY\tN\n3\tY\tY"));
+    auto again = open();
+    EXPECT_TRUE(m_loaded);
+    EXPECT_TRUE(dialogs.messages.value(1).text.isEmpty());
+
+    // Two local rows and no 人民币: the data-error message ends the client.
+    testsupport::adminSql(
+        QStringLiteral("update tb_exchg set islocal='Y', cur_name='日元' where cur_name='人民币'"));
+    testsupport::adminSql(QStringLiteral("update tb_exchg set islocal='Y' where cur_name='美元'"));
+    dialogs.clear();
+    auto broken = open();
+    EXPECT_FALSE(m_loaded);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("数据存在错误,请与")));
+    EXPECT_EQ(dialogs.messages[0].icon, app::MsgIcon::Critical);
+    EXPECT_TRUE(app::state().programEnded);
+    EXPECT_EQ(app::windows::CreateCurrencyWindow(QStringLiteral("FrmPtIN")), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RateTest, RateWindowPicture) {
+    // KORVANE_SCREENSHOT_DIR=docs keeps the picture for the documentation.
+    auto w = open();
+    w->show();
+    w->cmdNext_Click();
+    w->cmdEdit_Click();
+    w->txtExchange2->setText(QStringLiteral("0.138"));
+    const QImage picture = w->grab().toImage();
+    ASSERT_FALSE(picture.isNull());
+    const QString folder = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR", QDir::tempPath());
+    EXPECT_TRUE(picture.save(folder + QStringLiteral("/FrmSettingRate.png")));
+}
+
+} // namespace

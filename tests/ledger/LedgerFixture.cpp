@@ -1,0 +1,70 @@
+#include "LedgerFixture.h"
+
+#include <QApplication>
+
+namespace ledgertest {
+
+void LedgerTest::SetUp() {
+    testsupport::DbTest::SetUp();
+    app::state().curUserName = QStringLiteral("系统管理员");
+}
+
+void LedgerTest::TearDown() {
+    m_windows.clear();
+    testsupport::DbTest::TearDown();
+}
+
+void LedgerTest::addPart(const QString& partNo, const QString& name, int safety) {
+    ledger::NewPart part;
+    part.partNo = partNo;
+    part.partName = name;
+    part.location = QStringLiteral("A-01");
+    part.safetyNum = safety;
+    part.userId = QStringLiteral("admin");
+    ledger::InsertPart(app::db(), part);
+}
+
+ledger::PostResult LedgerTest::post(ledger::Action action, const QString& partNo, double quantity,
+                                    const QString& user, double localMoney) {
+    ledger::Posting posting;
+    posting.action = action;
+    posting.partNo = partNo;
+    posting.quantity = quantity;
+    posting.userId = user;
+    posting.reference = QStringLiteral("REF");
+    posting.reason = QStringLiteral("盘点");
+    if (action == ledger::Action::StockIn) {
+        posting.currency = QStringLiteral("人民币");
+        posting.rate = 1;
+        posting.price = quantity != 0 ? localMoney / quantity : 0;
+        posting.localPrice = posting.price;
+        posting.localMoney = localMoney;
+    }
+    return ledger::PostMovement(app::db(), posting);
+}
+
+void LedgerTest::addUser(const QString& userId, int role) {
+    testsupport::adminSql(
+        QStringLiteral(
+            "insert into tb_user(user_id,user_name,status,role) values('%1','%1','Y',%2)")
+            .arg(userId)
+            .arg(role));
+}
+
+QStringList LedgerTest::rows(const QString& partNo, const QString& columns) {
+    const QString text = testsupport::adminSql(
+        QStringLiteral("select %1 from tb_store where part_no='%2' order by id")
+            .arg(columns, partNo));
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+QString LedgerTest::lastRow(const QString& partNo, const QString& columns) {
+    const QStringList all = rows(partNo, columns);
+    return all.isEmpty() ? QString() : all.last();
+}
+
+QString LedgerTest::ledgerDump() {
+    return testsupport::adminSql(QStringLiteral("select * from tb_store order by id"));
+}
+
+} // namespace ledgertest

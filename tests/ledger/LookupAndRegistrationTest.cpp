@@ -1,0 +1,232 @@
+// The part-number lookup group shared by the posting windows, and the registration of new parts.
+#include "LedgerFixture.h"
+
+#include "app/ChildWindows.h"
+#include "ledger/FrmPtIN.h"
+#include "ledger/FrmPtNewIN.h"
+#include "ledger/FrmPtOUT.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTest>
+
+using namespace ledgertest;
+using ledger::Action;
+
+class LookupTest : public LedgerTest {
+protected:
+    void SetUp() override {
+        LedgerTest::SetUp();
+        for (const char* p : {"AB100", "AB2001", "ab-300", "ABX", "B%_01", "ZZ9000", "O'RING"})
+            addPart(QString::fromUtf8(p), QStringLiteral("名称") + QString::fromUtf8(p));
+        post(Action::StockIn, QStringLiteral("AB2001"), 12, QStringLiteral("admin"), 24);
+    }
+
+    static QStringList listed(QComboBox* box) {
+        QStringList items;
+        for (int i = 0; i < box->count(); ++i)
+            items << box->itemText(i);
+        return items;
+    }
+};
+
+TEST_F(LookupTest, EnterListsByPrefixOrLooksUpExactly) {
+    auto* w = open<ledger::FrmPtOUT>();
+    const QStringList all{QStringLiteral("ab-300"), QStringLiteral("AB100"),
+                          QStringLiteral("AB2001"), QStringLiteral("ABX"),
+                          QStringLiteral("B%_01"),  QStringLiteral("O'RING"),
+                          QStringLiteral("ZZ9000")};
+    const struct {
+        const char* typed;
+        QStringList list;
+    } cases[] = {
+        {"AB",
+         {QStringLiteral("ab-300"), QStringLiteral("AB100"), QStringLiteral("AB2001"),
+          QStringLiteral("ABX")}},
+        {"B%", {QStringLiteral("B%_01")}}, // % and _ are characters, not wildcards
+        {"QQ", {QStringLiteral("B%_01")}}, // no match: the list stays as it was
+        {"'", all},                        // an apostrophe or a comma lists every part
+        {"A,", all},
+        {"  ", all},
+    };
+    for (const auto& c : cases) {
+        w->Combo1->setEditText(QString::fromUtf8(c.typed));
+        QTest::keyClick(w->Combo1, Qt::Key_Return);
+        w->Combo1->hidePopup();
+        EXPECT_EQ(listed(w->Combo1), c.list) << c.typed;
+        EXPECT_EQ(w->Combo1->currentText(), QString::fromUtf8(c.typed));
+    }
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+
+    // Six characters and Enter: exact lookup, the part's data, the focus moves on.
+    QApplication::setActiveWindow(w);
+    w->Combo1->setEditText(QStringLiteral("AB2001"));
+    w->Combo1->setFocus();
+    QTest::keyClick(w->Combo1, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(w->txtQty));
+    EXPECT_EQ(w->txtPartName->text(), QStringLiteral("名称AB2001"));
+    EXPECT_EQ(w->txtBalance->text(), QStringLiteral("12"));
+    EXPECT_EQ(w->txtUser->text(), QStringLiteral("系统管理员"));
+    EXPECT_EQ(w->txtInDate->text(), QStringLiteral("2026-12-12"));
+
+    // Unknown six-character number: message 296; arrow keys clear the boxes first, then look up.
+    const struct {
+        Qt::Key key;
+        const char* typed;
+        int messages;
+        const char* balance;
+    } keys[] = {
+        {Qt::Key_Return, "NOSUCH", 1, "12"},
+        {Qt::Key_Down, "NOSUCH", 1, ""},
+        {Qt::Key_Up, "ZZ9000", 0, "0"},
+        {Qt::Key_Down, "ABX", 0, ""},
+    };
+    for (const auto& k : keys) {
+        dialogs.clear();
+        w->Combo1->setEditText(QString::fromUtf8(k.typed));
+        w->Combo1_KeyUp(k.key, 0);
+        EXPECT_EQ(dialogs.messages.size(), k.messages) << k.typed;
+        if (k.messages) {
+            EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("物品编码不存在！"));
+        }
+        EXPECT_EQ(w->txtBalance->text(), QString::fromUtf8(k.balance)) << k.typed;
+    }
+
+    // Leaving the box: a short number found shows its data, an unknown one empties silently.
+    dialogs.clear();
+    w->Combo1->setEditText(QStringLiteral("ABX"));
+    w->Combo1_LostFocus();
+    EXPECT_EQ(w->txtPartName->text(), QStringLiteral("名称ABX"));
+    EXPECT_EQ(w->txtBalance->text(), QStringLiteral("0"));
+    w->Combo1->setEditText(QStringLiteral("AB1"));
+    w->Combo1_LostFocus();
+    EXPECT_TRUE(w->txtPartName->text().isEmpty() && w->txtBalance->text().isEmpty());
+    w->Combo1->setEditText(QString(300, QLatin1Char('\'')));
+    w->Combo1_LostFocus();
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(LookupTest, SearchButtonAsksTheCatalogueAndTakesThePickBack) {
+    auto* w = open<ledger::FrmPtIN>();
+    w->cmdSch_Click();
+    EXPECT_EQ(app::state().pickCaller, 1);
+    auto* out = open<ledger::FrmPtOUT>();
+    out->cmdSch_Click();
+    EXPECT_EQ(app::state().pickCaller, 2);
+
+    app::PartPickTarget* target = out;
+    target->ReceivePickedPart(QStringLiteral("AB2001"));
+    EXPECT_EQ(out->Combo1->currentText(), QStringLiteral("AB2001"));
+    EXPECT_EQ(out->txtBalance->text(), QStringLiteral("12"));
+}
+
+// ---------------------------------------------------------------- registration
+
+class RegistrationTest : public LedgerTest {};
+
+TEST_F(RegistrationTest, ChecksCleansAndStoresTheTypedTexts) {
+    auto* w = open<ledger::FrmPtNewIN>();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("新物品资料录入"));
+    const struct {
+        const char* partNo;
+        const char* name;
+        const char* location;
+        const char* message;
+    } refusals[] = {
+        {"  ", "x", "A", "请填写物品编码！"},
+        {" AB ", "x", "A", "请填写正确的物品编码！"},
+        {"ABC", " ", "A", "请填写物品名称！"},
+        {"ABC", "x", "  ", "请填写存放位置！"},
+    };
+    for (const auto& r : refusals) {
+        w->txtPartNo->setText(QString::fromUtf8(r.partNo));
+        w->txtPartName->setText(QString::fromUtf8(r.name));
+        w->txtLocation->setText(QString::fromUtf8(r.location));
+        dialogs.clear();
+        w->cmdSave_Click();
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_EQ(dialogs.messages[0].text, QString::fromUtf8(r.message));
+        EXPECT_EQ(dialogs.messages[0].icon, app::MsgIcon::Exclamation);
+    }
+
+    w->txtPartNo->setText(QStringLiteral("ABC"));
+    w->txtPartName->setText(QStringLiteral("O'Ring, large"));
+    w->txtPartDesc->setPlainText(QStringLiteral("第一行\n100% \\ _") +
+                                 QString(120, QLatin1Char('d')));
+    w->txtMchMod->setText(QStringLiteral("M'1"));
+    w->txtMkName->setText(QStringLiteral("厂,商"));
+    w->txtSfStore->setText(QStringLiteral("2.5"));
+    w->txtLocation->setText(QStringLiteral("B-02"));
+    dialogs.clear();
+    w->cmdSave_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("新物品资料录入成功！"));
+    EXPECT_EQ(
+        testsupport::adminSql(QStringLiteral(
+            "select "
+            "part_no,part_name,char_length(part_desc),goods_model,mk_name,safety_num,location,"
+            "status,indate,filler from tb_part")),
+        QStringLiteral(
+            "ABC\tO’Ring， large\t100\tM’1\t厂，商\t2\tB-02\tY\t2026-12-12 09:30:00\tadmin"));
+    EXPECT_TRUE(w->txtPartNo->text().isEmpty() && w->txtPartName->text().isEmpty() &&
+                w->txtPartDesc->toPlainText().isEmpty());
+
+    // A number that exists: 476 on leaving the box, and on save when the check was dismissed.
+    w->txtPartNo->setText(QStringLiteral("abc"));
+    dialogs.clear();
+    w->txtPartNo_LostFocus();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("该物品编码已存在！"));
+    w->txtPartName->setText(QStringLiteral("另一个"));
+    w->txtLocation->setText(QStringLiteral("C"));
+    dialogs.clear();
+    w->cmdSave_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("该物品编码已存在！"));
+    EXPECT_EQ(testsupport::adminSql(QStringLiteral("select count(*) from tb_part")),
+              QStringLiteral("1"));
+}
+
+TEST_F(RegistrationTest, SafetyStockBoxProposesOneAndTakesOnlyNumbers) {
+    auto* w = open<ledger::FrmPtNewIN>();
+    w->txtSfStore_GotFocus();
+    EXPECT_EQ(w->txtSfStore->text(), QStringLiteral("1"));
+    w->txtSfStore->clear();
+    QTest::keyClicks(w->txtSfStore, QStringLiteral("1x5"));
+    EXPECT_EQ(w->txtSfStore->text(), QStringLiteral("15"));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("请输入有效的数字！"));
+}
+
+TEST_F(RegistrationTest, WindowsOpenByNameWithTheirCaptions) {
+    const struct {
+        const char* name;
+        const char* caption;
+    } windows[] = {
+        {"FrmPtNewIN", "新物品资料录入"}, {"FrmPtIN", "入库单"},         {"FrmPtOUT", "出库单"},
+        {"FrmPtBACK", "退库单"},          {"FrmPtAdjust", "调整库存量"},
+    };
+    for (const auto& w : windows) {
+        std::unique_ptr<QWidget> window(
+            app::windows::CreateLedgerWindow(QString::fromUtf8(w.name)));
+        ASSERT_TRUE(window) << w.name;
+        EXPECT_EQ(window->objectName(), QString::fromUtf8(w.name));
+        EXPECT_EQ(window->windowTitle(), QString::fromUtf8(w.caption));
+    }
+    EXPECT_EQ(app::windows::CreateLedgerWindow(QStringLiteral("FrmSettingRate")), nullptr);
+}
+
+TEST_F(RegistrationTest, OneWindowPerKindInTheMainWindowAndCancelClosesItsFrame) {
+    QWidget* first = app::OpenChildWindow(QStringLiteral("FrmPtOUT"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(app::OpenChildWindow(QStringLiteral("FrmPtOUT")), first);
+    QPointer<QWidget> frame = first->parentWidget();
+    ASSERT_TRUE(frame);
+    static_cast<ledger::FrmPtOUT*>(first)->cmdCancel_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(frame);
+    EXPECT_EQ(app::FindChildWindow(QStringLiteral("FrmPtOUT")), nullptr);
+}

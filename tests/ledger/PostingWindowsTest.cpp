@@ -1,0 +1,418 @@
+// The four posting windows driven as a clerk drives them: what each writes, what each refuses,
+// and what follows a save.
+#include "LedgerFixture.h"
+
+#include "ledger/FrmPtAdjust.h"
+#include "ledger/FrmPtBACK.h"
+#include "ledger/FrmPtIN.h"
+#include "ledger/FrmPtOUT.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace ledgertest;
+using ledger::Action;
+
+namespace {
+
+// Types a part number into Combo1 and presses Enter, as a clerk picks a part.
+void choosePart(ledger::PostingWindow* window, const QString& partNo) {
+    window->Combo1->setEditText(partNo);
+    window->Combo1_KeyUp(Qt::Key_Return, 0);
+    window->Combo1->hidePopup();
+}
+
+} // namespace
+
+class PostingWindowsTest : public LedgerTest {};
+
+TEST_F(PostingWindowsTest, StockInWritesEveryColumnOfTheFirstAndOfALaterPosting) {
+    addPart(QStringLiteral("P-100001"), QStringLiteral("轴承"), 5);
+    testsupport::adminSql(
+        QStringLiteral("insert into tb_exchg values(3,'欧元',8,'2026-01-01','N','Y','admin')"));
+    auto* w = open<ledger::FrmPtIN>();
+    EXPECT_EQ(w->Combo3->currentText(), QStringLiteral("人民币"));
+    EXPECT_EQ(w->txtRate->text(), QStringLiteral("1"));
+    // Price typed before the quantity: the money boxes follow the quantity too.
+    w->txtPrice->setText(QStringLiteral("2"));
+    w->txtQty->setText(QStringLiteral("4"));
+    EXPECT_EQ(w->txtLocalTotal->text(), QStringLiteral("8"));
+    w->txtPrice->clear();
+
+    const struct {
+        const char* qty;
+        const char* price;
+        const char* currency;
+        const char* ref;
+        const char* shown[4];
+        const char* row;
+    } cases[] = {
+        // First posting: balance is the quantity. 10 × 3 at rate 8: 0.375 rounds to the even 0.38.
+        {"10",
+         "3",
+         "欧元",
+         "A,1(x)",
+         {"30", "8", "0.38", "3.75"},
+         "P-100001\t2026-12-12 09:30:00\tadmin\t1\t10\tA，1（x）\t10\tadmin\t2026-12-12 "
+         "09:30:00\tY\t"
+         "欧元\t3.0000\t8.000000\t0.38\t3.75\tNULL\tNULL"},
+        // A later posting adds to the balance; the old current row loses its mark.
+        {"2.5",
+         "12.5",
+         "人民币",
+         "O'Brien\\n 100%_",
+         {"31.25", "1", "12.5", "31.25"},
+         "P-100001\t2026-12-12 09:30:00\tadmin\t1\t2\tO“Brien\\\\n 100%_\t12\tadmin\t2026-12-12 "
+         "09:30:00\tY\t"
+         "人民币\t12.5000\t1.000000\t12.50\t31.25\tNULL\tNULL"},
+    };
+    for (const auto& c : cases) {
+        choosePart(w, QStringLiteral("P-100001"));
+        w->txtQty->setText(QString::fromUtf8(c.qty));
+        w->txtRefNo->setText(QString::fromUtf8(c.ref));
+        w->Combo3->setCurrentText(QString::fromUtf8(c.currency));
+        w->txtPrice->setText(QString::fromUtf8(c.price));
+        EXPECT_EQ((QStringList{w->txtTotal->text(), w->txtRate->text(), w->txtLocalPrice->text(),
+                               w->txtLocalTotal->text()}),
+                  (QStringList{QString::fromUtf8(c.shown[0]), QString::fromUtf8(c.shown[1]),
+                               QString::fromUtf8(c.shown[2]), QString::fromUtf8(c.shown[3])}));
+        dialogs.clear();
+        QTest::mouseClick(w->cmdSave, Qt::LeftButton);
+        ASSERT_EQ(dialogs.messages.size(), 1)
+            << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("入库单填写成功！"));
+        EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("操作成功！"));
+        EXPECT_EQ(dialogs.messages[0].icon, app::MsgIcon::Information);
+        EXPECT_EQ(lastRow(QStringLiteral("P-100001"),
+                          QStringLiteral(
+                              "part_no,t_date,staff,actions,min_qty,menu,balance,filler,fill_date,"
+                              "isbalance,ori_bz,ori_price,ori_bz_rate,local_price,local_money,"
+                              "aj_rsn,dis_local_money")),
+                  QString::fromUtf8(c.row));
+        // Inputs cleared, the currency kept.
+        EXPECT_TRUE(w->Combo1->currentText().isEmpty());
+        EXPECT_TRUE(w->txtQty->text().isEmpty() && w->txtPrice->text().isEmpty() &&
+                    w->txtRate->text().isEmpty() && w->txtBalance->text().isEmpty() &&
+                    w->txtLocalTotal->text().isEmpty());
+        EXPECT_EQ(w->Combo3->currentText(), QString::fromUtf8(c.currency));
+    }
+    EXPECT_EQ(rows(QStringLiteral("P-100001"), QStringLiteral("isbalance")),
+              (QStringList{QStringLiteral("N"), QStringLiteral("Y")}));
+    // 12 is not below the safety stock of 5: the warning is off.
+    EXPECT_FALSE(app::state().belowSafety);
+}
+
+TEST_F(PostingWindowsTest, StockInRefusals) {
+    addPart(QStringLiteral("P-200001"));
+    testsupport::adminSql(
+        QStringLiteral("insert into tb_exchg values(3,'旧币',0,'2020-01-01','N','Y','admin')"));
+    auto* w = open<ledger::FrmPtIN>();
+    const struct {
+        const char* part;
+        const char* qty;
+        const char* ref;
+        const char* price;
+        const char* currency;
+        const char* message;
+    } cases[] = {
+        {"NOPART", "1", "R", "1", "人民币", "物品编码不存在！"},
+        {"P-200001", "0", "R", "1", "人民币", "请填写入库数量！"},
+        {"P-200001", "5/3", "R", "1", "人民币", "请输入有效的数字！"},
+        {"P-200001", "40000", "R", "1", "人民币", "数量超出范围，只能在-32768到32767之间！"},
+        {"P-200001", "3", "  ", "1", "人民币", "请填写入库单编码！"},
+        {"P-200001", "3", "R", "0", "人民币", "请填写价格！"},
+        // A rate of 0 from older data: refused instead of dividing by it.
+        {"P-200001", "3", "R", "2", "旧币", "该币种的汇率为0，不能用于入库，请先设置汇率！"},
+        {"P-200001", "3", "R", "99999999999999", "人民币", "金额超出范围！"},
+    };
+    for (const auto& c : cases) {
+        choosePart(w, QString::fromUtf8(c.part));
+        w->txtQty->setText(QString::fromUtf8(c.qty));
+        w->txtRefNo->setText(QString::fromUtf8(c.ref));
+        w->Combo3->setCurrentText(QString::fromUtf8(c.currency));
+        w->txtPrice->setText(QString::fromUtf8(c.price));
+        dialogs.clear();
+        w->cmdSave_Click();
+        ASSERT_EQ(dialogs.messages.size(), 1) << c.message;
+        EXPECT_EQ(dialogs.messages[0].text, QString::fromUtf8(c.message));
+        EXPECT_EQ(dialogs.messages[0].title, w->windowTitle());
+    }
+    EXPECT_EQ(ledgerDump(), QString());
+}
+
+TEST_F(PostingWindowsTest, StockOutAtTheAveragePriceAndOnTheRealBalance) {
+    addPart(QStringLiteral("P-300001"));
+    addPart(QStringLiteral("P-300002"));
+    post(Action::StockIn, QStringLiteral("P-300001"), 10, QStringLiteral("admin"), 30);
+    post(Action::StockIn, QStringLiteral("P-300001"), 30, QStringLiteral("admin"), 150);
+    post(Action::StockIn, QStringLiteral("P-300002"), 3, QStringLiteral("admin"), 2);
+    auto* w = open<ledger::FrmPtOUT>();
+
+    const struct {
+        const char* part;
+        const char* qty;
+        const char* row;
+    } cases[] = {
+        {"P-300001", "3", "2\t3\tCK-1\t37\t4.50\t13.50\tY"},
+        // Average 2/3: the price is stored as 0.67 and 3 units as 2.01.
+        {"P-300002", "3", "2\t3\tCK-1\t0\t0.67\t2.01\tY"},
+    };
+    for (const auto& c : cases) {
+        choosePart(w, QString::fromUtf8(c.part));
+        w->txtQty->setText(QString::fromUtf8(c.qty));
+        w->txtRefNo->setText(QStringLiteral("CK-1"));
+        dialogs.clear();
+        w->cmdSave_Click();
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("出库单填写成功！"));
+        EXPECT_EQ(lastRow(QString::fromUtf8(c.part),
+                          QStringLiteral(
+                              "actions,min_qty,menu,balance,local_price,local_money,isbalance")),
+                  QString::fromUtf8(c.row));
+    }
+
+    // More than the shown stock is refused before anything is read.
+    choosePart(w, QStringLiteral("P-300001"));
+    w->txtQty->setText(QStringLiteral("38"));
+    w->txtRefNo->setText(QStringLiteral("CK-2"));
+    dialogs.clear();
+    w->cmdSave_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("出库数量比库存量大！"));
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("数量填写错误！"));
+
+    // Another clerk issues 30 meanwhile: the window still shows 37, the ledger holds 7.
+    data::Connection other;
+    other.open(testsupport::connectionString());
+    ledger::Posting theirs;
+    theirs.action = Action::StockOut;
+    theirs.partNo = QStringLiteral("P-300001");
+    theirs.quantity = 30;
+    theirs.userId = QStringLiteral("clerk2");
+    theirs.reference = QStringLiteral("CK-9");
+    ASSERT_EQ(ledger::PostMovement(other, theirs).balance, 7);
+    EXPECT_EQ(w->txtBalance->text(), QStringLiteral("37"));
+    w->txtQty->setText(QStringLiteral("10"));
+    dialogs.clear();
+    w->cmdSave_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("出库数量比库存量大！"));
+    EXPECT_EQ(w->txtBalance->text(), QStringLiteral("7"));
+    // Within the real stock it posts on the real balance.
+    w->txtQty->setText(QStringLiteral("7"));
+    dialogs.clear();
+    w->cmdSave_Click();
+    EXPECT_EQ(dialogs.messages.value(0).title, QStringLiteral("出库单填写成功！"));
+    EXPECT_EQ(
+        rows(QStringLiteral("P-300001"), QStringLiteral("balance,isbalance")).mid(2),
+        (QStringList{QStringLiteral("37\tN"), QStringLiteral("7\tN"), QStringLiteral("0\tY")}));
+}
+
+TEST_F(PostingWindowsTest, AdjustmentIsSignedAndNeedsAReason) {
+    addPart(QStringLiteral("P-400001"), QStringLiteral("垫片"), 2);
+    post(Action::StockIn, QStringLiteral("P-400001"), 7, QStringLiteral("admin"), 31.5);
+    auto* w = open<ledger::FrmPtAdjust>();
+
+    // Stock 7, adjustment -10 at average 4.5: balance -3, money -45; a reason of 150 characters
+    // keeps its first 100.
+    const QString reason = QStringLiteral("盘点差异") + QString(146, QLatin1Char('x'));
+    choosePart(w, QStringLiteral("P-400001"));
+    EXPECT_EQ(w->txtBalance->text(), QStringLiteral("7"));
+    w->txtQty->setText(QStringLiteral("-10"));
+    w->txtReason->setText(QStringLiteral("  ") + reason);
+    w->cmdSave_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("调整库存量"));
+    EXPECT_EQ(lastRow(QStringLiteral("P-400001"),
+                      QStringLiteral(
+                          "actions,min_qty,balance,menu,local_price,local_money,isbalance,aj_rsn")),
+              QStringLiteral("4\t-10\t-3\tNULL\t4.50\t-45.00\tY\t") + reason.left(100));
+    EXPECT_TRUE(app::state().belowSafety);
+
+    const struct {
+        const char* qty;
+        const char* reason;
+        const char* message;
+    } refusals[] = {
+        {"0", "盘点", "请填写调整数量！"},
+        {"-2", "   ", "必须写明调整原因！"},
+        {"-40000", "盘点", "数量超出范围，只能在-32768到32767之间！"},
+    };
+    for (const auto& r : refusals) {
+        choosePart(w, QStringLiteral("P-400001"));
+        w->txtQty->setText(QString::fromUtf8(r.qty));
+        w->txtReason->setText(QString::fromUtf8(r.reason));
+        dialogs.clear();
+        w->cmdSave_Click();
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_EQ(dialogs.messages[0].text, QString::fromUtf8(r.message));
+    }
+    EXPECT_EQ(rows(QStringLiteral("P-400001"), QStringLiteral("id")).size(), 2);
+}
+
+TEST_F(PostingWindowsTest, ReturnIsCheckedAgainstTheLatestStockOutOfTheStaffMember) {
+    addPart(QStringLiteral("P-500001"));
+    addUser(QStringLiteral("clerk1"), 3);
+    addUser(QStringLiteral("boss"), 1);
+    post(Action::StockIn, QStringLiteral("P-500001"), 20, QStringLiteral("admin"), 40);
+    clock->set(QDateTime(QDate(2026, 12, 11), QTime(15, 0)));
+    post(Action::StockOut, QStringLiteral("P-500001"), 5, QStringLiteral("clerk1"));
+    clock->set(QDateTime(QDate(2026, 12, 12), QTime(9, 0)));
+    post(Action::StockOut, QStringLiteral("P-500001"), 2, QStringLiteral("clerk1"));
+
+    const struct {
+        const char* user;
+        const char* chosen;
+        const char* qty;
+        const char* message;
+    } cases[] = {
+        // Issued 5 yesterday and 2 today: at most 2 now, each return checked on its own.
+        {"clerk1", "", "3", "退库数量多于最后一次出库！"},
+        {"clerk1", "", "2", "操作成功！"},
+        {"clerk1", "", "2", "操作成功！"},
+        // Never issued the part, although it has stock.
+        {"admin", "", "1", "该用户没有此物品的出库记录，不能退库！"},
+        // The proxy account returns for the user it chose; without a choice nothing was issued.
+        {"dkitmuzxw", "", "1", "该用户没有此物品的出库记录，不能退库！"},
+        {"dkitmuzxw", "clerk1", "1", "操作成功！"},
+    };
+    for (const auto& c : cases) {
+        actAs(QString::fromUtf8(c.user), 3);
+        auto* w = open<ledger::FrmPtBACK>();
+        if (*c.chosen) {
+            EXPECT_EQ(w->Combo2->findText(QStringLiteral("boss")), -1);
+            w->Combo2->setCurrentText(QString::fromUtf8(c.chosen));
+        }
+        choosePart(w, QStringLiteral("P-500001"));
+        w->txtQty->setText(QString::fromUtf8(c.qty));
+        w->txtRefNo->setText(QStringLiteral("TK-1"));
+        dialogs.clear();
+        w->cmdSave_Click();
+        ASSERT_EQ(dialogs.messages.size(), 1) << c.user;
+        EXPECT_EQ(dialogs.messages[0].text, QString::fromUtf8(c.message)) << c.user << " " << c.qty;
+        w->close();
+    }
+    EXPECT_EQ(rows(QStringLiteral("P-500001"),
+                   QStringLiteral("actions,min_qty,balance,staff,filler,local_price,local_money")),
+              (QStringList{QStringLiteral("1\t20\t20\tadmin\tadmin\t2.00\t40.00"),
+                           QStringLiteral("2\t5\t15\tclerk1\tclerk1\t2.00\t10.00"),
+                           QStringLiteral("2\t2\t13\tclerk1\tclerk1\t2.00\t4.00"),
+                           QStringLiteral("3\t2\t15\tclerk1\tclerk1\t2.00\t4.00"),
+                           QStringLiteral("3\t2\t17\tclerk1\tclerk1\t2.00\t4.00"),
+                           QStringLiteral("3\t1\t18\tdkitmuzxw\tdkitmuzxw\t2.00\t2.00")}));
+}
+
+TEST_F(PostingWindowsTest, ProxyAccountMustChooseAUserForStockInAndOut) {
+    addPart(QStringLiteral("P-600001"));
+    addUser(QStringLiteral("clerk1"), 3);
+    addUser(QStringLiteral("manager"), 2);
+    addUser(QStringLiteral("guest"), 4);
+    actAs(QStringLiteral("dkitmuzxw"), 3);
+    auto* in = open<ledger::FrmPtIN>();
+    EXPECT_FALSE(in->txtUser->isVisible());
+    EXPECT_TRUE(in->Combo2->isVisible());
+    QStringList listed;
+    for (int i = 0; i < in->Combo2->count(); ++i)
+        listed << in->Combo2->itemText(i);
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("clerk1"), QStringLiteral("manager")}));
+    EXPECT_EQ(in->Combo2->currentIndex(), -1);
+
+    choosePart(in, QStringLiteral("P-600001"));
+    EXPECT_TRUE(in->txtUser->text().isEmpty());
+    in->txtQty->setText(QStringLiteral("4"));
+    in->txtRefNo->setText(QStringLiteral("RK-1"));
+    in->txtPrice->setText(QStringLiteral("1"));
+    in->cmdSave_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("请选择代录的用户！"));
+    in->Combo2->setCurrentText(QStringLiteral("manager"));
+    dialogs.clear();
+    in->cmdSave_Click();
+    EXPECT_EQ(dialogs.messages.value(0).title, QStringLiteral("入库单填写成功！"));
+    EXPECT_EQ(lastRow(QStringLiteral("P-600001"), QStringLiteral("staff,filler,balance")),
+              QStringLiteral("dkitmuzxw\tdkitmuzxw\t4"));
+}
+
+TEST_F(PostingWindowsTest, QuantityKeysAndEnterMoveAsInAnEntryWindow) {
+    addPart(QStringLiteral("P-700001"));
+    auto* w = open<ledger::FrmPtOUT>();
+    auto* a = open<ledger::FrmPtAdjust>();
+    // The refused key selects the whole box, so the next digit replaces it.
+    QTest::keyClicks(w->txtQty, QStringLiteral("1a2"));
+    EXPECT_EQ(w->txtQty->text(), QStringLiteral("2"));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("请输入一个正数！"));
+    EXPECT_EQ(dialogs.messages[0].icon, app::MsgIcon::Critical);
+
+    w->txtQty->setText(QStringLiteral("-3"));
+    dialogs.clear();
+    QTest::keyClick(w->txtQty, Qt::Key_Return);
+    EXPECT_EQ(dialogs.messages.size(), 1);
+
+    // A positive quantity and Enter: on to the voucher number; leaving with a negative one empties
+    // it.
+    QApplication::setActiveWindow(w);
+    w->txtQty->setText(QStringLiteral("5"));
+    w->txtQty->setFocus();
+    QTest::keyClick(w->txtQty, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(w->txtRefNo));
+    w->txtQty->setText(QStringLiteral("-5"));
+    w->txtQty->setFocus();
+    w->txtRefNo->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(w->txtQty->text().isEmpty());
+
+    dialogs.clear();
+    QTest::keyClicks(a->txtQty, QStringLiteral("-3x"));
+    EXPECT_EQ(a->txtQty->text(), QStringLiteral("-3"));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("请输入有效的数字！"));
+}
+
+TEST_F(PostingWindowsTest, KilledConnectionDuringASaveLeavesTheLedgerAndTheWindowWorks) {
+    addPart(QStringLiteral("P-800001"));
+    post(Action::StockIn, QStringLiteral("P-800001"), 10, QStringLiteral("admin"), 10);
+    auto* w = open<ledger::FrmPtOUT>();
+    choosePart(w, QStringLiteral("P-800001"));
+    const QString before = ledgerDump();
+    testsupport::adminSql(QStringLiteral("KILL %1").arg(app::db().serverThreadId()));
+
+    w->txtQty->setText(QStringLiteral("4"));
+    w->txtRefNo->setText(QStringLiteral("CK-1"));
+    // The part check runs on the dead link: the save stops with the driver's message.
+    w->cmdSave_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].icon, app::MsgIcon::Critical);
+    EXPECT_EQ(ledgerDump(), before);
+    EXPECT_EQ(w->txtQty->text(), QStringLiteral("4"));
+
+    dialogs.clear();
+    w->cmdSave_Click();
+    EXPECT_EQ(dialogs.messages.value(0).title, QStringLiteral("出库单填写成功！"));
+    EXPECT_EQ(lastRow(QStringLiteral("P-800001"), QStringLiteral("balance,isbalance")),
+              QStringLiteral("6\tY"));
+}
+
+TEST_F(PostingWindowsTest, StockInWindowPicture) {
+    // KORVANE_SCREENSHOT_DIR=docs keeps the picture for the documentation.
+    addPart(QStringLiteral("BRG-6204"), QStringLiteral("深沟球轴承 6204-2RS"));
+    post(Action::StockIn, QStringLiteral("BRG-6204"), 40, QStringLiteral("admin"), 460);
+    auto* w = open<ledger::FrmPtIN>();
+    w->resize(640, w->sizeHint().height());
+    choosePart(w, QStringLiteral("BRG-6204"));
+    w->txtQty->setText(QStringLiteral("10"));
+    w->txtRefNo->setText(QStringLiteral("RK-2026-1212"));
+    w->Combo3->setCurrentText(QStringLiteral("美元"));
+    w->txtPrice->setText(QStringLiteral("1.75"));
+    EXPECT_EQ(w->txtLocalTotal->text(), QStringLiteral("125"));
+    EXPECT_EQ(w->txtLocalPrice->text(), QStringLiteral("12.5"));
+    const QImage picture = w->grab().toImage();
+    ASSERT_FALSE(picture.isNull());
+    const QString folder = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR", QDir::tempPath());
+    EXPECT_TRUE(picture.save(folder + QStringLiteral("/FrmPtIN.png")));
+}

@@ -1,0 +1,274 @@
+// The ledger's rules without windows: typed numbers, the average price, the posting protocol's
+// invariants under concurrent clients, and what a failure in the middle of a posting leaves.
+#include "LedgerFixture.h"
+
+#include "data/DbError.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <atomic>
+#include <random>
+#include <thread>
+
+using namespace ledgertest;
+using ledger::Action;
+using Outcome = ledger::PostResult::Outcome;
+
+TEST(LedgerNumbers, TypedQuantitiesPricesAndRounding) {
+    // Quantities: nearest 16-bit value with halves to the even one; outside the range nothing.
+    const struct {
+        double typed;
+        std::optional<short> stored;
+    } quantities[] = {
+        {2.5, 2},
+        {3.5, 4},
+        {0.5, 0},
+        {-2.5, -2},
+        {32767.4, 32767},
+        {32767.5, std::nullopt},
+        {-32768.0, -32768},
+        {-32768.6, std::nullopt},
+        {1e9, std::nullopt},
+    };
+    for (const auto& q : quantities)
+        EXPECT_EQ(ledger::ToInt16(q.typed), q.stored) << q.typed;
+
+    // Round2 works in single precision with halves to the even cent, and prints shortest.
+    EXPECT_EQ(ledger::NumberText(ledger::Round2(3.0 / 8.0)), QStringLiteral("0.38"));
+    EXPECT_EQ(ledger::NumberText(ledger::Round2(30.0 / 8.0)), QStringLiteral("3.75"));
+    EXPECT_EQ(ledger::NumberText(ledger::Round2(0.125)), QStringLiteral("0.12"));
+    EXPECT_EQ(ledger::NumberText(ledger::Round2(12.5)), QStringLiteral("12.5"));
+
+    // Leading number of a text, as the windows read their boxes; the whole text for what is stored.
+    EXPECT_EQ(ledger::Val(QStringLiteral("5/3")), 5);
+    EXPECT_EQ(ledger::Val(QStringLiteral(" -2.5kg")), -2.5);
+    EXPECT_EQ(ledger::Val(QStringLiteral("abc")), 0);
+    EXPECT_EQ(ledger::Val(QStringLiteral("")), 0);
+    EXPECT_EQ(ledger::Val(QStringLiteral(".5")), 0.5);
+    EXPECT_FALSE(ledger::WholeNumber(QStringLiteral("5/3")));
+    EXPECT_FALSE(ledger::WholeNumber(QStringLiteral("1-2")));
+    EXPECT_FALSE(ledger::WholeNumber(QStringLiteral("1,000")));
+    EXPECT_FALSE(ledger::WholeNumber(QStringLiteral("inf")));
+    EXPECT_FALSE(ledger::WholeNumber(QStringLiteral("")));
+    EXPECT_EQ(ledger::WholeNumber(QStringLiteral("-10")), -10);
+
+    // "#.##" on decimal digits, halves away from zero.
+    const struct {
+        const char* in;
+        const char* out;
+    } decimals[] = {
+        {"4.500000", "4.5"}, {"0.666667", "0.67"}, {"13.000000", "13"}, {"1.005", "1.01"},
+        {"-9.000", "-9"},    {"0.004", "0"},       {"99.995", "100"},   {"-0.005", "-0.01"},
+    };
+    for (const auto& d : decimals)
+        EXPECT_EQ(ledger::RoundedText(QString::fromLatin1(d.in)), QString::fromLatin1(d.out))
+            << d.in;
+    EXPECT_EQ(ledger::RoundedText(2.675), QStringLiteral("2.68"));
+    EXPECT_EQ(ledger::RoundedText(0.67f * 3.0), QStringLiteral("2.01"));
+}
+
+class LedgerRulesTest : public LedgerTest {};
+
+TEST_F(LedgerRulesTest, AveragePriceOfStockInOnly) {
+    addPart(QStringLiteral("P-AVG"));
+    EXPECT_EQ(ledger::GetAverageInPrice(app::db(), QStringLiteral("P-AVG")), QVariant(0));
+    post(Action::Adjust, QStringLiteral("P-AVG"), 5);
+    EXPECT_EQ(ledger::GetAverageInPrice(app::db(), QStringLiteral("P-AVG")), QVariant(0));
+    post(Action::StockIn, QStringLiteral("P-AVG"), 10, QStringLiteral("admin"), 30);
+    post(Action::StockIn, QStringLiteral("P-AVG"), 30, QStringLiteral("admin"), 150);
+    post(Action::StockOut, QStringLiteral("P-AVG"), 7);
+    EXPECT_EQ(ledger::GetAverageInPrice(app::db(), QStringLiteral("P-AVG")),
+              QVariant(QStringLiteral("4.5")));
+
+    // Stock-in quantities that sum to 0 (after corrections) leave no average: 0, not an error.
+    addPart(QStringLiteral("P-ZERO"));
+    testsupport::adminSql(
+        QStringLiteral("insert into tb_store(part_no,actions,min_qty,local_money,isbalance) values"
+                       "('P-ZERO',1,5,10,'N'),('P-ZERO',1,-5,-10,'Y')"));
+    EXPECT_EQ(ledger::GetAverageInPrice(app::db(), QStringLiteral("P-ZERO")), QVariant(0));
+}
+
+TEST_F(LedgerRulesTest, PostingsKeepTheChainAndRefuseWhatTheLockedBalanceDoesNotAllow) {
+    addPart(QStringLiteral("P-CHAIN"));
+    const QString p = QStringLiteral("P-CHAIN");
+    // Quantity typed 2.5 on an odd balance: the balance follows the stored quantity.
+    EXPECT_EQ(post(Action::StockIn, p, 3, QStringLiteral("admin"), 30).balance, 3);
+    const ledger::PostResult half = post(Action::StockIn, p, 2.5, QStringLiteral("admin"), 25);
+    EXPECT_EQ(half.quantity, 2);
+    EXPECT_EQ(half.balance, 5);
+    EXPECT_EQ(post(Action::StockOut, p, 6).outcome, Outcome::ExceedsStock);
+    EXPECT_EQ(post(Action::StockOut, p, 5).balance, 0);
+    EXPECT_EQ(post(Action::Adjust, p, -32768).outcome, Outcome::Posted);
+    EXPECT_EQ(post(Action::Adjust, p, -1).outcome, Outcome::BalanceOutOfRange);
+    EXPECT_EQ(post(Action::Return, p, 40000).outcome, Outcome::QuantityOutOfRange);
+    EXPECT_EQ(post(Action::StockIn, QStringLiteral("NO-SUCH"), 1).outcome, Outcome::PartMissing);
+    EXPECT_EQ(rows(p, QStringLiteral("actions,min_qty,balance,isbalance")),
+              (QStringList{QStringLiteral("1\t3\t3\tN"), QStringLiteral("1\t2\t5\tN"),
+                           QStringLiteral("2\t5\t0\tN"), QStringLiteral("4\t-32768\t-32768\tY")}));
+    EXPECT_EQ(rows(QStringLiteral("NO-SUCH"), QStringLiteral("id")), QStringList());
+}
+
+// ---------------------------------------------------------------- failures in the middle
+
+TEST_F(LedgerRulesTest, AFailedInsertLeavesTheLedgerAsItWas) {
+    addPart(QStringLiteral("P-FAIL"));
+    post(Action::StockIn, QStringLiteral("P-FAIL"), 10, QStringLiteral("admin"), 50);
+    const QString before = ledgerDump();
+
+    ledger::Posting posting;
+    posting.action = Action::StockOut;
+    posting.partNo = QStringLiteral("P-FAIL");
+    posting.quantity = 4;
+    posting.userId = QStringLiteral("admin");
+    posting.reference = QString(150, QLatin1Char('R')); // longer than the column: the insert fails
+    EXPECT_THROW(ledger::PostMovement(app::db(), posting), data::DbError);
+    EXPECT_EQ(ledgerDump(), before);
+
+    posting.reference = QStringLiteral("CK-1");
+    EXPECT_EQ(ledger::PostMovement(app::db(), posting).balance, 6);
+    EXPECT_EQ(rows(QStringLiteral("P-FAIL"), QStringLiteral("balance,isbalance")),
+              (QStringList{QStringLiteral("10\tN"), QStringLiteral("6\tY")}));
+}
+
+TEST_F(LedgerRulesTest, AConnectionKilledBetweenStatementsLeavesTheLedgerAsItWas) {
+    addPart(QStringLiteral("P-KILL"));
+    post(Action::StockIn, QStringLiteral("P-KILL"), 10, QStringLiteral("admin"), 50);
+    const QString before = ledgerDump();
+    const qint64 victim = app::db().serverThreadId();
+
+    // Another session holds the current ledger row, so the posting stops at its un-marking,
+    // after it has locked the part and read the balance; then its connection is killed.
+    data::Connection blocker;
+    blocker.open(testsupport::connectionString());
+    data::Transaction hold(blocker);
+    blocker.query(data::Statement(
+        QStringLiteral("select * from tb_store where part_no='P-KILL' for update")));
+
+    std::atomic<bool> killed{false};
+    QString isolation;
+    std::thread killer([&] {
+        for (int i = 0; i < 200 && !killed; ++i) {
+            const QString state = testsupport::adminSql(
+                QStringLiteral("select state from information_schema.processlist where id=%1")
+                    .arg(victim));
+            // "Searching rows for update" or "Updating": waiting for the held row.
+            if (state.contains(QLatin1String("update"), Qt::CaseInsensitive)) {
+                isolation = testsupport::adminSql(
+                    QStringLiteral("select trx_isolation_level from information_schema.innodb_trx "
+                                   "where trx_mysql_thread_id=%1")
+                        .arg(victim));
+                testsupport::adminSql(QStringLiteral("KILL %1").arg(victim));
+                killed = true;
+            }
+            QThread::msleep(20);
+        }
+    });
+    EXPECT_THROW(post(Action::StockOut, QStringLiteral("P-KILL"), 4), data::DbError);
+    killer.join();
+    ASSERT_TRUE(killed);
+    // Row locks only: postings of other parts never wait for this one's gaps.
+    EXPECT_EQ(isolation, QStringLiteral("READ COMMITTED"));
+    hold.commit();
+    EXPECT_EQ(ledgerDump(), before);
+
+    // The client reconnects by itself for the next unit of work.
+    EXPECT_EQ(post(Action::StockOut, QStringLiteral("P-KILL"), 4).balance, 6);
+    EXPECT_NE(app::db().serverThreadId(), victim);
+}
+
+// ---------------------------------------------------------------- several clients at once
+
+TEST_F(LedgerRulesTest, ConcurrentClientsNeverCorruptTheRunningBalances) {
+    const QStringList parts{QStringLiteral("C-001"), QStringLiteral("C-002"),
+                            QStringLiteral("C-003")};
+    for (const QString& part : parts)
+        addPart(part);
+    constexpr int kClients = 5;
+    constexpr int kPostingsEach = 80;
+    std::atomic<int> saved{0};
+    std::atomic<int> refused{0};
+    std::atomic<int> errors{0};
+    const QString connectionString = testsupport::connectionString();
+
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c) {
+        clients.emplace_back([&, c] {
+            data::Connection conn;
+            conn.open(connectionString);
+            std::mt19937 random(1234 + c);
+            for (int i = 0; i < kPostingsEach; ++i) {
+                ledger::Posting posting;
+                posting.partNo = parts[static_cast<int>(random() % 3)];
+                posting.userId = QStringLiteral("clerk%1").arg(c);
+                posting.reference = QStringLiteral("R%1-%2").arg(c).arg(i);
+                posting.reason = QStringLiteral("盘点");
+                switch (random() % 3) {
+                case 0:
+                    posting.action = Action::StockIn;
+                    posting.quantity = 1 + random() % 9;
+                    posting.currency = QStringLiteral("人民币");
+                    posting.rate = 1;
+                    posting.price = 2.5;
+                    posting.localPrice = 2.5;
+                    posting.localMoney = 2.5 * posting.quantity;
+                    break;
+                case 1:
+                    posting.action = Action::StockOut;
+                    posting.quantity = 1 + random() % 12;
+                    break;
+                default:
+                    posting.action = Action::Adjust;
+                    posting.quantity = static_cast<int>(random() % 7) - 3;
+                    if (posting.quantity == 0)
+                        posting.quantity = 2;
+                    break;
+                }
+                try {
+                    if (ledger::PostMovement(conn, posting).outcome == Outcome::Posted)
+                        ++saved;
+                    else
+                        ++refused;
+                } catch (const data::DbError&) {
+                    ++errors;
+                }
+            }
+        });
+    }
+    for (std::thread& client : clients)
+        client.join();
+
+    EXPECT_EQ(errors, 0);
+    EXPECT_EQ(saved + refused, kClients * kPostingsEach);
+    int rowsInAll = 0;
+    for (const QString& part : parts) {
+        const QStringList chain =
+            rows(part, QStringLiteral("id,actions,min_qty,balance,isbalance"));
+        rowsInAll += chain.size();
+        int previous = 0;
+        int effects = 0;
+        int marked = 0;
+        for (int i = 0; i < chain.size(); ++i) {
+            const QStringList f = chain[i].split(QLatin1Char('\t'));
+            const int action = f[1].toInt();
+            const int effect = action == 2 ? -f[2].toInt() : f[2].toInt();
+            effects += effect;
+            EXPECT_EQ(f[3].toInt(), previous + effect)
+                << part.toStdString() << " row " << f[0].toStdString();
+            if (action == 2) {
+                EXPECT_GE(f[3].toInt(), 0) << "a stock-out drove the balance below 0";
+            }
+            if (f[4] == QLatin1String("Y")) {
+                ++marked;
+                EXPECT_EQ(i, chain.size() - 1) << "the mark is not on the largest id";
+            }
+            previous = f[3].toInt();
+        }
+        if (!chain.isEmpty()) {
+            EXPECT_EQ(marked, 1) << part.toStdString();
+            EXPECT_EQ(previous, effects);
+        }
+    }
+    EXPECT_EQ(rowsInAll, saved.load());
+    EXPECT_GT(saved, kClients * kPostingsEach / 2);
+}
