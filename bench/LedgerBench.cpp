@@ -3,6 +3,8 @@
 // and the same saves on a ledger of 10,000 rows.
 #include "Bench.h"
 
+#include "app/SafetyStock.h"
+
 #include "app/AppState.h"
 #include "app/Dialogs.h"
 #include "app/SharedRoutines.h"
@@ -331,7 +333,7 @@ void ledgerSaves(bench::Context& context) {
             "SELECT count(*) as num FROM tb_store a , tb_part b where  b.part_no=a.part_no and "
             "isBalance='Y' and balance<safety_num")));
     });
-    const double exists = bench::medianMs(5, [&] { ledger::AnyBelowSafety(context.conn); });
+    const double exists = bench::medianMs(5, [&] { app::AnyBelowSafety(context.conn); });
     context.report(QStringLiteral("ledger_recount_count_1m_ms"), count, QStringLiteral("ms"));
     context.report(QStringLiteral("ledger_recount_exists_1m_ms"), exists, QStringLiteral("ms"));
     context.ratio(QStringLiteral("ledger_recount_exists_vs_count"), exists / count);

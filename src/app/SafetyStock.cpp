@@ -12,11 +12,21 @@ qint64 CountBelowSafety(data::Connection& connection)
         .toLongLong();
 }
 
+bool AnyBelowSafety(data::Connection& connection)
+{
+    // Stops at the first current balance below its safety stock instead of counting them all.
+    return connection
+               .scalar(data::Statement(QStringLiteral(
+                   "select exists(select 1 FROM tb_store a , tb_part b where  b.part_no=a.part_no "
+                   "and isBalance='Y' and balance<safety_num) as num")))
+               .toLongLong()
+           >= 1;
+}
+
 void RefreshSafetyWarning()
 {
     AppState& s = state();
-    s.sqlText = QString::fromLatin1(kBelowSafetyCountSql);
-    s.belowSafety = CountBelowSafety(db()) >= 1;
+    s.belowSafety = AnyBelowSafety(db());
     if (MdiFrmMain* main = ExistingMainWindow())
         main->setInterval();
 }

@@ -15,6 +15,8 @@ inline constexpr char kBelowSafetyCountSql[] =
     "isBalance='Y' and balance<safety_num";
 
 qint64 CountBelowSafety(data::Connection& connection);
+// The same question answered at the first such row: is any current balance below safety stock?
+bool AnyBelowSafety(data::Connection& connection);
 
 // Recounts into belowSafety and restarts the main window's alert from it; what every posting
 // does after its save. Throws DbError, leaving belowSafety as it was.

@@ -5,6 +5,7 @@
 #include "app/IniFile.h"
 #include "app/MdiFrmMain.h"
 #include "app/Passwords.h"
+#include "app/SafetyStock.h"
 #include "app/Startup.h"
 #include "app/Texts.h"
 #include "data/Connection.h"
@@ -179,9 +180,8 @@ void frmLogin::CompleteLogin()
     const QVariant role = m_userRs.field(QStringLiteral("role"));
     // A user without a role works as a Normal user, whichever way the password was checked.
     s.curRole = role.isNull() ? short(3) : static_cast<short>(role.toInt());
-    s.sqlText = QStringLiteral("SELECT count(*) as num FROM tb_store a , tb_part b where  "
-                               "b.part_no=a.part_no and isBalance='Y' and balance<safety_num");
-    s.belowSafety = db().scalar(data::Statement(s.sqlText)).toLongLong() >= 1;
+    s.sqlText = QString::fromLatin1(kBelowSafetyCountSql);
+    s.belowSafety = CountBelowSafety(db()) >= 1;
     MdiFrmMain* main = MainWindow();
     main->setInterval();
     s.lastUser = s.curUserId;

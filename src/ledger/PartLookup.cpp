@@ -4,6 +4,7 @@
 #include "app/ChildWindows.h"
 #include "app/Clock.h"
 #include "app/MdiFrmMain.h"
+#include "app/SafetyStock.h"
 #include "app/Startup.h"
 #include "app/Texts.h"
 #include "data/Connection.h"
@@ -431,12 +432,7 @@ void PostingWindow::showSaveError(const QString& description) {
     app::MsgBox(this, description, QString::fromLatin1(app::kClientTitle), app::MsgIcon::Critical);
 }
 
-void PostingWindow::recountBelowSafety() {
-    app::AppState& s = app::state();
-    s.belowSafety = AnyBelowSafety(app::db());
-    if (auto* m = app::ExistingMainWindow())
-        m->setInterval();
-}
+void PostingWindow::recountBelowSafety() { app::RefreshSafetyWarning(); }
 
 void PostingWindow::showSaved(const QString& title) {
     app::MsgBox(this, app::MsgText(292), title, app::MsgIcon::Information);

@@ -241,14 +241,6 @@ QVariant GetAverageInPrice(data::Connection& conn, const QString& partNo) {
     return RoundedText(average.toString(), 2);
 }
 
-bool AnyBelowSafety(data::Connection& conn) {
-    // Stops at the first current balance below its safety stock instead of counting them all.
-    return conn.scalar(Statement(QStringLiteral("select exists(select 1 FROM tb_store a , tb_part "
-                                                "b where  b.part_no=a.part_no and "
-                                                "isBalance='Y' and balance<safety_num) as num")))
-               .toLongLong() >= 1;
-}
-
 std::optional<int> LatestStockOutQty(data::Connection& conn, const QString& partNo,
                                      const QString& staff) {
     const qint64 count =

@@ -62,8 +62,6 @@ int CurrentBalance(data::Connection& conn, const QString& partNo);
 // Average stock-in price as text with at most two decimals, or the integer 0 when the part has
 // no stock-in or its stock-in quantities sum to 0.
 QVariant GetAverageInPrice(data::Connection& conn, const QString& partNo);
-// True when at least one current balance is below its part's safety stock.
-bool AnyBelowSafety(data::Connection& conn);
 // Quantity of the staff member's latest stock-out of the part; nothing when there is none.
 std::optional<int> LatestStockOutQty(data::Connection& conn, const QString& partNo,
                                      const QString& staff);

@@ -1,0 +1,141 @@
+// The subsystems together: menus open the real windows, the catalogue hands a part to a posting
+// window, and a posting switches the main window's warning.
+#include "../mainwindow/MainFixture.h"
+
+#include "app/ChildWindows.h"
+#include "ledger/FrmPtOUT.h"
+#include "queries/FrmSchInfoINa.h"
+#include "queries/QueryForm.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+class IntegrationTest : public MainFixture {
+protected:
+    void SetUp() override
+    {
+        MainFixture::SetUp();
+        testsupport::adminSql(QStringLiteral(
+            "insert into tb_part(part_no,part_name,safety_num,location,status,indate,filler) values"
+            "('BRG-6204','深沟球轴承',5,'A-01','Y','2026-12-01 08:00','admin'),"
+            "('SEAL-30','骨架油封',2,'A-02','Y','2026-12-01 08:00','admin');"
+            "insert into tb_store(part_no,t_date,staff,actions,min_qty,balance,filler,fill_date,isbalance,"
+            "ori_bz,ori_price,ori_bz_rate,local_price,local_money) values"
+            "('BRG-6204','2026-12-02 09:00','admin',1,6,6,'admin','2026-12-02 09:00','Y','人民币',10,1,10,60),"
+            "('SEAL-30','2026-12-02 09:00','admin',1,1,1,'admin','2026-12-02 09:00','Y','人民币',3,1,3,3)"));
+    }
+
+    static QWidget* openWindow(const QString& name) { return app::FindChildWindow(name); }
+};
+
+TEST_F(IntegrationTest, MenuCommandsOpenTheirWindowsOnce)
+{
+    app::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
+    struct Case {
+        QAction* action;
+        const char* window;
+        int schMode; // -1: not a list command
+    };
+    const QList<Case> cases{
+        {main->mnuInfoInput, "FrmPtNewIN", -1},   {main->mnuInData, "FrmPtIN", -1},
+        {main->mnuOutData, "FrmPtOUT", -1},       {main->mnuBackData, "FrmPtBACK", -1},
+        {main->mnuAdjustData, "FrmPtAdjust", -1}, {main->mnuExchange, "FrmSettingRate", -1},
+        {main->mnuUserRight, "FrmUserRight", -1}, {main->mnuInfoSchEditDel, "FrmSchInfoINa", -1},
+        {main->mnuInSch, "FrmPtSchListMH", 0},    {main->mnuOutSch, "FrmPtSchListMH", 1},
+        {main->mnuBackSch, "FrmPtSchListMH", 2},  {main->mnuAdjustSch, "FrmPtSchListMH", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        const QString name = QString::fromLatin1(c.window);
+        if (QWidget* open = openWindow(name))
+            open->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        c.action->trigger();
+        QWidget* window = openWindow(name);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible());
+        if (c.schMode >= 0) {
+            auto* list = qobject_cast<queries::QueryForm*>(window);
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(app::state().schMode, c.schMode);
+            EXPECT_TRUE(list->Option1[static_cast<std::size_t>(c.schMode)]->isChecked());
+        }
+        // A second command brings the same window forward instead of opening another.
+        c.action->trigger();
+        EXPECT_EQ(openWindow(name), window);
+    }
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(IntegrationTest, CataloguePicksAPartIntoTheStockOutWindow)
+{
+    app::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
+    QApplication::setActiveWindow(main);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    main->mnuOutData->trigger();
+    auto* out = qobject_cast<ledger::FrmPtOUT*>(openWindow(QStringLiteral("FrmPtOUT")));
+    ASSERT_NE(out, nullptr);
+
+    QTest::mouseClick(out->cmdSch, Qt::LeftButton);
+    auto* catalogue = qobject_cast<queries::FrmSchInfoINa*>(openWindow(QStringLiteral("FrmSchInfoINa")));
+    ASSERT_NE(catalogue, nullptr);
+    EXPECT_NE(app::state().pickCaller, 0);
+    QTest::mouseClick(catalogue->cmdSch, Qt::LeftButton);
+    ASSERT_EQ(catalogue->DataGrid1->model()->rowCount(), 2);
+
+    // Pick the seal: find its row, whatever the order.
+    int row = 0;
+    while (catalogue->DataGrid1->model()->index(row, 0).data().toString() != QStringLiteral("SEAL-30"))
+        ++row;
+    catalogue->DataGrid1->setCurrentIndex(catalogue->DataGrid1->model()->index(row, 0));
+    catalogue->DataGrid1_DblClick();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_EQ(out->Combo1->currentText(), QStringLiteral("SEAL-30"));
+    EXPECT_EQ(out->txtPartName->text(), QStringLiteral("骨架油封"));
+    EXPECT_EQ(out->txtBalance->text(), QStringLiteral("1"));
+    EXPECT_EQ(app::state().pickCaller, 0);
+    EXPECT_EQ(openWindow(QStringLiteral("FrmSchInfoINa")), nullptr);
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus == out->Combo1 || out->Combo1->isAncestorOf(focus))
+        << (focus ? focus->objectName().toStdString() : "no focus");
+}
+
+TEST_F(IntegrationTest, AStockInThatLiftsTheLastPartAboveSafetyStopsTheWarning)
+{
+    app::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
+    ASSERT_TRUE(app::state().belowSafety); // the seal: 1 below 2
+    ASSERT_TRUE(main->Timer1->isActive());
+
+    main->mnuInData->trigger();
+    auto* in = qobject_cast<ledger::PostingWindow*>(openWindow(QStringLiteral("FrmPtIN")));
+    ASSERT_NE(in, nullptr);
+    in->ReceivePickedPart(QStringLiteral("SEAL-30"));
+    in->txtQty->setText(QStringLiteral("1"));
+    auto* price = in->findChild<QLineEdit*>(QStringLiteral("txtPrice"));
+    ASSERT_NE(price, nullptr);
+    price->setText(QStringLiteral("3"));
+    auto* ref = in->findChild<QLineEdit*>(QStringLiteral("txtRefNo"));
+    if (ref)
+        ref->setText(QStringLiteral("RK-1"));
+    QTest::mouseClick(in->cmdSave, Qt::LeftButton);
+
+    EXPECT_EQ(testsupport::adminSql(QStringLiteral("select balance from tb_store where part_no='SEAL-30' "
+                                                   "and isbalance='Y'")),
+              QStringLiteral("2"))
+        << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(app::state().belowSafety);
+    EXPECT_FALSE(main->Timer1->isActive());
+    EXPECT_FALSE(main->toolbarButton(4)->isEnabled());
+}
+
+} // namespace
