@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/ChildWindows.h"
 #include "app/Dialogs.h"
+#include "app/Layouts.h"
 #include "app/Texts.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
@@ -11,14 +12,12 @@
 
 #include <QFocusEvent>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace ledger {
 
@@ -97,13 +96,7 @@ FrmPtNewIN::FrmPtNewIN(QWidget* parent)
     grid->addWidget(txtSfStore, 5, 1);
     grid->addWidget(lblLocation, 6, 0);
     grid->addWidget(txtLocation, 6, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdSave);
-    buttons->addWidget(cmdCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addLayout(buttons);
+    app::LayOutAboveButtons(this, grid, 0, {cmdSave, cmdCancel});
     setMinimumWidth(420);
 
     const QList<QWidget*> entries{txtPartNo, txtPartName, txtPartDesc, txtMchMod,
