@@ -10,7 +10,6 @@
 #include "ledger/PartLookup.h"
 #include "ledger/Posting.h"
 
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -42,11 +41,6 @@ QString replaced(QString text) {
     text.replace(QLatin1Char(','), QChar(0xFF0C));
     text.replace(QLatin1Char('\''), QChar(0x2019));
     return text;
-}
-
-bool leavesBox(QEvent* event) {
-    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-    return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
 }
 
 } // namespace
@@ -140,15 +134,7 @@ bool FrmPtNewIN::eventFilter(QObject* watched, QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (watched == txtSfStore) {
-            int keyAscii = -1;
-            if (enter)
-                keyAscii = 13;
-            else if (key->key() == Qt::Key_Backspace)
-                keyAscii = 8;
-            else if (!key->text().isEmpty() && key->key() != Qt::Key_Tab &&
-                     key->key() != Qt::Key_Backtab &&
-                     !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-                keyAscii = key->text().at(0).unicode();
+            int keyAscii = KeyAscii(key);
             if (keyAscii >= 0) {
                 txtSfStore_KeyPress(keyAscii);
                 if (keyAscii == 0)
@@ -161,11 +147,11 @@ bool FrmPtNewIN::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
     case QEvent::FocusOut:
-        if (watched == txtPartNo && leavesBox(event))
+        if (watched == txtPartNo && UserMovedFocus(event))
             txtPartNo_LostFocus();
         break;
     case QEvent::FocusIn:
-        if (watched == txtSfStore && leavesBox(event))
+        if (watched == txtSfStore && UserMovedFocus(event))
             txtSfStore_GotFocus();
         break;
     default:

@@ -304,6 +304,22 @@ void PostingWindow::ReceivePickedPart(const QString& partNo) {
     }
 }
 
+int KeyAscii(const QKeyEvent* key) {
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        return 13;
+    if (key->key() == Qt::Key_Backspace)
+        return 8;
+    if (!key->text().isEmpty() && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab &&
+        !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return key->text().at(0).unicode();
+    return -1;
+}
+
+bool UserMovedFocus(const QEvent* event) {
+    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
+    return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
+}
+
 void CloseWorkWindow(QWidget* window) {
     if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
         frame->close();
@@ -371,11 +387,8 @@ bool PostingWindow::eventFilter(QObject* watched, QEvent* event) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (!key->isAutoRepeat())
                 Combo1_KeyUp(key->key(), static_cast<int>(key->modifiers() >> 25));
-        } else if (type == QEvent::FocusOut) {
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            // Opening its own list or a message box is not leaving the box.
-            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
-                Combo1_LostFocus();
+        } else if (type == QEvent::FocusOut && UserMovedFocus(event)) {
+            Combo1_LostFocus();
         }
     } else if (watched == Combo1->view() && type == QEvent::KeyRelease) {
         // Stepping through the open list shows each complete part number as it is reached.
@@ -394,25 +407,14 @@ bool PostingWindow::eventFilter(QObject* watched, QEvent* event) {
         }
     } else if (watched == txtQty) {
         if (type == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            int keyAscii = -1;
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-                keyAscii = 13;
-            else if (key->key() == Qt::Key_Backspace)
-                keyAscii = 8;
-            else if (!key->text().isEmpty() && key->key() != Qt::Key_Tab &&
-                     key->key() != Qt::Key_Backtab &&
-                     !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-                keyAscii = key->text().at(0).unicode();
+            int keyAscii = KeyAscii(static_cast<QKeyEvent*>(event));
             if (keyAscii >= 0) {
                 txtQty_KeyPress(keyAscii);
                 if (keyAscii == 0)
                     return true;
             }
-        } else if (type == QEvent::FocusOut) {
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
-                txtQty_LostFocus();
+        } else if (type == QEvent::FocusOut && UserMovedFocus(event)) {
+            txtQty_LostFocus();
         }
     }
     return QWidget::eventFilter(watched, event);

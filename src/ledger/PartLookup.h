@@ -11,7 +11,9 @@
 #include <initializer_list>
 
 class QComboBox;
+class QEvent;
 class QGridLayout;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -20,6 +22,12 @@ namespace ledger {
 
 // Closes a work window together with its frame in the main window.
 void CloseWorkWindow(QWidget* window);
+
+// The code a key-press handler of an entry box is given: 13 for Enter, 8 for Backspace, else
+// the typed character; -1 for keys that type nothing (Tab, shortcuts).
+int KeyAscii(const QKeyEvent* key);
+// Whether a focus event is the user's move: a list or a message box opening or closing is not.
+bool UserMovedFocus(const QEvent* event);
 
 // What the four posting windows share: the part lookup group (Combo1 with its companion boxes
 // and the search button), the proxy account's user list, the quantity key rules, the refusal of
