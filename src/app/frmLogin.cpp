@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/Dialogs.h"
 #include "app/IniFile.h"
+#include "app/Layouts.h"
 #include "app/MdiFrmMain.h"
 #include "app/Passwords.h"
 #include "app/SafetyStock.h"
@@ -20,7 +21,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace app {
 
@@ -78,13 +78,7 @@ frmLogin::frmLogin(QWidget* parent)
     auto* top = new QHBoxLayout;
     top->addWidget(picture, 0, Qt::AlignTop);
     top->addWidget(frame, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addLayout(buttons);
+    LayOutAboveButtons(this, top, 0, {cmdOK, cmdCancel});
     setMinimumWidth(380);
 
     txtUserID->installEventFilter(this);

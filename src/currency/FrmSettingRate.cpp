@@ -3,6 +3,7 @@
 #include "app/AppState.h"
 #include "app/ChildWindows.h"
 #include "app/Dialogs.h"
+#include "app/Layouts.h"
 #include "app/Startup.h"
 #include "app/Texts.h"
 #include "currency/Rates.h"
@@ -11,12 +12,10 @@
 #include "ledger/Posting.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -93,18 +92,8 @@ FrmSettingRate::FrmSettingRate(QWidget* parent)
     grid->addWidget(txtLocal2, 2, 0);
     grid->addWidget(txtExchange2, 2, 1);
     grid->addWidget(txtForeign2, 2, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cmdLast);
-    buttons->addWidget(cmdNext);
-    buttons->addStretch(1);
-    buttons->addWidget(cmdAddnew);
-    buttons->addWidget(cmdEdit);
-    buttons->addWidget(cmdSave);
-    buttons->addWidget(cmdCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addSpacing(8);
-    layout->addLayout(buttons);
+    app::LayOutAboveButtons(this, grid, 8, {cmdAddnew, cmdEdit, cmdSave, cmdCancel},
+                            {cmdLast, cmdNext});
     setMinimumWidth(560);
 
     connect(cmdLast, &QPushButton::clicked, this, &FrmSettingRate::cmdLast_Click);

@@ -20,7 +20,8 @@ public:
     void cmdSave_Click();
 
 private:
-    bool CheckInput();
+    bool CheckInput() override;
+    void fillPosting(Posting& posting) const override;
 };
 
 } // namespace ledger

@@ -1,19 +1,14 @@
 #include "ledger/FrmPtIN.h"
 
 #include "app/AppState.h"
-#include "app/ChildWindows.h"
-#include "app/SharedRoutines.h"
 #include "app/Texts.h"
 #include "data/Connection.h"
-#include "data/DbError.h"
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace ledger {
 
@@ -39,10 +34,7 @@ QLabel* label(QWidget* parent, const char* name, const QString& caption) {
 FrmPtIN::FrmPtIN(QWidget* parent)
     : PostingWindow(Action::StockIn, QStringLiteral("FrmPtIN"), QStringLiteral("入库单"), true,
                     parent) {
-    lblRefNo = label(this, "lblRefNo", QStringLiteral("入库单号"));
-    txtRefNo = new QLineEdit(this);
-    txtRefNo->setObjectName(QStringLiteral("txtRefNo"));
-    txtRefNo->setMaxLength(100);
+    makeRefNo(QStringLiteral("入库单号"), lblRefNo, txtRefNo);
     lblCurrency = label(this, "lblCurrency", QStringLiteral("币种"));
     Combo3 = new QComboBox(this);
     Combo3->setObjectName(QStringLiteral("Combo3"));
@@ -60,12 +52,8 @@ FrmPtIN::FrmPtIN(QWidget* parent)
     txtLocalPrice = moneyBox(this, "txtLocalPrice");
     lblLocalTotal = label(this, "lblLocalTotal", QStringLiteral("本币金额"));
     txtLocalTotal = moneyBox(this, "txtLocalTotal");
-    txtQty->setAlignment(Qt::AlignRight);
 
-    auto* grid = new QGridLayout;
-    addLookupGroup(grid);
-    grid->addWidget(lblQty, 2, 2);
-    grid->addWidget(txtQty, 2, 3);
+    QGridLayout* grid = postingGrid();
     grid->addWidget(lblRefNo, 3, 0);
     grid->addWidget(txtRefNo, 3, 1);
     grid->addWidget(lblCurrency, 3, 2);
@@ -80,28 +68,7 @@ FrmPtIN::FrmPtIN(QWidget* parent)
     grid->addWidget(txtLocalPrice, 5, 3);
     grid->addWidget(lblLocalTotal, 6, 2);
     grid->addWidget(txtLocalTotal, 6, 3);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdSave);
-    buttons->addWidget(cmdCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addSpacing(8);
-    layout->addLayout(buttons);
-
-    // After the part, the quantity: the search button comes last.
-    setTabOrder(Combo1, txtQty);
-    setTabOrder(txtQty, txtRefNo);
-    setTabOrder(txtRefNo, Combo3);
-    setTabOrder(Combo3, txtPrice);
-    setTabOrder(txtPrice, Combo2);
-    setTabOrder(Combo2, cmdSave);
-    setTabOrder(cmdSave, cmdCancel);
-    setTabOrder(cmdCancel, cmdSch);
-
-    enterMovesOn(txtRefNo);
-    enterMovesOn(Combo3);
-    enterMovesOn(txtPrice);
+    layOut(grid, {txtRefNo, Combo3, txtPrice});
     connect(cmdSave, &QPushButton::clicked, this, &FrmPtIN::cmdSave_Click);
     connect(Combo3, &QComboBox::currentIndexChanged, this, &FrmPtIN::Combo3_Click);
     connect(txtPrice, &QLineEdit::textChanged, this, &FrmPtIN::txtPrice_Change);
@@ -111,9 +78,7 @@ FrmPtIN::FrmPtIN(QWidget* parent)
 }
 
 void FrmPtIN::Form_Load() {
-    app::LoadCaptions(this);
-    try {
-        LoadProxyUsers();
+    loadPosting([this] {
         m_currencyRs = app::db().query(data::Statement(QStringLiteral(
             "select id,cur_name,rate from tb_exchg where isvalid='Y' order by id asc")));
         QStringList names;
@@ -127,10 +92,7 @@ void FrmPtIN::Form_Load() {
         // Choosing the first currency shows its rate, as a click on it would.
         if (!names.isEmpty())
             Combo3->setCurrentIndex(0);
-    } catch (const data::DbError& error) {
-        showSaveError(error.description());
-    }
-    app::PlaceChild(this, 1000, 600);
+    });
 }
 
 double FrmPtIN::rateOf(const QString& currency) {
@@ -169,23 +131,9 @@ void FrmPtIN::txtPrice_Change() {
 
 bool FrmPtIN::CheckInput() {
     app::AppState& s = app::state();
-    if (!PartExists(app::db(), Combo1->currentText())) {
-        app::ShowMsgById(this, 296, app::MsgIcon::Critical);
+    if (!checkPartQuantityAndRefNo(txtRefNo, QStringLiteral("请填写入库数量！"),
+                                   QStringLiteral("请填写入库单编码！")))
         return false;
-    }
-    txtRefNo->setText(app::CleanSqlText(txtRefNo->text()));
-    if (Val(txtQty->text()) <= 0) {
-        warn(QStringLiteral("请填写入库数量！"));
-        txtQty->setFocus();
-        return false;
-    }
-    if (!checkQuantityText(txtQty))
-        return false;
-    if (txtRefNo->text().trimmed().isEmpty()) {
-        warn(QStringLiteral("请填写入库单编码！"));
-        txtRefNo->setFocus();
-        return false;
-    }
     if (Val(txtPrice->text()) <= 0) {
         warn(QStringLiteral("请填写价格！"));
         txtPrice->setFocus();
@@ -210,30 +158,18 @@ bool FrmPtIN::CheckInput() {
     return true;
 }
 
+void FrmPtIN::fillPosting(Posting& posting) const {
+    posting.reference = txtRefNo->text();
+    posting.currency = Combo3->currentText();
+    posting.price = Val(txtPrice->text());
+    posting.rate = Val(txtRate->text());
+    posting.localPrice = Val(txtLocalPrice->text());
+    posting.localMoney = Val(txtLocalTotal->text());
+}
+
 void FrmPtIN::cmdSave_Click() {
-    try {
-        if (!CheckInput())
-            return;
-        Posting posting;
-        posting.action = Action::StockIn;
-        posting.partNo = Combo1->currentText();
-        posting.quantity = WholeNumber(txtQty->text()).value_or(0);
-        posting.userId = app::state().curUserId;
-        posting.reference = txtRefNo->text();
-        posting.currency = Combo3->currentText();
-        posting.price = Val(txtPrice->text());
-        posting.rate = Val(txtRate->text());
-        posting.localPrice = Val(txtLocalPrice->text());
-        posting.localMoney = Val(txtLocalTotal->text());
-        const PostResult result = PostMovement(app::db(), posting);
-        if (!handleRefusal(result, txtQty))
-            return;
-    } catch (const data::DbError& error) {
-        showSaveError(error.description());
-        return;
-    }
-    finishSave(QStringLiteral("入库单填写成功！"),
-               {txtRefNo, txtQty, txtPrice, txtLocalPrice, txtLocalTotal, txtTotal, txtRate});
+    savePosting(QStringLiteral("入库单填写成功！"),
+                {txtRefNo, txtQty, txtPrice, txtLocalPrice, txtLocalTotal, txtTotal, txtRate});
 }
 
 } // namespace ledger

@@ -37,7 +37,8 @@ public:
     static float Round2(double value) { return ledger::Round2(value); }
 
 private:
-    bool CheckInput();
+    bool CheckInput() override;
+    void fillPosting(Posting& posting) const override;
     double rateOf(const QString& currency);
 
     data::Recordset m_currencyRs;

@@ -3,22 +3,20 @@
 #include "app/AppState.h"
 #include "app/ChildWindows.h"
 #include "app/Dialogs.h"
+#include "app/Layouts.h"
 #include "app/Texts.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
 #include "ledger/PartLookup.h"
 #include "ledger/Posting.h"
 
-#include <QFocusEvent>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace ledger {
 
@@ -43,11 +41,6 @@ QString replaced(QString text) {
     text.replace(QLatin1Char(','), QChar(0xFF0C));
     text.replace(QLatin1Char('\''), QChar(0x2019));
     return text;
-}
-
-bool leavesBox(QEvent* event) {
-    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-    return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
 }
 
 } // namespace
@@ -97,13 +90,7 @@ FrmPtNewIN::FrmPtNewIN(QWidget* parent)
     grid->addWidget(txtSfStore, 5, 1);
     grid->addWidget(lblLocation, 6, 0);
     grid->addWidget(txtLocation, 6, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdSave);
-    buttons->addWidget(cmdCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addLayout(buttons);
+    app::LayOutAboveButtons(this, grid, 0, {cmdSave, cmdCancel});
     setMinimumWidth(420);
 
     const QList<QWidget*> entries{txtPartNo, txtPartName, txtPartDesc, txtMchMod,
@@ -147,15 +134,7 @@ bool FrmPtNewIN::eventFilter(QObject* watched, QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (watched == txtSfStore) {
-            int keyAscii = -1;
-            if (enter)
-                keyAscii = 13;
-            else if (key->key() == Qt::Key_Backspace)
-                keyAscii = 8;
-            else if (!key->text().isEmpty() && key->key() != Qt::Key_Tab &&
-                     key->key() != Qt::Key_Backtab &&
-                     !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-                keyAscii = key->text().at(0).unicode();
+            int keyAscii = KeyAscii(key);
             if (keyAscii >= 0) {
                 txtSfStore_KeyPress(keyAscii);
                 if (keyAscii == 0)
@@ -168,11 +147,11 @@ bool FrmPtNewIN::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
     case QEvent::FocusOut:
-        if (watched == txtPartNo && leavesBox(event))
+        if (watched == txtPartNo && UserMovedFocus(event))
             txtPartNo_LostFocus();
         break;
     case QEvent::FocusIn:
-        if (watched == txtSfStore && leavesBox(event))
+        if (watched == txtSfStore && UserMovedFocus(event))
             txtSfStore_GotFocus();
         break;
     default:

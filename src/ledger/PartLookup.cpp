@@ -3,8 +3,10 @@
 #include "app/AppState.h"
 #include "app/ChildWindows.h"
 #include "app/Clock.h"
+#include "app/Layouts.h"
 #include "app/MdiFrmMain.h"
 #include "app/SafetyStock.h"
+#include "app/SharedRoutines.h"
 #include "app/Startup.h"
 #include "app/Texts.h"
 #include "data/Connection.h"
@@ -89,6 +91,7 @@ PostingWindow::PostingWindow(Action action, const QString& objectName, const QSt
     lblQty = makeLabel(this, "lblQty", QStringLiteral("数量"));
     txtQty = makeBox(this, "txtQty", false);
     txtQty->setMaxLength(6);
+    txtQty->setAlignment(Qt::AlignRight);
     cmdSave = makeButton(this, "cmdSave", QStringLiteral("保存"));
     cmdCancel = makeButton(this, "cmdCancel", QStringLiteral("取消"));
 
@@ -99,7 +102,8 @@ PostingWindow::PostingWindow(Action action, const QString& objectName, const QSt
     connect(cmdCancel, &QPushButton::clicked, this, &PostingWindow::cmdCancel_Click);
 }
 
-void PostingWindow::addLookupGroup(QGridLayout* grid) {
+QGridLayout* PostingWindow::postingGrid() {
+    auto* grid = new QGridLayout;
     auto* partRow = new QHBoxLayout;
     partRow->addWidget(Combo1, 1);
     partRow->addWidget(cmdSch);
@@ -117,8 +121,43 @@ void PostingWindow::addLookupGroup(QGridLayout* grid) {
     grid->addLayout(userBox, 1, 3);
     grid->addWidget(lblInDate, 2, 0);
     grid->addWidget(txtInDate, 2, 1);
+    grid->addWidget(lblQty, 2, 2);
+    grid->addWidget(txtQty, 2, 3);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
+    return grid;
+}
+
+void PostingWindow::makeRefNo(const QString& caption, QLabel*& label, QLineEdit*& box) {
+    label = makeLabel(this, "lblRefNo", caption);
+    box = makeBox(this, "txtRefNo", false);
+    box->setMaxLength(100);
+}
+
+void PostingWindow::layOut(QGridLayout* grid, std::initializer_list<QWidget*> entries) {
+    app::LayOutAboveButtons(this, grid, 8, {cmdSave, cmdCancel});
+    // After the part, the quantity: the search button comes last.
+    QList<QWidget*> order{Combo1, txtQty};
+    order << QList<QWidget*>(entries);
+    if (Combo2)
+        order << Combo2;
+    order << cmdSave << cmdCancel << cmdSch;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    for (QWidget* entry : entries)
+        enterMovesOn(entry);
+}
+
+void PostingWindow::loadPosting(const std::function<void()>& loadLists) {
+    app::LoadCaptions(this);
+    try {
+        LoadProxyUsers();
+        if (loadLists)
+            loadLists();
+    } catch (const data::DbError& error) {
+        showSaveError(error.description());
+    }
+    app::PlaceChild(this, 1000, 600);
 }
 
 bool PostingWindow::isProxy() const {
@@ -265,6 +304,22 @@ void PostingWindow::ReceivePickedPart(const QString& partNo) {
     }
 }
 
+int KeyAscii(const QKeyEvent* key) {
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        return 13;
+    if (key->key() == Qt::Key_Backspace)
+        return 8;
+    if (!key->text().isEmpty() && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab &&
+        !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return key->text().at(0).unicode();
+    return -1;
+}
+
+bool UserMovedFocus(const QEvent* event) {
+    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
+    return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
+}
+
 void CloseWorkWindow(QWidget* window) {
     if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
         frame->close();
@@ -332,11 +387,8 @@ bool PostingWindow::eventFilter(QObject* watched, QEvent* event) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (!key->isAutoRepeat())
                 Combo1_KeyUp(key->key(), static_cast<int>(key->modifiers() >> 25));
-        } else if (type == QEvent::FocusOut) {
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            // Opening its own list or a message box is not leaving the box.
-            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
-                Combo1_LostFocus();
+        } else if (type == QEvent::FocusOut && UserMovedFocus(event)) {
+            Combo1_LostFocus();
         }
     } else if (watched == Combo1->view() && type == QEvent::KeyRelease) {
         // Stepping through the open list shows each complete part number as it is reached.
@@ -355,25 +407,14 @@ bool PostingWindow::eventFilter(QObject* watched, QEvent* event) {
         }
     } else if (watched == txtQty) {
         if (type == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            int keyAscii = -1;
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-                keyAscii = 13;
-            else if (key->key() == Qt::Key_Backspace)
-                keyAscii = 8;
-            else if (!key->text().isEmpty() && key->key() != Qt::Key_Tab &&
-                     key->key() != Qt::Key_Backtab &&
-                     !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-                keyAscii = key->text().at(0).unicode();
+            int keyAscii = KeyAscii(static_cast<QKeyEvent*>(event));
             if (keyAscii >= 0) {
                 txtQty_KeyPress(keyAscii);
                 if (keyAscii == 0)
                     return true;
             }
-        } else if (type == QEvent::FocusOut) {
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
-                txtQty_LostFocus();
+        } else if (type == QEvent::FocusOut && UserMovedFocus(event)) {
+            txtQty_LostFocus();
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -383,6 +424,52 @@ bool PostingWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void PostingWindow::warn(const QString& text, app::MsgIcon icon) {
     app::MsgBox(this, text, windowTitle(), icon);
+}
+
+bool PostingWindow::checkPartExists() {
+    if (PartExists(app::db(), Combo1->currentText()))
+        return true;
+    app::ShowMsgById(this, 296, app::MsgIcon::Critical);
+    return false;
+}
+
+bool PostingWindow::checkPartQuantityAndRefNo(QLineEdit* refNo, const QString& noQuantity,
+                                              const QString& noRefNo) {
+    if (!checkPartExists())
+        return false;
+    refNo->setText(app::CleanSqlText(refNo->text()));
+    if (Val(txtQty->text()) <= 0) {
+        warn(noQuantity);
+        txtQty->setFocus();
+        return false;
+    }
+    if (!checkQuantityText(txtQty))
+        return false;
+    if (refNo->text().trimmed().isEmpty()) {
+        warn(noRefNo);
+        refNo->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void PostingWindow::savePosting(const QString& title, std::initializer_list<QLineEdit*> boxes) {
+    try {
+        if (!CheckInput())
+            return;
+        Posting posting;
+        posting.action = m_action;
+        posting.partNo = Combo1->currentText();
+        posting.quantity = WholeNumber(txtQty->text()).value_or(0);
+        posting.userId = app::state().curUserId;
+        fillPosting(posting);
+        if (!handleRefusal(PostMovement(app::db(), posting), txtQty))
+            return;
+    } catch (const data::DbError& error) {
+        showSaveError(error.description());
+        return;
+    }
+    finishSave(title, boxes);
 }
 
 bool PostingWindow::checkQuantityText(QLineEdit* box) {

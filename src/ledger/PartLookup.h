@@ -7,10 +7,13 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
 #include <initializer_list>
 
 class QComboBox;
+class QEvent;
 class QGridLayout;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -19,6 +22,12 @@ namespace ledger {
 
 // Closes a work window together with its frame in the main window.
 void CloseWorkWindow(QWidget* window);
+
+// The code a key-press handler of an entry box is given: 13 for Enter, 8 for Backspace, else
+// the typed character; -1 for keys that type nothing (Tab, shortcuts).
+int KeyAscii(const QKeyEvent* key);
+// Whether a focus event is the user's move: a list or a message box opening or closing is not.
+bool UserMovedFocus(const QEvent* event);
 
 // What the four posting windows share: the part lookup group (Combo1 with its companion boxes
 // and the search button), the proxy account's user list, the quantity key rules, the refusal of
@@ -68,8 +77,17 @@ protected:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    // Puts the lookup group into rows 0..2 of the window's grid.
-    void addLookupGroup(QGridLayout* grid);
+    // The lookup group in rows 0..2 with the quantity beside the date; the window's rows follow.
+    QGridLayout* postingGrid();
+    // The reference-number label and box of the stock in, out and return windows.
+    void makeRefNo(const QString& caption, QLabel*& label, QLineEdit*& box);
+    // The grid above the Save/Cancel row. Tab order: the part, the quantity, the window's
+    // entries, the proxy's user choice, the buttons, the search button last. Enter in an entry
+    // moves on.
+    void layOut(QGridLayout* grid, std::initializer_list<QWidget*> entries);
+    // Captions, the proxy's users and whatever `loadLists` fills, then the window's place; a
+    // failing load is shown and the window opens all the same.
+    void loadPosting(const std::function<void()>& loadLists = {});
     // Proxy account: hide txtUser, show Combo2 with the users it may record for.
     void LoadProxyUsers();
     // Whether ShowPartInfo writes the user's name for the proxy account too.
@@ -79,6 +97,15 @@ protected:
     void moveFocusOn();
     bool isProxy() const;
 
+    // Message 296 when the part is not in the catalogue.
+    bool checkPartExists();
+    // The first checks of stock in, out and return, in this order: the part, a positive
+    // quantity the ledger can hold, the reference number (cleaned for SQL first).
+    bool checkPartQuantityAndRefNo(QLineEdit* refNo, const QString& noQuantity,
+                                   const QString& noRefNo);
+    // The save of every posting: the window's checks, its posting, the ledger's refusals, then
+    // finishSave with `title` and `boxes`.
+    void savePosting(const QString& title, std::initializer_list<QLineEdit*> boxes);
     // Validation message titled with the window's caption.
     void warn(const QString& text, app::MsgIcon icon = app::MsgIcon::Exclamation);
     // A quantity the ledger cannot hold, or text that is no number as a whole, is refused before
@@ -98,6 +125,10 @@ protected:
     static void selectAllLater(QLineEdit* box);
 
 private:
+    // The window's checks in its order; false when a message has refused the input.
+    virtual bool CheckInput() = 0;
+    // What the window adds to the action, part, quantity and user of its posting.
+    virtual void fillPosting(Posting& posting) const = 0;
     void fillList();
 
     Action m_action;

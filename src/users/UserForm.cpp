@@ -1,16 +1,15 @@
 #include "users/UserForm.h"
 
 #include "app/AppState.h"
+#include "app/Layouts.h"
 #include "app/Texts.h"
 #include "users/UserRules.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace users {
 
@@ -71,13 +70,7 @@ UserForm::UserForm(const QString& windowName, bool addingUser, QWidget* parent)
         box->installEventFilter(this);
         ++row;
     }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdSave);
-    buttons->addWidget(cmdCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addLayout(buttons);
+    app::LayOutAboveButtons(this, grid, 0, {cmdSave, cmdCancel});
     setMinimumWidth(420);
 }
 
