@@ -118,6 +118,15 @@ seed_sql() {
     return 0
 }
 
+# Window captions are the program's own texts: a newer client brings newer rows, so an existing
+# database takes them over (rows are replaced by id; nothing else is touched).
+refresh_captions() {
+    for f in "$PROJECT_DIR"/db/captions/*.sql; do
+        [ -e "$f" ] || continue
+        sed 's/^INSERT INTO tb_lang /REPLACE INTO tb_lang /' "$f" | db_admin zeverave
+    done
+}
+
 # db_account UID PWD: the client's account, reachable over loopback TCP only.
 db_account() {
     local uid="$1" pwd="$2"
