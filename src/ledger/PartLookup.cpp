@@ -238,19 +238,7 @@ void PostingWindow::Combo1_KeyUp(int keyCode, int shift) {
 
 void PostingWindow::fillList() {
     const QString text = Combo1->currentText();
-    const QStringList all = PartNumbers(app::db());
-    QStringList matching;
-    // Apostrophes and commas never were a usable prefix: they list every part.
-    if (text.trimmed().isEmpty() || text.contains(QLatin1Char('\'')) ||
-        text.contains(QLatin1Char(','))) {
-        matching = all;
-    } else {
-        // A prefix of the part number, compared as text: % and _ are characters like any other.
-        for (const QString& partNo : all) {
-            if (partNo.startsWith(text, Qt::CaseInsensitive))
-                matching << partNo;
-        }
-    }
+    const QStringList matching = PartNumbersStartingWith(app::db(), text);
     if (matching.isEmpty()) {
         Combo1->setFocus();
         return;

@@ -212,6 +212,19 @@ QStringList PartNumbers(data::Connection& conn) {
     return numbers;
 }
 
+QStringList PartNumbersStartingWith(data::Connection& conn, const QString& text) {
+    const QStringList all = PartNumbers(conn);
+    // Apostrophes and commas never were a usable prefix: they list every part.
+    if (text.trimmed().isEmpty() || text.contains(QLatin1Char('\'')) || text.contains(QLatin1Char(',')))
+        return all;
+    QStringList matching;
+    for (const QString& partNo : all) {
+        if (partNo.startsWith(text, Qt::CaseInsensitive))
+            matching << partNo;
+    }
+    return matching;
+}
+
 int CurrentBalance(data::Connection& conn, const QString& partNo) {
     const qint64 count =
         conn.scalar(Statement::of(QStringLiteral("select count(*) as num from tb_store "

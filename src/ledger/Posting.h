@@ -57,6 +57,9 @@ std::optional<PartInfo> FindPart(data::Connection& conn, const QString& partNo);
 bool PartExists(data::Connection& conn, const QString& partNo);
 // Every part number in ascending order (the lookup list).
 QStringList PartNumbers(data::Connection& conn);
+// The lookup list for typed text: the part numbers that begin with it (letter case ignored, % and
+// _ plain characters); empty text, an apostrophe or a comma lists every part.
+QStringList PartNumbersStartingWith(data::Connection& conn, const QString& text);
 // The balance of the part's current row; 0 when it has none.
 int CurrentBalance(data::Connection& conn, const QString& partNo);
 // Average stock-in price as text with at most two decimals, or the integer 0 when the part has

@@ -8,6 +8,7 @@
 #include "app/Texts.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
+#include "ledger/Posting.h"
 #include "queries/ExportToExcel.h"
 #include "queries/RecordsetModel.h"
 
@@ -620,17 +621,7 @@ bool QueryForm::partExists(const QString& partNo) const
 
 void QueryForm::fillPartList(const QString& text)
 {
-    data::Recordset parts =
-        app::db().query(data::Statement(QStringLiteral("select part_no from tb_part ")));
-    parts.setSort({data::SortKey{QStringLiteral("part_no"), false}});
-    const bool all = text.trimmed().isEmpty() || text.contains(QLatin1Char('\''))
-                     || text.contains(QLatin1Char(','));
-    QStringList numbers;
-    for (int row = 0; row < parts.recordCount(); ++row) {
-        const QString number = parts.displayText(row, 0);
-        if (all || number.startsWith(text, Qt::CaseInsensitive))
-            numbers << number;
-    }
+    const QStringList numbers = ledger::PartNumbersStartingWith(app::db(), text);
     if (numbers.isEmpty()) {
         Combo1->setFocus(Qt::OtherFocusReason);
         return;
