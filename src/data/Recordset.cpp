@@ -4,6 +4,7 @@
 #include "data/DbError.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <numeric>
 
 namespace data {
@@ -437,14 +438,32 @@ void Recordset::rebuildView()
             m_view.push_back(row);
     }
     if (!m_sort.isEmpty()) {
-        std::vector<std::pair<int, bool>> keys;
-        for (const SortKey& key : m_sort)
-            keys.emplace_back(requireColumn(key.column), key.descending);
+        struct Key {
+            int column;
+            bool descending;
+            std::vector<double> decimals; // exact text parsed once, not at every comparison
+        };
+        std::vector<Key> keys;
+        for (const SortKey& key : m_sort) {
+            const int column = requireColumn(key.column);
+            Key& added = keys.emplace_back(Key{column, key.descending, {}});
+            const Column& c = m_columns[static_cast<std::size_t>(column)];
+            if (c.kind != ColumnKind::Decimal)
+                continue;
+            added.decimals.resize(static_cast<std::size_t>(m_rowCount));
+            for (std::size_t row = 0; row < added.decimals.size(); ++row)
+                added.decimals[row] = c.isNull(row) ? 0.0 : std::strtod(std::string(c.text(row)).c_str(), nullptr);
+        }
         std::stable_sort(m_view.begin(), m_view.end(), [&](int a, int b) {
-            for (const auto& [column, descending] : keys) {
-                const int order = compareCells(a, b, column);
+            for (const Key& key : keys) {
+                const Column& c = m_columns[static_cast<std::size_t>(key.column)];
+                const auto ra = static_cast<std::size_t>(a);
+                const auto rb = static_cast<std::size_t>(b);
+                const int order = key.decimals.empty() || c.isNull(ra) || c.isNull(rb)
+                                      ? compareCells(a, b, key.column)
+                                      : threeWay(key.decimals[ra], key.decimals[rb]);
                 if (order != 0)
-                    return descending ? order > 0 : order < 0;
+                    return key.descending ? order > 0 : order < 0;
             }
             return false;
         });

@@ -193,6 +193,25 @@ TEST_F(DataLayerTest, ClientSideFilterAndSortTreatValuesAsData)
                                   QStringLiteral("B-2")}));
 }
 
+TEST_F(DataLayerTest, DecimalColumnsSortByValueNotByText)
+{
+    Recordset rows = conn.query(Statement(QStringLiteral(
+        "select cast(v as decimal(18,2)) as money from (select '10.00' as v union all select '9.50' "
+        "union all select null union all select '100.25' union all select '-3.00') t")));
+    ASSERT_EQ(rows.columnKind(0), data::ColumnKind::Decimal);
+    for (bool descending : {false, true}) {
+        rows.setSort({{QStringLiteral("money"), descending}});
+        QStringList order;
+        for (int i = 0; i < rows.recordCount(); ++i)
+            order << rows.displayText(i, 0);
+        QStringList expected{QString(), QStringLiteral("-3.00"), QStringLiteral("9.50"),
+                             QStringLiteral("10.00"), QStringLiteral("100.25")};
+        if (descending)
+            std::reverse(expected.begin(), expected.end());
+        EXPECT_EQ(order, expected);
+    }
+}
+
 TEST_F(DataLayerTest, UpdatableRecordsetWritesBackByKey)
 {
     addPart(QStringLiteral("U1"), QStringLiteral("old"), 1);
