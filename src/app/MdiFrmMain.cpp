@@ -341,8 +341,7 @@ void MdiFrmMain::MDIForm_Load()
     ApplyRoleMenus();
     m_blink = false;
     try {
-        s.sqlText = QString::fromLatin1(kBelowSafetyCountSql);
-        if (CountBelowSafety(db()) < 1) {
+        if (!AnyBelowSafety(db())) {
             s.belowSafety = false;
             m_buttons[4]->setEnabled(false);
         }

@@ -174,8 +174,7 @@ void frmLogin::CompleteLogin()
     const QVariant role = m_userRs.field(QStringLiteral("role"));
     // A user without a role works as a Normal user, whichever way the password was checked.
     s.curRole = role.isNull() ? short(3) : static_cast<short>(role.toInt());
-    s.sqlText = QString::fromLatin1(kBelowSafetyCountSql);
-    s.belowSafety = CountBelowSafety(db()) >= 1;
+    s.belowSafety = AnyBelowSafety(db());
     MdiFrmMain* main = MainWindow();
     main->setInterval();
     s.lastUser = s.curUserId;
