@@ -19,16 +19,7 @@ protected:
         DbTest::TearDown();
     }
 
-    static void closeAllWindows()
-    {
-        QList<QPointer<QWidget>> windows;
-        const QList<QWidget*> all = QApplication::topLevelWidgets();
-        for (QWidget* w : all)
-            windows << w;
-        for (const QPointer<QWidget>& w : windows)
-            delete w.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    static void closeAllWindows() { testsupport::closeAllWindows(); }
 
     app::MdiFrmMain* login(const QString& userId, short role)
     {

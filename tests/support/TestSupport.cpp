@@ -5,7 +5,10 @@
 #include "app/Startup.h"
 #include "data/Connection.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QPointer>
+#include <QWidget>
 #include <QFile>
 #include <QProcess>
 
@@ -83,6 +86,21 @@ void writeConfig(const QString& folder, const QString& extra)
                                   env("KORVANE_TEST_UID"), env("KORVANE_TEST_PWD"))
                          + extra;
     file.write(text.toUtf8());
+}
+
+void closeAllWindows()
+{
+    QList<QPointer<QWidget>> windows;
+    const QList<QWidget*> all = QApplication::topLevelWidgets();
+    // Popups (a combo box's list) are top-level but owned by their widget: their owner deletes
+    // them, and deleting them first would leave the owner with a dangling pointer.
+    for (QWidget* w : all) {
+        if (!w->parentWidget())
+            windows << w;
+    }
+    for (const QPointer<QWidget>& w : windows)
+        delete w.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // ---------------------------------------------------------------- DialogRecorder

@@ -72,6 +72,9 @@ protected:
     QTemporaryDir appFolder;
 };
 
+// Deletes every window the test left open (and what they deleted later).
+void closeAllWindows();
+
 // Writes a Config.ini for the test server into `folder`.
 void writeConfig(const QString& folder, const QString& extra = {});
 

@@ -43,13 +43,7 @@ protected:
 
     void TearDown() override
     {
-        QList<QPointer<QWidget>> windows;
-        const QList<QWidget*> all = QApplication::topLevelWidgets();
-        for (QWidget* w : all)
-            windows << w;
-        for (const QPointer<QWidget>& w : windows)
-            delete w.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        testsupport::closeAllWindows();
         DbTest::TearDown();
     }
 
