@@ -13,47 +13,48 @@ namespace bench {
 
 namespace {
 
-std::map<std::string, Function>& registry()
-{
+std::map<std::string, Function>& registry() {
     static std::map<std::string, Function> functions;
     return functions;
 }
 
-QString env(const char* name) { return qEnvironmentVariable(name); }
+QString env(const char* name) {
+    return qEnvironmentVariable(name);
+}
 
-QStringList tcpClientArgs()
-{
-    return {QStringLiteral("--no-defaults"), QStringLiteral("--protocol=TCP"),
-            QStringLiteral("-h127.0.0.1"), QStringLiteral("-P") + env("KORVANE_TEST_PORT"),
-            QStringLiteral("-u") + env("KORVANE_TEST_UID"), QStringLiteral("-p") + env("KORVANE_TEST_PWD"),
+QStringList tcpClientArgs() {
+    return {QStringLiteral("--no-defaults"),
+            QStringLiteral("--protocol=TCP"),
+            QStringLiteral("-h127.0.0.1"),
+            QStringLiteral("-P") + env("KORVANE_TEST_PORT"),
+            QStringLiteral("-u") + env("KORVANE_TEST_UID"),
+            QStringLiteral("-p") + env("KORVANE_TEST_PWD"),
             QStringLiteral("zeverave")};
 }
 
 } // namespace
 
-Registration::Registration(const char* name, Function function)
-{
+Registration::Registration(const char* name, Function function) {
     registry().emplace(name, std::move(function));
 }
 
-void Context::report(const QString& name, double value, const QString& unit) const
-{
+void Context::report(const QString& name, double value, const QString& unit) const {
     std::printf("%s: %.3g %s\n", qPrintable(name), value, qPrintable(unit));
     std::fflush(stdout);
 }
 
-void Context::ratio(const QString& name, double value) const
-{
+void Context::ratio(const QString& name, double value) const {
     std::printf("%s_ratio: %.2fx\n", qPrintable(name), value);
     std::fflush(stdout);
 }
 
-QString Context::adminSql(const QString& sql) const
-{
+QString Context::adminSql(const QString& sql) const {
     QProcess process;
     process.start(QStringLiteral("mariadb"),
-                  {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + env("KORVANE_TEST_SOCKET"),
-                   QStringLiteral("-uroot"), QStringLiteral("-N"), QStringLiteral("-B"), QStringLiteral("zeverave")});
+                  {QStringLiteral("--no-defaults"),
+                   QStringLiteral("--socket=") + env("KORVANE_TEST_SOCKET"),
+                   QStringLiteral("-uroot"), QStringLiteral("-N"), QStringLiteral("-B"),
+                   QStringLiteral("zeverave")});
     process.write(sql.toUtf8());
     process.closeWriteChannel();
     process.waitForFinished(-1);
@@ -62,8 +63,7 @@ QString Context::adminSql(const QString& sql) const
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
-double Context::cliFetchMs(const QString& sql) const
-{
+double Context::cliFetchMs(const QString& sql) const {
     QStringList args = tcpClientArgs();
     args << QStringLiteral("-N") << QStringLiteral("-B") << QStringLiteral("-e") << sql;
     return medianMs(3, [&] {
@@ -74,8 +74,7 @@ double Context::cliFetchMs(const QString& sql) const
     });
 }
 
-double medianMs(int runs, const std::function<void()>& work)
-{
+double medianMs(int runs, const std::function<void()>& work) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
@@ -89,8 +88,7 @@ double medianMs(int runs, const std::function<void()>& work)
 
 } // namespace bench
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication application(argc, argv);
     const QStringList wanted = QApplication::arguments().mid(1);
     data::Connection conn;

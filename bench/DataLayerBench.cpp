@@ -15,46 +15,56 @@ const QString kWideQuery = QStringLiteral(
     "select id,part_no,t_date,staff,actions,min_qty,menu,balance,filler,fill_date,isbalance,ori_bz,"
     "ori_price,ori_bz_rate,local_price,local_money,aj_rsn,dis_local_money from bench_wide");
 
-void createWideTable(bench::Context& context)
-{
-    context.adminSql(QStringLiteral(
-        "drop table if exists bench_wide; create table bench_wide like tb_store;"
-        "insert into bench_wide(part_no,t_date,staff,actions,min_qty,menu,balance,filler,fill_date,"
-        "isbalance,ori_bz,ori_price,ori_bz_rate,local_price,local_money,aj_rsn,dis_local_money) "
-        "select concat('P',lpad(seq mod 20000,6,'0')), '2026-01-01' + interval (seq mod 300) day "
-        "+ interval (seq mod 1440) minute, 'clerk01', 1 + seq mod 4, 1 + seq mod 50, "
-        "concat('RK2026-',seq), seq mod 3000, 'clerk01', '2026-01-01' + interval (seq mod 300) day, "
-        "if(seq mod 50=0,'Y','N'), '人民币', 12.5, 1, 12.50, 125.00, "
-        "if(seq mod 4=0, '调整原因：盘点差异', null), null from seq_1_to_%1;"
-        "analyze table bench_wide;")
-                         .arg(kRows));
+void createWideTable(bench::Context& context) {
+    context.adminSql(
+        QStringLiteral(
+            "drop table if exists bench_wide; create table bench_wide like tb_store;"
+            "insert into "
+            "bench_wide(part_no,t_date,staff,actions,min_qty,menu,balance,filler,fill_date,"
+            "isbalance,ori_bz,ori_price,ori_bz_rate,local_price,local_money,aj_rsn,dis_local_money)"
+            " "
+            "select concat('P',lpad(seq mod 20000,6,'0')), '2026-01-01' + interval (seq mod 300) "
+            "day "
+            "+ interval (seq mod 1440) minute, 'clerk01', 1 + seq mod 4, 1 + seq mod 50, "
+            "concat('RK2026-',seq), seq mod 3000, 'clerk01', '2026-01-01' + interval (seq mod 300) "
+            "day, "
+            "if(seq mod 50=0,'Y','N'), '人民币', 12.5, 1, 12.50, 125.00, "
+            "if(seq mod 4=0, '调整原因：盘点差异', null), null from seq_1_to_%1;"
+            "analyze table bench_wide;")
+            .arg(kRows));
 }
 
-void fetchWideResult(bench::Context& context)
-{
+void fetchWideResult(bench::Context& context) {
     createWideTable(context);
     const double cli = context.cliFetchMs(kWideQuery);
     data::Recordset rows;
-    const double layer = bench::medianMs(3, [&] { rows = context.conn.query(data::Statement(kWideQuery)); });
+    const double layer =
+        bench::medianMs(3, [&] { rows = context.conn.query(data::Statement(kWideQuery)); });
     context.report(QStringLiteral("recordset_open_200k_x18_ms"), layer, QStringLiteral("ms"));
     context.report(QStringLiteral("mariadb_cli_fetch_200k_x18_ms"), cli, QStringLiteral("ms"));
     context.ratio(QStringLiteral("recordset_open_vs_cli"), layer / cli);
 
-    const double rawBytes = context.adminSql(QStringLiteral(
-        "select sum(length(id)+length(part_no)+19+length(staff)+1+length(min_qty)+length(menu)"
-        "+length(balance)+length(filler)+19+1+length(ori_bz)+length(ori_price)+length(ori_bz_rate)"
-        "+length(local_price)+length(local_money)+coalesce(length(aj_rsn),0)) from bench_wide"))
-                                .toDouble();
+    const double rawBytes =
+        context
+            .adminSql(QStringLiteral(
+                "select "
+                "sum(length(id)+length(part_no)+19+length(staff)+1+length(min_qty)+length(menu)"
+                "+length(balance)+length(filler)+19+1+length(ori_bz)+length(ori_price)+length(ori_"
+                "bz_rate)"
+                "+length(local_price)+length(local_money)+coalesce(length(aj_rsn),0)) from "
+                "bench_wide"))
+            .toDouble();
     context.report(QStringLiteral("recordset_memory_200k_x18_mb"),
                    static_cast<double>(rows.memoryBytes()) / 1048576.0, QStringLiteral("MB"));
     context.ratio(QStringLiteral("recordset_memory_vs_raw_text"),
                   static_cast<double>(rows.memoryBytes()) / rawBytes);
-    const double sortMs = bench::medianMs(3, [&] { rows.setSort({{QStringLiteral("menu"), false}}); });
+    const double sortMs = bench::medianMs(3, [&] {
+        rows.setSort({{QStringLiteral("menu"), false}});
+    });
     context.report(QStringLiteral("recordset_sort_text_200k_ms"), sortMs, QStringLiteral("ms"));
 }
 
-double rawRoundTripMs(const QString& connectionString, int calls)
-{
+double rawRoundTripMs(const QString& connectionString, int calls) {
     SQLHENV env = SQL_NULL_HENV;
     SQLHDBC dbc = SQL_NULL_HDBC;
     SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
@@ -68,9 +78,11 @@ double rawRoundTripMs(const QString& connectionString, int calls)
             SQLHSTMT stmt = SQL_NULL_HSTMT;
             SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
             SQLBIGINT id = 1 + (i * 7919) % kRows;
-            SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &id, 0, nullptr);
-            SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(
-                                    "select balance from bench_wide where id=?")),
+            SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &id, 0,
+                             nullptr);
+            SQLExecDirect(stmt,
+                          reinterpret_cast<SQLCHAR*>(
+                              const_cast<char*>("select balance from bench_wide where id=?")),
                           SQL_NTS);
             SQLBIGINT balance = 0;
             SQLLEN indicator = 0;
@@ -86,16 +98,19 @@ double rawRoundTripMs(const QString& connectionString, int calls)
     return ms / calls;
 }
 
-void singleRowRoundTrip(bench::Context& context)
-{
+void singleRowRoundTrip(bench::Context& context) {
     constexpr int calls = 3000;
     const double raw = rawRoundTripMs(context.connectionString, calls);
-    const double layer = bench::medianMs(3, [&] {
-        for (int i = 0; i < calls; ++i) {
-            context.conn.scalar(data::Statement::of(QStringLiteral("select balance from bench_wide where id=?"),
-                                                    1 + (i * 7919) % kRows));
-        }
-    }) / calls;
+    const double layer =
+        bench::medianMs(3,
+                        [&] {
+                            for (int i = 0; i < calls; ++i) {
+                                context.conn.scalar(data::Statement::of(
+                                    QStringLiteral("select balance from bench_wide where id=?"),
+                                    1 + (i * 7919) % kRows));
+                            }
+                        }) /
+        calls;
     context.report(QStringLiteral("single_row_round_trip_layer_ms"), layer, QStringLiteral("ms"));
     context.report(QStringLiteral("single_row_round_trip_raw_odbc_ms"), raw, QStringLiteral("ms"));
     context.ratio(QStringLiteral("single_row_round_trip_vs_raw_odbc"), layer / raw);

@@ -31,13 +31,11 @@ constexpr int kRows = 200000;
 // Messages would wait for a click that never comes: print them instead.
 class PrintingDialogs final : public app::Dialogs {
 public:
-    app::MsgResult message(QWidget*, const app::MessageRequest& request) override
-    {
+    app::MsgResult message(QWidget*, const app::MessageRequest& request) override {
         std::fprintf(stderr, "message: %s\n", qPrintable(request.text));
         return request.defaultButton;
     }
-    std::optional<QString> input(QWidget*, const app::InputRequest&) override
-    {
+    std::optional<QString> input(QWidget*, const app::InputRequest&) override {
         return std::nullopt;
     }
 };
@@ -45,16 +43,14 @@ public:
 // Keeps the exported file's path instead of opening a spreadsheet application.
 class KeepingLauncher final : public app::Launcher {
 public:
-    bool open(const QString& fileOrUrl) override
-    {
+    bool open(const QString& fileOrUrl) override {
         opened = fileOrUrl;
         return true;
     }
     QString opened;
 };
 
-void generateLedger(bench::Context& context)
-{
+void generateLedger(bench::Context& context) {
     context.adminSql(
         QStringLiteral(
             "delete from tb_store; delete from tb_part;"
@@ -84,8 +80,7 @@ void generateLedger(bench::Context& context)
 }
 
 // Bytes of every value as text, as the server sends it: the raw size of the result.
-double rawResultBytes(bench::Context& context, const QString& statement)
-{
+double rawResultBytes(bench::Context& context, const QString& statement) {
     const QStringList fields{"Part_NO",   "Part_Name",  "actions",     "min_qty",   "balance",
                              "isbalance", "location",   "ref_no",      "fill_date", "staff",
                              "aj_rsn",    "safety_num", "goods_model", "mk_name"};
@@ -98,8 +93,7 @@ double rawResultBytes(bench::Context& context, const QString& statement)
         .toDouble();
 }
 
-long residentKiB()
-{
+long residentKiB() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
@@ -110,8 +104,7 @@ long residentKiB()
     return 0;
 }
 
-void movementList(bench::Context& context)
-{
+void movementList(bench::Context& context) {
     generateLedger(context);
 
     PrintingDialogs dialogs;

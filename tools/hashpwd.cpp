@@ -4,8 +4,7 @@
 #include <iostream>
 #include <string>
 
-int main()
-{
+int main() {
     std::string line;
     if (!std::getline(std::cin, line) || line.empty()) {
         std::cerr << "usage: korvane_hashpwd < file-with-password\n";

@@ -10,25 +10,24 @@ namespace {
 QString folderOverride;
 }
 
-AppState& state()
-{
+AppState& state() {
     static AppState instance;
     return instance;
 }
 
-data::Connection& db()
-{
+data::Connection& db() {
     AppState& s = state();
     if (!s.conn)
         throw data::DbError(QStringLiteral("The connection is not open."), QStringLiteral("08003"));
     return *s.conn;
 }
 
-QString ApplicationFolder()
-{
+QString ApplicationFolder() {
     return folderOverride.isEmpty() ? QCoreApplication::applicationDirPath() : folderOverride;
 }
 
-void setApplicationFolder(const QString& folder) { folderOverride = folder; }
+void setApplicationFolder(const QString& folder) {
+    folderOverride = folder;
+}
 
 } // namespace app

@@ -13,8 +13,8 @@ namespace app {
 // The client's global state: written by the windows that own each value, read by all.
 struct AppState {
     std::unique_ptr<data::Connection> conn; // the one shared connection
-    QString sqlText;                         // last statement text a handler ran (diagnostics)
-    data::Recordset msgRs;                   // message texts, id > 280
+    QString sqlText;                        // last statement text a handler ran (diagnostics)
+    data::Recordset msgRs;                  // message texts, id > 280
     QStringList langCols{QStringLiteral("eng"), QStringLiteral("chs"), QStringLiteral("cht")};
     short langIndex = 2; // 1 eng, 2 chs, 3 cht
     QString curUserId;

@@ -12,12 +12,12 @@ namespace app {
 
 namespace {
 
-QWidget* CreateWindow(const QString& windowName)
-{
+QWidget* CreateWindow(const QString& windowName) {
     using Factory = QWidget* (*)(const QString&);
     static constexpr Factory factories[] = {
-        windows::CreateUsersWindow,       windows::CreateLedgerWindow,  windows::CreateCurrencyWindow,
-        windows::CreateCorrectionsWindow, windows::CreateQueriesWindow,
+        windows::CreateUsersWindow,    windows::CreateLedgerWindow,
+        windows::CreateCurrencyWindow, windows::CreateCorrectionsWindow,
+        windows::CreateQueriesWindow,
     };
     for (Factory factory : factories) {
         if (QWidget* window = factory(windowName))
@@ -28,8 +28,7 @@ QWidget* CreateWindow(const QString& windowName)
 
 } // namespace
 
-QWidget* FindChildWindow(const QString& windowName)
-{
+QWidget* FindChildWindow(const QString& windowName) {
     if (MdiFrmMain* main = ExistingMainWindow()) {
         const QList<QMdiSubWindow*> subWindows = main->mdiArea()->subWindowList();
         for (QMdiSubWindow* sub : subWindows) {
@@ -46,8 +45,7 @@ QWidget* FindChildWindow(const QString& windowName)
     return nullptr;
 }
 
-QWidget* OpenChildWindow(const QString& windowName)
-{
+QWidget* OpenChildWindow(const QString& windowName) {
     if (QWidget* open = FindChildWindow(windowName)) {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(open->parentWidget()))
             sub->mdiArea()->setActiveSubWindow(sub);
@@ -80,8 +78,7 @@ QWidget* OpenChildWindow(const QString& windowName)
     return window;
 }
 
-void PlaceChild(QWidget* window, int leftTwips, int topTwips)
-{
+void PlaceChild(QWidget* window, int leftTwips, int topTwips) {
     QWidget* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
     if (frame)
         frame->move(Twips(leftTwips), Twips(topTwips));

@@ -19,9 +19,7 @@ void setClock(Clock* implementation); // not owned; nullptr restores the system 
 class FixedClock final : public Clock {
 public:
     explicit FixedClock(QDateTime start)
-        : m_now(std::move(start))
-    {
-    }
+        : m_now(std::move(start)) {}
     QDateTime now() const override { return m_now; }
     void sleep(int milliseconds) override { m_now = m_now.addMSecs(milliseconds); }
     void set(const QDateTime& value) { m_now = value; }

@@ -7,8 +7,7 @@ namespace app {
 
 namespace {
 
-QMessageBox::StandardButton toQt(MsgResult result)
-{
+QMessageBox::StandardButton toQt(MsgResult result) {
     switch (result) {
     case MsgResult::Ok:
         return QMessageBox::Ok;
@@ -24,8 +23,7 @@ QMessageBox::StandardButton toQt(MsgResult result)
     return QMessageBox::Ok;
 }
 
-QMessageBox::StandardButtons buttonsOf(MsgButtons buttons)
-{
+QMessageBox::StandardButtons buttonsOf(MsgButtons buttons) {
     switch (buttons) {
     case MsgButtons::Ok:
         return QMessageBox::Ok;
@@ -41,8 +39,7 @@ QMessageBox::StandardButtons buttonsOf(MsgButtons buttons)
     return QMessageBox::Ok;
 }
 
-QMessageBox::Icon iconOf(MsgIcon icon)
-{
+QMessageBox::Icon iconOf(MsgIcon icon) {
     switch (icon) {
     case MsgIcon::None:
         return QMessageBox::NoIcon;
@@ -60,10 +57,9 @@ QMessageBox::Icon iconOf(MsgIcon icon)
 
 class QtDialogs final : public Dialogs {
 public:
-    MsgResult message(QWidget* parent, const MessageRequest& request) override
-    {
-        QMessageBox box(iconOf(request.icon), request.title, request.text, buttonsOf(request.buttons),
-                        parent);
+    MsgResult message(QWidget* parent, const MessageRequest& request) override {
+        QMessageBox box(iconOf(request.icon), request.title, request.text,
+                        buttonsOf(request.buttons), parent);
         box.setDefaultButton(toQt(request.defaultButton));
         switch (box.exec()) {
         case QMessageBox::Cancel:
@@ -79,8 +75,7 @@ public:
         }
     }
 
-    std::optional<QString> input(QWidget* parent, const InputRequest& request) override
-    {
+    std::optional<QString> input(QWidget* parent, const InputRequest& request) override {
         bool ok = false;
         const QString answer = QInputDialog::getText(parent, request.title, request.prompt,
                                                      QLineEdit::Normal, request.defaultText, &ok);
@@ -90,8 +85,7 @@ public:
     }
 };
 
-QtDialogs& qtDialogs()
-{
+QtDialogs& qtDialogs() {
     static QtDialogs instance;
     return instance;
 }
@@ -100,19 +94,21 @@ Dialogs* installed = nullptr;
 
 } // namespace
 
-Dialogs& dialogs() { return installed ? *installed : qtDialogs(); }
+Dialogs& dialogs() {
+    return installed ? *installed : qtDialogs();
+}
 
-void setDialogs(Dialogs* implementation) { installed = implementation; }
+void setDialogs(Dialogs* implementation) {
+    installed = implementation;
+}
 
 MsgResult MsgBox(QWidget* parent, const QString& text, const QString& title, MsgIcon icon,
-                 MsgButtons buttons, MsgResult defaultButton)
-{
+                 MsgButtons buttons, MsgResult defaultButton) {
     return dialogs().message(parent, MessageRequest{text, title, icon, buttons, defaultButton});
 }
 
 std::optional<QString> InputBox(QWidget* parent, const QString& prompt, const QString& title,
-                                const QString& defaultText)
-{
+                                const QString& defaultText) {
     return dialogs().input(parent, InputRequest{prompt, title, defaultText});
 }
 

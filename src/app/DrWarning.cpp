@@ -31,8 +31,7 @@ struct Captions {
     const char* page;
 };
 
-const Captions& captionsFor(int langIndex)
-{
+const Captions& captionsFor(int langIndex) {
     static const Captions english{"Part No",
                                   "Part Name",
                                   "Balance",
@@ -64,8 +63,7 @@ const Captions& captionsFor(int langIndex)
 } // namespace
 
 DrWarning::DrWarning()
-    : Report(QStringLiteral("DrWarning"))
-{
+    : Report(QStringLiteral("DrWarning")) {
     const TextStyle head{16, true, Qt::AlignCenter};
     const TextStyle columnLeft{10.5, true, Qt::AlignLeft | Qt::AlignVCenter};
     const TextStyle columnRight{10.5, true, Qt::AlignRight | Qt::AlignVCenter};
@@ -103,8 +101,7 @@ DrWarning::DrWarning()
     sec5.addLine(QStringLiteral("Line2"), QRectF(0, 1, width, 0));
 }
 
-void DrWarning::DataReport_Initialize()
-{
+void DrWarning::DataReport_Initialize() {
     AppState& s = state();
     // Captions first: they title the error box when the statement fails.
     const Captions& c = captionsFor(s.langIndex);
@@ -130,8 +127,7 @@ void DrWarning::DataReport_Initialize()
     bindField(QStringLiteral("fldsafetynum"), QStringLiteral("safety_num"));
 }
 
-QWidget* ShowDrWarning(QWidget* owner)
-{
+QWidget* ShowDrWarning(QWidget* owner) {
     if (report::ReportPreview* open = report::FindPreview(QStringLiteral("DrWarning"))) {
         open->showNormal();
         open->raise();

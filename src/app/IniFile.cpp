@@ -15,8 +15,7 @@ struct IniText {
     QString newline = QStringLiteral("\n");
 };
 
-IniText load(const QString& path)
-{
+IniText load(const QString& path) {
     IniText ini;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -30,8 +29,7 @@ IniText load(const QString& path)
     return ini;
 }
 
-bool isSectionLine(const QString& line, QString* name = nullptr)
-{
+bool isSectionLine(const QString& line, QString* name = nullptr) {
     const QString trimmed = line.trimmed();
     if (!trimmed.startsWith(QLatin1Char('[')))
         return false;
@@ -43,8 +41,7 @@ bool isSectionLine(const QString& line, QString* name = nullptr)
     return true;
 }
 
-bool keyOf(const QString& line, QString* key, QString* value)
-{
+bool keyOf(const QString& line, QString* key, QString* value) {
     const qsizetype eq = line.indexOf(QLatin1Char('='));
     if (eq < 0 || line.trimmed().startsWith(QLatin1Char(';')))
         return false;
@@ -54,8 +51,7 @@ bool keyOf(const QString& line, QString* key, QString* value)
 }
 
 // First and one-past-last line of a section's body; -1 when the section is absent.
-std::pair<int, int> sectionRange(const QStringList& lines, const QString& section)
-{
+std::pair<int, int> sectionRange(const QStringList& lines, const QString& section) {
     for (int i = 0; i < lines.size(); ++i) {
         QString name;
         if (!isSectionLine(lines[i], &name) || name.compare(section, Qt::CaseInsensitive) != 0)
@@ -70,8 +66,7 @@ std::pair<int, int> sectionRange(const QStringList& lines, const QString& sectio
 
 } // namespace
 
-QString ReadIniValue(const QString& section, const QString& key, const QString& path)
-{
+QString ReadIniValue(const QString& section, const QString& key, const QString& path) {
     const IniText ini = load(path);
     const auto [begin, end] = sectionRange(ini.lines, section);
     for (int i = begin; i >= 0 && i < end; ++i) {
@@ -79,7 +74,8 @@ QString ReadIniValue(const QString& section, const QString& key, const QString& 
         QString value;
         if (!keyOf(ini.lines[i], &name, &value) || name.compare(key, Qt::CaseInsensitive) != 0)
             continue;
-        if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+        if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) &&
+            value.endsWith(QLatin1Char('"')))
             value = value.mid(1, value.size() - 2);
         return value.left(kMaxValueLength);
     }
@@ -87,8 +83,7 @@ QString ReadIniValue(const QString& section, const QString& key, const QString& 
 }
 
 bool WriteIniValue(const QString& section, const QString& key, const QString& value,
-                   const QString& path)
-{
+                   const QString& path) {
     IniText ini = load(path);
     const QString entry = key + QLatin1Char('=') + value;
     auto [begin, end] = sectionRange(ini.lines, section);

@@ -10,8 +10,7 @@ namespace {
 
 class DesktopLauncher final : public Launcher {
 public:
-    bool open(const QString& fileOrUrl) override
-    {
+    bool open(const QString& fileOrUrl) override {
         const QUrl url = QFileInfo::exists(fileOrUrl) ? QUrl::fromLocalFile(fileOrUrl)
                                                       : QUrl(fileOrUrl, QUrl::StrictMode);
         return url.isValid() && QDesktopServices::openUrl(url);
@@ -22,12 +21,13 @@ Launcher* installed = nullptr;
 
 } // namespace
 
-Launcher& launcher()
-{
+Launcher& launcher() {
     static DesktopLauncher desktop;
     return installed ? *installed : desktop;
 }
 
-void setLauncher(Launcher* implementation) { installed = implementation; }
+void setLauncher(Launcher* implementation) {
+    installed = implementation;
+}
 
 } // namespace app

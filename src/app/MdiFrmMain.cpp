@@ -31,7 +31,9 @@
 #include <vector>
 
 // The pictures are compiled into the static library; nothing else would pull them in.
-static void InitToolbarPictures() { Q_INIT_RESOURCE(resources); }
+static void InitToolbarPictures() {
+    Q_INIT_RESOURCE(resources);
+}
 
 namespace app {
 
@@ -39,8 +41,7 @@ namespace {
 
 QPointer<MdiFrmMain> mainWindow;
 
-std::vector<std::function<void()>>& captionSetResets()
-{
+std::vector<std::function<void()>>& captionSetResets() {
     static std::vector<std::function<void()>> resets;
     return resets;
 }
@@ -52,8 +53,7 @@ constexpr int kImageWarningDim = 61;
 constexpr int kImageWarningLit = 62;
 
 // The text of a message row, or nothing when the row is missing (status-bar labels).
-QString MsgTextOrEmpty(int id)
-{
+QString MsgTextOrEmpty(int id) {
     try {
         return MsgText(id);
     } catch (const data::DbError&) {
@@ -61,24 +61,21 @@ QString MsgTextOrEmpty(int id)
     }
 }
 
-QAction* addItem(QMenu* menu, const char* name, const QString& caption, bool visible = true)
-{
+QAction* addItem(QMenu* menu, const char* name, const QString& caption, bool visible = true) {
     QAction* action = menu->addAction(caption);
     action->setObjectName(QString::fromLatin1(name));
     action->setVisible(visible);
     return action;
 }
 
-QAction* addSeparator(QMenu* menu, const char* name, bool visible = true)
-{
+QAction* addSeparator(QMenu* menu, const char* name, bool visible = true) {
     QAction* action = menu->addSeparator();
     action->setObjectName(QString::fromLatin1(name));
     action->setVisible(visible);
     return action;
 }
 
-QMenu* addMenu(QMenuBar* bar, QWidget* owner, const char* name, const QString& caption)
-{
+QMenu* addMenu(QMenuBar* bar, QWidget* owner, const char* name, const QString& caption) {
     auto* menu = new QMenu(caption, owner);
     menu->setObjectName(QString::fromLatin1(name));
     menu->menuAction()->setObjectName(QString::fromLatin1(name));
@@ -87,8 +84,7 @@ QMenu* addMenu(QMenuBar* bar, QWidget* owner, const char* name, const QString& c
 }
 
 // The online help address is a workstation setting; only web addresses are opened.
-QString OnlineHelpAddress()
-{
+QString OnlineHelpAddress() {
     const QString configured =
         ReadIniValue(QStringLiteral("HelpInfo"), QStringLiteral("onlineHelp"), state().configPath)
             .trimmed();
@@ -102,18 +98,18 @@ QString OnlineHelpAddress()
 
 } // namespace
 
-double TimerReading() { return clock().now().time().msecsSinceStartOfDay() / 1000.0; }
+double TimerReading() {
+    return clock().now().time().msecsSinceStartOfDay() / 1000.0;
+}
 
-void AddCaptionSetReset(std::function<void()> reset)
-{
+void AddCaptionSetReset(std::function<void()> reset) {
     captionSetResets().push_back(std::move(reset));
 }
 
 // ---------------------------------------------------------------------------------- creation
 
 MdiFrmMain::MdiFrmMain(QWidget* parent)
-    : QMainWindow(parent)
-{
+    : QMainWindow(parent) {
     setObjectName(QStringLiteral("MdiFrmMain"));
     setAttribute(Qt::WA_DeleteOnClose);
     m_mdiArea = new QMdiArea(this);
@@ -141,8 +137,7 @@ MdiFrmMain::MdiFrmMain(QWidget* parent)
 
 MdiFrmMain::~MdiFrmMain() = default;
 
-void MdiFrmMain::BuildMenus()
-{
+void MdiFrmMain::BuildMenus() {
     QMenuBar* bar = menuBar();
 
     QMenu* info = addMenu(bar, this, "mnuInfoMgr", QStringLiteral("物品资料"));
@@ -253,8 +248,7 @@ void MdiFrmMain::BuildMenus()
         connect(action, &QAction::triggered, this, handler);
 }
 
-void MdiFrmMain::BuildToolbar()
-{
+void MdiFrmMain::BuildToolbar() {
     InitToolbarPictures();
     imlToolbarIcons.insert(kImageAdd, QIcon(QStringLiteral(":/toolbar/add.png")));
     imlToolbarIcons.insert(kImageFind, QIcon(QStringLiteral(":/toolbar/find.png")));
@@ -284,8 +278,7 @@ void MdiFrmMain::BuildToolbar()
     }
 }
 
-void MdiFrmMain::BuildStatusBar()
-{
+void MdiFrmMain::BuildStatusBar() {
     StatusBar1 = statusBar();
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     for (int panel = 1; panel <= 3; ++panel) {
@@ -303,23 +296,19 @@ void MdiFrmMain::BuildStatusBar()
     m_panels[1]->setText(QStringLiteral("KorvaneV5.0"));
 }
 
-QAction* MdiFrmMain::toolbarButton(int index) const
-{
+QAction* MdiFrmMain::toolbarButton(int index) const {
     return index >= 1 && index <= 4 ? m_buttons[static_cast<std::size_t>(index)] : nullptr;
 }
 
-int MdiFrmMain::toolbarImage(int index) const
-{
+int MdiFrmMain::toolbarImage(int index) const {
     return index >= 1 && index <= 4 ? m_buttonImages[static_cast<std::size_t>(index)] : 0;
 }
 
-QString MdiFrmMain::panelText(int panel) const
-{
+QString MdiFrmMain::panelText(int panel) const {
     return panel >= 1 && panel <= 3 ? m_panels[static_cast<std::size_t>(panel)]->text() : QString();
 }
 
-void MdiFrmMain::SetButtonImage(int index, int image)
-{
+void MdiFrmMain::SetButtonImage(int index, int image) {
     m_buttonImages[static_cast<std::size_t>(index)] = image;
     if (QAction* button = m_buttons[static_cast<std::size_t>(index)])
         button->setIcon(imlToolbarIcons.value(image));
@@ -327,15 +316,13 @@ void MdiFrmMain::SetButtonImage(int index, int image)
 
 // --------------------------------------------------------------------------------------- load
 
-void MdiFrmMain::ShowStatusUser()
-{
+void MdiFrmMain::ShowStatusUser() {
     AppState& s = state();
     m_panels[2]->setText(MsgTextOrEmpty(287) + s.curUserId);
     m_panels[3]->setText(MsgTextOrEmpty(288) + NowStamp());
 }
 
-void MdiFrmMain::MDIForm_Load()
-{
+void MdiFrmMain::MDIForm_Load() {
     AppState& s = state();
     ShowStatusUser();
     ApplyRoleMenus();
@@ -353,8 +340,7 @@ void MdiFrmMain::MDIForm_Load()
     mnuLang3->setEnabled(false);
 }
 
-void MdiFrmMain::ApplyRoleMenus()
-{
+void MdiFrmMain::ApplyRoleMenus() {
     const short role = state().curRole;
     if (role == 3) {
         for (QAction* item :
@@ -371,8 +357,7 @@ void MdiFrmMain::ApplyRoleMenus()
     }
 }
 
-void MdiFrmMain::MnuTolbar(short lang)
-{
+void MdiFrmMain::MnuTolbar(short lang) {
     mnuLang1->setChecked(lang == 1);
     mnuLang2->setChecked(lang == 2);
     mnuLang3->setChecked(lang != 1 && lang != 2);
@@ -391,8 +376,7 @@ void MdiFrmMain::MnuTolbar(short lang)
     }
 }
 
-void MdiFrmMain::mnuLang2_Click()
-{
+void MdiFrmMain::mnuLang2_Click() {
     AppState& s = state();
     for (const auto& reset : captionSetResets())
         reset();
@@ -413,16 +397,16 @@ void MdiFrmMain::mnuLang2_Click()
 
 // -------------------------------------------------------------------------------- commands
 
-void MdiFrmMain::ShowListWindow(short mode)
-{
+void MdiFrmMain::ShowListWindow(short mode) {
     state().schMode = mode;
     OpenChildWindow(QStringLiteral("FrmPtSchListMH"));
 }
 
-void MdiFrmMain::mnuInfoInput_Click() { OpenChildWindow(QStringLiteral("FrmPtNewIN")); }
+void MdiFrmMain::mnuInfoInput_Click() {
+    OpenChildWindow(QStringLiteral("FrmPtNewIN"));
+}
 
-void MdiFrmMain::mnuInfoSchEditDel_Click()
-{
+void MdiFrmMain::mnuInfoSchEditDel_Click() {
     // The catalogue always starts afresh from the menu.
     if (QWidget* open = FindChildWindow(QStringLiteral("FrmSchInfoINa"))) {
         QWidget* frame = qobject_cast<QMdiSubWindow*>(open->parentWidget());
@@ -435,33 +419,65 @@ void MdiFrmMain::mnuInfoSchEditDel_Click()
     OpenChildWindow(QStringLiteral("FrmSchInfoINa"));
 }
 
-void MdiFrmMain::mnuInData_Click() { OpenChildWindow(QStringLiteral("FrmPtIN")); }
-void MdiFrmMain::mnuInSch_Click() { ShowListWindow(0); }
-void MdiFrmMain::mnuOutData_Click() { OpenChildWindow(QStringLiteral("FrmPtOUT")); }
-void MdiFrmMain::mnuOutSch_Click() { ShowListWindow(1); }
-void MdiFrmMain::mnuBackData_Click() { OpenChildWindow(QStringLiteral("FrmPtBACK")); }
-void MdiFrmMain::mnuBackSch_Click() { ShowListWindow(2); }
-void MdiFrmMain::mnuAdjustData_Click() { OpenChildWindow(QStringLiteral("FrmPtAdjust")); }
-void MdiFrmMain::mnuAdjustSch_Click() { ShowListWindow(3); }
-void MdiFrmMain::mnuStkStakLeft_Click() { OpenChildWindow(QStringLiteral("FrmPtSchTotalMH")); }
-void MdiFrmMain::MnuStkStatnn_Click() { OpenChildWindow(QStringLiteral("FrmStkStaknnf")); }
-void MdiFrmMain::mnuMoneyTotalSch_Click() { OpenChildWindow(QStringLiteral("FrmMoneySchTotalMH")); }
-void MdiFrmMain::mnuMoneyListSch_Click() { OpenChildWindow(QStringLiteral("FrmMoneySchListMH")); }
-void MdiFrmMain::mnuWarning_Click() { ShowDrWarning(this); }
-void MdiFrmMain::mnuUserRight_Click() { OpenChildWindow(QStringLiteral("FrmUserRight")); }
-void MdiFrmMain::mnuRgTime_Click() { users::ChangeTimeLimit(this); }
-void MdiFrmMain::mnuExchange_Click() { OpenChildWindow(QStringLiteral("FrmSettingRate")); }
+void MdiFrmMain::mnuInData_Click() {
+    OpenChildWindow(QStringLiteral("FrmPtIN"));
+}
+void MdiFrmMain::mnuInSch_Click() {
+    ShowListWindow(0);
+}
+void MdiFrmMain::mnuOutData_Click() {
+    OpenChildWindow(QStringLiteral("FrmPtOUT"));
+}
+void MdiFrmMain::mnuOutSch_Click() {
+    ShowListWindow(1);
+}
+void MdiFrmMain::mnuBackData_Click() {
+    OpenChildWindow(QStringLiteral("FrmPtBACK"));
+}
+void MdiFrmMain::mnuBackSch_Click() {
+    ShowListWindow(2);
+}
+void MdiFrmMain::mnuAdjustData_Click() {
+    OpenChildWindow(QStringLiteral("FrmPtAdjust"));
+}
+void MdiFrmMain::mnuAdjustSch_Click() {
+    ShowListWindow(3);
+}
+void MdiFrmMain::mnuStkStakLeft_Click() {
+    OpenChildWindow(QStringLiteral("FrmPtSchTotalMH"));
+}
+void MdiFrmMain::MnuStkStatnn_Click() {
+    OpenChildWindow(QStringLiteral("FrmStkStaknnf"));
+}
+void MdiFrmMain::mnuMoneyTotalSch_Click() {
+    OpenChildWindow(QStringLiteral("FrmMoneySchTotalMH"));
+}
+void MdiFrmMain::mnuMoneyListSch_Click() {
+    OpenChildWindow(QStringLiteral("FrmMoneySchListMH"));
+}
+void MdiFrmMain::mnuWarning_Click() {
+    ShowDrWarning(this);
+}
+void MdiFrmMain::mnuUserRight_Click() {
+    OpenChildWindow(QStringLiteral("FrmUserRight"));
+}
+void MdiFrmMain::mnuRgTime_Click() {
+    users::ChangeTimeLimit(this);
+}
+void MdiFrmMain::mnuExchange_Click() {
+    OpenChildWindow(QStringLiteral("FrmSettingRate"));
+}
 
-void MdiFrmMain::mnuchgPwd_Click()
-{
+void MdiFrmMain::mnuchgPwd_Click() {
     state().pwdFormMode = false;
     OpenChildWindow(QStringLiteral("FrmChgPwd"));
 }
 
-void MdiFrmMain::Toolbar1_ButtonClick(int index) { ToolbarAction(index); }
+void MdiFrmMain::Toolbar1_ButtonClick(int index) {
+    ToolbarAction(index);
+}
 
-void MdiFrmMain::ToolbarAction(int index)
-{
+void MdiFrmMain::ToolbarAction(int index) {
     switch (index) {
     case 1:
         OpenChildWindow(QStringLiteral("FrmPtNewIN"));
@@ -478,8 +494,7 @@ void MdiFrmMain::ToolbarAction(int index)
 }
 
 // Arrangement 1 stacks the windows one above the other, 2 sets them side by side.
-void MdiFrmMain::ArrangeChildren(int arrangement)
-{
+void MdiFrmMain::ArrangeChildren(int arrangement) {
     QList<QMdiSubWindow*> children;
     const QList<QMdiSubWindow*> all = m_mdiArea->subWindowList(QMdiArea::StackingOrder);
     for (QMdiSubWindow* sub : all) {
@@ -506,31 +521,35 @@ void MdiFrmMain::ArrangeChildren(int arrangement)
     }
 }
 
-void MdiFrmMain::mnuWindow0_Click() { m_mdiArea->cascadeSubWindows(); }
-void MdiFrmMain::mnuWindow1_Click() { ArrangeChildren(1); }
-void MdiFrmMain::mnuWindow2_Click() { ArrangeChildren(2); }
+void MdiFrmMain::mnuWindow0_Click() {
+    m_mdiArea->cascadeSubWindows();
+}
+void MdiFrmMain::mnuWindow1_Click() {
+    ArrangeChildren(1);
+}
+void MdiFrmMain::mnuWindow2_Click() {
+    ArrangeChildren(2);
+}
 
-void MdiFrmMain::mnuHelpExp_Click()
-{
+void MdiFrmMain::mnuHelpExp_Click() {
     launcher().open(ApplicationFolder() + QStringLiteral("/index.htm"));
 }
 
-void MdiFrmMain::mnuHelpOnLine_Click() { launcher().open(OnlineHelpAddress()); }
+void MdiFrmMain::mnuHelpOnLine_Click() {
+    launcher().open(OnlineHelpAddress());
+}
 
-void MdiFrmMain::mnuLogOut_Click()
-{
+void MdiFrmMain::mnuLogOut_Click() {
     state().loggingOut = true;
     close();
 }
 
-void MdiFrmMain::mnuStarExit_Click()
-{
+void MdiFrmMain::mnuStarExit_Click() {
     state().loggingOut = false;
     close();
 }
 
-void MdiFrmMain::closeEvent(QCloseEvent* event)
-{
+void MdiFrmMain::closeEvent(QCloseEvent* event) {
     AppState& s = state();
     if (s.programEnded) {
         event->accept();
@@ -560,8 +579,7 @@ void MdiFrmMain::closeEvent(QCloseEvent* event)
 
 // ------------------------------------------------------------------------------------- alert
 
-void MdiFrmMain::setInterval()
-{
+void MdiFrmMain::setInterval() {
     AppState& s = state();
     if (s.belowSafety) {
         Timer1->start(100);
@@ -575,8 +593,7 @@ void MdiFrmMain::setInterval()
     }
 }
 
-void MdiFrmMain::Timer1_Timer()
-{
+void MdiFrmMain::Timer1_Timer() {
     AppState& s = state();
     if (!s.belowSafety)
         Timer1->stop();
@@ -611,8 +628,7 @@ void MdiFrmMain::Timer1_Timer()
 
 // ------------------------------------------------------------------------------------ access
 
-MdiFrmMain* MainWindow()
-{
+MdiFrmMain* MainWindow() {
     if (!mainWindow) {
         mainWindow = new MdiFrmMain;
         mainWindow->MDIForm_Load();
@@ -620,6 +636,8 @@ MdiFrmMain* MainWindow()
     return mainWindow;
 }
 
-MdiFrmMain* ExistingMainWindow() { return mainWindow; }
+MdiFrmMain* ExistingMainWindow() {
+    return mainWindow;
+}
 
 } // namespace app

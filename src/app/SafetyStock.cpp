@@ -6,25 +6,21 @@
 
 namespace app {
 
-qint64 CountBelowSafety(data::Connection& connection)
-{
+qint64 CountBelowSafety(data::Connection& connection) {
     return connection.scalar(data::Statement(QString::fromLatin1(kBelowSafetyCountSql)))
         .toLongLong();
 }
 
-bool AnyBelowSafety(data::Connection& connection)
-{
+bool AnyBelowSafety(data::Connection& connection) {
     // Stops at the first current balance below its safety stock instead of counting them all.
     return connection
                .scalar(data::Statement(QStringLiteral(
                    "select exists(select 1 FROM tb_store a , tb_part b where  b.part_no=a.part_no "
                    "and isBalance='Y' and balance<safety_num) as num")))
-               .toLongLong()
-           >= 1;
+               .toLongLong() >= 1;
 }
 
-void RefreshSafetyWarning()
-{
+void RefreshSafetyWarning() {
     AppState& s = state();
     s.belowSafety = AnyBelowSafety(db());
     if (MdiFrmMain* main = ExistingMainWindow())

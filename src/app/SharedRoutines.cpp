@@ -8,10 +8,11 @@
 
 namespace app {
 
-QString GetMachineName() { return QSysInfo::machineHostName().trimmed(); }
+QString GetMachineName() {
+    return QSysInfo::machineHostName().trimmed();
+}
 
-bool ConfigFileExists()
-{
+bool ConfigFileExists() {
     AppState& s = state();
     try {
         const QFileInfo info(s.configPath);
@@ -26,16 +27,14 @@ bool ConfigFileExists()
     }
 }
 
-QString NowStamp()
-{
+QString NowStamp() {
     const QDateTime now = clock().now();
     if (!now.isValid())
         return QStringLiteral("2000-1-1");
     return now.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
-QString CleanSqlText(QString& text)
-{
+QString CleanSqlText(QString& text) {
     text.replace(QLatin1Char(','), QChar(0xFF0C));
     text.replace(QLatin1Char('\''), QChar(0x201C));
     text.replace(QLatin1Char('('), QChar(0xFF08));
@@ -43,8 +42,7 @@ QString CleanSqlText(QString& text)
     return text;
 }
 
-QString CleanSqlText(const QString& text)
-{
+QString CleanSqlText(const QString& text) {
     QString copy = text;
     return CleanSqlText(copy);
 }

@@ -15,6 +15,8 @@ QString CleanSqlText(QString& text);
 QString CleanSqlText(const QString& text);
 
 // Converts twips (1440 per inch) to device-independent pixels at 96 dpi.
-constexpr int Twips(int twips) { return twips / 15; }
+constexpr int Twips(int twips) {
+    return twips / 15;
+}
 
 } // namespace app

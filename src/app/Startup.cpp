@@ -23,14 +23,12 @@ namespace app {
 
 namespace {
 
-std::unique_ptr<QLockFile>& instanceLock()
-{
+std::unique_ptr<QLockFile>& instanceLock() {
     static std::unique_ptr<QLockFile> lock;
     return lock;
 }
 
-bool AnotherInstanceRuns()
-{
+bool AnotherInstanceRuns() {
     auto& lock = instanceLock();
     if (lock && lock->isLocked())
         return false;
@@ -40,20 +38,20 @@ bool AnotherInstanceRuns()
 }
 
 // Lets the workstation's data source live beside the executable when none is configured.
-void UseLocalDataSourceFiles()
-{
+void UseLocalDataSourceFiles() {
     const QString folder = ApplicationFolder();
-    if (qEnvironmentVariableIsEmpty("ODBCINI") && QFileInfo::exists(folder + QStringLiteral("/odbc.ini"))) {
+    if (qEnvironmentVariableIsEmpty("ODBCINI") &&
+        QFileInfo::exists(folder + QStringLiteral("/odbc.ini"))) {
         qputenv("ODBCINI", QFile::encodeName(folder + QStringLiteral("/odbc.ini")));
         if (qEnvironmentVariableIsEmpty("ODBCSYSINI"))
             qputenv("ODBCSYSINI", QFile::encodeName(folder));
     }
 }
 
-void LoadMessageTexts()
-{
+void LoadMessageTexts() {
     AppState& s = state();
-    s.msgRs = s.conn->query(data::Statement(QStringLiteral("select id,eng,chs from tb_lang where id>280")));
+    s.msgRs = s.conn->query(
+        data::Statement(QStringLiteral("select id,eng,chs from tb_lang where id>280")));
     data::Recordset limit = s.conn->query(
         data::Statement(QStringLiteral("select chgErrDays as num from tb_role where role_id=3")));
     limit.moveFirst();
@@ -62,23 +60,22 @@ void LoadMessageTexts()
 
 } // namespace
 
-QString InstanceLockPath()
-{
+QString InstanceLockPath() {
     const QByteArray folder = QDir(ApplicationFolder()).absolutePath().toUtf8();
     const QString key = QString::fromLatin1(
         QCryptographicHash::hash(folder, QCryptographicHash::Sha1).toHex().left(16));
     return QDir::temp().filePath(QStringLiteral("korvane-client-%1.lock").arg(key));
 }
 
-void ReleaseInstanceLock() { instanceLock().reset(); }
+void ReleaseInstanceLock() {
+    instanceLock().reset();
+}
 
-void ShowStartupError(const QString& text)
-{
+void ShowStartupError(const QString& text) {
     MsgBox(nullptr, text, QString::fromLatin1(kClientTitle), MsgIcon::Critical);
 }
 
-void EndProgram(int exitCode)
-{
+void EndProgram(int exitCode) {
     state().programEnded = true;
     const QList<QWidget*> windows = QApplication::topLevelWidgets();
     for (QWidget* window : windows)
@@ -86,28 +83,30 @@ void EndProgram(int exitCode)
     QCoreApplication::exit(exitCode);
 }
 
-void OpenConnection(const QString& serverName)
-{
+void OpenConnection(const QString& serverName) {
     AppState& s = state();
     // The data source, account and password are settings of the workstation, not of the program.
     QString dsn = ReadIniValue(QStringLiteral("ServerInfo"), QStringLiteral("dsn"), s.configPath);
     if (dsn.trimmed().isEmpty())
         dsn = QStringLiteral("zuvado");
-    const QString uid = ReadIniValue(QStringLiteral("ServerInfo"), QStringLiteral("uid"), s.configPath);
-    const QString pwd = ReadIniValue(QStringLiteral("ServerInfo"), QStringLiteral("pwd"), s.configPath);
+    const QString uid =
+        ReadIniValue(QStringLiteral("ServerInfo"), QStringLiteral("uid"), s.configPath);
+    const QString pwd =
+        ReadIniValue(QStringLiteral("ServerInfo"), QStringLiteral("pwd"), s.configPath);
     auto conn = std::make_unique<data::Connection>();
     try {
-        conn->open(data::Connection::connectionString(dsn.trimmed(), serverName.trimmed(), uid, pwd), 15);
+        conn->open(
+            data::Connection::connectionString(dsn.trimmed(), serverName.trimmed(), uid, pwd), 15);
         s.conn = std::move(conn);
     } catch (const data::DbError&) {
-        s.pendingMsg = QStringLiteral("数据库连接失败,请检查:\r\n\r\n1)ODBC配置是否正确.\r\n"
-                                      "2)网络连接是否正常.\r\n3)服务器是否启动.\r\n如果不能解决,请访问 ")
-                       + QString::fromLatin1(kVendorAddress) + QStringLiteral(" 获取更多信息.");
+        s.pendingMsg =
+            QStringLiteral("数据库连接失败,请检查:\r\n\r\n1)ODBC配置是否正确.\r\n"
+                           "2)网络连接是否正常.\r\n3)服务器是否启动.\r\n如果不能解决,请访问 ") +
+            QString::fromLatin1(kVendorAddress) + QStringLiteral(" 获取更多信息.");
     }
 }
 
-bool InitApp()
-{
+bool InitApp() {
     AppState& s = state();
     s.pendingMsg.clear();
     if (AnotherInstanceRuns()) {
@@ -123,8 +122,10 @@ bool InitApp()
         EndProgram(1);
         return false;
     }
-    s.serverName = ReadIniValue(QStringLiteral("ServerInfo"), QStringLiteral("serverName"), s.configPath);
-    s.lastUser = ReadIniValue(QStringLiteral("LoginInfo"), QStringLiteral("lastUser"), s.configPath);
+    s.serverName =
+        ReadIniValue(QStringLiteral("ServerInfo"), QStringLiteral("serverName"), s.configPath);
+    s.lastUser =
+        ReadIniValue(QStringLiteral("LoginInfo"), QStringLiteral("lastUser"), s.configPath);
     if (s.serverName.trimmed().isEmpty()) {
         MsgBox(nullptr, QStringLiteral("配置文件不存在或被损坏."), QStringLiteral("KorvaneV5.0"),
                MsgIcon::Critical);
@@ -150,8 +151,7 @@ bool InitApp()
     return true;
 }
 
-int Main()
-{
+int Main() {
     UseLocalDataSourceFiles();
     auto* splash = new frmSplash;
     splash->show();

@@ -17,8 +17,7 @@ namespace {
 
 // The caption for one key: set only when exactly one row has it.
 bool captionFor(data::Recordset& rows, const QString& keyColumn, const QString& key,
-                const QString& langColumn, QString* caption)
-{
+                const QString& langColumn, QString* caption) {
     rows.setFilter(data::Filter::equals(keyColumn, key));
     if (rows.recordCount() != 1)
         return false;
@@ -28,8 +27,7 @@ bool captionFor(data::Recordset& rows, const QString& keyColumn, const QString& 
 }
 
 void captionTabs(data::Recordset& rows, QTabWidget* tabs, const QString& keyColumn,
-                 const QString& langColumn)
-{
+                 const QString& langColumn) {
     for (int t = 0; t < tabs->count(); ++t) {
         QString caption;
         if (captionFor(rows, keyColumn, tabs->objectName() + QLatin1Char('_') + QString::number(t),
@@ -41,8 +39,8 @@ void captionTabs(data::Recordset& rows, QTabWidget* tabs, const QString& keyColu
 } // namespace
 
 void LoadCaptions(data::Connection& conn, QWidget* window, const QString& table,
-                  const QString& windowColumn, const QString& keyColumn, const QString& langColumn)
-{
+                  const QString& windowColumn, const QString& keyColumn,
+                  const QString& langColumn) {
     try {
         const QString name = window->objectName();
         // Table and column names are the client's own constants; the window name is bound.
@@ -59,10 +57,11 @@ void LoadCaptions(data::Connection& conn, QWidget* window, const QString& table,
                 captionTabs(rows, tabs, keyColumn, langColumn);
                 continue;
             }
-            const bool captioned = qobject_cast<QPushButton*>(control)
-                                   || qobject_cast<QRadioButton*>(control)
-                                   || qobject_cast<QLabel*>(control) || qobject_cast<QAction*>(control);
-            if (!captioned || !captionFor(rows, keyColumn, control->objectName(), langColumn, &caption))
+            const bool captioned =
+                qobject_cast<QPushButton*>(control) || qobject_cast<QRadioButton*>(control) ||
+                qobject_cast<QLabel*>(control) || qobject_cast<QAction*>(control);
+            if (!captioned ||
+                !captionFor(rows, keyColumn, control->objectName(), langColumn, &caption))
                 continue;
             if (auto* label = qobject_cast<QLabel*>(control))
                 label->setText(caption);
@@ -76,8 +75,7 @@ void LoadCaptions(data::Connection& conn, QWidget* window, const QString& table,
     }
 }
 
-void LoadCaptions(QWidget* window)
-{
+void LoadCaptions(QWidget* window) {
     AppState& s = state();
     if (!s.conn)
         return;
@@ -85,8 +83,7 @@ void LoadCaptions(QWidget* window)
                  QStringLiteral("ctrlname"), s.langColumn());
 }
 
-QString MsgText(int id)
-{
+QString MsgText(int id) {
     AppState& s = state();
     s.msgRs.setFilter(data::Filter::equals(QStringLiteral("id"), id));
     if (s.msgRs.recordCount() == 0)
@@ -97,8 +94,7 @@ QString MsgText(int id)
 }
 
 MsgResult ShowMsgById(QWidget* window, int id, MsgIcon icon, MsgButtons buttons,
-                      MsgResult defaultButton)
-{
+                      MsgResult defaultButton) {
     return MsgBox(window, MsgText(id), window ? window->windowTitle() : QString(), icon, buttons,
                   defaultButton);
 }

@@ -26,8 +26,7 @@ namespace app {
 
 namespace {
 
-QPixmap loginPicture()
-{
+QPixmap loginPicture() {
     QPixmap picture(96, 96);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
@@ -44,8 +43,7 @@ QPixmap loginPicture()
 } // namespace
 
 frmLogin::frmLogin(QWidget* parent)
-    : QWidget(parent)
-{
+    : QWidget(parent) {
     setObjectName(QStringLiteral("frmLogin"));
     setAttribute(Qt::WA_DeleteOnClose);
 
@@ -87,16 +85,14 @@ frmLogin::frmLogin(QWidget* parent)
     connect(cmdCancel, &QPushButton::clicked, this, &frmLogin::cmdCancel_Click);
 }
 
-void frmLogin::Form_Load()
-{
+void frmLogin::Form_Load() {
     AppState& s = state();
     s.langIndex = 2;
     txtUserID->setText(s.lastUser);
     setWindowTitle(QString::fromLatin1(kClientTitle));
 }
 
-bool frmLogin::eventFilter(QObject* watched, QEvent* event)
-{
+bool frmLogin::eventFilter(QObject* watched, QEvent* event) {
     auto* box = qobject_cast<QLineEdit*>(watched);
     if (box && event->type() == QEvent::FocusIn) {
         // Select after the focus change has settled, or the click would undo the selection.
@@ -114,30 +110,32 @@ bool frmLogin::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void frmLogin::cmdCancel_Click() { EndProgram(0); }
+void frmLogin::cmdCancel_Click() {
+    EndProgram(0);
+}
 
-void frmLogin::NewUserRecordset() { m_userRs = data::Recordset(); }
+void frmLogin::NewUserRecordset() {
+    m_userRs = data::Recordset();
+}
 
-bool frmLogin::CheckPassword(const QString& typed)
-{
+bool frmLogin::CheckPassword(const QString& typed) {
     const QVariant stored = m_userRs.field(QStringLiteral("pwd"));
     if (stored.isNull() && typed.isEmpty())
         return true;
     return !stored.isNull() && PasswordMatches(stored.toString(), typed);
 }
 
-void frmLogin::UpgradeStoredPassword(const QString& typed)
-{
+void frmLogin::UpgradeStoredPassword(const QString& typed) {
     const QVariant stored = m_userRs.field(QStringLiteral("pwd"));
     if (stored.isNull() || IsPasswordHash(stored.toString()))
         return;
     // An older row kept the password in plain text: replace it with its hash now that it matched.
     db().execute(data::Statement::of(QStringLiteral("update tb_user set pwd=? where user_id=?"),
-                                     HashPassword(typed), m_userRs.text(QStringLiteral("user_id"))));
+                                     HashPassword(typed),
+                                     m_userRs.text(QStringLiteral("user_id"))));
 }
 
-void frmLogin::cmdOK_Click()
-{
+void frmLogin::cmdOK_Click() {
     AppState& s = state();
     try {
         const QString user = txtUserID->text().trimmed();
@@ -145,12 +143,13 @@ void frmLogin::cmdOK_Click()
             ShowMsgById(this, 283, MsgIcon::Exclamation);
             return;
         }
-        s.sqlText = QStringLiteral("select * from tb_user where status='Y' order by user_name desc");
+        s.sqlText =
+            QStringLiteral("select * from tb_user where status='Y' order by user_name desc");
         NewUserRecordset();
         m_userRs = db().query(data::Statement(s.sqlText));
         // The typed text is data: it is compared, never parsed as filter syntax.
-        m_userRs.setFilter(data::Filter::equals(QStringLiteral("user_name"), user)
-                           || data::Filter::equals(QStringLiteral("user_id"), user));
+        m_userRs.setFilter(data::Filter::equals(QStringLiteral("user_name"), user) ||
+                           data::Filter::equals(QStringLiteral("user_id"), user));
         if (m_userRs.recordCount() != 1)
             return;
         const QString typed = TxtPwd->text().trimmed();
@@ -166,8 +165,7 @@ void frmLogin::cmdOK_Click()
     }
 }
 
-void frmLogin::CompleteLogin()
-{
+void frmLogin::CompleteLogin() {
     AppState& s = state();
     s.curUserId = m_userRs.text(QStringLiteral("user_ID"));
     s.curUserName = m_userRs.text(QStringLiteral("user_name"));
@@ -178,13 +176,13 @@ void frmLogin::CompleteLogin()
     MdiFrmMain* main = MainWindow();
     main->setInterval();
     s.lastUser = s.curUserId;
-    WriteIniValue(QStringLiteral("LoginInfo"), QStringLiteral("lastUser"), s.curUserId, s.configPath);
+    WriteIniValue(QStringLiteral("LoginInfo"), QStringLiteral("lastUser"), s.curUserId,
+                  s.configPath);
     main->show();
     close();
 }
 
-frmLogin* ShowLoginWindow()
-{
+frmLogin* ShowLoginWindow() {
     auto* login = new frmLogin;
     login->Form_Load();
     login->show();

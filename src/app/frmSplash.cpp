@@ -13,8 +13,7 @@ namespace app {
 
 namespace {
 
-QPixmap splashPicture()
-{
+QPixmap splashPicture() {
     QPixmap picture(480, 260);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -56,8 +55,7 @@ QPixmap splashPicture()
 } // namespace
 
 frmSplash::frmSplash(QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
-{
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("frmSplash"));
     setWindowTitle(QStringLiteral("KorvaneV5.0 Client"));
     picture = new QLabel(this);

@@ -5,8 +5,7 @@
 namespace app::windows {
 
 // The windows of this subsystem, built and loaded by name.
-QWidget* CreateCorrectionsWindow(const QString& windowName)
-{
+QWidget* CreateCorrectionsWindow(const QString& windowName) {
     Q_UNUSED(windowName)
     return nullptr;
 }

@@ -17,8 +17,7 @@ namespace data {
 
 namespace {
 
-SQLHENV environment()
-{
+SQLHENV environment() {
     static SQLHENV env = [] {
         SQLHENV handle = SQL_NULL_HENV;
         SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &handle);
@@ -35,8 +34,7 @@ struct Diagnostics {
     bool hasNativeError = false;
 };
 
-Diagnostics readDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
-{
+Diagnostics readDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
     Diagnostics diag;
     for (SQLSMALLINT record = 1;; ++record) {
         SQLCHAR state[6] = {};
@@ -60,11 +58,11 @@ Diagnostics readDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
     return diag;
 }
 
-QString passwordOf(const QString& connectionString)
-{
+QString passwordOf(const QString& connectionString) {
     for (const QString& part : connectionString.split(QLatin1Char(';'))) {
         const qsizetype eq = part.indexOf(QLatin1Char('='));
-        if (eq > 0 && part.left(eq).trimmed().compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0)
+        if (eq > 0 &&
+            part.left(eq).trimmed().compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0)
             return part.mid(eq + 1);
     }
     return {};
@@ -81,8 +79,7 @@ struct ParamBuffer {
 class StatementHandle {
 public:
     explicit StatementHandle(SQLHDBC dbc) { SQLAllocHandle(SQL_HANDLE_STMT, dbc, &m_handle); }
-    ~StatementHandle()
-    {
+    ~StatementHandle() {
         if (m_handle != SQL_NULL_HSTMT)
             SQLFreeHandle(SQL_HANDLE_STMT, m_handle);
     }
@@ -94,8 +91,7 @@ private:
     SQLHSTMT m_handle = SQL_NULL_HSTMT;
 };
 
-QByteArray textOf(const QVariant& value)
-{
+QByteArray textOf(const QVariant& value) {
     switch (value.typeId()) {
     case QMetaType::QDate:
         return value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
@@ -108,8 +104,7 @@ QByteArray textOf(const QVariant& value)
     }
 }
 
-void bindParameters(SQLHSTMT stmt, const QVariantList& params, std::vector<ParamBuffer>& buffers)
-{
+void bindParameters(SQLHSTMT stmt, const QVariantList& params, std::vector<ParamBuffer>& buffers) {
     buffers.resize(static_cast<std::size_t>(params.size()));
     for (qsizetype i = 0; i < params.size(); ++i) {
         const QVariant& value = params[i];
@@ -143,9 +138,10 @@ void bindParameters(SQLHSTMT stmt, const QVariantList& params, std::vector<Param
             default:
                 buffer.text = textOf(value);
                 buffer.indicator = buffer.text.size();
-                rc = SQLBindParameter(stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
-                                      static_cast<SQLULEN>(std::max<qsizetype>(buffer.text.size(), 1)),
-                                      0, buffer.text.data(), buffer.indicator, &buffer.indicator);
+                rc = SQLBindParameter(
+                    stmt, number, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                    static_cast<SQLULEN>(std::max<qsizetype>(buffer.text.size(), 1)), 0,
+                    buffer.text.data(), buffer.indicator, &buffer.indicator);
                 break;
             }
         }
@@ -164,8 +160,7 @@ struct ColumnPlan {
     bool isLong = false;
 };
 
-ColumnPlan planColumn(SQLSMALLINT sqlType, SQLULEN size)
-{
+ColumnPlan planColumn(SQLSMALLINT sqlType, SQLULEN size) {
     ColumnPlan plan;
     switch (sqlType) {
     case SQL_BIT:
@@ -215,9 +210,8 @@ ColumnPlan planColumn(SQLSMALLINT sqlType, SQLULEN size)
     return plan;
 }
 
-void appendCell(Recordset::Column& column, const ColumnPlan& plan, std::size_t row, const char* cell,
-                SQLLEN indicator)
-{
+void appendCell(Recordset::Column& column, const ColumnPlan& plan, std::size_t row,
+                const char* cell, SQLLEN indicator) {
     const bool isNull = indicator == SQL_NULL_DATA;
     if (isNull)
         column.setNull(row, true);
@@ -241,8 +235,8 @@ void appendCell(Recordset::Column& column, const ColumnPlan& plan, std::size_t r
         SQL_TIMESTAMP_STRUCT ts{};
         if (!isNull)
             std::memcpy(&ts, cell, sizeof(ts));
-        column.integers.push_back(isNull ? 0 : packDateTime(ts.year, ts.month, ts.day, ts.hour,
-                                                            ts.minute, ts.second));
+        column.integers.push_back(
+            isNull ? 0 : packDateTime(ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second));
         return;
     }
     case ColumnKind::Decimal:
@@ -254,13 +248,15 @@ void appendCell(Recordset::Column& column, const ColumnPlan& plan, std::size_t r
 }
 
 // Sizes the text arenas from the first block, so a large result is not copied while it grows.
-void reserveTextArenas(std::vector<Recordset::Column>& columns, SQLULEN sampleRows, SQLLEN expectedRows)
-{
+void reserveTextArenas(std::vector<Recordset::Column>& columns, SQLULEN sampleRows,
+                       SQLLEN expectedRows) {
     for (auto& column : columns) {
         if (column.kind != ColumnKind::Text && column.kind != ColumnKind::Decimal)
             continue;
-        const double perRow = static_cast<double>(column.arena.size()) / static_cast<double>(sampleRows);
-        column.arena.reserve(static_cast<std::size_t>(perRow * 1.05 * static_cast<double>(expectedRows)) + 64);
+        const double perRow =
+            static_cast<double>(column.arena.size()) / static_cast<double>(sampleRows);
+        column.arena.reserve(
+            static_cast<std::size_t>(perRow * 1.05 * static_cast<double>(expectedRows)) + 64);
     }
 }
 
@@ -270,15 +266,16 @@ void reserveTextArenas(std::vector<Recordset::Column>& columns, SQLULEN sampleRo
 
 Connection::Connection() = default;
 
-Connection::~Connection() { close(); }
+Connection::~Connection() {
+    close();
+}
 
 QString Connection::connectionString(const QString& dsn, const QString& server, const QString& uid,
-                                     const QString& pwd)
-{
+                                     const QString& pwd) {
     // Values with ';' or braces would change the string's meaning: brace them as ODBC allows.
     auto quoted = [](const QString& value) {
-        if (!value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('{'))
-            && !value.contains(QLatin1Char('}')) && value.trimmed() == value)
+        if (!value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('{')) &&
+            !value.contains(QLatin1Char('}')) && value.trimmed() == value)
             return value;
         QString escaped = value;
         escaped.replace(QLatin1String("}"), QLatin1String("}}"));
@@ -288,8 +285,7 @@ QString Connection::connectionString(const QString& dsn, const QString& server, 
         .arg(quoted(dsn), quoted(server), quoted(uid), quoted(pwd));
 }
 
-void Connection::open(const QString& connectionString, int loginTimeoutSeconds)
-{
+void Connection::open(const QString& connectionString, int loginTimeoutSeconds) {
     close();
     m_connectionString = connectionString;
     m_loginTimeout = loginTimeoutSeconds;
@@ -301,8 +297,9 @@ void Connection::open(const QString& connectionString, int loginTimeoutSeconds)
     QByteArray text = connectionString.toUtf8();
     SQLCHAR out[1024];
     SQLSMALLINT outLength = 0;
-    const SQLRETURN rc = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
-                                          SQL_NTS, out, sizeof(out), &outLength, SQL_DRIVER_NOPROMPT);
+    const SQLRETURN rc =
+        SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, out,
+                         sizeof(out), &outLength, SQL_DRIVER_NOPROMPT);
     std::fill(text.begin(), text.end(), '\0');
     std::memset(out, 0, sizeof(out));
     if (!SQL_SUCCEEDED(rc)) {
@@ -323,8 +320,7 @@ void Connection::open(const QString& connectionString, int loginTimeoutSeconds)
         "'ERROR_FOR_DIVISION_BY_ZERO','NO_ZERO_DATE','NO_ZERO_IN_DATE')")));
 }
 
-void Connection::close()
-{
+void Connection::close() {
     if (!m_dbc)
         return;
     SQLDisconnect(m_dbc);
@@ -333,8 +329,7 @@ void Connection::close()
     m_inTransaction = false;
 }
 
-void Connection::ensureUsable()
-{
+void Connection::ensureUsable() {
     // After a dropped link the old handle keeps failing; reopen, but only between units of work.
     if (m_broken && !m_inTransaction && !m_connectionString.isEmpty())
         open(m_connectionString, m_loginTimeout);
@@ -342,8 +337,7 @@ void Connection::ensureUsable()
         throw DbError(QStringLiteral("The connection is not open."), QStringLiteral("08003"));
 }
 
-void Connection::fail(short handleType, void* handle, const QString& statement)
-{
+void Connection::fail(short handleType, void* handle, const QString& statement) {
     const Diagnostics diag = readDiagnostics(handleType, handle);
     DbError error(diag.text.isEmpty() ? QStringLiteral("Unknown database error.") : diag.text,
                   diag.sqlState, diag.nativeError, statement);
@@ -352,8 +346,7 @@ void Connection::fail(short handleType, void* handle, const QString& statement)
     throw error;
 }
 
-bool Connection::run(void* stmt, const Statement& statement)
-{
+bool Connection::run(void* stmt, const Statement& statement) {
     std::vector<ParamBuffer> buffers;
     bindParameters(stmt, statement.params(), buffers);
     QByteArray sql = statement.sql().toUtf8();
@@ -371,8 +364,7 @@ bool Connection::run(void* stmt, const Statement& statement)
     return true;
 }
 
-qint64 Connection::execute(const Statement& statement)
-{
+qint64 Connection::execute(const Statement& statement) {
     ensureUsable();
     StatementHandle stmt(m_dbc);
     if (!run(stmt.get(), statement))
@@ -382,8 +374,7 @@ qint64 Connection::execute(const Statement& statement)
     return rows;
 }
 
-Recordset Connection::query(const Statement& statement)
-{
+Recordset Connection::query(const Statement& statement) {
     ensureUsable();
     StatementHandle stmt(m_dbc);
     run(stmt.get(), statement);
@@ -404,8 +395,8 @@ Recordset Connection::query(const Statement& statement)
         SQLULEN size = 0;
         SQLSMALLINT digits = 0;
         SQLSMALLINT nullable = 0;
-        SQLDescribeCol(stmt.get(), static_cast<SQLUSMALLINT>(i + 1), name, sizeof(name), &nameLength,
-                       &sqlType, &size, &digits, &nullable);
+        SQLDescribeCol(stmt.get(), static_cast<SQLUSMALLINT>(i + 1), name, sizeof(name),
+                       &nameLength, &sqlType, &size, &digits, &nullable);
         auto& column = columns[static_cast<std::size_t>(i)];
         column.name = QString::fromUtf8(reinterpret_cast<const char*>(name));
         plans[static_cast<std::size_t>(i)] = planColumn(sqlType, size);
@@ -452,32 +443,34 @@ Recordset Connection::query(const Statement& statement)
                 SQLLEN indicator = 0;
                 if (plan.kind == ColumnKind::Text || plan.kind == ColumnKind::Decimal) {
                     for (;;) {
-                        rc = SQLGetData(stmt.get(), static_cast<SQLUSMALLINT>(i + 1), SQL_C_CHAR,
-                                        piece.data(), static_cast<SQLLEN>(piece.size()), &indicator);
+                        rc =
+                            SQLGetData(stmt.get(), static_cast<SQLUSMALLINT>(i + 1), SQL_C_CHAR,
+                                       piece.data(), static_cast<SQLLEN>(piece.size()), &indicator);
                         if (rc == SQL_NO_DATA)
                             break;
                         if (!SQL_SUCCEEDED(rc))
                             fail(SQL_HANDLE_STMT, stmt.get(), statement.sql());
                         if (indicator == SQL_NULL_DATA)
                             break;
-                        const bool more = indicator == SQL_NO_TOTAL
-                                          || indicator >= static_cast<SQLLEN>(piece.size());
-                        cell.append(piece.data(), more ? piece.size() - 1
-                                                       : static_cast<std::size_t>(indicator));
+                        const bool more = indicator == SQL_NO_TOTAL ||
+                                          indicator >= static_cast<SQLLEN>(piece.size());
+                        cell.append(piece.data(),
+                                    more ? piece.size() - 1 : static_cast<std::size_t>(indicator));
                         if (!more)
                             break;
                     }
                     const bool isNull = indicator == SQL_NULL_DATA;
-                    appendCell(columns[static_cast<std::size_t>(i)], plan, static_cast<std::size_t>(rowCount), cell.data(),
+                    appendCell(columns[static_cast<std::size_t>(i)], plan,
+                               static_cast<std::size_t>(rowCount), cell.data(),
                                isNull ? SQL_NULL_DATA : static_cast<SQLLEN>(cell.size()));
                 } else {
                     alignas(8) char buffer[64];
-                    rc = SQLGetData(stmt.get(), static_cast<SQLUSMALLINT>(i + 1), plan.cType, buffer,
-                                    sizeof(buffer), &indicator);
+                    rc = SQLGetData(stmt.get(), static_cast<SQLUSMALLINT>(i + 1), plan.cType,
+                                    buffer, sizeof(buffer), &indicator);
                     if (!SQL_SUCCEEDED(rc))
                         fail(SQL_HANDLE_STMT, stmt.get(), statement.sql());
-                    appendCell(columns[static_cast<std::size_t>(i)], plan, static_cast<std::size_t>(rowCount), buffer,
-                               indicator);
+                    appendCell(columns[static_cast<std::size_t>(i)], plan,
+                               static_cast<std::size_t>(rowCount), buffer, indicator);
                 }
             }
             ++rowCount;
@@ -492,16 +485,19 @@ Recordset Connection::query(const Statement& statement)
     std::vector<std::unique_ptr<char[]>> cellBuffers(static_cast<std::size_t>(columnCount));
     std::vector<std::vector<SQLLEN>> indicators(static_cast<std::size_t>(columnCount));
     SQLULEN fetched = 0;
-    SQLSetStmtAttr(stmt.get(), SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
-    SQLSetStmtAttr(stmt.get(), SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rowsPerFetch), 0);
+    SQLSetStmtAttr(stmt.get(), SQL_ATTR_ROW_BIND_TYPE,
+                   reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
+    SQLSetStmtAttr(stmt.get(), SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rowsPerFetch),
+                   0);
     SQLSetStmtAttr(stmt.get(), SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
     for (SQLSMALLINT i = 0; i < columnCount; ++i) {
         const auto c = static_cast<std::size_t>(i);
         const ColumnPlan& plan = plans[c];
-        cellBuffers[c] = std::make_unique<char[]>(static_cast<std::size_t>(plan.width) * rowsPerFetch);
+        cellBuffers[c] =
+            std::make_unique<char[]>(static_cast<std::size_t>(plan.width) * rowsPerFetch);
         indicators[c].resize(rowsPerFetch);
-        rc = SQLBindCol(stmt.get(), static_cast<SQLUSMALLINT>(i + 1), plan.cType, cellBuffers[c].get(),
-                        plan.width, indicators[c].data());
+        rc = SQLBindCol(stmt.get(), static_cast<SQLUSMALLINT>(i + 1), plan.cType,
+                        cellBuffers[c].get(), plan.width, indicators[c].data());
         if (!SQL_SUCCEEDED(rc))
             fail(SQL_HANDLE_STMT, stmt.get(), statement.sql());
     }
@@ -514,8 +510,8 @@ Recordset Connection::query(const Statement& statement)
             const char* base = cellBuffers[c].get();
             for (SQLULEN row = 0; row < fetched; ++row) {
                 SQLLEN indicator = indicators[c][row];
-                if ((plan.kind == ColumnKind::Text || plan.kind == ColumnKind::Decimal)
-                    && indicator != SQL_NULL_DATA && indicator >= plan.width)
+                if ((plan.kind == ColumnKind::Text || plan.kind == ColumnKind::Decimal) &&
+                    indicator != SQL_NULL_DATA && indicator >= plan.width)
                     throw DbError(QStringLiteral("A value of column %1 is longer than the driver "
                                                  "announced.")
                                       .arg(columns[c].name),
@@ -537,25 +533,23 @@ Recordset Connection::query(const Statement& statement)
     return result;
 }
 
-QVariant Connection::scalar(const Statement& statement)
-{
+QVariant Connection::scalar(const Statement& statement) {
     Recordset rows = query(statement);
     if (rows.isEmpty() || rows.columnCount() == 0)
         return {};
     return rows.value(0, 0);
 }
 
-void Connection::setAutocommit(bool on)
-{
-    const SQLRETURN rc = SQLSetConnectAttr(
-        m_dbc, SQL_ATTR_AUTOCOMMIT,
-        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)), 0);
+void Connection::setAutocommit(bool on) {
+    const SQLRETURN rc = SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT,
+                                           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(
+                                               on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)),
+                                           0);
     if (!SQL_SUCCEEDED(rc))
         fail(SQL_HANDLE_DBC, m_dbc, QString());
 }
 
-void Connection::beginTransaction()
-{
+void Connection::beginTransaction() {
     ensureUsable();
     if (m_inTransaction)
         throw DbError(QStringLiteral("A transaction is already open on this connection."));
@@ -563,8 +557,7 @@ void Connection::beginTransaction()
     m_inTransaction = true;
 }
 
-void Connection::commit()
-{
+void Connection::commit() {
     if (!m_inTransaction)
         return;
     const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT);
@@ -581,8 +574,7 @@ void Connection::commit()
     setAutocommit(true);
 }
 
-void Connection::rollback()
-{
+void Connection::rollback() {
     if (!m_inTransaction || !m_dbc)
         return;
     m_inTransaction = false;
@@ -592,27 +584,23 @@ void Connection::rollback()
                           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_ON)), 0);
 }
 
-qint64 Connection::serverThreadId()
-{
+qint64 Connection::serverThreadId() {
     return scalar(Statement(QStringLiteral("select connection_id()"))).toLongLong();
 }
 
 // ---------------------------------------------------------------- Transaction
 
 Transaction::Transaction(Connection& connection)
-    : m_connection(connection)
-{
+    : m_connection(connection) {
     m_connection.beginTransaction();
 }
 
-Transaction::~Transaction()
-{
+Transaction::~Transaction() {
     if (!m_done)
         m_connection.rollback();
 }
 
-void Transaction::commit()
-{
+void Transaction::commit() {
     m_done = true;
     m_connection.commit();
 }

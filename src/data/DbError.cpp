@@ -8,13 +8,11 @@ DbError::DbError(const QString& description, const QString& sqlState, int native
     , m_description(description)
     , m_sqlState(sqlState)
     , m_nativeError(nativeError)
-    , m_statement(statement)
-{
-}
+    , m_statement(statement) {}
 
-bool DbError::isConnectionLost() const
-{
-    // 2006 server has gone away, 2013 lost connection, 2002/2003 cannot connect; 08xxx link failures.
+bool DbError::isConnectionLost() const {
+    // 2006 server has gone away, 2013 lost connection, 2002/2003 cannot connect; 08xxx link
+    // failures.
     static constexpr int lostCodes[] = {2002, 2003, 2006, 2013, 2055};
     for (int code : lostCodes) {
         if (m_nativeError == code)

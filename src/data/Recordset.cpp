@@ -18,45 +18,41 @@ constexpr std::int64_t kDay = 1000000;
 constexpr std::int64_t kMonth = 100000000;
 constexpr std::int64_t kYear = 10000000000;
 
-int threeWay(auto a, auto b) { return a < b ? -1 : (b < a ? 1 : 0); }
+int threeWay(auto a, auto b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
 
-QString utf8(std::string_view bytes)
-{
+QString utf8(std::string_view bytes) {
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
 } // namespace
 
-std::int64_t packDateTime(int y, int mo, int d, int h, int mi, int s)
-{
+std::int64_t packDateTime(int y, int mo, int d, int h, int mi, int s) {
     return y * kYear + mo * kMonth + d * kDay + h * kHour + mi * kMinute + s * kSecond;
 }
 
-std::int64_t packDateTime(const QDateTime& value)
-{
+std::int64_t packDateTime(const QDateTime& value) {
     const QDate date = value.date();
     const QTime time = value.time();
     return packDateTime(date.year(), date.month(), date.day(), time.hour(), time.minute(),
                         time.second());
 }
 
-QDate unpackDate(std::int64_t packed)
-{
+QDate unpackDate(std::int64_t packed) {
     return QDate(static_cast<int>(packed / kYear), static_cast<int>(packed / kMonth % 100),
                  static_cast<int>(packed / kDay % 100));
 }
 
-QDateTime unpackDateTime(std::int64_t packed)
-{
-    return QDateTime(unpackDate(packed),
-                     QTime(static_cast<int>(packed / kHour % 100),
-                           static_cast<int>(packed / kMinute % 100), static_cast<int>(packed % 100)));
+QDateTime unpackDateTime(std::int64_t packed) {
+    return QDateTime(unpackDate(packed), QTime(static_cast<int>(packed / kHour % 100),
+                                               static_cast<int>(packed / kMinute % 100),
+                                               static_cast<int>(packed % 100)));
 }
 
 // ---------------------------------------------------------------- Column
 
-void Recordset::Column::setNull(std::size_t row, bool null)
-{
+void Recordset::Column::setNull(std::size_t row, bool null) {
     if (!null && row >= nulls.size())
         return;
     if (row >= nulls.size())
@@ -64,8 +60,7 @@ void Recordset::Column::setNull(std::size_t row, bool null)
     nulls[row] = null ? 1 : 0;
 }
 
-std::string_view Recordset::Column::text(std::size_t row) const
-{
+std::string_view Recordset::Column::text(std::size_t row) const {
     if (!edited.empty()) {
         const auto it = edited.find(row);
         if (it != edited.end())
@@ -75,35 +70,30 @@ std::string_view Recordset::Column::text(std::size_t row) const
     return std::string_view(arena).substr(begin, ends[row] - begin);
 }
 
-void Recordset::Column::appendText(const char* bytes, std::size_t length)
-{
+void Recordset::Column::appendText(const char* bytes, std::size_t length) {
     arena.append(bytes, length);
     ends.push_back(static_cast<std::uint32_t>(arena.size()));
 }
 
 // ---------------------------------------------------------------- Filter
 
-Filter Filter::equals(const QString& column, const QVariant& value)
-{
+Filter Filter::equals(const QString& column, const QVariant& value) {
     return compare(column, FilterCondition::Op::Equal, value);
 }
 
-Filter Filter::compare(const QString& column, FilterCondition::Op op, const QVariant& value)
-{
+Filter Filter::compare(const QString& column, FilterCondition::Op op, const QVariant& value) {
     Filter filter;
     filter.m_groups.append(QList<FilterCondition>{FilterCondition{column, op, value}});
     return filter;
 }
 
-Filter Filter::operator||(const Filter& other) const
-{
+Filter Filter::operator||(const Filter& other) const {
     Filter result = *this;
     result.m_groups += other.m_groups;
     return result;
 }
 
-Filter Filter::operator&&(const Filter& other) const
-{
+Filter Filter::operator&&(const Filter& other) const {
     if (isEmpty())
         return other;
     if (other.isEmpty())
@@ -118,25 +108,26 @@ Filter Filter::operator&&(const Filter& other) const
 
 // ---------------------------------------------------------------- shape and cells
 
-QString Recordset::columnName(int column) const { return columnAt(column).name; }
+QString Recordset::columnName(int column) const {
+    return columnAt(column).name;
+}
 
-ColumnKind Recordset::columnKind(int column) const { return columnAt(column).kind; }
+ColumnKind Recordset::columnKind(int column) const {
+    return columnAt(column).kind;
+}
 
-int Recordset::columnIndex(const QString& name) const
-{
+int Recordset::columnIndex(const QString& name) const {
     return m_index.value(name.trimmed().toLower(), -1);
 }
 
-const Recordset::Column& Recordset::columnAt(int column) const
-{
+const Recordset::Column& Recordset::columnAt(int column) const {
     if (column < 0 || column >= columnCount())
         throw DbError(QStringLiteral("Item cannot be found in the collection corresponding to the "
                                      "requested name or ordinal."));
     return m_columns[static_cast<std::size_t>(column)];
 }
 
-int Recordset::requireColumn(const QString& name) const
-{
+int Recordset::requireColumn(const QString& name) const {
     const int column = columnIndex(name);
     if (column < 0)
         throw DbError(QStringLiteral("Item cannot be found in the collection corresponding to the "
@@ -145,26 +136,22 @@ int Recordset::requireColumn(const QString& name) const
     return column;
 }
 
-int Recordset::rowAt(int viewRow) const
-{
+int Recordset::rowAt(int viewRow) const {
     if (viewRow < 0 || viewRow >= recordCount())
         throw DbError(QStringLiteral("Either BOF or EOF is True, or the current record has been "
                                      "deleted. Requested operation requires a current record."));
     return m_view[static_cast<std::size_t>(viewRow)];
 }
 
-bool Recordset::isNull(int viewRow, int column) const
-{
+bool Recordset::isNull(int viewRow, int column) const {
     return columnAt(column).isNull(static_cast<std::size_t>(rowAt(viewRow)));
 }
 
-QVariant Recordset::value(int viewRow, int column) const
-{
+QVariant Recordset::value(int viewRow, int column) const {
     return storedValue(rowAt(viewRow), column);
 }
 
-QVariant Recordset::storedValue(int row, int column) const
-{
+QVariant Recordset::storedValue(int row, int column) const {
     const Column& c = columnAt(column);
     const auto r = static_cast<std::size_t>(row);
     if (c.isNull(r))
@@ -185,13 +172,11 @@ QVariant Recordset::storedValue(int row, int column) const
     return {};
 }
 
-std::int64_t Recordset::integerAt(int viewRow, int column) const
-{
+std::int64_t Recordset::integerAt(int viewRow, int column) const {
     return columnAt(column).integers[static_cast<std::size_t>(rowAt(viewRow))];
 }
 
-double Recordset::doubleAt(int viewRow, int column) const
-{
+double Recordset::doubleAt(int viewRow, int column) const {
     const Column& c = columnAt(column);
     const auto r = static_cast<std::size_t>(rowAt(viewRow));
     switch (c.kind) {
@@ -206,8 +191,7 @@ double Recordset::doubleAt(int viewRow, int column) const
     }
 }
 
-std::string_view Recordset::bytesAt(int viewRow, int column) const
-{
+std::string_view Recordset::bytesAt(int viewRow, int column) const {
     const Column& c = columnAt(column);
     const auto r = static_cast<std::size_t>(rowAt(viewRow));
     if (c.ends.empty())
@@ -215,8 +199,7 @@ std::string_view Recordset::bytesAt(int viewRow, int column) const
     return c.text(r);
 }
 
-QString Recordset::displayText(int viewRow, int column) const
-{
+QString Recordset::displayText(int viewRow, int column) const {
     const Column& c = columnAt(column);
     const auto r = static_cast<std::size_t>(rowAt(viewRow));
     if (c.isNull(r))
@@ -237,21 +220,19 @@ QString Recordset::displayText(int viewRow, int column) const
     return {};
 }
 
-std::size_t Recordset::memoryBytes() const
-{
+std::size_t Recordset::memoryBytes() const {
     std::size_t bytes = m_view.capacity() * sizeof(int) + m_deleted.capacity();
     for (const Column& c : m_columns) {
-        bytes += c.integers.capacity() * sizeof(std::int64_t) + c.doubles.capacity() * sizeof(double)
-                 + c.arena.capacity() + c.ends.capacity() * sizeof(std::uint32_t)
-                 + c.nulls.capacity();
+        bytes += c.integers.capacity() * sizeof(std::int64_t) +
+                 c.doubles.capacity() * sizeof(double) + c.arena.capacity() +
+                 c.ends.capacity() * sizeof(std::uint32_t) + c.nulls.capacity();
         for (const auto& cell : c.edited)
             bytes += cell.second.capacity() + 32;
     }
     return bytes;
 }
 
-void Recordset::finishFill(int rowCount)
-{
+void Recordset::finishFill(int rowCount) {
     m_rowCount = rowCount;
     m_index.clear();
     for (int i = 0; i < columnCount(); ++i) {
@@ -267,38 +248,37 @@ void Recordset::finishFill(int rowCount)
 
 // ---------------------------------------------------------------- cursor
 
-void Recordset::moveFirst() { m_position = m_view.empty() ? -1 : 0; }
+void Recordset::moveFirst() {
+    m_position = m_view.empty() ? -1 : 0;
+}
 
-void Recordset::moveLast() { m_position = recordCount() - 1; }
+void Recordset::moveLast() {
+    m_position = recordCount() - 1;
+}
 
-void Recordset::moveNext()
-{
+void Recordset::moveNext() {
     if (eof() && !m_view.empty())
         throw DbError(QStringLiteral("Either BOF or EOF is True."));
     m_position = std::min(m_position + 1, recordCount());
 }
 
-void Recordset::movePrevious()
-{
+void Recordset::movePrevious() {
     if (bof() && !m_view.empty())
         throw DbError(QStringLiteral("Either BOF or EOF is True."));
     m_position = std::max(m_position - 1, -1);
 }
 
-void Recordset::moveTo(int viewRow)
-{
+void Recordset::moveTo(int viewRow) {
     rowAt(viewRow);
     m_position = viewRow;
 }
 
-void Recordset::requireCurrent() const
-{
+void Recordset::requireCurrent() const {
     if (bof() || eof())
         rowAt(-1); // throws the platform's BOF/EOF error
 }
 
-QVariant Recordset::field(const QString& name) const
-{
+QVariant Recordset::field(const QString& name) const {
     const int column = requireColumn(name);
     requireCurrent();
     if (m_pendingRow == rowAt(m_position)) {
@@ -311,8 +291,7 @@ QVariant Recordset::field(const QString& name) const
 
 // ---------------------------------------------------------------- filter and sort
 
-int Recordset::compareWithValue(int row, int column, const QVariant& value) const
-{
+int Recordset::compareWithValue(int row, int column, const QVariant& value) const {
     const Column& c = columnAt(column);
     const auto r = static_cast<std::size_t>(row);
     switch (c.kind) {
@@ -327,10 +306,8 @@ int Recordset::compareWithValue(int row, int column, const QVariant& value) cons
     case ColumnKind::Decimal: {
         bool ok = false;
         const double wanted = value.toDouble(&ok);
-        const double have = c.kind == ColumnKind::Double
-                                ? c.doubles[r]
-                                : utf8(c.text(r))
-                                      .toDouble();
+        const double have =
+            c.kind == ColumnKind::Double ? c.doubles[r] : utf8(c.text(r)).toDouble();
         if (!ok)
             return QString::number(have).compare(value.toString(), Qt::CaseInsensitive);
         return threeWay(have, wanted);
@@ -345,14 +322,13 @@ int Recordset::compareWithValue(int row, int column, const QVariant& value) cons
     case ColumnKind::Text:
         break;
     }
-    return utf8(c.text(r))
-        .compare(value.toString(), Qt::CaseInsensitive);
+    return utf8(c.text(r)).compare(value.toString(), Qt::CaseInsensitive);
 }
 
-bool Recordset::conditionHolds(int row, const FilterCondition& condition) const
-{
+bool Recordset::conditionHolds(int row, const FilterCondition& condition) const {
     const int column = requireColumn(condition.column);
-    const bool cellNull = m_columns[static_cast<std::size_t>(column)].isNull(static_cast<std::size_t>(row));
+    const bool cellNull =
+        m_columns[static_cast<std::size_t>(column)].isNull(static_cast<std::size_t>(row));
     if (cellNull || condition.value.isNull()) {
         const bool bothNull = cellNull && condition.value.isNull();
         using Op = FilterCondition::Op;
@@ -376,8 +352,7 @@ bool Recordset::conditionHolds(int row, const FilterCondition& condition) const
     return false;
 }
 
-bool Recordset::matches(int row) const
-{
+bool Recordset::matches(int row) const {
     if (m_filter.isEmpty())
         return true;
     for (const auto& group : m_filter.groups()) {
@@ -394,8 +369,7 @@ bool Recordset::matches(int row) const
     return false;
 }
 
-int Recordset::compareCells(int rowA, int rowB, int column) const
-{
+int Recordset::compareCells(int rowA, int rowB, int column) const {
     const Column& c = m_columns[static_cast<std::size_t>(column)];
     const auto a = static_cast<std::size_t>(rowA);
     const auto b = static_cast<std::size_t>(rowB);
@@ -422,15 +396,15 @@ int Recordset::compareCells(int rowA, int rowB, int column) const
     const std::size_t n = std::min(left.size(), right.size());
     for (std::size_t i = 0; i < n; ++i) {
         auto fold = [](unsigned char ch) { return (ch >= 'A' && ch <= 'Z') ? ch + 32 : ch; };
-        const int diff = fold(static_cast<unsigned char>(left[i])) - fold(static_cast<unsigned char>(right[i]));
+        const int diff =
+            fold(static_cast<unsigned char>(left[i])) - fold(static_cast<unsigned char>(right[i]));
         if (diff != 0)
             return diff < 0 ? -1 : 1;
     }
     return threeWay(left.size(), right.size());
 }
 
-void Recordset::rebuildView()
-{
+void Recordset::rebuildView() {
     m_view.clear();
     m_view.reserve(static_cast<std::size_t>(m_rowCount));
     for (int row = 0; row < m_rowCount; ++row) {
@@ -452,7 +426,8 @@ void Recordset::rebuildView()
                 continue;
             added.decimals.resize(static_cast<std::size_t>(m_rowCount));
             for (std::size_t row = 0; row < added.decimals.size(); ++row)
-                added.decimals[row] = c.isNull(row) ? 0.0 : std::strtod(std::string(c.text(row)).c_str(), nullptr);
+                added.decimals[row] =
+                    c.isNull(row) ? 0.0 : std::strtod(std::string(c.text(row)).c_str(), nullptr);
         }
         std::stable_sort(m_view.begin(), m_view.end(), [&](int a, int b) {
             for (const Key& key : keys) {
@@ -471,14 +446,12 @@ void Recordset::rebuildView()
     m_position = m_view.empty() ? -1 : 0;
 }
 
-void Recordset::setFilter(const Filter& filter)
-{
+void Recordset::setFilter(const Filter& filter) {
     m_filter = filter;
     rebuildView();
 }
 
-void Recordset::setSort(const QList<SortKey>& keys)
-{
+void Recordset::setSort(const QList<SortKey>& keys) {
     for (const SortKey& key : keys)
         requireColumn(key.column);
     m_sort = keys;
@@ -488,8 +461,7 @@ void Recordset::setSort(const QList<SortKey>& keys)
 // ---------------------------------------------------------------- updates
 
 void Recordset::setUpdateTarget(Connection* connection, const QString& table,
-                                const QStringList& keys)
-{
+                                const QStringList& keys) {
     for (const QString& key : keys)
         requireColumn(key);
     m_connection = connection;
@@ -497,8 +469,7 @@ void Recordset::setUpdateTarget(Connection* connection, const QString& table,
     m_keys = keys;
 }
 
-void Recordset::setField(const QString& name, const QVariant& value)
-{
+void Recordset::setField(const QString& name, const QVariant& value) {
     const int column = requireColumn(name);
     requireCurrent();
     const int row = rowAt(m_position);
@@ -509,25 +480,23 @@ void Recordset::setField(const QString& name, const QVariant& value)
     m_pending.insert(columnName(column).toLower(), value);
 }
 
-void Recordset::cancelUpdate()
-{
+void Recordset::cancelUpdate() {
     m_pending.clear();
     m_pendingRow = -1;
 }
 
-Statement Recordset::keyCondition(int row) const
-{
+Statement Recordset::keyCondition(int row) const {
     Statement where(QStringLiteral(" where "));
     for (int i = 0; i < m_keys.size(); ++i) {
         if (i > 0)
             where.append(QStringLiteral(" and "));
-        where.append(QStringLiteral("`%1`=?").arg(m_keys[i]), {storedValue(row, requireColumn(m_keys[i]))});
+        where.append(QStringLiteral("`%1`=?").arg(m_keys[i]),
+                     {storedValue(row, requireColumn(m_keys[i]))});
     }
     return where;
 }
 
-void Recordset::update()
-{
+void Recordset::update() {
     if (!m_connection)
         throw DbError(QStringLiteral("The recordset is read-only."));
     if (m_pending.isEmpty() || m_pendingRow < 0)
@@ -536,9 +505,10 @@ void Recordset::update()
     Statement statement(QStringLiteral("update `%1` set ").arg(m_table));
     bool first = true;
     for (auto it = m_pending.constBegin(); it != m_pending.constEnd(); ++it) {
-        statement.append(QStringLiteral("%1`%2`=?").arg(first ? QString() : QStringLiteral(","),
-                                                         columnName(requireColumn(it.key()))),
-                         {it.value()});
+        statement.append(
+            QStringLiteral("%1`%2`=?")
+                .arg(first ? QString() : QStringLiteral(","), columnName(requireColumn(it.key()))),
+            {it.value()});
         first = false;
     }
     statement.append(keyCondition(row));
@@ -550,8 +520,7 @@ void Recordset::update()
     cancelUpdate();
 }
 
-int Recordset::appendEmptyRow()
-{
+int Recordset::appendEmptyRow() {
     for (Column& c : m_columns) {
         c.setNull(static_cast<std::size_t>(m_rowCount), true);
         switch (c.kind) {
@@ -573,8 +542,7 @@ int Recordset::appendEmptyRow()
     return m_rowCount++;
 }
 
-void Recordset::storeValue(int row, int column, const QVariant& value)
-{
+void Recordset::storeValue(int row, int column, const QVariant& value) {
     Column& c = m_columns[static_cast<std::size_t>(column)];
     const auto r = static_cast<std::size_t>(row);
     c.setNull(r, value.isNull());
@@ -603,8 +571,7 @@ void Recordset::storeValue(int row, int column, const QVariant& value)
     }
 }
 
-void Recordset::addNew(const QVariantMap& values)
-{
+void Recordset::addNew(const QVariantMap& values) {
     if (!m_connection)
         throw DbError(QStringLiteral("The recordset is read-only."));
     QStringList names;
@@ -615,10 +582,10 @@ void Recordset::addNew(const QVariantMap& values)
         marks << QStringLiteral("?");
         params << it.value();
     }
-    m_connection->execute(Statement(QStringLiteral("insert into `%1`(%2) values(%3)")
-                                        .arg(m_table, names.join(QLatin1Char(',')),
-                                             marks.join(QLatin1Char(','))),
-                                    params));
+    m_connection->execute(
+        Statement(QStringLiteral("insert into `%1`(%2) values(%3)")
+                      .arg(m_table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                  params));
     const int row = appendEmptyRow();
     for (auto it = values.constBegin(); it != values.constEnd(); ++it)
         storeValue(row, requireColumn(it.key()), it.value());
@@ -626,8 +593,7 @@ void Recordset::addNew(const QVariantMap& values)
     m_position = recordCount() - 1;
 }
 
-void Recordset::deleteCurrent()
-{
+void Recordset::deleteCurrent() {
     if (!m_connection)
         throw DbError(QStringLiteral("The recordset is read-only."));
     requireCurrent();

@@ -121,9 +121,9 @@ public:
         ColumnKind kind = ColumnKind::Text;
         std::vector<std::int64_t> integers; // Integer; DateTime/Date packed as yyyymmddhhmmss
         std::vector<double> doubles;
-        std::string arena;                  // Text, Decimal: cell r is arena[end(r-1), end(r))
+        std::string arena; // Text, Decimal: cell r is arena[end(r-1), end(r))
         std::vector<std::uint32_t> ends;
-        std::vector<std::uint8_t> nulls;    // stays empty while no cell of the column is null
+        std::vector<std::uint8_t> nulls; // stays empty while no cell of the column is null
         std::unordered_map<std::size_t, std::string> edited; // text cells changed after the fetch
 
         bool isNull(std::size_t row) const { return row < nulls.size() && nulls[row] != 0; }

@@ -13,32 +13,25 @@ public:
     Statement() = default;
     explicit Statement(QString sql, QVariantList params = {})
         : m_sql(std::move(sql))
-        , m_params(std::move(params))
-    {
-    }
+        , m_params(std::move(params)) {}
 
-    template <typename... Values>
-    static Statement of(QString sql, const Values&... values)
-    {
+    template <typename... Values> static Statement of(QString sql, const Values&... values) {
         return Statement(std::move(sql), QVariantList{QVariant::fromValue(values)...});
     }
 
-    Statement& bind(const QVariant& value)
-    {
+    Statement& bind(const QVariant& value) {
         m_params.append(value);
         return *this;
     }
 
     // Adds a piece of statement text that holds no placeholder.
-    Statement& append(const QString& piece)
-    {
+    Statement& append(const QString& piece) {
         m_sql += piece;
         return *this;
     }
 
     // Adds a piece of statement text with its placeholders' values.
-    Statement& append(const QString& piece, const QVariantList& values)
-    {
+    Statement& append(const QString& piece, const QVariantList& values) {
         m_sql += piece;
         m_params += values;
         return *this;

@@ -28,7 +28,9 @@ FrmPtAdjust::FrmPtAdjust(QWidget* parent)
     connect(cmdSave, &QPushButton::clicked, this, &FrmPtAdjust::cmdSave_Click);
 }
 
-void FrmPtAdjust::Form_Load() { loadPosting(); }
+void FrmPtAdjust::Form_Load() {
+    loadPosting();
+}
 
 bool FrmPtAdjust::CheckInput() {
     if (!checkPartExists())
@@ -48,8 +50,12 @@ bool FrmPtAdjust::CheckInput() {
     return true;
 }
 
-void FrmPtAdjust::fillPosting(Posting& posting) const { posting.reason = txtReason->text(); }
+void FrmPtAdjust::fillPosting(Posting& posting) const {
+    posting.reason = txtReason->text();
+}
 
-void FrmPtAdjust::cmdSave_Click() { savePosting(kTitle, {txtQty, txtReason}); }
+void FrmPtAdjust::cmdSave_Click() {
+    savePosting(kTitle, {txtQty, txtReason});
+}
 
 } // namespace ledger

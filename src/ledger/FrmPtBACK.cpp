@@ -24,7 +24,9 @@ FrmPtBACK::FrmPtBACK(QWidget* parent)
     connect(cmdSave, &QPushButton::clicked, this, &FrmPtBACK::cmdSave_Click);
 }
 
-void FrmPtBACK::Form_Load() { loadPosting(); }
+void FrmPtBACK::Form_Load() {
+    loadPosting();
+}
 
 bool FrmPtBACK::CheckInput() {
     app::AppState& s = app::state();
@@ -48,7 +50,9 @@ bool FrmPtBACK::CheckInput() {
     return true;
 }
 
-void FrmPtBACK::fillPosting(Posting& posting) const { posting.reference = txtRefNo->text(); }
+void FrmPtBACK::fillPosting(Posting& posting) const {
+    posting.reference = txtRefNo->text();
+}
 
 void FrmPtBACK::cmdSave_Click() {
     savePosting(QStringLiteral("退库单录入成功！"), {txtRefNo, txtQty});

@@ -21,7 +21,9 @@ FrmPtOUT::FrmPtOUT(QWidget* parent)
     connect(cmdSave, &QPushButton::clicked, this, &FrmPtOUT::cmdSave_Click);
 }
 
-void FrmPtOUT::Form_Load() { loadPosting(); }
+void FrmPtOUT::Form_Load() {
+    loadPosting();
+}
 
 bool FrmPtOUT::CheckInput() {
     if (!checkPartQuantityAndRefNo(txtRefNo, QStringLiteral("请填写出库数量！"),
@@ -40,8 +42,12 @@ bool FrmPtOUT::CheckInput() {
     return true;
 }
 
-void FrmPtOUT::fillPosting(Posting& posting) const { posting.reference = txtRefNo->text(); }
+void FrmPtOUT::fillPosting(Posting& posting) const {
+    posting.reference = txtRefNo->text();
+}
 
-void FrmPtOUT::cmdSave_Click() { savePosting(QStringLiteral("出库单填写成功！"), {txtRefNo, txtQty}); }
+void FrmPtOUT::cmdSave_Click() {
+    savePosting(QStringLiteral("出库单填写成功！"), {txtRefNo, txtQty});
+}
 
 } // namespace ledger

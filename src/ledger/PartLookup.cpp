@@ -507,7 +507,9 @@ void PostingWindow::showSaveError(const QString& description) {
     app::MsgBox(this, description, QString::fromLatin1(app::kClientTitle), app::MsgIcon::Critical);
 }
 
-void PostingWindow::recountBelowSafety() { app::RefreshSafetyWarning(); }
+void PostingWindow::recountBelowSafety() {
+    app::RefreshSafetyWarning();
+}
 
 void PostingWindow::showSaved(const QString& title) {
     app::MsgBox(this, app::MsgText(292), title, app::MsgIcon::Information);

@@ -2,8 +2,7 @@
 
 namespace queries {
 
-QStringList& ColumnCaptions()
-{
+QStringList& ColumnCaptions() {
     static QStringList captions(16);
     return captions;
 }

@@ -25,28 +25,27 @@ namespace {
 constexpr int kProgressRows = 5000;
 constexpr int kProgressStep = 1000;
 
-void showFailure(QWidget* window, const QString& description)
-{
+void showFailure(QWidget* window, const QString& description) {
     app::MsgBox(window, description, QString::fromLatin1(app::kClientTitle),
                 app::MsgIcon::Critical);
 }
 
-QString describe(lxw_error error) { return QString::fromUtf8(lxw_strerror(error)); }
+QString describe(lxw_error error) {
+    return QString::fromUtf8(lxw_strerror(error));
+}
 
 class WorkbookWriter {
 public:
     WorkbookWriter(const data::Recordset& rows, lxw_workbook* workbook, lxw_worksheet* sheet)
         : m_rows(rows)
-        , m_sheet(sheet)
-    {
+        , m_sheet(sheet) {
         m_dateTime = workbook_add_format(workbook);
         format_set_num_format(m_dateTime, "yyyy-mm-dd hh:mm:ss");
         m_date = workbook_add_format(workbook);
         format_set_num_format(m_date, "yyyy-mm-dd");
     }
 
-    lxw_error writeHeader(const QStringList& captions)
-    {
+    lxw_error writeHeader(const QStringList& captions) {
         for (int column = 0; column < m_rows.columnCount(); ++column) {
             const QByteArray caption = captions.value(column).trimmed().toUtf8();
             if (caption.isEmpty())
@@ -60,8 +59,7 @@ public:
     }
 
     // Sheet row `sheetRow` from view row `viewRow`; null cells stay blank.
-    lxw_error writeRow(int viewRow, lxw_row_t sheetRow)
-    {
+    lxw_error writeRow(int viewRow, lxw_row_t sheetRow) {
         for (int column = 0; column < m_rows.columnCount(); ++column) {
             if (m_rows.isNull(viewRow, column))
                 continue;
@@ -119,8 +117,7 @@ private:
 } // namespace
 
 bool ExportToExcel(QWidget* window, const data::Recordset& rows, const QStringList& captions,
-                   const QString& sheetName)
-{
+                   const QString& sheetName) {
     if (rows.recordCount() < 1)
         return false;
 

@@ -9,8 +9,7 @@ namespace queries {
 
 namespace {
 
-QueryDefinition movementListDefinition()
-{
+QueryDefinition movementListDefinition() {
     QueryDefinition def;
     def.windowName = QStringLiteral("FrmPtSchListMH");
     def.caption = QStringLiteral("出入库明细查询");
@@ -91,21 +90,20 @@ QueryDefinition movementListDefinition()
 } // namespace
 
 FrmPtSchListMH::FrmPtSchListMH(QWidget* parent)
-    : QueryForm(movementListDefinition(), parent)
-{}
+    : QueryForm(movementListDefinition(), parent) {}
 
-void FrmPtSchListMH::Form_Load()
-{
+void FrmPtSchListMH::Form_Load() {
     whoCall = false;
     QueryForm::Form_Load();
     const int mode = app::state().schMode;
     Option1[static_cast<std::size_t>(mode >= 0 && mode <= 3 ? mode : 4)]->setChecked(true);
 }
 
-QStringList& FrmPtSchListMH::Captions() { return ColumnCaptions(); }
+QStringList& FrmPtSchListMH::Captions() {
+    return ColumnCaptions();
+}
 
-void FrmPtSchListMH::BeforeSearch()
-{
+void FrmPtSchListMH::BeforeSearch() {
     static const QStringList captions = {
         QStringLiteral("物品编码"),     QStringLiteral("物品名称"), QStringLiteral("操作类型"),
         QStringLiteral("最小单位数量"), QStringLiteral("结存"),     QStringLiteral("是否结存"),

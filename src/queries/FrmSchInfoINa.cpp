@@ -12,8 +12,7 @@ namespace queries {
 
 namespace {
 
-QueryDefinition catalogueDefinition()
-{
+QueryDefinition catalogueDefinition() {
     QueryDefinition def;
     def.windowName = QStringLiteral("FrmSchInfoINa");
     def.caption = QStringLiteral("物品资料查询");
@@ -61,11 +60,9 @@ QueryDefinition catalogueDefinition()
 } // namespace
 
 FrmSchInfoINa::FrmSchInfoINa(QWidget* parent)
-    : QueryForm(catalogueDefinition(), parent)
-{}
+    : QueryForm(catalogueDefinition(), parent) {}
 
-void FrmSchInfoINa::FillCaptions()
-{
+void FrmSchInfoINa::FillCaptions() {
     if (!m_captionsFilled) {
         app::AppState& s = app::state();
         for (int i = 0; i < 8; ++i) {
@@ -83,8 +80,7 @@ void FrmSchInfoINa::FillCaptions()
     m_captions[8] = QStringLiteral("filler");
 }
 
-QString PickCallerWindowName(int pickCaller)
-{
+QString PickCallerWindowName(int pickCaller) {
     switch (pickCaller) {
     case 1:
         return QStringLiteral("FrmPtIN");
@@ -99,13 +95,12 @@ QString PickCallerWindowName(int pickCaller)
     }
 }
 
-void FrmSchInfoINa::DataGrid1_DblClick()
-{
+void FrmSchInfoINa::DataGrid1_DblClick() {
     app::AppState& s = app::state();
     const data::Recordset* rows = Result();
     const int row = DataGrid1->currentIndex().row();
-    if (s.curRole == 4 || !rows || model()->recordset() != rows || row < 0
-        || row >= rows->recordCount())
+    if (s.curRole == 4 || !rows || model()->recordset() != rows || row < 0 ||
+        row >= rows->recordCount())
         return;
     const QString callerName = PickCallerWindowName(s.pickCaller);
     if (callerName.isEmpty())

@@ -8,8 +8,7 @@
 namespace app::windows {
 
 // The windows of this subsystem, built and loaded by name.
-QWidget* CreateQueriesWindow(const QString& windowName)
-{
+QWidget* CreateQueriesWindow(const QString& windowName) {
     queries::QueryForm* window = nullptr;
     if (windowName == QLatin1String("FrmPtSchListMH"))
         window = new queries::FrmPtSchListMH;

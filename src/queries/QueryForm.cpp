@@ -37,36 +37,34 @@ namespace {
 // Database errors of a search are shown under the client's short name.
 const QString kSearchErrorTitle = QStringLiteral("KorvaneV5.0");
 
-template <typename Widget> Widget* named(Widget* widget, const char* name)
-{
+template <typename Widget> Widget* named(Widget* widget, const char* name) {
     widget->setObjectName(QLatin1String(name));
     return widget;
 }
 
-QString likePattern(const QString& text) { return QLatin1Char('%') + text + QLatin1Char('%'); }
+QString likePattern(const QString& text) {
+    return QLatin1Char('%') + text + QLatin1Char('%');
+}
 
 } // namespace
 
 QueryForm::QueryForm(QueryDefinition def, QWidget* parent)
     : QWidget(parent)
-    , m_def(std::move(def))
-{
+    , m_def(std::move(def)) {
     setObjectName(m_def.windowName);
     setWindowTitle(m_def.caption);
     buildControls();
     resize(app::Twips(m_def.widthTwips), app::Twips(m_def.heightTwips));
 }
 
-QueryForm::~QueryForm()
-{
+QueryForm::~QueryForm() {
     // The grid must let go of the recordset before it is freed.
     m_model->setRecordset(nullptr);
 }
 
 // ---------------------------------------------------------------- building the window
 
-void QueryForm::buildControls()
-{
+void QueryForm::buildControls() {
     SSTab1 = named(new QTabWidget(this), "SSTab1");
     SSTab1->addTab(buildConditionsTab(), QStringLiteral("查询条件"));
 
@@ -117,8 +115,7 @@ void QueryForm::buildControls()
     connect(DataGrid1, &QTableView::doubleClicked, this, &QueryForm::DataGrid1_DblClick);
 }
 
-QWidget* QueryForm::buildConditionsTab()
-{
+QWidget* QueryForm::buildConditionsTab() {
     auto* page = new QWidget;
     auto* grid = new QGridLayout;
     int row = 0;
@@ -224,8 +221,7 @@ QWidget* QueryForm::buildConditionsTab()
 
 // ---------------------------------------------------------------- loading and closing
 
-void QueryForm::Form_Load()
-{
+void QueryForm::Form_Load() {
     app::AppState& s = app::state();
     if (s.curRole == 4)
         cmdExl->setEnabled(false);
@@ -257,18 +253,18 @@ void QueryForm::Form_Load()
     ResultTab = 0;
 }
 
-void QueryForm::cmdCancel_Click() { UnloadWindow(); }
+void QueryForm::cmdCancel_Click() {
+    UnloadWindow();
+}
 
-void QueryForm::UnloadWindow()
-{
+void QueryForm::UnloadWindow() {
     if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
         frame->close();
     else
         close();
 }
 
-void QueryForm::closeEvent(QCloseEvent* event)
-{
+void QueryForm::closeEvent(QCloseEvent* event) {
     // The export reads the result row by row while it lets events run.
     if (m_exporting) {
         event->ignore();
@@ -277,23 +273,20 @@ void QueryForm::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
 }
 
-void QueryForm::resizeEvent(QResizeEvent* event)
-{
+void QueryForm::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (m_def.resizeMarginTwips > 0)
         Form_Resize();
 }
 
-void QueryForm::Form_Resize()
-{
+void QueryForm::Form_Resize() {
     // The layout keeps the tab control the declared margin lower than the window.
     SSTab1->setCurrentIndex(ResultTab);
 }
 
 // ---------------------------------------------------------------- filters
 
-QCheckBox* QueryForm::checkBoxOf(FilterId filter) const
-{
+QCheckBox* QueryForm::checkBoxOf(FilterId filter) const {
     switch (filter) {
     case FilterId::PartNo:
         return chkPartNo;
@@ -319,8 +312,7 @@ QCheckBox* QueryForm::checkBoxOf(FilterId filter) const
     return nullptr;
 }
 
-QLineEdit* QueryForm::textInputOf(FilterId filter) const
-{
+QLineEdit* QueryForm::textInputOf(FilterId filter) const {
     switch (filter) {
     case FilterId::PartName:
         return txtPartName;
@@ -335,14 +327,12 @@ QLineEdit* QueryForm::textInputOf(FilterId filter) const
     }
 }
 
-bool QueryForm::isTicked(FilterId filter) const
-{
+bool QueryForm::isTicked(FilterId filter) const {
     const QCheckBox* box = checkBoxOf(filter);
     return box && box->isChecked();
 }
 
-void QueryForm::EnableFilterInputs()
-{
+void QueryForm::EnableFilterInputs() {
     if (chkDate) {
         DTPicker1->setEnabled(chkDate->isChecked());
         DTPicker2->setEnabled(chkDate->isChecked());
@@ -364,35 +354,45 @@ void QueryForm::EnableFilterInputs()
     }
 }
 
-void QueryForm::textFilterClicked(QCheckBox* box, QWidget* input)
-{
+void QueryForm::textFilterClicked(QCheckBox* box, QWidget* input) {
     EnableFilterInputs();
     if (box->isChecked())
         input->setFocus(Qt::OtherFocusReason);
 }
 
-void QueryForm::chkPartNo_Click() { textFilterClicked(chkPartNo, Combo1); }
-void QueryForm::chkPartName_Click() { textFilterClicked(chkPartName, txtPartName); }
-void QueryForm::chkPartMkName_Click() { textFilterClicked(chkPartMkName, txtPartMkName); }
-void QueryForm::chkMchMod_Click() { textFilterClicked(chkMchMod, txtMchMod); }
-void QueryForm::chkLocation_Click() { textFilterClicked(chkLocation, txtLocation); }
-void QueryForm::chkUser_Click() { EnableFilterInputs(); }
-void QueryForm::chkDate_Click() { EnableFilterInputs(); }
+void QueryForm::chkPartNo_Click() {
+    textFilterClicked(chkPartNo, Combo1);
+}
+void QueryForm::chkPartName_Click() {
+    textFilterClicked(chkPartName, txtPartName);
+}
+void QueryForm::chkPartMkName_Click() {
+    textFilterClicked(chkPartMkName, txtPartMkName);
+}
+void QueryForm::chkMchMod_Click() {
+    textFilterClicked(chkMchMod, txtMchMod);
+}
+void QueryForm::chkLocation_Click() {
+    textFilterClicked(chkLocation, txtLocation);
+}
+void QueryForm::chkUser_Click() {
+    EnableFilterInputs();
+}
+void QueryForm::chkDate_Click() {
+    EnableFilterInputs();
+}
 
-void QueryForm::chkMore_Click()
-{
+void QueryForm::chkMore_Click() {
     if (chkMore->isChecked() && chkLess && chkLess->isChecked())
         chkLess->setChecked(false);
 }
 
-void QueryForm::chkLess_Click()
-{
+void QueryForm::chkLess_Click() {
     if (chkLess->isChecked() && chkMore && chkMore->isChecked())
         chkMore->setChecked(false);
 }
 
-int QueryForm::ChosenOption() const
-{
+int QueryForm::ChosenOption() const {
     for (std::size_t i = 0; i < Option1.size(); ++i) {
         if (Option1[i] && Option1[i]->isChecked())
             return static_cast<int>(i);
@@ -402,16 +402,14 @@ int QueryForm::ChosenOption() const
 
 // ---------------------------------------------------------------- input check
 
-bool QueryForm::CheckNotEmpty(const QString& text, const QString& message)
-{
+bool QueryForm::CheckNotEmpty(const QString& text, const QString& message) {
     if (!text.isEmpty())
         return true;
     app::MsgBox(this, message, QString::fromLatin1(app::kClientTitle), app::MsgIcon::Exclamation);
     return false;
 }
 
-bool QueryForm::CheckFilterInput()
-{
+bool QueryForm::CheckFilterInput() {
     for (const CheckLine& line : m_def.checks) {
         if (!isTicked(line.filter))
             continue;
@@ -454,8 +452,7 @@ bool QueryForm::CheckFilterInput()
 
 // ---------------------------------------------------------------- search
 
-QVariantList QueryForm::valuesOf(FilterId filter) const
-{
+QVariantList QueryForm::valuesOf(FilterId filter) const {
     switch (filter) {
     case FilterId::PartNo:
         return {likePattern(Combo1->currentText())};
@@ -477,8 +474,7 @@ QVariantList QueryForm::valuesOf(FilterId filter) const
     return {};
 }
 
-data::Statement QueryForm::buildStatement() const
-{
+data::Statement QueryForm::buildStatement() const {
     data::Statement statement(m_def.baseSql);
     for (const Condition& condition : m_def.conditions) {
         if (condition.filter == FilterId::Action) {
@@ -497,13 +493,11 @@ data::Statement QueryForm::buildStatement() const
     return statement;
 }
 
-void QueryForm::showSearchError(const QString& description)
-{
+void QueryForm::showSearchError(const QString& description) {
     app::MsgBox(this, description, kSearchErrorTitle, app::MsgIcon::Critical);
 }
 
-void QueryForm::cmdSch_Click()
-{
+void QueryForm::cmdSch_Click() {
     if (m_exporting)
         return;
     try {
@@ -523,8 +517,8 @@ void QueryForm::cmdSch_Click()
         const bool bind = !m_def.bindOnlyWithRows || count > 0;
         if (bind)
             m_model->setRecordset(m_rs.get());
-        lblResult->setText(QStringLiteral("找到　") + QString::number(count)
-                           + QStringLiteral(" 条记录."));
+        lblResult->setText(QStringLiteral("找到　") + QString::number(count) +
+                           QStringLiteral(" 条记录."));
         if (bind) {
             FillCaptions();
             SetGridCaptionWidth();
@@ -534,8 +528,7 @@ void QueryForm::cmdSch_Click()
     }
 }
 
-void QueryForm::SetGridCaptionWidth()
-{
+void QueryForm::SetGridCaptionWidth() {
     const QStringList& captions = Captions();
     const int option = ChosenOption();
     QHeaderView* header = DataGrid1->horizontalHeader();
@@ -560,8 +553,7 @@ void QueryForm::SetGridCaptionWidth()
 
 // ---------------------------------------------------------------- grid
 
-void QueryForm::DataGrid1_HeadClick(int column)
-{
+void QueryForm::DataGrid1_HeadClick(int column) {
     // A click before any search, or on a grid without rows, does nothing; errors are ignored.
     if (m_exporting || !m_rs || m_model->recordset() != m_rs.get())
         return;
@@ -584,8 +576,7 @@ void QueryForm::DataGrid1_DblClick() {}
 
 // ---------------------------------------------------------------- export and report
 
-void QueryForm::cmdExl_Click()
-{
+void QueryForm::cmdExl_Click() {
     if (m_exporting || !m_rs || app::state().curRole == 4)
         return;
     FillCaptions();
@@ -594,8 +585,7 @@ void QueryForm::cmdExl_Click()
     m_exporting = false;
 }
 
-void QueryForm::cmdDrjc_Click()
-{
+void QueryForm::cmdDrjc_Click() {
     if (m_exporting || !m_rs)
         return;
     ShowReport();
@@ -603,8 +593,7 @@ void QueryForm::cmdDrjc_Click()
 
 // ---------------------------------------------------------------- part-number box
 
-bool QueryForm::eventFilter(QObject* watched, QEvent* event)
-{
+bool QueryForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Combo1 && event->type() == QEvent::KeyRelease) {
         const auto* key = static_cast<QKeyEvent*>(event);
         Combo1_KeyUp(key->key(), static_cast<int>(key->modifiers()));
@@ -612,15 +601,13 @@ bool QueryForm::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-bool QueryForm::partExists(const QString& partNo) const
-{
+bool QueryForm::partExists(const QString& partNo) const {
     const data::Recordset found = app::db().query(data::Statement::of(
         QStringLiteral("select part_no,part_name from tb_part where part_no=?"), partNo));
     return found.recordCount() == 1;
 }
 
-void QueryForm::fillPartList(const QString& text)
-{
+void QueryForm::fillPartList(const QString& text) {
     const QStringList numbers = ledger::PartNumbersStartingWith(app::db(), text);
     if (numbers.isEmpty()) {
         Combo1->setFocus(Qt::OtherFocusReason);
@@ -634,8 +621,7 @@ void QueryForm::fillPartList(const QString& text)
     Combo1->showPopup();
 }
 
-void QueryForm::Combo1_KeyUp(int key, int shift)
-{
+void QueryForm::Combo1_KeyUp(int key, int shift) {
     Q_UNUSED(shift)
     try {
         const QString text = Combo1->currentText();

@@ -5,11 +5,9 @@
 namespace queries {
 
 RecordsetModel::RecordsetModel(QObject* parent)
-    : QAbstractTableModel(parent)
-{}
+    : QAbstractTableModel(parent) {}
 
-void RecordsetModel::setRecordset(const data::Recordset* recordset)
-{
+void RecordsetModel::setRecordset(const data::Recordset* recordset) {
     beginResetModel();
     m_recordset = recordset;
     m_captions.clear();
@@ -17,42 +15,36 @@ void RecordsetModel::setRecordset(const data::Recordset* recordset)
     endResetModel();
 }
 
-void RecordsetModel::setCaption(int column, const QString& caption)
-{
+void RecordsetModel::setCaption(int column, const QString& caption) {
     m_captions.insert(column, caption);
     emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
-void RecordsetModel::setCentred(int column, bool centred)
-{
+void RecordsetModel::setCentred(int column, bool centred) {
     if (column < 0 || column >= static_cast<int>(m_centred.size()))
         return;
     m_centred[static_cast<std::size_t>(column)] = centred;
 }
 
-void RecordsetModel::rowsReordered()
-{
+void RecordsetModel::rowsReordered() {
     // A layout change keeps the header's widths and hidden columns, which a reset would drop.
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-int RecordsetModel::rowCount(const QModelIndex& parent) const
-{
+int RecordsetModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid() || !m_recordset)
         return 0;
     return m_recordset->recordCount();
 }
 
-int RecordsetModel::columnCount(const QModelIndex& parent) const
-{
+int RecordsetModel::columnCount(const QModelIndex& parent) const {
     if (parent.isValid() || !m_recordset)
         return 0;
     return m_recordset->columnCount();
 }
 
-QVariant RecordsetModel::data(const QModelIndex& index, int role) const
-{
+QVariant RecordsetModel::data(const QModelIndex& index, int role) const {
     if (!m_recordset || !index.isValid())
         return {};
     if (role == Qt::DisplayRole)
@@ -73,8 +65,7 @@ QVariant RecordsetModel::data(const QModelIndex& index, int role) const
     return {};
 }
 
-QVariant RecordsetModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
+QVariant RecordsetModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || !m_recordset)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::DisplayRole) {

@@ -15,8 +15,7 @@ constexpr char32_t kIdeographsFirst = 0x4E00;
 constexpr char32_t kIdeographsLast = 0x9FFF;
 
 // Radical -> ideograph drawn with the same glyph in this font.
-QHash<uint, uint> ideographsForRadicals(const QFont& font)
-{
+QHash<uint, uint> ideographsForRadicals(const QFont& font) {
     QHash<uint, uint> result;
     const QRawFont raw = QRawFont::fromFont(font);
     if (!raw.isValid())
@@ -42,14 +41,12 @@ QHash<uint, uint> ideographsForRadicals(const QFont& font)
     return result;
 }
 
-bool isHex(char c)
-{
+bool isHex(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
 // Rewrites the destination codes of one "<src> <src> dest" line of a bfrange section.
-void repairLine(char* line, qsizetype length, const QHash<uint, uint>& replacements)
-{
+void repairLine(char* line, qsizetype length, const QHash<uint, uint>& replacements) {
     int token = 0;
     bool array = false;
     bool linear = false;
@@ -86,8 +83,7 @@ void repairLine(char* line, qsizetype length, const QHash<uint, uint>& replaceme
 
 } // namespace
 
-void RepairTextLayer(QByteArray& pdf, const QFont& font)
-{
+void RepairTextLayer(QByteArray& pdf, const QFont& font) {
     static QHash<QString, QHash<uint, uint>> cache;
     const QString key = font.families().join(u',');
     auto cached = cache.find(key);

@@ -21,10 +21,11 @@ namespace {
 
 constexpr double kMmPerInch = 25.4;
 
-double px(double mm, double dpi) { return mm * dpi / kMmPerInch; }
+double px(double mm, double dpi) {
+    return mm * dpi / kMmPerInch;
+}
 
-QRectF toDevice(const QRectF& mm, double top, double dpiX, double dpiY)
-{
+QRectF toDevice(const QRectF& mm, double top, double dpiX, double dpiY) {
     return QRectF(px(mm.x(), dpiX), px(mm.y() + top, dpiY), px(mm.width(), dpiX),
                   px(mm.height(), dpiY));
 }
@@ -36,12 +37,10 @@ QRectF toDevice(const QRectF& mm, double top, double dpiX, double dpiY)
 Section::Section(QString name, SectionKind kind, double heightMm)
     : m_name(std::move(name))
     , m_kind(kind)
-    , m_height(heightMm)
-{}
+    , m_height(heightMm) {}
 
 Control& Section::addLabel(const QString& name, const QRectF& rect, const QString& caption,
-                           const TextStyle& style)
-{
+                           const TextStyle& style) {
     Control& c = m_controls.emplace_back();
     c.kind = Control::Kind::Label;
     c.name = name;
@@ -52,8 +51,7 @@ Control& Section::addLabel(const QString& name, const QRectF& rect, const QStrin
 }
 
 Control& Section::addField(const QString& name, const QRectF& rect, const QString& dataField,
-                           const TextStyle& style)
-{
+                           const TextStyle& style) {
     Control& c = m_controls.emplace_back();
     c.kind = Control::Kind::Field;
     c.name = name;
@@ -63,8 +61,7 @@ Control& Section::addField(const QString& name, const QRectF& rect, const QStrin
     return c;
 }
 
-Control& Section::addLine(const QString& name, const QRectF& rect)
-{
+Control& Section::addLine(const QString& name, const QRectF& rect) {
     Control& c = m_controls.emplace_back();
     c.kind = Control::Kind::Line;
     c.name = name;
@@ -72,8 +69,7 @@ Control& Section::addLine(const QString& name, const QRectF& rect)
     return c;
 }
 
-Control* Section::control(const QString& name)
-{
+Control* Section::control(const QString& name) {
     for (Control& c : m_controls) {
         if (c.name.compare(name, Qt::CaseInsensitive) == 0)
             return &c;
@@ -89,19 +85,16 @@ Report::Report(QString name)
                    QPageLayout::Millimeter)
     // A CJK face first, so Chinese prints with one consistent font and embeds in the PDF.
     , m_fontFamilies{QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC"),
-                     QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("sans-serif")}
-{}
+                     QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("sans-serif")} {}
 
 Report::~Report() = default;
 
-Section& Report::addSection(const QString& name, SectionKind kind, double heightMm)
-{
+Section& Report::addSection(const QString& name, SectionKind kind, double heightMm) {
     m_paged = false;
     return m_sections.emplace_back(name, kind, heightMm);
 }
 
-Section* Report::section(const QString& name)
-{
+Section* Report::section(const QString& name) {
     for (Section& s : m_sections) {
         if (s.name().compare(name, Qt::CaseInsensitive) == 0)
             return &s;
@@ -109,8 +102,7 @@ Section* Report::section(const QString& name)
     return nullptr;
 }
 
-Control* Report::control(const QString& name)
-{
+Control* Report::control(const QString& name) {
     for (Section& s : m_sections) {
         if (Control* c = s.control(name))
             return c;
@@ -118,8 +110,7 @@ Control* Report::control(const QString& name)
     return nullptr;
 }
 
-bool Report::setLabelCaption(const QString& labelName, const QString& caption)
-{
+bool Report::setLabelCaption(const QString& labelName, const QString& caption) {
     Control* c = control(labelName);
     if (!c || c->kind != Control::Kind::Label)
         return false;
@@ -127,8 +118,7 @@ bool Report::setLabelCaption(const QString& labelName, const QString& caption)
     return true;
 }
 
-QString Report::labelCaption(const QString& labelName) const
-{
+QString Report::labelCaption(const QString& labelName) const {
     for (const Section& s : m_sections) {
         for (const Control& c : s.controls()) {
             if (c.kind == Control::Kind::Label &&
@@ -139,8 +129,7 @@ QString Report::labelCaption(const QString& labelName) const
     return {};
 }
 
-bool Report::bindField(const QString& fieldName, const QString& column)
-{
+bool Report::bindField(const QString& fieldName, const QString& column) {
     Control* c = control(fieldName);
     if (!c || c->kind != Control::Kind::Field)
         return false;
@@ -148,24 +137,20 @@ bool Report::bindField(const QString& fieldName, const QString& column)
     return true;
 }
 
-double Report::printableWidth() const
-{
+double Report::printableWidth() const {
     return m_pageLayout.paintRect(QPageLayout::Millimeter).width();
 }
 
-void Report::setDataSource(data::Recordset rows)
-{
+void Report::setDataSource(data::Recordset rows) {
     m_rows = std::move(rows);
     m_paged = false;
 }
 
-void Report::open(data::Connection& connection, const data::Statement& statement)
-{
+void Report::open(data::Connection& connection, const data::Statement& statement) {
     setDataSource(connection.query(statement));
 }
 
-QStringList Report::missingColumns() const
-{
+QStringList Report::missingColumns() const {
     QStringList missing;
     for (const Section& s : m_sections) {
         for (const Control& c : s.controls()) {
@@ -177,8 +162,7 @@ QStringList Report::missingColumns() const
     return missing;
 }
 
-void Report::paginate()
-{
+void Report::paginate() {
     if (m_paged)
         return;
     m_pages.clear();
@@ -270,14 +254,12 @@ void Report::paginate()
     m_paged = true;
 }
 
-int Report::pageCount()
-{
+int Report::pageCount() {
     paginate();
     return static_cast<int>(m_pages.size());
 }
 
-QFont Report::fontFor(const TextStyle& style, double dpiY) const
-{
+QFont Report::fontFor(const TextStyle& style, double dpiY) const {
     QFont font;
     font.setFamilies(m_fontFamilies);
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(style.pointSize * dpiY / 72.0))));
@@ -285,8 +267,7 @@ QFont Report::fontFor(const TextStyle& style, double dpiY) const
     return font;
 }
 
-QString Report::fieldText(const Control& field, int row) const
-{
+QString Report::fieldText(const Control& field, int row) const {
     if (row < 0 || row >= m_rows.recordCount())
         return {};
     const int column = m_rows.columnIndex(field.dataField);
@@ -295,8 +276,7 @@ QString Report::fieldText(const Control& field, int row) const
     return m_rows.displayText(row, column);
 }
 
-void Report::paintBand(QPainter& painter, const Band& band, int page, double dpiX, double dpiY)
-{
+void Report::paintBand(QPainter& painter, const Band& band, int page, double dpiX, double dpiY) {
     for (const Control& c : band.section->controls()) {
         if (!c.visible)
             continue;
@@ -325,8 +305,7 @@ void Report::paintBand(QPainter& painter, const Band& band, int page, double dpi
     }
 }
 
-void Report::paintPage(QPainter& painter, int page, double dpiX, double dpiY)
-{
+void Report::paintPage(QPainter& painter, int page, double dpiX, double dpiY) {
     paginate();
     if (page < 0 || page >= static_cast<int>(m_pages.size()))
         return;
@@ -336,8 +315,7 @@ void Report::paintPage(QPainter& painter, int page, double dpiX, double dpiY)
     painter.restore();
 }
 
-bool Report::render(QPagedPaintDevice& device)
-{
+bool Report::render(QPagedPaintDevice& device) {
     paginate();
     QPainter painter;
     if (!painter.begin(&device))
@@ -352,16 +330,14 @@ bool Report::render(QPagedPaintDevice& device)
     return painter.end();
 }
 
-bool Report::print(QPrinter& printer)
-{
+bool Report::print(QPrinter& printer) {
     // The bands were laid out for the report's own paper and margins.
     printer.setPageLayout(m_pageLayout);
     printer.setDocName(m_caption.isEmpty() ? m_name : m_caption);
     return render(printer);
 }
 
-bool Report::savePdf(const QString& path)
-{
+bool Report::savePdf(const QString& path) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {

@@ -113,8 +113,7 @@ public:
     bool bindField(const QString& fieldName, const QString& column);
 
     // --- page geometry (A4 portrait, 15 mm margins unless set)
-    void setPageLayout(const QPageLayout& layout)
-    {
+    void setPageLayout(const QPageLayout& layout) {
         m_pageLayout = layout;
         m_paged = false;
     }

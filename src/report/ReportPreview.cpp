@@ -24,8 +24,7 @@ namespace {
 
 constexpr double kScreenDpi = 96.0;
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption)
-{
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setAutoDefault(false);
@@ -37,8 +36,7 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
 
 ReportPreview::ReportPreview(std::unique_ptr<Report> report, QWidget* parent)
     : QWidget(parent, Qt::Window)
-    , m_report(std::move(report))
-{
+    , m_report(std::move(report)) {
     setObjectName(m_report->name());
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(m_report->caption());
@@ -100,8 +98,7 @@ ReportPreview::ReportPreview(std::unique_ptr<Report> report, QWidget* parent)
 
 ReportPreview::~ReportPreview() = default;
 
-QImage ReportPreview::pageImage(int page, double zoom) const
-{
+QImage ReportPreview::pageImage(int page, double zoom) const {
     const double dpi = kScreenDpi * zoom;
     const QPageLayout& layout = m_report->pageLayout();
     const QRectF paper = layout.fullRect(QPageLayout::Millimeter);
@@ -119,22 +116,21 @@ QImage ReportPreview::pageImage(int page, double zoom) const
     return image;
 }
 
-void ReportPreview::showPage(int page)
-{
+void ReportPreview::showPage(int page) {
     m_page = std::clamp(page, 0, std::max(0, m_report->pageCount() - 1));
     refresh();
 }
 
-void ReportPreview::cmdLast_Click() { showPage(m_report->pageCount() - 1); }
+void ReportPreview::cmdLast_Click() {
+    showPage(m_report->pageCount() - 1);
+}
 
-void ReportPreview::cboZoom_Change()
-{
+void ReportPreview::cboZoom_Change() {
     m_zoom = cboZoom->currentData().toDouble();
     refresh();
 }
 
-void ReportPreview::refresh()
-{
+void ReportPreview::refresh() {
     const int pages = m_report->pageCount();
     lblPage->setText(QStringLiteral("第 %1 页，共 %2 页").arg(m_page + 1).arg(pages));
     cmdFirst->setEnabled(m_page > 0);
@@ -144,8 +140,7 @@ void ReportPreview::refresh()
     pageView->setPixmap(QPixmap::fromImage(pageImage(m_page, m_zoom)));
 }
 
-void ReportPreview::cmdPrint_Click()
-{
+void ReportPreview::cmdPrint_Click() {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(m_report->pageLayout());
     QPrintDialog dialog(&printer, this);
@@ -155,8 +150,7 @@ void ReportPreview::cmdPrint_Click()
         app::MsgBox(this, QStringLiteral("打印失败。"), windowTitle(), app::MsgIcon::Critical);
 }
 
-void ReportPreview::cmdSavePdf_Click()
-{
+void ReportPreview::cmdSavePdf_Click() {
     const QString suggested = QDir::home().filePath(m_report->name() + QStringLiteral(".pdf"));
     const QString path =
         QFileDialog::getSaveFileName(this, cmdSavePdf->text().remove(QLatin1Char('&')), suggested,
@@ -168,8 +162,7 @@ void ReportPreview::cmdSavePdf_Click()
                     windowTitle(), app::MsgIcon::Critical);
 }
 
-void ReportPreview::keyPressEvent(QKeyEvent* event)
-{
+void ReportPreview::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_PageDown:
         cmdNext_Click();
@@ -191,8 +184,7 @@ void ReportPreview::keyPressEvent(QKeyEvent* event)
     }
 }
 
-ReportPreview* FindPreview(const QString& reportName)
-{
+ReportPreview* FindPreview(const QString& reportName) {
     const QList<QWidget*> windows = QApplication::topLevelWidgets();
     for (QWidget* window : windows) {
         auto* preview = qobject_cast<ReportPreview*>(window);
@@ -202,8 +194,7 @@ ReportPreview* FindPreview(const QString& reportName)
     return nullptr;
 }
 
-ReportPreview* ShowPreview(std::unique_ptr<Report> report, QWidget* owner)
-{
+ReportPreview* ShowPreview(std::unique_ptr<Report> report, QWidget* owner) {
     auto* preview = new ReportPreview(std::move(report), owner);
     app::LoadCaptions(preview);
     preview->show();

@@ -14,15 +14,13 @@
 namespace users {
 
 FrmChgPwd::FrmChgPwd(QWidget* parent)
-    : UserForm(QStringLiteral("FrmChgPwd"), false, parent)
-{
+    : UserForm(QStringLiteral("FrmChgPwd"), false, parent) {
     setWindowTitle(QStringLiteral("更改密码"));
     connect(cmdSave, &QPushButton::clicked, this, &FrmChgPwd::cmdSave_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &FrmChgPwd::cmdCancel_Click);
 }
 
-void FrmChgPwd::Form_Load()
-{
+void FrmChgPwd::Form_Load() {
     app::AppState& s = app::state();
     app::LoadCaptions(this);
     // Only an Admin edits other users; everybody else edits himself.
@@ -45,10 +43,11 @@ void FrmChgPwd::Form_Load()
     app::PlaceChild(this, 1000, 600);
 }
 
-void FrmChgPwd::cmdCancel_Click() { close(); }
+void FrmChgPwd::cmdCancel_Click() {
+    close();
+}
 
-void FrmChgPwd::cmdSave_Click()
-{
+void FrmChgPwd::cmdSave_Click() {
     app::AppState& s = app::state();
     const QString userId = txtLoginId->text().trimmed();
     const QString userName = txtUserName->text().trimmed();

@@ -23,8 +23,7 @@ namespace users {
 
 namespace {
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption)
-{
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setAutoDefault(false);
@@ -40,8 +39,7 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override
-    {
+               const QModelIndex& index) const override {
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
         const QString entry = opt.text;
@@ -68,8 +66,7 @@ public:
 } // namespace
 
 FrmUserRight::FrmUserRight(QWidget* parent)
-    : QWidget(parent)
-{
+    : QWidget(parent) {
     setObjectName(QStringLiteral("FrmUserRight"));
     setWindowTitle(QStringLiteral("用户权限"));
     Label1 = new QLabel(QStringLiteral("用户："), this);
@@ -113,8 +110,7 @@ FrmUserRight::FrmUserRight(QWidget* parent)
     connect(cmdExit, &QPushButton::clicked, this, &FrmUserRight::cmdExit_Click);
 }
 
-void FrmUserRight::Form_Load()
-{
+void FrmUserRight::Form_Load() {
     const short role = app::state().curRole;
     // Only Admins and Managers manage users, whatever way the window was reached.
     if (role != 1 && role != 2) {
@@ -131,13 +127,11 @@ void FrmUserRight::Form_Load()
     app::PlaceChild(this, 1000, 600);
 }
 
-void FrmUserRight::ShowError(const QString& text)
-{
+void FrmUserRight::ShowError(const QString& text) {
     app::MsgBox(this, text, windowTitle(), app::MsgIcon::Critical);
 }
 
-void FrmUserRight::FillUserLists()
-{
+void FrmUserRight::FillUserLists() {
     List1->clear();
     List2->clear();
     m_users = data::Recordset();
@@ -156,14 +150,12 @@ void FrmUserRight::FillUserLists()
     List2->addItems(RoleEntries());
 }
 
-QString FrmUserRight::selectedUserId() const
-{
+QString FrmUserRight::selectedUserId() const {
     const QListWidgetItem* item = List1->currentItem();
     return item && item->isSelected() ? UserIdFromEntry(item->text()) : QString();
 }
 
-void FrmUserRight::List1_Click()
-{
+void FrmUserRight::List1_Click() {
     List2->clearSelection();
     const QListWidgetItem* item = List1->currentItem();
     if (!item)
@@ -179,8 +171,7 @@ void FrmUserRight::List1_Click()
         List2->setCurrentRow(entry);
 }
 
-void FrmUserRight::cmdSave_Click()
-{
+void FrmUserRight::cmdSave_Click() {
     app::AppState& s = app::state();
     const QListWidgetItem* roleItem = List2->currentItem();
     if (!roleItem || !roleItem->isSelected())
@@ -206,8 +197,7 @@ void FrmUserRight::cmdSave_Click()
     FillUserLists();
 }
 
-void FrmUserRight::cmdDel_Click()
-{
+void FrmUserRight::cmdDel_Click() {
     if (app::state().curRole != 1)
         return;
     const QString userId = selectedUserId();
@@ -226,8 +216,7 @@ void FrmUserRight::cmdDel_Click()
     FillUserLists();
 }
 
-void FrmUserRight::cmdUpd_Click()
-{
+void FrmUserRight::cmdUpd_Click() {
     app::AppState& s = app::state();
     const QString userId = selectedUserId();
     if (s.curRole != 1 || userId.isEmpty())
@@ -247,8 +236,12 @@ void FrmUserRight::cmdUpd_Click()
     app::OpenChildWindow(QStringLiteral("FrmChgPwd"));
 }
 
-void FrmUserRight::cmdadd_Click() { app::OpenChildWindow(QStringLiteral("frmAddUser")); }
+void FrmUserRight::cmdadd_Click() {
+    app::OpenChildWindow(QStringLiteral("frmAddUser"));
+}
 
-void FrmUserRight::cmdExit_Click() { close(); }
+void FrmUserRight::cmdExit_Click() {
+    close();
+}
 
 } // namespace users

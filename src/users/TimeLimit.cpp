@@ -11,8 +11,7 @@
 
 namespace users {
 
-void ChangeTimeLimit(QWidget* owner)
-{
+void ChangeTimeLimit(QWidget* owner) {
     app::AppState& s = app::state();
     // Only Admins and Managers see the command; the limit binds everybody else.
     if (s.curRole != 1 && s.curRole != 2)

@@ -15,16 +15,14 @@ namespace users {
 
 namespace {
 
-QLineEdit* makeBox(QWidget* parent, const char* name, int maxLength)
-{
+QLineEdit* makeBox(QWidget* parent, const char* name, int maxLength) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(QString::fromLatin1(name));
     box->setMaxLength(maxLength);
     return box;
 }
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption)
-{
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption) {
     auto* label = new QLabel(caption, parent);
     label->setObjectName(QString::fromLatin1(name));
     return label;
@@ -34,8 +32,7 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption)
 
 UserForm::UserForm(const QString& windowName, bool addingUser, QWidget* parent)
     : QWidget(parent)
-    , m_addingUser(addingUser)
-{
+    , m_addingUser(addingUser) {
     setObjectName(windowName);
     Label1 = makeLabel(this, "Label1", QStringLiteral("登录ID："));
     Label2 = makeLabel(this, "Label2", QStringLiteral("用户名："));
@@ -74,8 +71,7 @@ UserForm::UserForm(const QString& windowName, bool addingUser, QWidget* parent)
     setMinimumWidth(420);
 }
 
-bool UserForm::eventFilter(QObject* watched, QEvent* event)
-{
+bool UserForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit*>(watched)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -86,8 +82,7 @@ bool UserForm::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-bool UserForm::CheckUserInput()
-{
+bool UserForm::CheckUserInput() {
     using app::MsgIcon;
     auto refuse = [this](int message) {
         app::ShowMsgById(this, message, MsgIcon::Exclamation);

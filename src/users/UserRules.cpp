@@ -13,43 +13,37 @@ namespace {
 const QString kLoginIdMark = QStringLiteral(" login_id=");
 }
 
-const QStringList& RoleEntries()
-{
+const QStringList& RoleEntries() {
     static const QStringList entries{QStringLiteral("Admin"), QStringLiteral("Manager"),
                                      QStringLiteral("Normal"), QStringLiteral("Guest"),
                                      QStringLiteral("Invalid")};
     return entries;
 }
 
-QString UserListEntry(const QString& userName, const QString& userId)
-{
+QString UserListEntry(const QString& userName, const QString& userId) {
     return userName.leftJustified(50, QLatin1Char(' ')) + kLoginIdMark + userId;
 }
 
-QString UserIdFromEntry(const QString& entry)
-{
+QString UserIdFromEntry(const QString& entry) {
     const qsizetype at = entry.lastIndexOf(QStringLiteral("login_id="));
     return at < 0 ? QString() : entry.mid(at + 9).trimmed();
 }
 
-data::Statement UserListStatement(short viewerRole)
-{
+data::Statement UserListStatement(short viewerRole) {
     if (viewerRole == 1)
         return data::Statement(QStringLiteral("select * from tb_user "));
     return data::Statement::of(QStringLiteral("select * from tb_user where role>?"),
                                int(viewerRole));
 }
 
-int RoleEntryFor(const QVariant& status, const QVariant& role)
-{
+int RoleEntryFor(const QVariant& status, const QVariant& role) {
     if (status.toString() != QLatin1String("Y"))
         return kInvalidEntry;
     const int number = role.isNull() ? 3 : role.toInt();
     return number >= 1 && number <= 4 ? number - 1 : -1;
 }
 
-bool ApplyRoleEntry(data::Connection& conn, const QString& userId, int position, short viewerRole)
-{
+bool ApplyRoleEntry(data::Connection& conn, const QString& userId, int position, short viewerRole) {
     // A Manager's list may be stale: the user may have been promoted since, so the guard is
     // checked again here.
     data::Statement which = data::Statement::of(QStringLiteral(" where user_id=?"), userId);
@@ -69,14 +63,12 @@ bool ApplyRoleEntry(data::Connection& conn, const QString& userId, int position,
     return true;
 }
 
-qint64 DeleteUser(data::Connection& conn, const QString& userId)
-{
+qint64 DeleteUser(data::Connection& conn, const QString& userId) {
     return conn.execute(
         data::Statement::of(QStringLiteral("delete from tb_user where user_id=?"), userId));
 }
 
-bool UserIdExists(data::Connection& conn, const QString& userId)
-{
+bool UserIdExists(data::Connection& conn, const QString& userId) {
     return conn
                .scalar(data::Statement::of(
                    QStringLiteral("select count(*) as num from tb_user where user_id=?"), userId))
@@ -84,8 +76,7 @@ bool UserIdExists(data::Connection& conn, const QString& userId)
 }
 
 void InsertUser(data::Connection& conn, const QString& userId, const QString& userName,
-                const QString& userDesc, const QString& password, const QString& filler)
-{
+                const QString& userDesc, const QString& password, const QString& filler) {
     conn.execute(data::Statement::of(
         QStringLiteral("insert into tb_user(user_id,user_name,user_desc,pwd,status,filler) "
                        "values(?,?,?,?,'Y',?)"),
@@ -93,16 +84,14 @@ void InsertUser(data::Connection& conn, const QString& userId, const QString& us
 }
 
 qint64 UpdateUser(data::Connection& conn, const QString& originalId, const QString& userId,
-                  const QString& userName, const QString& userDesc, const QString& password)
-{
+                  const QString& userName, const QString& userDesc, const QString& password) {
     return conn.execute(data::Statement::of(
         QStringLiteral("update tb_user set user_id=?,user_name=?,user_desc=?,pwd=?,status='Y' "
                        "where user_id=? "),
         userId, userName, userDesc, app::HashPassword(password), originalId));
 }
 
-TimeLimitVerdict CheckTimeLimit(const QString& answer, short* days)
-{
+TimeLimitVerdict CheckTimeLimit(const QString& answer, short* days) {
     bool ok = false;
     const double value = QLocale::c().toDouble(answer.trimmed(), &ok);
     if (!ok || !std::isfinite(value))
@@ -115,8 +104,7 @@ TimeLimitVerdict CheckTimeLimit(const QString& answer, short* days)
     return TimeLimitVerdict::Accept;
 }
 
-bool SaveTimeLimit(data::Connection& conn, short days)
-{
+bool SaveTimeLimit(data::Connection& conn, short days) {
     if (conn.execute(data::Statement::of(
             QStringLiteral("update tb_role set chgErrDays=? where role_id=3"), int(days))) > 0)
         return true;

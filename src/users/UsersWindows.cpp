@@ -9,8 +9,7 @@ namespace app::windows {
 
 namespace {
 
-template <typename Window> QWidget* Load()
-{
+template <typename Window> QWidget* Load() {
     auto* window = new Window;
     window->Form_Load();
     return window;
@@ -19,8 +18,7 @@ template <typename Window> QWidget* Load()
 } // namespace
 
 // The windows of this subsystem, built and loaded by name.
-QWidget* CreateUsersWindow(const QString& windowName)
-{
+QWidget* CreateUsersWindow(const QString& windowName) {
     if (windowName == QLatin1String("FrmUserRight"))
         return Load<users::FrmUserRight>();
     if (windowName == QLatin1String("frmAddUser"))

@@ -14,23 +14,22 @@
 namespace users {
 
 frmAddUser::frmAddUser(QWidget* parent)
-    : UserForm(QStringLiteral("frmAddUser"), true, parent)
-{
+    : UserForm(QStringLiteral("frmAddUser"), true, parent) {
     setWindowTitle(QStringLiteral("添加用户"));
     connect(cmdSave, &QPushButton::clicked, this, &frmAddUser::cmdSave_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmAddUser::cmdCancel_Click);
 }
 
-void frmAddUser::Form_Load()
-{
+void frmAddUser::Form_Load() {
     app::LoadCaptions(this);
     app::PlaceChild(this, 1000, 600);
 }
 
-void frmAddUser::cmdCancel_Click() { close(); }
+void frmAddUser::cmdCancel_Click() {
+    close();
+}
 
-void frmAddUser::cmdSave_Click()
-{
+void frmAddUser::cmdSave_Click() {
     try {
         if (!CheckUserInput())
             return;

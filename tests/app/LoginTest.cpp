@@ -17,49 +17,47 @@ namespace {
 
 class LoginTest : public testsupport::DbTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         DbTest::SetUp();
         app::state().lastUser = QStringLiteral("admin");
         // 'clerk' has a hashed password, 'legacy' an old plain-text one, 'nopwd' none at all.
-        addUser(QStringLiteral("clerk"), QStringLiteral("王小明"), app::HashPassword(QStringLiteral("Secret9")),
-                QStringLiteral("Y"), QStringLiteral("3"));
+        addUser(QStringLiteral("clerk"), QStringLiteral("王小明"),
+                app::HashPassword(QStringLiteral("Secret9")), QStringLiteral("Y"),
+                QStringLiteral("3"));
         addUser(QStringLiteral("legacy"), QStringLiteral("李老"), QStringLiteral("OldPass"),
                 QStringLiteral("Y"), QStringLiteral("2"));
-        addUser(QStringLiteral("nopwd"), QStringLiteral("无密码"), QString(), QStringLiteral("Y"), QString());
-        addUser(QStringLiteral("gone"), QStringLiteral("停用"), app::HashPassword(QStringLiteral("abc")),
-                QStringLiteral("N"), QStringLiteral("3"));
+        addUser(QStringLiteral("nopwd"), QStringLiteral("无密码"), QString(), QStringLiteral("Y"),
+                QString());
+        addUser(QStringLiteral("gone"), QStringLiteral("停用"),
+                app::HashPassword(QStringLiteral("abc")), QStringLiteral("N"), QStringLiteral("3"));
         login = app::ShowLoginWindow();
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         delete login.data();
         delete app::ExistingMainWindow();
         DbTest::TearDown();
     }
 
-    static void addUser(const QString& id, const QString& name, const QString& pwd, const QString& status,
-                        const QString& role)
-    {
+    static void addUser(const QString& id, const QString& name, const QString& pwd,
+                        const QString& status, const QString& role) {
         auto sqlText = [](const QString& v) {
             return v.isNull() ? QStringLiteral("null") : QStringLiteral("'%1'").arg(v);
         };
-        testsupport::adminSql(QStringLiteral("insert into tb_user(user_id,user_name,pwd,status,role) "
-                                             "values('%1','%2',%3,'%4',%5)")
-                                  .arg(id, name, sqlText(pwd), status,
-                                       role.isEmpty() ? QStringLiteral("null") : role));
+        testsupport::adminSql(
+            QStringLiteral("insert into tb_user(user_id,user_name,pwd,status,role) "
+                           "values('%1','%2',%3,'%4',%5)")
+                .arg(id, name, sqlText(pwd), status,
+                     role.isEmpty() ? QStringLiteral("null") : role));
     }
 
-    void typeAndPressOk(const QString& user, const QString& password)
-    {
+    void typeAndPressOk(const QString& user, const QString& password) {
         login->txtUserID->setText(user);
         login->TxtPwd->setText(password);
         QTest::mouseClick(login->cmdOK, Qt::LeftButton);
     }
 
-    void activate()
-    {
+    void activate() {
         QApplication::setActiveWindow(login);
         ASSERT_TRUE(QTest::qWaitForWindowActive(login));
     }
@@ -69,15 +67,13 @@ protected:
     QPointer<app::frmLogin> login;
 };
 
-TEST_F(LoginTest, LoadShowsTheLastUserAndTheClientTitle)
-{
+TEST_F(LoginTest, LoadShowsTheLastUserAndTheClientTitle) {
     EXPECT_EQ(login->txtUserID->text(), QStringLiteral("admin"));
     EXPECT_EQ(login->windowTitle(), QStringLiteral("KorvaneV5.0 Client"));
     EXPECT_EQ(app::state().langIndex, 2);
 }
 
-TEST_F(LoginTest, EmptyUserIdAsksForIt)
-{
+TEST_F(LoginTest, EmptyUserIdAsksForIt) {
     typeAndPressOk(QStringLiteral("   "), QStringLiteral("x"));
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].text, app::MsgText(283));
@@ -86,8 +82,7 @@ TEST_F(LoginTest, EmptyUserIdAsksForIt)
     EXPECT_FALSE(loggedIn());
 }
 
-TEST_F(LoginTest, WrongPasswordSaysSoAndFocusesThePasswordBox)
-{
+TEST_F(LoginTest, WrongPasswordSaysSoAndFocusesThePasswordBox) {
     activate();
     typeAndPressOk(QStringLiteral("clerk"), QStringLiteral("wrong"));
     ASSERT_EQ(dialogs.texts(), QStringList{app::MsgText(284)});
@@ -96,8 +91,7 @@ TEST_F(LoginTest, WrongPasswordSaysSoAndFocusesThePasswordBox)
     EXPECT_FALSE(loggedIn());
 }
 
-TEST_F(LoginTest, AcceptedLoginsFillTheUserStateAndRememberTheId)
-{
+TEST_F(LoginTest, AcceptedLoginsFillTheUserStateAndRememberTheId) {
     struct Case {
         QString typedUser;
         QString typedPassword;
@@ -106,7 +100,8 @@ TEST_F(LoginTest, AcceptedLoginsFillTheUserStateAndRememberTheId)
     };
     const QList<Case> cases{
         {QStringLiteral("clerk"), QStringLiteral("Secret9"), QStringLiteral("clerk"), 3},
-        {QStringLiteral("  王小明 "), QStringLiteral("  sEcReT9  "), QStringLiteral("clerk"), 3}, // by name, case, blanks
+        {QStringLiteral("  王小明 "), QStringLiteral("  sEcReT9  "), QStringLiteral("clerk"),
+         3}, // by name, case, blanks
         {QStringLiteral("CLERK"), QStringLiteral("SECRET9"), QStringLiteral("clerk"), 3},
         {QStringLiteral("nopwd"), QString(), QStringLiteral("nopwd"), 3}, // NULL password, no role
         {QStringLiteral("legacy"), QStringLiteral("oldpass"), QStringLiteral("legacy"), 2},
@@ -116,7 +111,8 @@ TEST_F(LoginTest, AcceptedLoginsFillTheUserStateAndRememberTheId)
         if (!login)
             login = app::ShowLoginWindow();
         typeAndPressOk(c.typedUser, c.typedPassword);
-        EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(dialogs.messages.isEmpty())
+            << dialogs.texts().join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(loggedIn());
         EXPECT_EQ(app::state().curUserId, c.userId);
         EXPECT_EQ(app::state().curRole, c.role);
@@ -130,23 +126,24 @@ TEST_F(LoginTest, AcceptedLoginsFillTheUserStateAndRememberTheId)
     }
 }
 
-TEST_F(LoginTest, PlainTextPasswordIsReplacedByItsHashOnLogin)
-{
+TEST_F(LoginTest, PlainTextPasswordIsReplacedByItsHashOnLogin) {
     typeAndPressOk(QStringLiteral("legacy"), QStringLiteral("OLDPASS"));
     ASSERT_TRUE(loggedIn());
-    const QString stored = testsupport::adminSql(QStringLiteral("select pwd from tb_user where user_id='legacy'"));
+    const QString stored =
+        testsupport::adminSql(QStringLiteral("select pwd from tb_user where user_id='legacy'"));
     EXPECT_TRUE(app::IsPasswordHash(stored)) << stored.toStdString();
     EXPECT_FALSE(stored.contains(QStringLiteral("OldPass"), Qt::CaseInsensitive));
     EXPECT_TRUE(app::PasswordMatches(stored, QStringLiteral(" oldPASS ")));
     // Every stored password of a seeded or added user is a hash.
-    EXPECT_EQ(testsupport::adminSql(QStringLiteral("select count(*) from tb_user where pwd not like '$argon2%'")),
+    EXPECT_EQ(testsupport::adminSql(
+                  QStringLiteral("select count(*) from tb_user where pwd not like '$argon2%'")),
               QStringLiteral("0"));
 }
 
-TEST_F(LoginTest, RefusedWithoutAMessage)
-{
-    const QStringList users{QStringLiteral("gone"), QStringLiteral("nobody"), QStringLiteral("x' or '1'='1"),
-                            QStringLiteral("O'Brien"), QStringLiteral("\\%_😀这高给进")};
+TEST_F(LoginTest, RefusedWithoutAMessage) {
+    const QStringList users{QStringLiteral("gone"), QStringLiteral("nobody"),
+                            QStringLiteral("x' or '1'='1"), QStringLiteral("O'Brien"),
+                            QStringLiteral("\\%_😀这高给进")};
     for (const QString& user : users) {
         typeAndPressOk(user, QStringLiteral("abc"));
         EXPECT_TRUE(dialogs.messages.isEmpty()) << user.toStdString();
@@ -157,15 +154,13 @@ TEST_F(LoginTest, RefusedWithoutAMessage)
     EXPECT_FALSE(loggedIn());
 }
 
-TEST_F(LoginTest, NullPasswordRefusesAnyTypedPassword)
-{
+TEST_F(LoginTest, NullPasswordRefusesAnyTypedPassword) {
     typeAndPressOk(QStringLiteral("nopwd"), QStringLiteral("something"));
     EXPECT_EQ(dialogs.texts(), QStringList{app::MsgText(284)});
     EXPECT_FALSE(loggedIn());
 }
 
-TEST_F(LoginTest, EnterMovesFromUserToPasswordAndLogsIn)
-{
+TEST_F(LoginTest, EnterMovesFromUserToPasswordAndLogsIn) {
     activate();
     login->txtUserID->setFocus();
     login->txtUserID->setText(QStringLiteral("clerk"));
@@ -177,8 +172,7 @@ TEST_F(LoginTest, EnterMovesFromUserToPasswordAndLogsIn)
     EXPECT_EQ(app::state().curUserId, QStringLiteral("clerk"));
 }
 
-TEST_F(LoginTest, DatabaseErrorIsShownAndTheWindowStays)
-{
+TEST_F(LoginTest, DatabaseErrorIsShownAndTheWindowStays) {
     testsupport::adminSql(QStringLiteral("drop table tb_user"));
     typeAndPressOk(QStringLiteral("clerk"), QStringLiteral("Secret9"));
     ASSERT_EQ(dialogs.messages.size(), 1);

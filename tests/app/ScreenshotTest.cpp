@@ -12,17 +12,16 @@
 namespace {
 
 // Where pictures go: docs/ of the source tree when KORVANE_SCREENSHOTS is set, else a temp folder.
-QString pictureFolder(const QTemporaryDir& temp)
-{
-    return qEnvironmentVariableIsSet("KORVANE_SCREENSHOTS") ? QStringLiteral(KORVANE_DB_DIR "/../docs")
-                                                            : temp.path();
+QString pictureFolder(const QTemporaryDir& temp) {
+    return qEnvironmentVariableIsSet("KORVANE_SCREENSHOTS")
+               ? QStringLiteral(KORVANE_DB_DIR "/../docs")
+               : temp.path();
 }
 
 class ScreenshotTest : public testsupport::DbTest {};
 
 // The pictures must show Chinese glyphs, not empty boxes: count distinct colours as a sanity check.
-int distinctColours(const QImage& image)
-{
+int distinctColours(const QImage& image) {
     QSet<QRgb> colours;
     for (int y = 0; y < image.height(); y += 2) {
         for (int x = 0; x < image.width(); x += 2)
@@ -31,8 +30,7 @@ int distinctColours(const QImage& image)
     return static_cast<int>(colours.size());
 }
 
-TEST_F(ScreenshotTest, SplashAndLoginRender)
-{
+TEST_F(ScreenshotTest, SplashAndLoginRender) {
     QTemporaryDir temp;
     const QString folder = pictureFolder(temp);
     app::frmSplash splash;

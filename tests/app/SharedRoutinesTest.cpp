@@ -1,6 +1,6 @@
+#include "app/SharedRoutines.h"
 #include "app/Clock.h"
 #include "app/IniFile.h"
-#include "app/SharedRoutines.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,28 +9,26 @@
 
 namespace {
 
-QString readAll(const QString& path)
-{
+QString readAll(const QString& path) {
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     return QString::fromUtf8(file.readAll());
 }
 
-void writeAll(const QString& path, const QString& text)
-{
+void writeAll(const QString& path, const QString& text) {
     QFile file(path);
     file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     file.write(text.toUtf8());
 }
 
-TEST(IniFile, ReadsLikeThePrivateProfile)
-{
+TEST(IniFile, ReadsLikeThePrivateProfile) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Config.ini"));
     const QString longValue(300, QLatin1Char('v'));
-    writeAll(path, QStringLiteral("; workstation settings\n[ServerInfo]\nserverName = db01 \nempty=\n"
-                                  "quoted=\"a b\"\n[LoginInfo]\nlastUser=张三\nlong=")
-                       + longValue + QLatin1Char('\n'));
+    writeAll(path,
+             QStringLiteral("; workstation settings\n[ServerInfo]\nserverName = db01 \nempty=\n"
+                            "quoted=\"a b\"\n[LoginInfo]\nlastUser=张三\nlong=") +
+                 longValue + QLatin1Char('\n'));
     struct Case {
         const char* section;
         const char* key;
@@ -47,8 +45,9 @@ TEST(IniFile, ReadsLikeThePrivateProfile)
         {"LoginInfo", "long", longValue.left(255)},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(app::ReadIniValue(QString::fromLatin1(c.section), QString::fromLatin1(c.key), path),
-                  c.expected)
+        EXPECT_EQ(
+            app::ReadIniValue(QString::fromLatin1(c.section), QString::fromLatin1(c.key), path),
+            c.expected)
             << c.section << "/" << c.key;
     }
     EXPECT_EQ(app::ReadIniValue(QStringLiteral("ServerInfo"), QStringLiteral("serverName"),
@@ -56,21 +55,22 @@ TEST(IniFile, ReadsLikeThePrivateProfile)
               QString());
 }
 
-TEST(IniFile, WriteChangesOnlyItsLineAndKeepsTheRest)
-{
+TEST(IniFile, WriteChangesOnlyItsLineAndKeepsTheRest) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Config.ini"));
-    writeAll(path, QStringLiteral("; keep me\r\n[ServerInfo]\r\nserverName=db01\r\n\r\n[LoginInfo]\r\n"
-                                  "lastUser=old\r\nlanguage=2\r\n"));
+    writeAll(path,
+             QStringLiteral("; keep me\r\n[ServerInfo]\r\nserverName=db01\r\n\r\n[LoginInfo]\r\n"
+                            "lastUser=old\r\nlanguage=2\r\n"));
     EXPECT_TRUE(app::WriteIniValue(QStringLiteral("loginINFO"), QStringLiteral("LastUser"),
                                    QStringLiteral("u01"), path));
     EXPECT_TRUE(app::WriteIniValue(QStringLiteral("ServerInfo"), QStringLiteral("dsn"),
                                    QStringLiteral("zuvado"), path));
     EXPECT_TRUE(app::WriteIniValue(QStringLiteral("runtime"), QStringLiteral("bgTimer"),
                                    QStringLiteral("3600.5"), path));
-    EXPECT_EQ(readAll(path), QStringLiteral("; keep me\r\n[ServerInfo]\r\nserverName=db01\r\ndsn=zuvado\r\n"
-                                            "\r\n[LoginInfo]\r\nLastUser=u01\r\nlanguage=2\r\n\r\n"
-                                            "[runtime]\r\nbgTimer=3600.5\r\n"));
+    EXPECT_EQ(readAll(path),
+              QStringLiteral("; keep me\r\n[ServerInfo]\r\nserverName=db01\r\ndsn=zuvado\r\n"
+                             "\r\n[LoginInfo]\r\nLastUser=u01\r\nlanguage=2\r\n\r\n"
+                             "[runtime]\r\nbgTimer=3600.5\r\n"));
 
     const QString fresh = dir.filePath(QStringLiteral("new.ini"));
     EXPECT_TRUE(app::WriteIniValue(QStringLiteral("LoginInfo"), QStringLiteral("lastUser"),
@@ -79,17 +79,16 @@ TEST(IniFile, WriteChangesOnlyItsLineAndKeepsTheRest)
               QStringLiteral("admin"));
 }
 
-TEST(SharedRoutines, CleanSqlTextReplacesTheFourCharactersInPlace)
-{
+TEST(SharedRoutines, CleanSqlTextReplacesTheFourCharactersInPlace) {
     QString text = QStringLiteral("O'Brien (spare), 2");
     const QString returned = app::CleanSqlText(text);
     EXPECT_EQ(text, QStringLiteral("O“Brien （spare）， 2"));
     EXPECT_EQ(returned, text);
-    EXPECT_EQ(app::CleanSqlText(QStringLiteral("无需处理 \\ % _ ;")), QStringLiteral("无需处理 \\ % _ ;"));
+    EXPECT_EQ(app::CleanSqlText(QStringLiteral("无需处理 \\ % _ ;")),
+              QStringLiteral("无需处理 \\ % _ ;"));
 }
 
-TEST(SharedRoutines, NowStampReadsTheClock)
-{
+TEST(SharedRoutines, NowStampReadsTheClock) {
     app::FixedClock clock(QDateTime(QDate(2026, 3, 7), QTime(8, 5, 59)));
     app::setClock(&clock);
     EXPECT_EQ(app::NowStamp(), QStringLiteral("2026-03-07 08:05"));

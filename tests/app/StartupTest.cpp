@@ -6,40 +6,36 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QTimer>
 #include <QLockFile>
 #include <QProgressBar>
+#include <QTimer>
 
 namespace {
 
 class StartupTest : public testsupport::DbTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         DbTest::SetUp();
         app::state().conn.reset();
         app::state().programEnded = false;
         app::ReleaseInstanceLock();
     }
 
-    void rewriteConfig(const QString& text)
-    {
+    void rewriteConfig(const QString& text) {
         QFile file(appFolder.filePath(QStringLiteral("Config.ini")));
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
         file.write(text.toUtf8());
     }
 
     // Runs the initialisation and returns whether it let start-up go on.
-    bool init()
-    {
+    bool init() {
         const bool goesOn = app::InitApp();
         EXPECT_EQ(goesOn, !app::state().programEnded);
         return goesOn;
     }
 };
 
-TEST_F(StartupTest, StartsWithTextsTimeLimitAndConnection)
-{
+TEST_F(StartupTest, StartsWithTextsTimeLimitAndConnection) {
     ASSERT_TRUE(init());
     EXPECT_TRUE(dialogs.messages.isEmpty());
     app::AppState& s = app::state();
@@ -53,8 +49,7 @@ TEST_F(StartupTest, StartsWithTextsTimeLimitAndConnection)
     EXPECT_FALSE(s.machineName.isEmpty());
 }
 
-TEST_F(StartupTest, FatalStartupErrorsShowOneMessageAndEnd)
-{
+TEST_F(StartupTest, FatalStartupErrorsShowOneMessageAndEnd) {
     struct Case {
         const char* name;
         std::function<void()> arrange;
@@ -64,17 +59,24 @@ TEST_F(StartupTest, FatalStartupErrorsShowOneMessageAndEnd)
     const QString client = QStringLiteral("KorvaneV5.0 Client");
     const QString broken = QStringLiteral("配置文件不存在或被损坏.");
     const QList<Case> cases{
-        {"no Config.ini", [&] { QFile::remove(appFolder.filePath(QStringLiteral("Config.ini"))); }, broken, client},
+        {"no Config.ini", [&] { QFile::remove(appFolder.filePath(QStringLiteral("Config.ini"))); },
+         broken, client},
         {"no serverName",
-         [&] { rewriteConfig(QStringLiteral("[ServerInfo]\ndsn=zuvado\n[LoginInfo]\nlastUser=admin\n")); },
+         [&] {
+             rewriteConfig(
+                 QStringLiteral("[ServerInfo]\ndsn=zuvado\n[LoginInfo]\nlastUser=admin\n"));
+         },
          broken, QStringLiteral("KorvaneV5.0")},
-        {"blank serverName", [&] { rewriteConfig(QStringLiteral("[ServerInfo]\nserverName=   \n")); }, broken,
+        {"blank serverName",
+         [&] { rewriteConfig(QStringLiteral("[ServerInfo]\nserverName=   \n")); }, broken,
          QStringLiteral("KorvaneV5.0")},
         {"unreachable server",
          [&] {
              // The data source's port is closed on this address: the connection is refused.
-             rewriteConfig(QStringLiteral("[ServerInfo]\nserverName=127.0.0.2\ndsn=zuvado\nuid=%1\npwd=%2\n")
-                               .arg(qEnvironmentVariable("KORVANE_TEST_UID"), qEnvironmentVariable("KORVANE_TEST_PWD")));
+             rewriteConfig(
+                 QStringLiteral("[ServerInfo]\nserverName=127.0.0.2\ndsn=zuvado\nuid=%1\npwd=%2\n")
+                     .arg(qEnvironmentVariable("KORVANE_TEST_UID"),
+                          qEnvironmentVariable("KORVANE_TEST_PWD")));
          },
          QString(), client},
     };
@@ -95,21 +97,21 @@ TEST_F(StartupTest, FatalStartupErrorsShowOneMessageAndEnd)
     }
 }
 
-TEST_F(StartupTest, ConnectionFailureMessageNamesTheChecksButNoSecret)
-{
-    rewriteConfig(QStringLiteral("[ServerInfo]\nserverName=127.0.0.1\ndsn=zuvado\nuid=%1\npwd=WrongSecret'x\n")
+TEST_F(StartupTest, ConnectionFailureMessageNamesTheChecksButNoSecret) {
+    rewriteConfig(QStringLiteral(
+                      "[ServerInfo]\nserverName=127.0.0.1\ndsn=zuvado\nuid=%1\npwd=WrongSecret'x\n")
                       .arg(qEnvironmentVariable("KORVANE_TEST_UID")));
     EXPECT_FALSE(init());
     ASSERT_EQ(dialogs.messages.size(), 1);
     const QString text = dialogs.messages[0].text;
-    EXPECT_TRUE(text.startsWith(QStringLiteral("数据库连接失败,请检查:\r\n\r\n1)ODBC配置是否正确.\r\n")));
+    EXPECT_TRUE(
+        text.startsWith(QStringLiteral("数据库连接失败,请检查:\r\n\r\n1)ODBC配置是否正确.\r\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("3)服务器是否启动.\r\n如果不能解决,请访问 ")));
     EXPECT_TRUE(text.endsWith(QStringLiteral(" 获取更多信息.")));
     EXPECT_FALSE(text.contains(QStringLiteral("WrongSecret")));
 }
 
-TEST_F(StartupTest, SecondInstanceIsRefused)
-{
+TEST_F(StartupTest, SecondInstanceIsRefused) {
     QLockFile running(app::InstanceLockPath());
     ASSERT_TRUE(running.tryLock(0));
     EXPECT_FALSE(init());
@@ -121,8 +123,7 @@ TEST_F(StartupTest, SecondInstanceIsRefused)
     EXPECT_TRUE(init());
 }
 
-TEST_F(StartupTest, BrokenTextTableIsReportedAndStartupGoesOn)
-{
+TEST_F(StartupTest, BrokenTextTableIsReportedAndStartupGoesOn) {
     testsupport::adminSql(QStringLiteral("drop table tb_role"));
     EXPECT_TRUE(init());
     ASSERT_EQ(dialogs.messages.size(), 1);
@@ -130,8 +131,7 @@ TEST_F(StartupTest, BrokenTextTableIsReportedAndStartupGoesOn)
     EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("tb_role")));
 }
 
-TEST_F(StartupTest, MainRunsTheSplashAndShowsTheLoginWindow)
-{
+TEST_F(StartupTest, MainRunsTheSplashAndShowsTheLoginWindow) {
     // Ends the event loop once the login window is up (the splash lets timers run meanwhile).
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [] {

@@ -24,8 +24,7 @@ struct CaptionedWindow {
     QMenu* menu = new QMenu(&window);
     QAction* action = menu->addAction(QStringLiteral("design action"));
 
-    CaptionedWindow()
-    {
+    CaptionedWindow() {
         window.setObjectName(QStringLiteral("FrmCaptionTest"));
         window.setWindowTitle(QStringLiteral("design title"));
         label->setObjectName(QStringLiteral("lblName"));
@@ -38,24 +37,22 @@ struct CaptionedWindow {
     }
 };
 
-TEST_F(TextsTest, CaptionsComeFromTheWindowsOwnRows)
-{
-    testsupport::adminSql(QStringLiteral(
-        "insert into tb_lang(id,eng,chs,formname,ctrlname) values"
-        "(90001,'Title','标题','FrmCaptionTest','FrmCaptionTest'),"
-        "(90002,'Name','名称','FrmCaptionTest','lblName'),"
-        "(90003,'Save',null,'FrmCaptionTest','cmdSave'),"
-        "(90004,'T0','入库','FrmCaptionTest','SSTab1_0'),"
-        "(90005,'T2','调整','FrmCaptionTest','SSTab1_2'),"
-        "(90006,'A','重复一','FrmCaptionTest','cmdTwin'),"
-        "(90007,'B','重复二','FrmCaptionTest','cmdTwin'),"
-        "(90008,'M','菜单','FrmCaptionTest','mnuTest'),"
-        "(90009,'X','别的窗口','FrmOther','lblName')"));
+TEST_F(TextsTest, CaptionsComeFromTheWindowsOwnRows) {
+    testsupport::adminSql(QStringLiteral("insert into tb_lang(id,eng,chs,formname,ctrlname) values"
+                                         "(90001,'Title','标题','FrmCaptionTest','FrmCaptionTest'),"
+                                         "(90002,'Name','名称','FrmCaptionTest','lblName'),"
+                                         "(90003,'Save',null,'FrmCaptionTest','cmdSave'),"
+                                         "(90004,'T0','入库','FrmCaptionTest','SSTab1_0'),"
+                                         "(90005,'T2','调整','FrmCaptionTest','SSTab1_2'),"
+                                         "(90006,'A','重复一','FrmCaptionTest','cmdTwin'),"
+                                         "(90007,'B','重复二','FrmCaptionTest','cmdTwin'),"
+                                         "(90008,'M','菜单','FrmCaptionTest','mnuTest'),"
+                                         "(90009,'X','别的窗口','FrmOther','lblName')"));
     CaptionedWindow w;
     app::LoadCaptions(&w.window);
     EXPECT_EQ(w.window.windowTitle(), QStringLiteral("标题"));
     EXPECT_EQ(w.label->text(), QStringLiteral("名称"));
-    EXPECT_EQ(w.button->text(), QString()); // NULL text: empty caption
+    EXPECT_EQ(w.button->text(), QString());                   // NULL text: empty caption
     EXPECT_EQ(w.twin->text(), QStringLiteral("design twin")); // two rows: unchanged
     EXPECT_EQ(w.tabs->tabText(0), QStringLiteral("入库"));
     EXPECT_EQ(w.tabs->tabText(1), QStringLiteral("design tab 1"));
@@ -63,8 +60,7 @@ TEST_F(TextsTest, CaptionsComeFromTheWindowsOwnRows)
     EXPECT_EQ(w.action->text(), QStringLiteral("菜单"));
 }
 
-TEST_F(TextsTest, WindowWithoutRowsKeepsDesignCaptions)
-{
+TEST_F(TextsTest, WindowWithoutRowsKeepsDesignCaptions) {
     CaptionedWindow w;
     w.window.setObjectName(QStringLiteral("FrmNoRows'"));
     app::LoadCaptions(&w.window);
@@ -72,8 +68,7 @@ TEST_F(TextsTest, WindowWithoutRowsKeepsDesignCaptions)
     EXPECT_EQ(w.label->text(), QStringLiteral("design label"));
 }
 
-TEST_F(TextsTest, MessagesAreLookedUpByNumberInTheCurrentLanguage)
-{
+TEST_F(TextsTest, MessagesAreLookedUpByNumberInTheCurrentLanguage) {
     app::state().langIndex = 2;
     EXPECT_EQ(app::MsgText(283), QStringLiteral("请输入用户名！"));
     app::state().langIndex = 1;
@@ -89,11 +84,11 @@ TEST_F(TextsTest, MessagesAreLookedUpByNumberInTheCurrentLanguage)
     EXPECT_EQ(dialogs.messages[0].text, app::MsgText(296));
 }
 
-TEST_F(TextsTest, EveryMessageTheClientUsesHasChineseAndEnglishText)
-{
-    const int ids[] = {283, 284, 286, 287, 288, 289, 290, 292, 293, 294, 295, 296, 301, 302, 303, 304,
-                       305, 306, 307, 308, 309, 310, 311, 313, 314, 319, 322, 362, 363, 364, 474, 475,
-                       476, 479, 481, 482, 483, 503, 504, 505, 506, 507, 508, 509, 510, 541};
+TEST_F(TextsTest, EveryMessageTheClientUsesHasChineseAndEnglishText) {
+    const int ids[] = {283, 284, 286, 287, 288, 289, 290, 292, 293, 294, 295, 296,
+                       301, 302, 303, 304, 305, 306, 307, 308, 309, 310, 311, 313,
+                       314, 319, 322, 362, 363, 364, 474, 475, 476, 479, 481, 482,
+                       483, 503, 504, 505, 506, 507, 508, 509, 510, 541};
     for (int id : ids) {
         for (short lang : {short(1), short(2)}) {
             app::state().langIndex = lang;

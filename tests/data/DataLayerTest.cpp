@@ -16,26 +16,24 @@ namespace {
 class DataLayerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { testsupport::resetDatabase(); }
-    void SetUp() override
-    {
+    void SetUp() override {
         conn.open(testsupport::connectionString());
         conn.execute(Statement(QStringLiteral("delete from tb_part")));
         conn.execute(Statement(QStringLiteral("delete from tb_store")));
     }
 
-    void addPart(const QString& partNo, const QString& name, int safety)
-    {
+    void addPart(const QString& partNo, const QString& name, int safety) {
         conn.execute(Statement::of(
-            QStringLiteral("insert into tb_part(part_no,part_name,safety_num,location,status,indate,"
-                           "filler) values(?,?,?,?,'Y','2026-12-01 08:00','admin')"),
+            QStringLiteral(
+                "insert into tb_part(part_no,part_name,safety_num,location,status,indate,"
+                "filler) values(?,?,?,?,'Y','2026-12-01 08:00','admin')"),
             partNo, name, safety, QStringLiteral("A-01")));
     }
 
     Connection conn;
 };
 
-TEST_F(DataLayerTest, TextRoundTripsExactlyThroughBoundParametersAndFetch)
-{
+TEST_F(DataLayerTest, TextRoundTripsExactlyThroughBoundParametersAndFetch) {
     const QStringList samples{
         QStringLiteral("这高给进四付变盘站招"),
         QStringLiteral("调整原因：盘点差异"),
@@ -48,8 +46,8 @@ TEST_F(DataLayerTest, TextRoundTripsExactlyThroughBoundParametersAndFetch)
                                                   "values(?,?,?)"),
                                    QStringLiteral("RT%1").arg(i), samples[i], samples[i]));
     }
-    Recordset rows = conn.query(Statement(
-        QStringLiteral("select part_no, part_name from tb_part where part_no like 'RT%' order by part_no")));
+    Recordset rows = conn.query(Statement(QStringLiteral(
+        "select part_no, part_name from tb_part where part_no like 'RT%' order by part_no")));
     ASSERT_EQ(rows.recordCount(), samples.size());
     for (int i = 0; i < samples.size(); ++i) {
         rows.moveTo(i);
@@ -57,32 +55,36 @@ TEST_F(DataLayerTest, TextRoundTripsExactlyThroughBoundParametersAndFetch)
     }
     // The bound value finds its row again by equality: no stray bytes were stored.
     for (const QString& sample : samples) {
-        EXPECT_EQ(conn.scalar(Statement::of(QStringLiteral("select count(*) from tb_part where part_name=?"),
-                                            sample))
+        EXPECT_EQ(conn
+                      .scalar(Statement::of(
+                          QStringLiteral("select count(*) from tb_part where part_name=?"), sample))
                       .toInt(),
                   1)
             << sample.toStdString();
     }
 }
 
-TEST_F(DataLayerTest, ServerWarningsAndErrorsFailLoudly)
-{
+TEST_F(DataLayerTest, ServerWarningsAndErrorsFailLoudly) {
     // Even on a server configured leniently, a value cut to fit its column must not pass.
     testsupport::adminSql(QStringLiteral("SET GLOBAL sql_mode=''"));
     Connection lenient;
     lenient.open(testsupport::connectionString());
-    testsupport::adminSql(QStringLiteral("SET GLOBAL sql_mode='STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,"
-                                         "NO_ENGINE_SUBSTITUTION'"));
+    testsupport::adminSql(
+        QStringLiteral("SET GLOBAL sql_mode='STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,"
+                       "NO_ENGINE_SUBSTITUTION'"));
     const QString tooLong(60, QLatin1Char('X'));
-    EXPECT_THROW(lenient.execute(Statement::of(QStringLiteral("insert into tb_part(part_no,part_name) values(?,?)"),
-                                               tooLong, QStringLiteral("n"))),
+    EXPECT_THROW(lenient.execute(Statement::of(
+                     QStringLiteral("insert into tb_part(part_no,part_name) values(?,?)"), tooLong,
+                     QStringLiteral("n"))),
                  DbError);
-    EXPECT_THROW(lenient.execute(Statement::of(QStringLiteral("insert into tb_part(part_no,safety_num) values(?,?)"),
-                                               QStringLiteral("N1"), QStringLiteral("12abc"))),
+    EXPECT_THROW(lenient.execute(Statement::of(
+                     QStringLiteral("insert into tb_part(part_no,safety_num) values(?,?)"),
+                     QStringLiteral("N1"), QStringLiteral("12abc"))),
                  DbError);
     try {
-        conn.execute(Statement::of(QStringLiteral("insert into tb_part(part_no,part_name) values(?,?)"),
-                                   tooLong, QStringLiteral("n")));
+        conn.execute(
+            Statement::of(QStringLiteral("insert into tb_part(part_no,part_name) values(?,?)"),
+                          tooLong, QStringLiteral("n")));
         FAIL() << "too long a value was accepted";
     } catch (const DbError& error) {
         EXPECT_EQ(error.nativeError(), 1406);
@@ -97,8 +99,7 @@ TEST_F(DataLayerTest, ServerWarningsAndErrorsFailLoudly)
     }
 }
 
-TEST_F(DataLayerTest, TransactionThatFailsMidwayLeavesNothing)
-{
+TEST_F(DataLayerTest, TransactionThatFailsMidwayLeavesNothing) {
     try {
         data::Transaction unit(conn);
         addPart(QStringLiteral("T1"), QStringLiteral("first"), 1);
@@ -116,8 +117,7 @@ TEST_F(DataLayerTest, TransactionThatFailsMidwayLeavesNothing)
     EXPECT_FALSE(conn.inTransaction());
 }
 
-TEST_F(DataLayerTest, RecordsetCursorFieldsAndTypes)
-{
+TEST_F(DataLayerTest, RecordsetCursorFieldsAndTypes) {
     addPart(QStringLiteral("P1"), QStringLiteral("轴承"), 5);
     conn.execute(Statement(QStringLiteral(
         "insert into tb_store(part_no,t_date,staff,actions,min_qty,balance,local_price,local_money,"
@@ -147,15 +147,15 @@ TEST_F(DataLayerTest, RecordsetCursorFieldsAndTypes)
     EXPECT_TRUE(none.eof());
 }
 
-TEST_F(DataLayerTest, ClientSideFilterAndSortTreatValuesAsData)
-{
+TEST_F(DataLayerTest, ClientSideFilterAndSortTreatValuesAsData) {
     const QList<std::pair<QString, int>> parts{{QStringLiteral("B-2"), 3},
                                                {QStringLiteral("a-1"), 7},
                                                {QStringLiteral("O'Ring"), 5},
                                                {QStringLiteral("C-3"), 7}};
     for (const auto& [partNo, safety] : parts)
         addPart(partNo, QStringLiteral("n"), safety);
-    Recordset rows = conn.query(Statement(QStringLiteral("select part_no, safety_num from tb_part")));
+    Recordset rows =
+        conn.query(Statement(QStringLiteral("select part_no, safety_num from tb_part")));
     EXPECT_EQ(rows.recordCount(), 4);
 
     struct Case {
@@ -165,14 +165,16 @@ TEST_F(DataLayerTest, ClientSideFilterAndSortTreatValuesAsData)
     using Op = data::FilterCondition::Op;
     const QList<Case> cases{
         {Filter::equals(QStringLiteral("part_no"), QStringLiteral("A-1")), {QStringLiteral("a-1")}},
-        {Filter::equals(QStringLiteral("part_no"), QStringLiteral("O'Ring")), {QStringLiteral("O'Ring")}},
+        {Filter::equals(QStringLiteral("part_no"), QStringLiteral("O'Ring")),
+         {QStringLiteral("O'Ring")}},
         {Filter::equals(QStringLiteral("part_no"), QStringLiteral("x' or '1'='1")), {}},
-        {Filter::equals(QStringLiteral("safety_num"), 7), {QStringLiteral("a-1"), QStringLiteral("C-3")}},
-        {Filter::equals(QStringLiteral("part_no"), QStringLiteral("B-2"))
-             || Filter::compare(QStringLiteral("safety_num"), Op::Greater, 6),
+        {Filter::equals(QStringLiteral("safety_num"), 7),
+         {QStringLiteral("a-1"), QStringLiteral("C-3")}},
+        {Filter::equals(QStringLiteral("part_no"), QStringLiteral("B-2")) ||
+             Filter::compare(QStringLiteral("safety_num"), Op::Greater, 6),
          {QStringLiteral("a-1"), QStringLiteral("B-2"), QStringLiteral("C-3")}},
-        {Filter::compare(QStringLiteral("safety_num"), Op::Less, 6)
-             && Filter::compare(QStringLiteral("part_no"), Op::NotEqual, QStringLiteral("B-2")),
+        {Filter::compare(QStringLiteral("safety_num"), Op::Less, 6) &&
+             Filter::compare(QStringLiteral("part_no"), Op::NotEqual, QStringLiteral("B-2")),
          {QStringLiteral("O'Ring")}},
     };
     rows.setSort({{QStringLiteral("part_no"), false}});
@@ -189,14 +191,14 @@ TEST_F(DataLayerTest, ClientSideFilterAndSortTreatValuesAsData)
     QStringList order;
     for (int i = 0; i < rows.recordCount(); ++i)
         order << rows.displayText(i, 0);
-    EXPECT_EQ(order, (QStringList{QStringLiteral("a-1"), QStringLiteral("C-3"), QStringLiteral("O'Ring"),
-                                  QStringLiteral("B-2")}));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("a-1"), QStringLiteral("C-3"),
+                                  QStringLiteral("O'Ring"), QStringLiteral("B-2")}));
 }
 
-TEST_F(DataLayerTest, DecimalColumnsSortByValueNotByText)
-{
+TEST_F(DataLayerTest, DecimalColumnsSortByValueNotByText) {
     Recordset rows = conn.query(Statement(QStringLiteral(
-        "select cast(v as decimal(18,2)) as money from (select '10.00' as v union all select '9.50' "
+        "select cast(v as decimal(18,2)) as money from (select '10.00' as v union all select "
+        "'9.50' "
         "union all select null union all select '100.25' union all select '-3.00') t")));
     ASSERT_EQ(rows.columnKind(0), data::ColumnKind::Decimal);
     for (bool descending : {false, true}) {
@@ -212,11 +214,11 @@ TEST_F(DataLayerTest, DecimalColumnsSortByValueNotByText)
     }
 }
 
-TEST_F(DataLayerTest, UpdatableRecordsetWritesBackByKey)
-{
+TEST_F(DataLayerTest, UpdatableRecordsetWritesBackByKey) {
     addPart(QStringLiteral("U1"), QStringLiteral("old"), 1);
     addPart(QStringLiteral("U2"), QStringLiteral("other"), 1);
-    Recordset rows = conn.query(Statement(QStringLiteral("select * from tb_part order by part_no")));
+    Recordset rows =
+        conn.query(Statement(QStringLiteral("select * from tb_part order by part_no")));
     rows.setUpdateTarget(&conn, QStringLiteral("tb_part"), {QStringLiteral("part_no")});
     rows.setFilter(Filter::equals(QStringLiteral("part_no"), QStringLiteral("U1")));
     rows.setField(QStringLiteral("part_name"), QStringLiteral("新名称 'x'"));
@@ -229,14 +231,14 @@ TEST_F(DataLayerTest, UpdatableRecordsetWritesBackByKey)
     rows.clearFilter();
     rows.setFilter(Filter::equals(QStringLiteral("part_no"), QStringLiteral("U2")));
     rows.deleteCurrent();
-    Recordset check = conn.query(Statement(QStringLiteral("select part_no, part_name from tb_part order by part_no")));
+    Recordset check = conn.query(
+        Statement(QStringLiteral("select part_no, part_name from tb_part order by part_no")));
     ASSERT_EQ(check.recordCount(), 2);
     EXPECT_EQ(check.displayText(0, 1), QStringLiteral("新名称 'x'"));
     EXPECT_EQ(check.displayText(1, 0), QStringLiteral("U3"));
 }
 
-TEST_F(DataLayerTest, DroppedConnectionFailsThenReconnectsBetweenUnitsOfWork)
-{
+TEST_F(DataLayerTest, DroppedConnectionFailsThenReconnectsBetweenUnitsOfWork) {
     const qint64 id = conn.serverThreadId();
     testsupport::adminSql(QStringLiteral("KILL %1").arg(id));
     try {
@@ -249,8 +251,7 @@ TEST_F(DataLayerTest, DroppedConnectionFailsThenReconnectsBetweenUnitsOfWork)
     EXPECT_NE(conn.serverThreadId(), id);
 }
 
-TEST_F(DataLayerTest, FailedLoginNeverShowsThePassword)
-{
+TEST_F(DataLayerTest, FailedLoginNeverShowsThePassword) {
     const QString secret = QStringLiteral("NotThePassword;x=1");
     Connection other;
     try {

@@ -12,8 +12,7 @@ namespace {
 class RecordsetStorageTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { testsupport::resetDatabase(); }
-    void SetUp() override
-    {
+    void SetUp() override {
         conn.open(testsupport::connectionString());
         conn.execute(Statement(QStringLiteral("delete from tb_part")));
         conn.execute(Statement(QStringLiteral(
@@ -25,8 +24,7 @@ protected:
     data::Connection conn;
 };
 
-TEST_F(RecordsetStorageTest, RepeatedValuesReadBackAndChangeAlone)
-{
+TEST_F(RecordsetStorageTest, RepeatedValuesReadBackAndChangeAlone) {
     Recordset rows = conn.query(Statement(
         QStringLiteral("select part_no,part_name,location from tb_part order by part_no")));
     ASSERT_EQ(rows.recordCount(), 3000);

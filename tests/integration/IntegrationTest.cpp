@@ -21,24 +21,25 @@ namespace {
 
 class IntegrationTest : public MainFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         MainFixture::SetUp();
         testsupport::adminSql(QStringLiteral(
             "insert into tb_part(part_no,part_name,safety_num,location,status,indate,filler) values"
             "('BRG-6204','深沟球轴承',5,'A-01','Y','2026-12-01 08:00','admin'),"
             "('SEAL-30','骨架油封',2,'A-02','Y','2026-12-01 08:00','admin');"
-            "insert into tb_store(part_no,t_date,staff,actions,min_qty,balance,filler,fill_date,isbalance,"
+            "insert into "
+            "tb_store(part_no,t_date,staff,actions,min_qty,balance,filler,fill_date,isbalance,"
             "ori_bz,ori_price,ori_bz_rate,local_price,local_money) values"
-            "('BRG-6204','2026-12-02 09:00','admin',1,6,6,'admin','2026-12-02 09:00','Y','人民币',10,1,10,60),"
-            "('SEAL-30','2026-12-02 09:00','admin',1,1,1,'admin','2026-12-02 09:00','Y','人民币',3,1,3,3)"));
+            "('BRG-6204','2026-12-02 09:00','admin',1,6,6,'admin','2026-12-02 "
+            "09:00','Y','人民币',10,1,10,60),"
+            "('SEAL-30','2026-12-02 09:00','admin',1,1,1,'admin','2026-12-02 "
+            "09:00','Y','人民币',3,1,3,3)"));
     }
 
     static QWidget* openWindow(const QString& name) { return app::FindChildWindow(name); }
 };
 
-TEST_F(IntegrationTest, MenuCommandsOpenTheirWindowsOnce)
-{
+TEST_F(IntegrationTest, MenuCommandsOpenTheirWindowsOnce) {
     app::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
     struct Case {
         QAction* action;
@@ -76,8 +77,7 @@ TEST_F(IntegrationTest, MenuCommandsOpenTheirWindowsOnce)
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
 }
 
-TEST_F(IntegrationTest, CataloguePicksAPartIntoTheStockOutWindow)
-{
+TEST_F(IntegrationTest, CataloguePicksAPartIntoTheStockOutWindow) {
     app::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
     QApplication::setActiveWindow(main);
     ASSERT_TRUE(QTest::qWaitForWindowActive(main));
@@ -86,7 +86,8 @@ TEST_F(IntegrationTest, CataloguePicksAPartIntoTheStockOutWindow)
     ASSERT_NE(out, nullptr);
 
     QTest::mouseClick(out->cmdSch, Qt::LeftButton);
-    auto* catalogue = qobject_cast<queries::FrmSchInfoINa*>(openWindow(QStringLiteral("FrmSchInfoINa")));
+    auto* catalogue =
+        qobject_cast<queries::FrmSchInfoINa*>(openWindow(QStringLiteral("FrmSchInfoINa")));
     ASSERT_NE(catalogue, nullptr);
     EXPECT_NE(app::state().pickCaller, 0);
     QTest::mouseClick(catalogue->cmdSch, Qt::LeftButton);
@@ -94,7 +95,8 @@ TEST_F(IntegrationTest, CataloguePicksAPartIntoTheStockOutWindow)
 
     // Pick the seal: find its row, whatever the order.
     int row = 0;
-    while (catalogue->DataGrid1->model()->index(row, 0).data().toString() != QStringLiteral("SEAL-30"))
+    while (catalogue->DataGrid1->model()->index(row, 0).data().toString() !=
+           QStringLiteral("SEAL-30"))
         ++row;
     catalogue->DataGrid1->setCurrentIndex(catalogue->DataGrid1->model()->index(row, 0));
     catalogue->DataGrid1_DblClick();
@@ -110,8 +112,7 @@ TEST_F(IntegrationTest, CataloguePicksAPartIntoTheStockOutWindow)
         << (focus ? focus->objectName().toStdString() : "no focus");
 }
 
-TEST_F(IntegrationTest, AStockInThatLiftsTheLastPartAboveSafetyStopsTheWarning)
-{
+TEST_F(IntegrationTest, AStockInThatLiftsTheLastPartAboveSafetyStopsTheWarning) {
     app::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
     ASSERT_TRUE(app::state().belowSafety); // the seal: 1 below 2
     ASSERT_TRUE(main->Timer1->isActive());
@@ -129,9 +130,10 @@ TEST_F(IntegrationTest, AStockInThatLiftsTheLastPartAboveSafetyStopsTheWarning)
         ref->setText(QStringLiteral("RK-1"));
     QTest::mouseClick(in->cmdSave, Qt::LeftButton);
 
-    EXPECT_EQ(testsupport::adminSql(QStringLiteral("select balance from tb_store where part_no='SEAL-30' "
-                                                   "and isbalance='Y'")),
-              QStringLiteral("2"))
+    EXPECT_EQ(
+        testsupport::adminSql(QStringLiteral("select balance from tb_store where part_no='SEAL-30' "
+                                             "and isbalance='Y'")),
+        QStringLiteral("2"))
         << dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(app::state().belowSafety);
     EXPECT_FALSE(main->Timer1->isActive());

@@ -15,15 +15,13 @@ constexpr int kLit = 62;
 
 class AlertTest : public MainFixture {
 protected:
-    QString storedStart() const
-    {
+    QString storedStart() const {
         return app::ReadIniValue(QStringLiteral("runtime"), QStringLiteral("bgTimer"),
                                  app::state().configPath);
     }
 
     // Ticks as the running timer would, 100 ms apart, until it stops or `limit` ticks passed.
-    int tickUntilStopped(app::MdiFrmMain* main, int limit, QList<int>* images = nullptr)
-    {
+    int tickUntilStopped(app::MdiFrmMain* main, int limit, QList<int>* images = nullptr) {
         int ticks = 0;
         while (main->Timer1->isActive() && ticks < limit) {
             clock->sleep(100);
@@ -36,8 +34,7 @@ protected:
     }
 };
 
-TEST_F(AlertTest, NothingBelowSafetyLeavesTheButtonDimAndDisabled)
-{
+TEST_F(AlertTest, NothingBelowSafetyLeavesTheButtonDimAndDisabled) {
     loadStockAtOrAboveSafety(); // equal to safety, and below only in an older row
     app::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
     EXPECT_FALSE(app::state().belowSafety);
@@ -47,8 +44,7 @@ TEST_F(AlertTest, NothingBelowSafetyLeavesTheButtonDimAndDisabled)
     EXPECT_TRUE(main->mnuWarning->isEnabled()) << "the list can still be opened from the menu";
 }
 
-TEST_F(AlertTest, BlinksForAboutASecondThenRestsLitAndEnabled)
-{
+TEST_F(AlertTest, BlinksForAboutASecondThenRestsLitAndEnabled) {
     loadStockAtOrAboveSafety();
     postLowPart(3);
     app::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
@@ -74,8 +70,7 @@ TEST_F(AlertTest, BlinksForAboutASecondThenRestsLitAndEnabled)
     EXPECT_TRUE(main->mnuWarning->isEnabled());
 }
 
-TEST_F(AlertTest, APostingThatLiftsTheLastPartAboveSafetyEndsTheAlertAtOnce)
-{
+TEST_F(AlertTest, APostingThatLiftsTheLastPartAboveSafetyEndsTheAlertAtOnce) {
     postLowPart(3);
     app::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
     tickUntilStopped(main, 3); // still blinking
@@ -94,8 +89,7 @@ TEST_F(AlertTest, APostingThatLiftsTheLastPartAboveSafetyEndsTheAlertAtOnce)
     EXPECT_TRUE(main->Timer1->isActive()) << "the next posting below safety starts it again";
 }
 
-TEST_F(AlertTest, ATickWithoutAStartTimeTakesTheOneInConfig)
-{
+TEST_F(AlertTest, ATickWithoutAStartTimeTakesTheOneInConfig) {
     postLowPart(3);
     clock->set(QDateTime(QDate(2026, 12, 12), QTime(9, 30, 0, 200))); // reading 34200.2
     struct Case {
@@ -126,8 +120,7 @@ TEST_F(AlertTest, ATickWithoutAStartTimeTakesTheOneInConfig)
     }
 }
 
-TEST_F(AlertTest, AnAlertStartedJustBeforeMidnightKeepsBlinkingAfterIt)
-{
+TEST_F(AlertTest, AnAlertStartedJustBeforeMidnightKeepsBlinkingAfterIt) {
     postLowPart(3);
     clock->set(QDateTime(QDate(2026, 12, 12), QTime(23, 59, 59, 500)));
     app::MdiFrmMain* main = login(QStringLiteral("admin"), 1);

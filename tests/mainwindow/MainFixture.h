@@ -13,16 +13,14 @@
 // Logs in as the login window does (count, main window, alert) and cleans every window away.
 class MainFixture : public testsupport::DbTest {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         closeAllWindows();
         DbTest::TearDown();
     }
 
     static void closeAllWindows() { testsupport::closeAllWindows(); }
 
-    app::MdiFrmMain* login(const QString& userId, short role)
-    {
+    app::MdiFrmMain* login(const QString& userId, short role) {
         actAs(userId, role);
         app::AppState& s = app::state();
         s.belowSafety = app::CountBelowSafety(app::db()) >= 1;
@@ -33,8 +31,7 @@ protected:
     }
 
     // The visible login window, or null.
-    static QWidget* loginWindow()
-    {
+    static QWidget* loginWindow() {
         const QList<QWidget*> all = QApplication::topLevelWidgets();
         for (QWidget* w : all) {
             if (w->objectName() == QLatin1String("frmLogin") && w->isVisible())
@@ -45,8 +42,7 @@ protected:
 };
 
 // Two parts at or above safety stock, one of them below it only in an older ledger row.
-inline void loadStockAtOrAboveSafety()
-{
+inline void loadStockAtOrAboveSafety() {
     testsupport::adminSql(QStringLiteral(
         "INSERT INTO tb_part (part_no, part_name, safety_num, status) VALUES"
         " ('P-EQUAL', '骨架油封', 5, 'Y'), ('P-WAS-LOW', '三角带', 10, 'Y');"
@@ -57,8 +53,7 @@ inline void loadStockAtOrAboveSafety()
 }
 
 // A posting of part P-LOW that leaves its current balance at `balance` (safety stock 10).
-inline void postLowPart(int balance)
-{
+inline void postLowPart(int balance) {
     testsupport::adminSql(
         QStringLiteral("INSERT IGNORE INTO tb_part (part_no, part_name, safety_num, status) VALUES "
                        "('P-LOW', '深沟球轴承', 10, 'Y');"

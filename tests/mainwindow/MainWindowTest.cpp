@@ -24,15 +24,13 @@ namespace {
 
 using MainWindowTest = MainFixture;
 
-QAction* item(app::MdiFrmMain* main, const char* name)
-{
+QAction* item(app::MdiFrmMain* main, const char* name) {
     auto* action = main->findChild<QAction*>(QString::fromLatin1(name));
     EXPECT_NE(action, nullptr) << name;
     return action;
 }
 
-TEST_F(MainWindowTest, MenusFollowTheRole)
-{
+TEST_F(MainWindowTest, MenusFollowTheRole) {
     // Every item that some role loses; "Toolbar1_Add" is toolbar button 1.
     const std::vector<const char*> items{
         "mnuSysConfg", "mnuUserRight",     "mnuRgTime",       "mnuExchange",  "mnubar0022",
@@ -81,8 +79,7 @@ TEST_F(MainWindowTest, MenusFollowTheRole)
     }
 }
 
-TEST_F(MainWindowTest, LoadsCaptionsToolTipsAndStatusBar)
-{
+TEST_F(MainWindowTest, LoadsCaptionsToolTipsAndStatusBar) {
     app::MdiFrmMain* main = login(QStringLiteral("liqiang"), 3);
     EXPECT_EQ(main->windowTitle(), QStringLiteral("KorvaneV5.0 Client"));
     EXPECT_EQ(main->mnuInData->text(), QStringLiteral("入库管理"));
@@ -121,8 +118,7 @@ TEST_F(MainWindowTest, LoadsCaptionsToolTipsAndStatusBar)
     }
 }
 
-TEST_F(MainWindowTest, LanguageCommandRewritesConfigAndRecaptionsOnlyTheMainWindow)
-{
+TEST_F(MainWindowTest, LanguageCommandRewritesConfigAndRecaptionsOnlyTheMainWindow) {
     int resets = 0;
     static int* counter = nullptr;
     counter = &resets;
@@ -159,8 +155,7 @@ TEST_F(MainWindowTest, LanguageCommandRewritesConfigAndRecaptionsOnlyTheMainWind
     counter = nullptr;
 }
 
-TEST_F(MainWindowTest, LogOutAsksAndCancelKeepsEverything)
-{
+TEST_F(MainWindowTest, LogOutAsksAndCancelKeepsEverything) {
     app::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
     dialogs.answer(app::MsgResult::Cancel);
     main->mnuLogOut->trigger();
@@ -186,8 +181,7 @@ TEST_F(MainWindowTest, LogOutAsksAndCancelKeepsEverything)
     EXPECT_TRUE(main->isVisible());
 }
 
-TEST_F(MainWindowTest, LogOutReturnsToAFreshLoginAndTheNextUserGetsAFreshMainWindow)
-{
+TEST_F(MainWindowTest, LogOutReturnsToAFreshLoginAndTheNextUserGetsAFreshMainWindow) {
     adminSql(QStringLiteral("INSERT INTO tb_user (user_id, user_name, pwd, status, role) VALUES "
                             "('zhaomin', '赵敏', '%1', 'Y', 4)")
                  .arg(app::HashPassword(QStringLiteral("guest-pass"))));
@@ -218,8 +212,7 @@ TEST_F(MainWindowTest, LogOutReturnsToAFreshLoginAndTheNextUserGetsAFreshMainWin
     EXPECT_EQ(next->windowTitle(), QStringLiteral("KorvaneV5.0 Client"));
 }
 
-TEST_F(MainWindowTest, ExitAsksAndEndsOnlyOnOk)
-{
+TEST_F(MainWindowTest, ExitAsksAndEndsOnlyOnOk) {
     app::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
     app::state().loggingOut = true; // a cancelled log-out earlier
     dialogs.answer(app::MsgResult::Cancel);
@@ -237,8 +230,7 @@ TEST_F(MainWindowTest, ExitAsksAndEndsOnlyOnOk)
     EXPECT_EQ(dialogs.messages.size(), 2) << "ending closes the window without asking again";
 }
 
-TEST_F(MainWindowTest, ListCommandsChooseTheMovementTypeAndUserCommandsOpenTheirWindows)
-{
+TEST_F(MainWindowTest, ListCommandsChooseTheMovementTypeAndUserCommandsOpenTheirWindows) {
     app::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
     const std::pair<QAction*, short> lists[] = {
         {main->mnuAdjustSch, 3}, {main->mnuInSch, 0}, {main->mnuBackSch, 2}, {main->mnuOutSch, 1}};
@@ -269,8 +261,7 @@ TEST_F(MainWindowTest, ListCommandsChooseTheMovementTypeAndUserCommandsOpenTheir
     EXPECT_EQ(app::FindChildWindow(QStringLiteral("DrWarning")), list) << "one list at a time";
 }
 
-TEST_F(MainWindowTest, HelpOpensTheLocalPageAndOnlyWebAddressesOnline)
-{
+TEST_F(MainWindowTest, HelpOpensTheLocalPageAndOnlyWebAddressesOnline) {
     app::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
     main->mnuHelpExp->trigger();
     ASSERT_EQ(launches.opened.size(), 1);
@@ -296,8 +287,7 @@ TEST_F(MainWindowTest, HelpOpensTheLocalPageAndOnlyWebAddressesOnline)
     }
 }
 
-TEST_F(MainWindowTest, WindowsStackOrSitSideBySide)
-{
+TEST_F(MainWindowTest, WindowsStackOrSitSideBySide) {
     app::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
     main->resize(1000, 700);
     std::vector<QMdiSubWindow*> subs;

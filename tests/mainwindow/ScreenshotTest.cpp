@@ -18,14 +18,12 @@ namespace {
 // Pictures of the windows for the documentation: written to $KORVANE_DOCS_DIR when set.
 class ScreenshotTest : public MainFixture {
 protected:
-    QString target(const QString& name) const
-    {
+    QString target(const QString& name) const {
         const QString docs = qEnvironmentVariable("KORVANE_DOCS_DIR");
         return QDir(docs.isEmpty() ? m_out.path() : docs).filePath(name);
     }
 
-    static bool hasInk(const QImage& image)
-    {
+    static bool hasInk(const QImage& image) {
         int dark = 0;
         for (int y = 0; y < image.height(); y += 3)
             for (int x = 0; x < image.width(); x += 3)
@@ -36,8 +34,7 @@ protected:
     QTemporaryDir m_out;
 };
 
-TEST_F(ScreenshotTest, MainWindowUserRightsAndWarningList)
-{
+TEST_F(ScreenshotTest, MainWindowUserRightsAndWarningList) {
     loadDemoData();
     app::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
     main->resize(1100, 720);

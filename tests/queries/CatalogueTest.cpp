@@ -25,8 +25,7 @@ namespace {
 // Stands in for the stock-out posting window: it receives the picked part number.
 class FakeStockOutWindow final : public QWidget, public app::PartPickTarget {
 public:
-    FakeStockOutWindow()
-    {
+    FakeStockOutWindow() {
         setObjectName(QStringLiteral("FrmPtOUT"));
         other = new QLineEdit(this);
         Combo1 = new QComboBox(this);
@@ -35,8 +34,7 @@ public:
         layout->addWidget(other);
         layout->addWidget(Combo1);
     }
-    void ReceivePickedPart(const QString& partNo) override
-    {
+    void ReceivePickedPart(const QString& partNo) override {
         Combo1->setEditText(partNo);
         show();
         Combo1->setFocus(Qt::OtherFocusReason);
@@ -47,22 +45,19 @@ public:
 
 class CatalogueTest : public querytest::QueryTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         QueryTest::SetUp();
         querytest::loadFixture();
     }
 
-    std::unique_ptr<FrmSchInfoINa> open()
-    {
+    std::unique_ptr<FrmSchInfoINa> open() {
         auto window = querytest::openWindow<FrmSchInfoINa>("FrmSchInfoINa");
         EXPECT_TRUE(window);
         return window;
     }
 
     // Double-clicks the grid row showing this part number.
-    static void doubleClickPart(FrmSchInfoINa& window, const QString& partNo)
-    {
+    static void doubleClickPart(FrmSchInfoINa& window, const QString& partNo) {
         const int row = gridColumn(window, 0).indexOf(partNo);
         ASSERT_GE(row, 0);
         QTableView* grid = window.DataGrid1;
@@ -78,8 +73,7 @@ struct FilterCase {
     QStringList parts;
 };
 
-TEST_F(CatalogueTest, EachFilterListsThePartsItSelects)
-{
+TEST_F(CatalogueTest, EachFilterListsThePartsItSelects) {
     const QList<FilterCase> cases = {
         {"nothing ticked", [](FrmSchInfoINa&) {}, {"B2000", "C300", "D400", "XA12"}},
         {"part number A1 finds XA12",
@@ -148,8 +142,7 @@ TEST_F(CatalogueTest, EachFilterListsThePartsItSelects)
     }
 }
 
-TEST_F(CatalogueTest, InputChecksRunInTheCataloguesOrderAndCleanOnlySomeBoxes)
-{
+TEST_F(CatalogueTest, InputChecksRunInTheCataloguesOrderAndCleanOnlySomeBoxes) {
     auto window = open();
     for (QCheckBox* box :
          {window->chkPartNo, window->chkPartName, window->chkMchMod, window->chkLocation,
@@ -184,8 +177,7 @@ TEST_F(CatalogueTest, InputChecksRunInTheCataloguesOrderAndCleanOnlySomeBoxes)
     EXPECT_EQ(window->txtLocation->text(), QStringLiteral("c,d")) << "the location is not cleaned";
 }
 
-TEST_F(CatalogueTest, ReversedDateRangeStopsTheSearch)
-{
+TEST_F(CatalogueTest, ReversedDateRangeStopsTheSearch) {
     auto window = open();
     window->chkDate->setChecked(true);
     window->DTPicker1->setDate(QDate(2026, 12, 6));
@@ -198,8 +190,7 @@ TEST_F(CatalogueTest, ReversedDateRangeStopsTheSearch)
     EXPECT_EQ(window->SSTab1->currentIndex(), 0);
 }
 
-TEST_F(CatalogueTest, GridShowsTextCaptionsAndFillerEvenWithoutRows)
-{
+TEST_F(CatalogueTest, GridShowsTextCaptionsAndFillerEvenWithoutRows) {
     auto window = open();
     window->chkPartNo->setChecked(true);
     window->Combo1->setEditText(QStringLiteral("NOSUCH"));
@@ -219,8 +210,7 @@ TEST_F(CatalogueTest, GridShowsTextCaptionsAndFillerEvenWithoutRows)
     EXPECT_EQ(window->lblResult->text(), QStringLiteral("找到　0 条记录."));
 }
 
-TEST_F(CatalogueTest, PickFromTheStockOutWindowFillsItsPartBoxAndCloses)
-{
+TEST_F(CatalogueTest, PickFromTheStockOutWindowFillsItsPartBoxAndCloses) {
     FakeStockOutWindow stockOut;
     stockOut.show();
     stockOut.other->setFocus();
@@ -240,8 +230,7 @@ TEST_F(CatalogueTest, PickFromTheStockOutWindowFillsItsPartBoxAndCloses)
     EXPECT_TRUE(window.isNull()) << "the catalogue closes itself";
 }
 
-TEST_F(CatalogueTest, DoubleClickHandsNothingOverForGuestsOrWithoutACaller)
-{
+TEST_F(CatalogueTest, DoubleClickHandsNothingOverForGuestsOrWithoutACaller) {
     FakeStockOutWindow stockOut;
     stockOut.show();
     for (const auto& [role, caller] : {std::pair<short, short>{4, 2}, {1, 0}}) {
@@ -257,8 +246,7 @@ TEST_F(CatalogueTest, DoubleClickHandsNothingOverForGuestsOrWithoutACaller)
     }
 }
 
-TEST_F(CatalogueTest, GuestCannotExport)
-{
+TEST_F(CatalogueTest, GuestCannotExport) {
     actAs(QStringLiteral("clerk1"), 4);
     auto window = open();
     EXPECT_FALSE(window->cmdExl->isEnabled());

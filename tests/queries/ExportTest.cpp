@@ -17,16 +17,14 @@ namespace {
 
 class ExportTest : public querytest::QueryTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         QueryTest::SetUp();
         querytest::loadFixture();
         ASSERT_TRUE(tempRoot.isValid());
         savedTmp = qgetenv("TMPDIR");
         qputenv("TMPDIR", tempRoot.path().toUtf8());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         qputenv("TMPDIR", savedTmp);
         QueryTest::TearDown();
     }
@@ -38,14 +36,12 @@ protected:
 };
 
 // Days since the spreadsheet epoch, as a date cell stores them.
-double serialOf(const QDateTime& when)
-{
-    return static_cast<double>(QDate(1899, 12, 30).daysTo(when.date()))
-           + when.time().msecsSinceStartOfDay() / 86400000.0;
+double serialOf(const QDateTime& when) {
+    return static_cast<double>(QDate(1899, 12, 30).daysTo(when.date())) +
+           when.time().msecsSinceStartOfDay() / 86400000.0;
 }
 
-TEST_F(ExportTest, MovementListWorkbookHoldsAllCaptionsAndTypedRows)
-{
+TEST_F(ExportTest, MovementListWorkbookHoldsAllCaptionsAndTypedRows) {
     auto window = querytest::openWindow<queries::FrmPtSchListMH>("FrmPtSchListMH");
     window->Option1[4]->setChecked(true);
     window->cmdSch_Click();
@@ -91,8 +87,7 @@ TEST_F(ExportTest, MovementListWorkbookHoldsAllCaptionsAndTypedRows)
     EXPECT_TRUE(styles.contains("yyyy-mm-dd hh:mm:ss")) << styles.constData();
 }
 
-TEST_F(ExportTest, ExportFollowsTheSortedGridAndTheCatalogueCaptions)
-{
+TEST_F(ExportTest, ExportFollowsTheSortedGridAndTheCatalogueCaptions) {
     auto window = querytest::openWindow<queries::FrmSchInfoINa>("FrmSchInfoINa");
     window->cmdSch_Click();
     window->DataGrid1_HeadClick(0);
@@ -113,8 +108,7 @@ TEST_F(ExportTest, ExportFollowsTheSortedGridAndTheCatalogueCaptions)
     EXPECT_EQ(cells.value(QStringLiteral("F2")).type, QString());
 }
 
-TEST_F(ExportTest, NothingHappensBeforeASearch)
-{
+TEST_F(ExportTest, NothingHappensBeforeASearch) {
     auto window = querytest::openWindow<queries::FrmPtSchListMH>("FrmPtSchListMH");
     window->cmdExl_Click();
     window->cmdDrjc_Click();
@@ -122,8 +116,7 @@ TEST_F(ExportTest, NothingHappensBeforeASearch)
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
-TEST_F(ExportTest, FailuresShowTheirDescriptionWithTheStopIcon)
-{
+TEST_F(ExportTest, FailuresShowTheirDescriptionWithTheStopIcon) {
     const data::Recordset rows = app::db().query(
         data::Statement(QStringLiteral("select part_no, part_name from tb_part order by part_no")));
     const QStringList captions{QStringLiteral("物品编码"), QStringLiteral("物品名称")};
@@ -150,8 +143,7 @@ TEST_F(ExportTest, FailuresShowTheirDescriptionWithTheStopIcon)
     EXPECT_TRUE(launches.opened.isEmpty());
 }
 
-TEST_F(ExportTest, LongExportShowsProgressLetsEventsRunAndCanBeCancelled)
-{
+TEST_F(ExportTest, LongExportShowsProgressLetsEventsRunAndCanBeCancelled) {
     testsupport::adminSql(QStringLiteral(
         "insert into tb_part(part_no,part_name,safety_num,indate,filler) "
         "select concat('P',lpad(seq,6,'0')), '批量物品', seq mod 7, '2026-11-01 08:00:00', 'admin' "

@@ -28,14 +28,12 @@ namespace {
 
 class MovementListTest : public querytest::QueryTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         QueryTest::SetUp();
         querytest::loadFixture();
     }
 
-    std::unique_ptr<FrmPtSchListMH> open()
-    {
+    std::unique_ptr<FrmPtSchListMH> open() {
         auto window = querytest::openWindow<FrmPtSchListMH>("FrmPtSchListMH");
         EXPECT_TRUE(window);
         return window;
@@ -48,10 +46,11 @@ struct FilterCase {
     QStringList refs; // ref_no of the rows listed, in grid order
 };
 
-void allActions(FrmPtSchListMH& w) { w.Option1[4]->setChecked(true); }
+void allActions(FrmPtSchListMH& w) {
+    w.Option1[4]->setChecked(true);
+}
 
-TEST_F(MovementListTest, EachFilterListsTheRowsItSelects)
-{
+TEST_F(MovementListTest, EachFilterListsTheRowsItSelects) {
     const QList<FilterCase> cases = {
         {"nothing ticked", allActions, {"RK2", "TZ1", "RK3", "CK2", "TK1", "RK1", "CK1"}},
         {"stock in",
@@ -143,8 +142,7 @@ TEST_F(MovementListTest, EachFilterListsTheRowsItSelects)
     }
 }
 
-TEST_F(MovementListTest, LastSqlKeepsTheStatementWithItsValuesAndRunsAgainAlike)
-{
+TEST_F(MovementListTest, LastSqlKeepsTheStatementWithItsValuesAndRunsAgainAlike) {
     auto window = open();
     window->Option1[1]->setChecked(true);
     window->chkPartNo->setChecked(true);
@@ -167,8 +165,7 @@ TEST_F(MovementListTest, LastSqlKeepsTheStatementWithItsValuesAndRunsAgainAlike)
               QStringLiteral("CK1"));
 }
 
-TEST_F(MovementListTest, InputChecksRunInOrderAndCleanWhatPasses)
-{
+TEST_F(MovementListTest, InputChecksRunInOrderAndCleanWhatPasses) {
     auto window = open();
     for (QCheckBox* box : {window->chkPartNo, window->chkPartName, window->chkUser, window->chkDate,
                            window->chkPartMkName, window->chkMchMod})
@@ -207,8 +204,7 @@ TEST_F(MovementListTest, InputChecksRunInOrderAndCleanWhatPasses)
     EXPECT_EQ(window->txtPartMkName->text(), QStringLiteral("a“b"));
 }
 
-TEST_F(MovementListTest, NoRowsShowsTheResultTabAnEmptyGridAndAZeroCount)
-{
+TEST_F(MovementListTest, NoRowsShowsTheResultTabAnEmptyGridAndAZeroCount) {
     auto window = open();
     window->Option1[4]->setChecked(true);
     window->chkPartNo->setChecked(true);
@@ -231,8 +227,7 @@ TEST_F(MovementListTest, NoRowsShowsTheResultTabAnEmptyGridAndAZeroCount)
     EXPECT_NE(window->Result(), nullptr);
 }
 
-TEST_F(MovementListTest, HeaderClicksSortAscendingDescendingAscending)
-{
+TEST_F(MovementListTest, HeaderClicksSortAscendingDescendingAscending) {
     auto window = open();
     window->Option1[4]->setChecked(true);
     window->cmdSch_Click();
@@ -263,8 +258,7 @@ TEST_F(MovementListTest, HeaderClicksSortAscendingDescendingAscending)
     EXPECT_TRUE(window->DataGrid1->isColumnHidden(11));
 }
 
-TEST_F(MovementListTest, SchModePreselectsTheOptionAndTheReasonColumnFollowsIt)
-{
+TEST_F(MovementListTest, SchModePreselectsTheOptionAndTheReasonColumnFollowsIt) {
     const int reason = 10;
     for (int mode : {0, 1, 2, 3, 7}) {
         SCOPED_TRACE(mode);
@@ -290,8 +284,7 @@ TEST_F(MovementListTest, SchModePreselectsTheOptionAndTheReasonColumnFollowsIt)
               QStringLiteral("调整原因"));
 }
 
-TEST_F(MovementListTest, GridTakesCaptionsWidthsAndCentringFromTheDeclaration)
-{
+TEST_F(MovementListTest, GridTakesCaptionsWidthsAndCentringFromTheDeclaration) {
     auto window = open();
     window->Option1[4]->setChecked(true);
     window->cmdSch_Click();
@@ -314,8 +307,7 @@ TEST_F(MovementListTest, GridTakesCaptionsWidthsAndCentringFromTheDeclaration)
     EXPECT_EQ(model->index(1, 8).data().toString(), QStringLiteral("2026-12-06 00:00:00"));
 }
 
-TEST_F(MovementListTest, CheckBoxesDriveTheirInputs)
-{
+TEST_F(MovementListTest, CheckBoxesDriveTheirInputs) {
     auto window = open();
     EXPECT_FALSE(window->txtPartName->isEnabled());
     EXPECT_FALSE(window->Combo1->isEnabled());
@@ -361,8 +353,7 @@ TEST_F(MovementListTest, CheckBoxesDriveTheirInputs)
     EXPECT_FALSE(window->chkLess->isChecked());
 }
 
-TEST_F(MovementListTest, PartNumberBoxListsByPrefixAndRejectsUnknownLongNumbers)
-{
+TEST_F(MovementListTest, PartNumberBoxListsByPrefixAndRejectsUnknownLongNumbers) {
     auto window = open();
     window->activateWindow();
     window->chkPartNo->click();
@@ -396,8 +387,7 @@ TEST_F(MovementListTest, PartNumberBoxListsByPrefixAndRejectsUnknownLongNumbers)
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
-TEST_F(MovementListTest, DatabaseErrorIsShownAndThePreviousResultStays)
-{
+TEST_F(MovementListTest, DatabaseErrorIsShownAndThePreviousResultStays) {
     auto window = open();
     window->Option1[4]->setChecked(true);
     window->cmdSch_Click();
@@ -417,8 +407,7 @@ TEST_F(MovementListTest, DatabaseErrorIsShownAndThePreviousResultStays)
     EXPECT_EQ(window->SSTab1->currentIndex(), 0);
 }
 
-TEST_F(MovementListTest, GuestCanSearchAndSortButNotExport)
-{
+TEST_F(MovementListTest, GuestCanSearchAndSortButNotExport) {
     actAs(QStringLiteral("clerk1"), 4);
     auto window = open();
     EXPECT_FALSE(window->cmdExl->isEnabled());
@@ -431,8 +420,7 @@ TEST_F(MovementListTest, GuestCanSearchAndSortButNotExport)
     EXPECT_TRUE(launches.opened.isEmpty());
 }
 
-TEST_F(MovementListTest, OpensFromTheListCommandsThroughTheWindowCatalogue)
-{
+TEST_F(MovementListTest, OpensFromTheListCommandsThroughTheWindowCatalogue) {
     app::state().schMode = 2;
     QWidget* opened = app::OpenChildWindow(QStringLiteral("FrmPtSchListMH"));
     auto* window = qobject_cast<FrmPtSchListMH*>(opened);

@@ -12,8 +12,7 @@
 
 namespace querytest {
 
-void loadFixture()
-{
+void loadFixture() {
     testsupport::adminSql(QStringLiteral(
         "INSERT INTO tb_user (user_id, user_name, status, role) VALUES "
         "('clerk1','张三','Y',3), ('clerk2','李四','Y',3), ('gone','王五','N',3);"
@@ -39,8 +38,7 @@ void loadFixture()
         "(7,'C300','clerk2',3,1,'TK1',2,'clerk2','2026-12-08 08:00:00','Y',NULL);"));
 }
 
-QStringList gridColumn(const queries::QueryForm& window, int column)
-{
+QStringList gridColumn(const queries::QueryForm& window, int column) {
     QStringList values;
     const QAbstractItemModel* model = window.DataGrid1->model();
     for (int row = 0; row < model->rowCount(); ++row)
@@ -48,31 +46,27 @@ QStringList gridColumn(const queries::QueryForm& window, int column)
     return values;
 }
 
-QStringList gridColumn(const queries::QueryForm& window, const QString& field)
-{
+QStringList gridColumn(const queries::QueryForm& window, const QString& field) {
     const data::Recordset* rows = window.Result();
     if (!rows || rows->columnIndex(field) < 0)
         return {};
     return gridColumn(window, rows->columnIndex(field));
 }
 
-void chooseUser(queries::QueryForm& window, const QString& userId)
-{
+void chooseUser(queries::QueryForm& window, const QString& userId) {
     const int index = window.cmbUsers->findText(userId);
     EXPECT_GE(index, 0) << userId.toStdString();
     window.cmbUsers->setCurrentIndex(index);
 }
 
-QByteArray unzipPart(const QString& xlsx, const QString& part)
-{
+QByteArray unzipPart(const QString& xlsx, const QString& part) {
     QProcess unzip;
     unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, part});
     unzip.waitForFinished(60000);
     return unzip.readAllStandardOutput();
 }
 
-QMap<QString, SheetCell> readSheet(const QString& xlsx)
-{
+QMap<QString, SheetCell> readSheet(const QString& xlsx) {
     QStringList shared;
     QXmlStreamReader strings(unzipPart(xlsx, QStringLiteral("xl/sharedStrings.xml")));
     while (!strings.atEnd()) {
@@ -92,8 +86,8 @@ QMap<QString, SheetCell> readSheet(const QString& xlsx)
                              sheet.attributes().hasAttribute(QLatin1String("s"))
                                  ? sheet.attributes().value(QLatin1String("s")).toInt()
                                  : -1};
-        } else if (token == QXmlStreamReader::StartElement
-                   && (sheet.name() == u"v" || sheet.name() == u"t")) {
+        } else if (token == QXmlStreamReader::StartElement &&
+                   (sheet.name() == u"v" || sheet.name() == u"t")) {
             cell.value = sheet.readElementText();
             if (cell.type == u"s")
                 cell.value = shared.value(cell.value.toInt());
@@ -104,14 +98,12 @@ QMap<QString, SheetCell> readSheet(const QString& xlsx)
     return cells;
 }
 
-void QueryTest::SetUp()
-{
+void QueryTest::SetUp() {
     DbTest::SetUp();
     queries::ColumnCaptions() = QStringList(16);
 }
 
-void QueryTest::TearDown()
-{
+void QueryTest::TearDown() {
     app::state().schMode = 0;
     app::state().pickCaller = 0;
     DbTest::TearDown();

@@ -25,8 +25,7 @@ namespace querytest {
 void loadFixture();
 
 // Builds and loads a query window by name, shown off-screen as the main window would show it.
-template <typename Window> std::unique_ptr<Window> openWindow(const char* name)
-{
+template <typename Window> std::unique_ptr<Window> openWindow(const char* name) {
     QWidget* created = app::windows::CreateQueriesWindow(QString::fromLatin1(name));
     auto* window = dynamic_cast<Window*>(created);
     if (!window) {

@@ -12,8 +12,7 @@ namespace {
 class ScreenshotTest : public querytest::QueryTest {};
 
 // Both windows with the demo data's results; KORVANE_SCREENSHOT_DIR=docs keeps the pictures.
-TEST_F(ScreenshotTest, WindowsWithResultsRender)
-{
+TEST_F(ScreenshotTest, WindowsWithResultsRender) {
     testsupport::loadDemoData();
     const QString folder = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR");
 

@@ -7,9 +7,9 @@
 #include "report/ReportPreview.h"
 
 #include <QImage>
-#include <QPushButton>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 using namespace testsupport;
@@ -17,8 +17,7 @@ using namespace testsupport;
 namespace {
 
 // The text of a saved PDF as pdftotext lays it out; pages from..to (1-based, 0 = all).
-QString pdfText(const QString& path, int from = 0, int to = 0)
-{
+QString pdfText(const QString& path, int from = 0, int to = 0) {
     QStringList args{QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8")};
     if (from > 0)
         args << QStringLiteral("-f") << QString::number(from) << QStringLiteral("-l")
@@ -33,8 +32,7 @@ QString pdfText(const QString& path, int from = 0, int to = 0)
 
 // Parts around the safety line: below, equal, above, below only in an old row, and below
 // through the current row after several postings.
-void loadStockAroundSafety()
-{
+void loadStockAroundSafety() {
     adminSql(QStringLiteral("INSERT INTO tb_part (part_no, part_name, safety_num, status) VALUES"
                             " ('P-LOW', '深沟球轴承', 10, 'Y'), ('P-EQUAL', '骨架油封', 5, 'Y'), "
                             "('P-HIGH', '液压油滤芯', 2, 'Y'),"
@@ -57,8 +55,7 @@ protected:
     QTemporaryDir m_out;
 };
 
-TEST_F(ReportTest, WarningListShowsExactlyTheCurrentRowsBelowSafety)
-{
+TEST_F(ReportTest, WarningListShowsExactlyTheCurrentRowsBelowSafety) {
     loadStockAroundSafety();
     app::DrWarning list;
     list.DataReport_Initialize();
@@ -78,8 +75,7 @@ TEST_F(ReportTest, WarningListShowsExactlyTheCurrentRowsBelowSafety)
         << text.toStdString();
 }
 
-TEST_F(ReportTest, EmptyWarningListStillPrintsItsHeadingsInEachLanguage)
-{
+TEST_F(ReportTest, EmptyWarningListStillPrintsItsHeadingsInEachLanguage) {
     struct Case {
         short langIndex;
         const char* caption;
@@ -115,8 +111,7 @@ TEST_F(ReportTest, EmptyWarningListStillPrintsItsHeadingsInEachLanguage)
 class NumberedReport final : public report::Report {
 public:
     NumberedReport()
-        : Report(QStringLiteral("DrTest"))
-    {
+        : Report(QStringLiteral("DrTest")) {
         using report::SectionKind;
         addSection(QStringLiteral("Sec1"), SectionKind::ReportHeader, 15)
             .addLabel(QStringLiteral("lblHead"), QRectF(0, 2, 180, 10), QStringLiteral("测试清单"),
@@ -137,8 +132,7 @@ public:
     }
 };
 
-TEST_F(ReportTest, RowsRunInOrderAcrossPagesUnderRepeatedHeadings)
-{
+TEST_F(ReportTest, RowsRunInOrderAcrossPagesUnderRepeatedHeadings) {
     NumberedReport report;
     report.open(
         app::db(),
@@ -181,8 +175,7 @@ TEST_F(ReportTest, RowsRunInOrderAcrossPagesUnderRepeatedHeadings)
     EXPECT_TRUE(pdfText(path, pages, pages).contains(QStringLiteral("共有 100 条记录.")));
 }
 
-TEST_F(ReportTest, PageBreaksAndAnUnwritableFile)
-{
+TEST_F(ReportTest, PageBreaksAndAnUnwritableFile) {
     NumberedReport report;
     report.open(app::db(), data::Statement(QStringLiteral(
                                "select seq as n, concat('行', seq) as name from seq_1_to_3")));
@@ -205,8 +198,7 @@ TEST_F(ReportTest, PageBreaksAndAnUnwritableFile)
     EXPECT_FALSE(report.savePdf(m_out.filePath(QStringLiteral("missing-folder/out.pdf"))));
 }
 
-TEST_F(ReportTest, ChineseReadsBackFromThePdfCharacterForCharacter)
-{
+TEST_F(ReportTest, ChineseReadsBackFromThePdfCharacterForCharacter) {
     // Many of these share their glyph with a radical code point in CJK fonts.
     const QString line =
         QStringLiteral("入库金额一人日月水火土木长门见马页风龙鱼鸟齿麦走足身车言 出库退库调整结存");
@@ -224,8 +216,7 @@ TEST_F(ReportTest, ChineseReadsBackFromThePdfCharacterForCharacter)
     EXPECT_EQ(lines[1].simplified().toStdString(), line.toStdString()) << "bold face";
 }
 
-TEST_F(ReportTest, PreviewShowsPagesAndSavesWithoutItsButtons)
-{
+TEST_F(ReportTest, PreviewShowsPagesAndSavesWithoutItsButtons) {
     loadStockAroundSafety();
     QWidget* shown = app::ShowDrWarning(nullptr);
     auto* preview = qobject_cast<report::ReportPreview*>(shown);
@@ -248,7 +239,8 @@ TEST_F(ReportTest, PreviewShowsPagesAndSavesWithoutItsButtons)
     printer.setOutputFileName(pdfPath(QStringLiteral("printed.pdf")));
     printer.setPageSize(QPageSize(QPageSize::Letter));
     ASSERT_TRUE(preview->report().print(printer));
-    EXPECT_TRUE(pdfText(pdfPath(QStringLiteral("printed.pdf"))).contains(QStringLiteral("P-NOW-LOW")));
+    EXPECT_TRUE(
+        pdfText(pdfPath(QStringLiteral("printed.pdf"))).contains(QStringLiteral("P-NOW-LOW")));
     EXPECT_TRUE(
         pdfText(pdfPath(QStringLiteral("from-preview.pdf"))).contains(QStringLiteral("P-NOW-LOW")));
     delete preview;
@@ -257,12 +249,12 @@ TEST_F(ReportTest, PreviewShowsPagesAndSavesWithoutItsButtons)
     auto* english = qobject_cast<report::ReportPreview*>(app::ShowDrWarning(nullptr));
     ASSERT_NE(english, nullptr) << "a closed preview is created anew";
     EXPECT_EQ(english->windowTitle(), QStringLiteral("Report of Less Than Safety Store."));
-    EXPECT_EQ(english->cmdPrint->text(), QStringLiteral("&Print")) << "captioned from the text table";
+    EXPECT_EQ(english->cmdPrint->text(), QStringLiteral("&Print"))
+        << "captioned from the text table";
     delete english;
 }
 
-TEST_F(ReportTest, UnreadableListIsReportedAndNoPreviewOpens)
-{
+TEST_F(ReportTest, UnreadableListIsReportedAndNoPreviewOpens) {
     adminSql(QStringLiteral("DROP TABLE tb_part"));
     EXPECT_EQ(app::ShowDrWarning(nullptr), nullptr);
     ASSERT_EQ(dialogs.messages.size(), 1);

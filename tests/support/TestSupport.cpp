@@ -7,25 +7,24 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QPointer>
-#include <QWidget>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
+#include <QWidget>
 
 namespace testsupport {
 
 namespace {
 
-QString env(const char* name)
-{
+QString env(const char* name) {
     const QString value = qEnvironmentVariable(name);
     if (value.isEmpty())
-        throw std::runtime_error(std::string("environment variable missing (run scripts/test): ") + name);
+        throw std::runtime_error(std::string("environment variable missing (run scripts/test): ") +
+                                 name);
     return value;
 }
 
-QString readFile(const QString& path)
-{
+QString readFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("cannot read " + path.toStdString());
@@ -34,16 +33,15 @@ QString readFile(const QString& path)
 
 } // namespace
 
-QString connectionString()
-{
+QString connectionString() {
     return data::Connection::connectionString(env("KORVANE_TEST_DSN"), env("KORVANE_TEST_SERVER"),
                                               env("KORVANE_TEST_UID"), env("KORVANE_TEST_PWD"));
 }
 
-QString adminSql(const QString& sql, const QString& database)
-{
+QString adminSql(const QString& sql, const QString& database) {
     QProcess process;
-    QStringList args{QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + env("KORVANE_TEST_SOCKET"),
+    QStringList args{QStringLiteral("--no-defaults"),
+                     QStringLiteral("--socket=") + env("KORVANE_TEST_SOCKET"),
                      QStringLiteral("-uroot"), QStringLiteral("-N"), QStringLiteral("-B")};
     if (!database.isEmpty())
         args << database;
@@ -52,44 +50,46 @@ QString adminSql(const QString& sql, const QString& database)
     process.closeWriteChannel();
     process.waitForFinished(120000);
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        throw std::runtime_error("admin SQL failed: " + process.readAllStandardError().toStdString());
+        throw std::runtime_error("admin SQL failed: " +
+                                 process.readAllStandardError().toStdString());
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
-void resetDatabase()
-{
+void resetDatabase() {
     const QString db = QStringLiteral(KORVANE_DB_DIR);
     static const QString seed = [&db] {
-        QString text = readFile(db + QStringLiteral("/schema.sql")) + QLatin1Char('\n')
-                       + readFile(db + QStringLiteral("/seed.sql"));
+        QString text = readFile(db + QStringLiteral("/schema.sql")) + QLatin1Char('\n') +
+                       readFile(db + QStringLiteral("/seed.sql"));
         const QDir captions(db + QStringLiteral("/captions"));
-        const QStringList files = captions.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+        const QStringList files =
+            captions.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
         for (const QString& file : files)
             text += QLatin1Char('\n') + readFile(captions.filePath(file));
         return text;
     }();
-    adminSql(QStringLiteral("DROP DATABASE IF EXISTS zeverave; CREATE DATABASE zeverave CHARACTER SET "
-                            "utf8mb4 COLLATE utf8mb4_general_ci; USE zeverave;\n")
-                 + seed,
-             QString());
+    adminSql(
+        QStringLiteral("DROP DATABASE IF EXISTS zeverave; CREATE DATABASE zeverave CHARACTER SET "
+                       "utf8mb4 COLLATE utf8mb4_general_ci; USE zeverave;\n") +
+            seed,
+        QString());
 }
 
-void loadDemoData() { adminSql(readFile(QStringLiteral(KORVANE_DB_DIR) + QStringLiteral("/demo.sql"))); }
+void loadDemoData() {
+    adminSql(readFile(QStringLiteral(KORVANE_DB_DIR) + QStringLiteral("/demo.sql")));
+}
 
-void writeConfig(const QString& folder, const QString& extra)
-{
+void writeConfig(const QString& folder, const QString& extra) {
     QFile file(folder + QStringLiteral("/Config.ini"));
     file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     const QString text = QStringLiteral("[ServerInfo]\nserverName=%1\ndsn=%2\nuid=%3\npwd=%4\n\n"
                                         "[LoginInfo]\nlastUser=admin\n")
                              .arg(env("KORVANE_TEST_SERVER"), env("KORVANE_TEST_DSN"),
-                                  env("KORVANE_TEST_UID"), env("KORVANE_TEST_PWD"))
-                         + extra;
+                                  env("KORVANE_TEST_UID"), env("KORVANE_TEST_PWD")) +
+                         extra;
     file.write(text.toUtf8());
 }
 
-void closeAllWindows()
-{
+void closeAllWindows() {
     QList<QPointer<QWidget>> windows;
     const QList<QWidget*> all = QApplication::topLevelWidgets();
     // Popups (a combo box's list) are top-level but owned by their widget: their owner deletes
@@ -105,8 +105,7 @@ void closeAllWindows()
 
 // ---------------------------------------------------------------- DialogRecorder
 
-app::MsgResult DialogRecorder::message(QWidget*, const app::MessageRequest& request)
-{
+app::MsgResult DialogRecorder::message(QWidget*, const app::MessageRequest& request) {
     messages << request;
     if (m_answers.empty())
         return request.defaultButton;
@@ -115,8 +114,7 @@ app::MsgResult DialogRecorder::message(QWidget*, const app::MessageRequest& requ
     return result;
 }
 
-std::optional<QString> DialogRecorder::input(QWidget*, const app::InputRequest& request)
-{
+std::optional<QString> DialogRecorder::input(QWidget*, const app::InputRequest& request) {
     inputs << request;
     if (m_inputs.empty())
         return std::nullopt;
@@ -128,8 +126,7 @@ std::optional<QString> DialogRecorder::input(QWidget*, const app::InputRequest& 
     return text;
 }
 
-QStringList DialogRecorder::texts() const
-{
+QStringList DialogRecorder::texts() const {
     QStringList result;
     for (const auto& m : messages)
         result << m.text;
@@ -138,8 +135,7 @@ QStringList DialogRecorder::texts() const
 
 // ---------------------------------------------------------------- DbTest
 
-void DbTest::SetUp()
-{
+void DbTest::SetUp() {
     resetDatabase();
     app::setDialogs(&dialogs);
     app::setLauncher(&launches);
@@ -154,13 +150,13 @@ void DbTest::SetUp()
     s.configPath = appFolder.path() + QStringLiteral("/Config.ini");
     s.conn = std::make_unique<data::Connection>();
     s.conn->open(connectionString());
-    s.msgRs = s.conn->query(data::Statement(QStringLiteral("select id,eng,chs from tb_lang where id>280")));
+    s.msgRs = s.conn->query(
+        data::Statement(QStringLiteral("select id,eng,chs from tb_lang where id>280")));
     s.chgErrDays = 3;
     actAs(QStringLiteral("admin"), 1);
 }
 
-void DbTest::TearDown()
-{
+void DbTest::TearDown() {
     app::state().conn.reset();
     app::setDialogs(nullptr);
     app::setLauncher(nullptr);
@@ -169,8 +165,7 @@ void DbTest::TearDown()
     app::ReleaseInstanceLock();
 }
 
-void DbTest::actAs(const QString& userId, short role)
-{
+void DbTest::actAs(const QString& userId, short role) {
     app::AppState& s = app::state();
     s.curUserId = userId;
     s.curUserName = userId;

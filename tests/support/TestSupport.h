@@ -38,7 +38,10 @@ public:
     QList<app::MessageRequest> messages;
     QList<app::InputRequest> inputs;
     QStringList texts() const;
-    void clear() { messages.clear(); inputs.clear(); }
+    void clear() {
+        messages.clear();
+        inputs.clear();
+    }
 
 private:
     std::deque<app::MsgResult> m_answers;
@@ -47,8 +50,7 @@ private:
 
 class LaunchRecorder final : public app::Launcher {
 public:
-    bool open(const QString& fileOrUrl) override
-    {
+    bool open(const QString& fileOrUrl) override {
         opened << fileOrUrl;
         return succeed;
     }

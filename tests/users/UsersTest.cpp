@@ -28,8 +28,7 @@ namespace {
 
 class UsersTest : public DbTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         DbTest::SetUp();
         adminSql(QStringLiteral(
             "INSERT INTO tb_user (user_id, user_name, user_desc, pwd, status, filler, role) VALUES"
@@ -41,20 +40,17 @@ protected:
             " ('gone', '已停用', NULL, NULL, 'N', 'admin', 3)"));
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         testsupport::closeAllWindows();
         DbTest::TearDown();
     }
 
-    template <typename Window> Window* open(const char* name)
-    {
+    template <typename Window> Window* open(const char* name) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return qobject_cast<Window*>(app::OpenChildWindow(QString::fromLatin1(name)));
     }
 
-    static QStringList listedIds(const users::FrmUserRight* window)
-    {
+    static QStringList listedIds(const users::FrmUserRight* window) {
         QStringList ids;
         for (int row = 0; row < window->List1->count(); ++row)
             ids << window->List1->item(row)
@@ -64,30 +60,26 @@ protected:
         return ids;
     }
 
-    static void selectUser(users::FrmUserRight* window, const QString& userId)
-    {
+    static void selectUser(users::FrmUserRight* window, const QString& userId) {
         const int row = static_cast<int>(listedIds(window).indexOf(userId));
         ASSERT_GE(row, 0) << userId.toStdString();
         window->List1->setCurrentRow(row);
     }
 
-    static int shownRole(const users::FrmUserRight* window)
-    {
+    static int shownRole(const users::FrmUserRight* window) {
         const QListWidgetItem* item = window->List2->currentItem();
         return item && item->isSelected() ? window->List2->row(item) : -1;
     }
 
     // "role status" of a user as the database holds it.
-    static QString roleAndStatus(const QString& userId)
-    {
+    static QString roleAndStatus(const QString& userId) {
         return adminSql(
             QStringLiteral(
                 "SELECT concat(ifnull(role,'NULL'),' ',status) FROM tb_user WHERE user_id='%1'")
                 .arg(userId));
     }
 
-    static void fill(users::UserForm* form, const QStringList& values)
-    {
+    static void fill(users::UserForm* form, const QStringList& values) {
         QLineEdit* boxes[] = {form->txtLoginId, form->txtUserName, form->txtUserDesc, form->txtPwd1,
                               form->txtpwd2};
         for (int i = 0; i < 5; ++i)
@@ -95,8 +87,7 @@ protected:
     }
 };
 
-TEST_F(UsersTest, ManagerSeesAndGrantsOnlyRolesBelowHis)
-{
+TEST_F(UsersTest, ManagerSeesAndGrantsOnlyRolesBelowHis) {
     actAs(QStringLiteral("chenjie"), 2);
     auto* rights = open<users::FrmUserRight>("FrmUserRight");
     ASSERT_NE(rights, nullptr);
@@ -138,8 +129,7 @@ TEST_F(UsersTest, ManagerSeesAndGrantsOnlyRolesBelowHis)
     EXPECT_EQ(roleAndStatus(QStringLiteral("zhaomin")), QStringLiteral("2 Y"));
 }
 
-TEST_F(UsersTest, InvalidKeepsTheRoleAndANewRoleReactivates)
-{
+TEST_F(UsersTest, InvalidKeepsTheRoleAndANewRoleReactivates) {
     auto* rights = open<users::FrmUserRight>("FrmUserRight");
     ASSERT_NE(rights, nullptr);
     EXPECT_EQ(listedIds(rights).size(), 8) << "an Admin sees everybody";
@@ -166,8 +156,7 @@ TEST_F(UsersTest, InvalidKeepsTheRoleAndANewRoleReactivates)
     EXPECT_EQ(dialogs.messages.size(), 2);
 }
 
-TEST_F(UsersTest, AdminDeletesAndAFailedDeleteIsReportedNotPraised)
-{
+TEST_F(UsersTest, AdminDeletesAndAFailedDeleteIsReportedNotPraised) {
     auto* rights = open<users::FrmUserRight>("FrmUserRight");
     ASSERT_NE(rights, nullptr);
     adminSql(QStringLiteral("CREATE TRIGGER keep_users BEFORE DELETE ON tb_user FOR EACH ROW "
@@ -190,8 +179,7 @@ TEST_F(UsersTest, AdminDeletesAndAFailedDeleteIsReportedNotPraised)
     EXPECT_FALSE(listedIds(rights).contains(QStringLiteral("zhaomin")));
 }
 
-TEST_F(UsersTest, OnlyAdminsAndManagersReachTheRightsWindow)
-{
+TEST_F(UsersTest, OnlyAdminsAndManagersReachTheRightsWindow) {
     actAs(QStringLiteral("liqiang"), 3);
     EXPECT_EQ(app::OpenChildWindow(QStringLiteral("FrmUserRight")), nullptr);
     actAs(QStringLiteral("admin"), 1);
@@ -202,8 +190,7 @@ TEST_F(UsersTest, OnlyAdminsAndManagersReachTheRightsWindow)
     EXPECT_EQ(frame->pos(), QPoint(app::Twips(1000), app::Twips(600))) << "placed as it loaded";
 }
 
-TEST_F(UsersTest, InputChecksRunInOrderWithTheirMessages)
-{
+TEST_F(UsersTest, InputChecksRunInOrderWithTheirMessages) {
     struct Case {
         QStringList boxes; // login id, name, description, password, again
         int addMessage;
@@ -247,8 +234,7 @@ TEST_F(UsersTest, InputChecksRunInOrderWithTheirMessages)
         QStringLiteral("系统管理员|$argon2id$locked"));
 }
 
-TEST_F(UsersTest, EnterMovesThroughTheBoxes)
-{
+TEST_F(UsersTest, EnterMovesThroughTheBoxes) {
     users::frmAddUser form;
     form.Form_Load();
     form.show();
@@ -264,8 +250,7 @@ TEST_F(UsersTest, EnterMovesThroughTheBoxes)
     EXPECT_TRUE(dialogs.messages.isEmpty()) << "Enter does not save";
 }
 
-TEST_F(UsersTest, QuotesAndCommasInTheDescriptionAreMendedOnePressAtATime)
-{
+TEST_F(UsersTest, QuotesAndCommasInTheDescriptionAreMendedOnePressAtATime) {
     const struct {
         const char* typed;
         int presses;
@@ -293,8 +278,7 @@ TEST_F(UsersTest, QuotesAndCommasInTheDescriptionAreMendedOnePressAtATime)
     }
 }
 
-TEST_F(UsersTest, ANewUserHasNoRoleAHashedPasswordAndAppearsInTheList)
-{
+TEST_F(UsersTest, ANewUserHasNoRoleAHashedPasswordAndAppearsInTheList) {
     auto* rights = open<users::FrmUserRight>("FrmUserRight");
     ASSERT_NE(rights, nullptr);
     rights->cmdadd->click();
@@ -331,8 +315,7 @@ TEST_F(UsersTest, ANewUserHasNoRoleAHashedPasswordAndAppearsInTheList)
     EXPECT_TRUE(listedIds(reopened).contains(QStringLiteral("sunli")));
 }
 
-TEST_F(UsersTest, ChangingAUserNeedsThePasswordTypedAgainAndStoresItsHash)
-{
+TEST_F(UsersTest, ChangingAUserNeedsThePasswordTypedAgainAndStoresItsHash) {
     auto* rights = open<users::FrmUserRight>("FrmUserRight");
     ASSERT_NE(rights, nullptr);
     selectUser(rights, QStringLiteral("gone"));
@@ -367,8 +350,7 @@ TEST_F(UsersTest, ChangingAUserNeedsThePasswordTypedAgainAndStoresItsHash)
     EXPECT_EQ(app::state().curUserId, QStringLiteral("admin"));
 }
 
-TEST_F(UsersTest, EverybodyButAnAdminEditsHimselfAndADuplicateIdIsRefused)
-{
+TEST_F(UsersTest, EverybodyButAnAdminEditsHimselfAndADuplicateIdIsRefused) {
     actAs(QStringLiteral("liqiang"), 3);
     app::state().pwdFormMode = true; // left over from an Admin's session
     app::state().pwdUserId = QStringLiteral("admin");
@@ -394,8 +376,7 @@ TEST_F(UsersTest, EverybodyButAnAdminEditsHimselfAndADuplicateIdIsRefused)
     EXPECT_EQ(app::state().curUserId, QStringLiteral("liqiang2"));
 }
 
-TEST_F(UsersTest, TimeLimitTakesZeroToThirtyThousandDays)
-{
+TEST_F(UsersTest, TimeLimitTakesZeroToThirtyThousandDays) {
     struct Case {
         std::optional<QString> answer;
         const char* message; // null: nothing shown
@@ -440,8 +421,7 @@ TEST_F(UsersTest, TimeLimitTakesZeroToThirtyThousandDays)
     }
 }
 
-TEST_F(UsersTest, AFailedTimeLimitUpdateIsReportedAndNothingChanges)
-{
+TEST_F(UsersTest, AFailedTimeLimitUpdateIsReportedAndNothingChanges) {
     adminSql(QStringLiteral("CREATE TRIGGER fixed_limit BEFORE UPDATE ON tb_role FOR EACH ROW "
                             "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='时限已锁定'"));
     dialogs.answerInput(QStringLiteral("7"));
