@@ -3,14 +3,14 @@
 // and the same saves on a ledger of 10,000 rows.
 #include "Bench.h"
 
-#include "app/SafetyStock.h"
+#include "core/SafetyStock.h"
 
-#include "app/AppState.h"
-#include "app/Dialogs.h"
-#include "app/SharedRoutines.h"
+#include "core/AppState.h"
+#include "core/SharedRoutines.h"
 #include "data/Recordset.h"
 #include "ledger/FrmPtOUT.h"
 #include "ledger/Posting.h"
+#include "ui/Dialogs.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -151,7 +151,7 @@ private:
 // The statements of one save, as the rules module sends them.
 void rawSave(RawConnection& raw, ledger::Action action, const QByteArray& part, int quantity) {
     const QByteArray user = "clerk01";
-    const QByteArray stamp = app::NowStamp().toUtf8();
+    const QByteArray stamp = core::NowStamp().toUtf8();
     raw.run("select count(*) as num from tb_part where part_no=?", {part});
     if (action == ledger::Action::Return) {
         raw.run("select count(*) as num from tb_store where actions=2 and part_no=? and staff=?",
@@ -333,7 +333,7 @@ void ledgerSaves(bench::Context& context) {
             "SELECT count(*) as num FROM tb_store a , tb_part b where  b.part_no=a.part_no and "
             "isBalance='Y' and balance<safety_num")));
     });
-    const double exists = bench::medianMs(5, [&] { app::AnyBelowSafety(context.conn); });
+    const double exists = bench::medianMs(5, [&] { core::AnyBelowSafety(context.conn); });
     context.report(QStringLiteral("ledger_recount_count_1m_ms"), count, QStringLiteral("ms"));
     context.report(QStringLiteral("ledger_recount_exists_1m_ms"), exists, QStringLiteral("ms"));
     context.ratio(QStringLiteral("ledger_recount_exists_vs_count"), exists / count);
@@ -378,12 +378,12 @@ void ledgerSaves(bench::Context& context) {
 }
 
 // Message boxes would wait for a click; the benchmark answers them at once.
-class SilentDialogs final : public app::Dialogs {
+class SilentDialogs final : public ui::Dialogs {
 public:
-    app::MsgResult message(QWidget*, const app::MessageRequest& request) override {
+    ui::MsgResult message(QWidget*, const ui::MessageRequest& request) override {
         return request.defaultButton;
     }
-    std::optional<QString> input(QWidget*, const app::InputRequest&) override {
+    std::optional<QString> input(QWidget*, const ui::InputRequest&) override {
         return std::nullopt;
     }
 };
@@ -393,8 +393,8 @@ void ledgerLookup(bench::Context& context) {
             .toInt() != kParts)
         generateLedger(context, 1000000, kParts);
     SilentDialogs silent;
-    app::setDialogs(&silent);
-    app::AppState& s = app::state();
+    ui::setDialogs(&silent);
+    core::AppState& s = core::state();
     s.conn = std::make_unique<data::Connection>();
     s.conn->open(context.connectionString);
     s.msgRs = s.conn->query(
@@ -428,7 +428,7 @@ void ledgerLookup(bench::Context& context) {
         context.report(QStringLiteral("ledger_exact_lookup_20k_ms"), exact, QStringLiteral("ms"));
     }
     s.conn.reset();
-    app::setDialogs(nullptr);
+    ui::setDialogs(nullptr);
 }
 
 bench::Registration saves("ledger_saves", ledgerSaves);

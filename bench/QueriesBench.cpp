@@ -3,12 +3,13 @@
 // header-click sorting and the workbook export.
 #include "Bench.h"
 
-#include "app/AppState.h"
-#include "app/ChildWindows.h"
-#include "app/Dialogs.h"
-#include "app/Launcher.h"
+#include "core/AppState.h"
 #include "data/DbError.h"
 #include "queries/FrmPtSchListMH.h"
+#include "queries/QueriesWindows.h"
+#include "ui/Dialogs.h"
+#include "ui/Launcher.h"
+#include "ui/WorkWindows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,19 +30,19 @@ constexpr int kParts = 20000;
 constexpr int kRows = 200000;
 
 // Messages would wait for a click that never comes: print them instead.
-class PrintingDialogs final : public app::Dialogs {
+class PrintingDialogs final : public ui::Dialogs {
 public:
-    app::MsgResult message(QWidget*, const app::MessageRequest& request) override {
+    ui::MsgResult message(QWidget*, const ui::MessageRequest& request) override {
         std::fprintf(stderr, "message: %s\n", qPrintable(request.text));
         return request.defaultButton;
     }
-    std::optional<QString> input(QWidget*, const app::InputRequest&) override {
+    std::optional<QString> input(QWidget*, const ui::InputRequest&) override {
         return std::nullopt;
     }
 };
 
 // Keeps the exported file's path instead of opening a spreadsheet application.
-class KeepingLauncher final : public app::Launcher {
+class KeepingLauncher final : public ui::Launcher {
 public:
     bool open(const QString& fileOrUrl) override {
         opened = fileOrUrl;
@@ -109,9 +110,9 @@ void movementList(bench::Context& context) {
 
     PrintingDialogs dialogs;
     KeepingLauncher launcher;
-    app::setDialogs(&dialogs);
-    app::setLauncher(&launcher);
-    app::AppState& s = app::state();
+    ui::setDialogs(&dialogs);
+    ui::setLauncher(&launcher);
+    core::AppState& s = core::state();
     s.conn = std::make_unique<data::Connection>();
     s.conn->open(context.connectionString);
     s.msgRs = s.conn->query(
@@ -120,8 +121,7 @@ void movementList(bench::Context& context) {
     s.curRole = 1;
     s.schMode = 3;
 
-    std::unique_ptr<QWidget> created(
-        app::windows::CreateQueriesWindow(QStringLiteral("FrmPtSchListMH")));
+    std::unique_ptr<QWidget> created(queries::createWindow(QStringLiteral("FrmPtSchListMH")));
     auto* window = static_cast<queries::FrmPtSchListMH*>(created.get());
     window->Option1[4]->setChecked(true);
     window->resize(1200, 700);
@@ -211,8 +211,8 @@ void movementList(bench::Context& context) {
     created.reset();
     s.conn.reset();
     s.msgRs = data::Recordset();
-    app::setDialogs(nullptr);
-    app::setLauncher(nullptr);
+    ui::setDialogs(nullptr);
+    ui::setLauncher(nullptr);
 }
 
 bench::Registration list("queries_movement_list", movementList);

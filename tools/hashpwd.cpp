@@ -1,5 +1,5 @@
 // Reads one password line from standard input and prints its stored form.
-#include "app/Passwords.h"
+#include "core/Passwords.h"
 
 #include <iostream>
 #include <string>
@@ -10,6 +10,6 @@ int main() {
         std::cerr << "usage: korvane_hashpwd < file-with-password\n";
         return 2;
     }
-    std::cout << app::HashPassword(QString::fromStdString(line)).toStdString() << '\n';
+    std::cout << core::HashPassword(QString::fromStdString(line)).toStdString() << '\n';
     return 0;
 }

@@ -1,13 +1,13 @@
-#include "app/ChildWindows.h"
+#include "corrections/CorrectionsWindows.h"
 
 #include <QWidget>
 
-namespace app::windows {
+namespace corrections {
 
 // The windows of this subsystem, built and loaded by name.
-QWidget* CreateCorrectionsWindow(const QString& windowName) {
+QWidget* createWindow(const QString& windowName) {
     Q_UNUSED(windowName)
     return nullptr;
 }
 
-} // namespace app::windows
+} // namespace corrections

@@ -1,13 +1,13 @@
-#include "app/ChildWindows.h"
+#include "currency/CurrencyWindows.h"
 #include "currency/FrmSettingRate.h"
 
 #include <QVariant>
 #include <QWidget>
 
-namespace app::windows {
+namespace currency {
 
 // The windows of this subsystem, built and loaded by name.
-QWidget* CreateCurrencyWindow(const QString& windowName) {
+QWidget* createWindow(const QString& windowName) {
     if (windowName == QLatin1String("FrmSettingRate")) {
         auto* window = new currency::FrmSettingRate;
         if (!window->Form_Load())
@@ -17,4 +17,4 @@ QWidget* CreateCurrencyWindow(const QString& windowName) {
     return nullptr;
 }
 
-} // namespace app::windows
+} // namespace currency

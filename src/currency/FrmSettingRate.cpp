@@ -1,15 +1,15 @@
 #include "currency/FrmSettingRate.h"
+#include "core/Titles.h"
 
-#include "app/AppState.h"
-#include "app/ChildWindows.h"
-#include "app/Dialogs.h"
-#include "app/Layouts.h"
-#include "app/Startup.h"
-#include "app/Texts.h"
+#include "core/AppState.h"
 #include "currency/Rates.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
 #include "ledger/Posting.h"
+#include "ui/Dialogs.h"
+#include "ui/Texts.h"
+#include "ui/Widgets.h"
+#include "ui/WorkWindows.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -92,8 +92,8 @@ FrmSettingRate::FrmSettingRate(QWidget* parent)
     grid->addWidget(txtLocal2, 2, 0);
     grid->addWidget(txtExchange2, 2, 1);
     grid->addWidget(txtForeign2, 2, 2);
-    app::LayOutAboveButtons(this, grid, 8, {cmdAddnew, cmdEdit, cmdSave, cmdCancel},
-                            {cmdLast, cmdNext});
+    ui::LayOutAboveButtons(this, grid, 8, {cmdAddnew, cmdEdit, cmdSave, cmdCancel},
+                           {cmdLast, cmdNext});
     setMinimumWidth(560);
 
     connect(cmdLast, &QPushButton::clicked, this, &FrmSettingRate::cmdLast_Click);
@@ -106,9 +106,9 @@ FrmSettingRate::FrmSettingRate(QWidget* parent)
 
 bool FrmSettingRate::Form_Load() {
     try {
-        m_rs = app::db().query(data::Statement(QStringLiteral(
+        m_rs = core::db().query(data::Statement(QStringLiteral(
             "select id,cur_name,rate,adj_date,isvalid,islocal from tb_exchg where isvalid='Y' ")));
-        m_rs.setUpdateTarget(&app::db(), QStringLiteral("tb_exchg"), {QStringLiteral("id")});
+        m_rs.setUpdateTarget(&core::db(), QStringLiteral("tb_exchg"), {QStringLiteral("id")});
     } catch (const data::DbError&) {
         close();
         return false;
@@ -124,16 +124,18 @@ bool FrmSettingRate::Form_Load() {
         if (m_rs.value(row, m_rs.columnIndex(QStringLiteral("id"))) == localId)
             m_rs.moveTo(row);
     }
-    app::LoadCaptions(this);
+    ui::LoadCaptions(this);
     SetEditMode(false);
-    app::PlaceChild(this, 1000, 600);
+    ui::placeWorkWindow(this);
     return true;
 }
 
 void FrmSettingRate::dataError() {
-    app::ShowStartupError(QStringLiteral("数据存在错误,请与") +
-                          QString::fromLatin1(app::kVendorAddress) + QStringLiteral("联系."));
-    app::EndProgram(1);
+    ui::MsgBox(nullptr,
+               QStringLiteral("数据存在错误,请与") + QString::fromLatin1(core::kVendorAddress) +
+                   QStringLiteral("联系."),
+               QString::fromLatin1(core::kClientTitle), ui::MsgIcon::Critical);
+    ui::workWindows().endProgram(1);
 }
 
 bool FrmSettingRate::LoadLocalCurrency() {
@@ -221,7 +223,7 @@ void FrmSettingRate::cmdNext_Click() {
 bool FrmSettingRate::ValidateRate() {
     const QString name = txtForeign2->text();
     const auto refuse = [this](int id, QWidget* focus) {
-        app::ShowMsgById(this, id, app::MsgIcon::Exclamation);
+        ui::ShowMsgById(this, id, ui::MsgIcon::Exclamation);
         focus->setFocus();
         return false;
     };
@@ -233,15 +235,15 @@ bool FrmSettingRate::ValidateRate() {
     if (!rate || std::fabs(*rate) >= 1e12)
         return refuse(295, txtExchange2);
     if (name.trimmed().isEmpty()) {
-        app::MsgBox(this, QStringLiteral("请填写币种名称！"), windowTitle(),
-                    app::MsgIcon::Exclamation);
+        ui::MsgBox(this, QStringLiteral("请填写币种名称！"), windowTitle(),
+                   ui::MsgIcon::Exclamation);
         txtForeign2->setFocus();
         return false;
     }
     // A rate of 0 would divide by zero in every stock-in and revaluation of the currency.
     if (*rate <= 0 || ledger::RoundedText(*rate, 6) == QLatin1String("0")) {
-        app::MsgBox(this, QStringLiteral("汇率必须大于0！"), windowTitle(),
-                    app::MsgIcon::Exclamation);
+        ui::MsgBox(this, QStringLiteral("汇率必须大于0！"), windowTitle(),
+                   ui::MsgIcon::Exclamation);
         txtExchange2->setFocus();
         return false;
     }
@@ -255,15 +257,14 @@ void FrmSettingRate::cmdSave_Click() {
     try {
         // The local currency keeps its mark when its own rate changes.
         const bool keepLocal = name.compare(m_localName, Qt::CaseInsensitive) == 0;
-        SaveRate(app::db(), name, *ledger::WholeNumber(txtExchange2->text()),
-                 app::state().curUserId, keepLocal);
+        SaveRate(core::db(), name, *ledger::WholeNumber(txtExchange2->text()),
+                 core::state().curUserId, keepLocal);
     } catch (const data::DbError& error) {
-        app::MsgBox(this, error.description(), QString::fromLatin1(app::kClientTitle),
-                    app::MsgIcon::Critical);
+        ui::MsgBox(this, error.description(), QString::fromLatin1(core::kClientTitle),
+                   ui::MsgIcon::Critical);
         return;
     }
-    app::MsgBox(this, app::MsgText(292), QStringLiteral("汇率设置成功！"),
-                app::MsgIcon::Information);
+    ui::MsgBox(this, ui::MsgText(292), QStringLiteral("汇率设置成功！"), ui::MsgIcon::Information);
     closeWithFrame();
 }
 

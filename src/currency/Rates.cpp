@@ -1,6 +1,6 @@
 #include "currency/Rates.h"
 
-#include "app/SharedRoutines.h"
+#include "core/SharedRoutines.h"
 #include "data/Connection.h"
 #include "ledger/Posting.h"
 
@@ -38,7 +38,7 @@ RateChange SaveRate(data::Connection& conn, const QString& currencyName, double 
     conn.execute(
         Statement(QStringLiteral("insert into tb_exchg(id,cur_name,rate,adj_date,islocal,isvalid,"
                                  "users) values(?,?,?,?,?,'Y',?)"),
-                  {id, currencyName, rateText, app::NowStamp(),
+                  {id, currencyName, rateText, core::NowStamp(),
                    keepLocal ? QStringLiteral("Y") : QStringLiteral("N"), userId}));
     transaction.commit();
     change.id = id;

@@ -1,6 +1,6 @@
 #include "ledger/FrmPtAdjust.h"
 
-#include "app/SharedRoutines.h"
+#include "core/SharedRoutines.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -35,16 +35,16 @@ void FrmPtAdjust::Form_Load() {
 bool FrmPtAdjust::CheckInput() {
     if (!checkPartExists())
         return false;
-    txtReason->setText(app::CleanSqlText(txtReason->text()));
+    txtReason->setText(core::CleanSqlText(txtReason->text()));
     if (Val(txtQty->text()) == 0) {
-        app::MsgBox(this, QStringLiteral("请填写调整数量！"), kTitle, app::MsgIcon::Exclamation);
+        ui::MsgBox(this, QStringLiteral("请填写调整数量！"), kTitle, ui::MsgIcon::Exclamation);
         txtQty->setFocus();
         return false;
     }
     if (!checkQuantityText(txtQty))
         return false;
     if (txtReason->text().trimmed().isEmpty()) {
-        app::MsgBox(this, QStringLiteral("必须写明调整原因！"), kTitle, app::MsgIcon::Exclamation);
+        ui::MsgBox(this, QStringLiteral("必须写明调整原因！"), kTitle, ui::MsgIcon::Exclamation);
         return false;
     }
     return true;

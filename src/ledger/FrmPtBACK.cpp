@@ -1,8 +1,8 @@
 #include "ledger/FrmPtBACK.h"
 
-#include "app/AppState.h"
-#include "app/Texts.h"
+#include "core/AppState.h"
 #include "data/Connection.h"
+#include "ui/Texts.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -29,21 +29,21 @@ void FrmPtBACK::Form_Load() {
 }
 
 bool FrmPtBACK::CheckInput() {
-    app::AppState& s = app::state();
+    core::AppState& s = core::state();
     const QString partNo = Combo1->currentText();
     if (!checkPartQuantityAndRefNo(txtRefNo, QStringLiteral("请填写退库数量！"),
                                    QStringLiteral("请填写退库单编码！")))
         return false;
     // The proxy account returns for the user it chose; everybody else for themselves.
     const QString staff = isProxy() ? Combo2->currentText() : s.curUserId;
-    const std::optional<int> lastOut = LatestStockOutQty(app::db(), partNo, staff);
+    const std::optional<int> lastOut = LatestStockOutQty(core::db(), partNo, staff);
     if (!lastOut) {
-        app::ShowMsgById(this, 481, app::MsgIcon::Critical);
+        ui::ShowMsgById(this, 481, ui::MsgIcon::Critical);
         return false;
     }
     if (Val(txtQty->text()) > *lastOut) {
-        app::MsgBox(this, QStringLiteral("退库数量多于最后一次出库！"),
-                    QStringLiteral("退库单数量有误！"), app::MsgIcon::Critical);
+        ui::MsgBox(this, QStringLiteral("退库数量多于最后一次出库！"),
+                   QStringLiteral("退库单数量有误！"), ui::MsgIcon::Critical);
         selectAllLater(txtQty);
         return false;
     }

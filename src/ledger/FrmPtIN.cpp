@@ -1,8 +1,8 @@
 #include "ledger/FrmPtIN.h"
 
-#include "app/AppState.h"
-#include "app/Texts.h"
+#include "core/AppState.h"
 #include "data/Connection.h"
+#include "ui/Texts.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -79,7 +79,7 @@ FrmPtIN::FrmPtIN(QWidget* parent)
 
 void FrmPtIN::Form_Load() {
     loadPosting([this] {
-        m_currencyRs = app::db().query(data::Statement(QStringLiteral(
+        m_currencyRs = core::db().query(data::Statement(QStringLiteral(
             "select id,cur_name,rate from tb_exchg where isvalid='Y' order by id asc")));
         QStringList names;
         for (m_currencyRs.moveFirst(); !m_currencyRs.eof(); m_currencyRs.moveNext())
@@ -130,7 +130,7 @@ void FrmPtIN::txtPrice_Change() {
 }
 
 bool FrmPtIN::CheckInput() {
-    app::AppState& s = app::state();
+    core::AppState& s = core::state();
     if (!checkPartQuantityAndRefNo(txtRefNo, QStringLiteral("请填写入库数量！"),
                                    QStringLiteral("请填写入库单编码！")))
         return false;
@@ -152,7 +152,7 @@ bool FrmPtIN::CheckInput() {
         return false;
     }
     if (IsProxyUser(s.curUserId) && Combo2->currentText().isEmpty()) {
-        app::ShowMsgById(this, 482, app::MsgIcon::Exclamation);
+        ui::ShowMsgById(this, 482, ui::MsgIcon::Exclamation);
         return false;
     }
     return true;

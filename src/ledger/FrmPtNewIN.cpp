@@ -1,14 +1,14 @@
 #include "ledger/FrmPtNewIN.h"
 
-#include "app/AppState.h"
-#include "app/ChildWindows.h"
-#include "app/Dialogs.h"
-#include "app/Layouts.h"
-#include "app/Texts.h"
+#include "core/AppState.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
 #include "ledger/PartLookup.h"
 #include "ledger/Posting.h"
+#include "ui/Dialogs.h"
+#include "ui/Texts.h"
+#include "ui/Widgets.h"
+#include "ui/WorkWindows.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -90,7 +90,7 @@ FrmPtNewIN::FrmPtNewIN(QWidget* parent)
     grid->addWidget(txtSfStore, 5, 1);
     grid->addWidget(lblLocation, 6, 0);
     grid->addWidget(txtLocation, 6, 1);
-    app::LayOutAboveButtons(this, grid, 0, {cmdSave, cmdCancel});
+    ui::LayOutAboveButtons(this, grid, 0, {cmdSave, cmdCancel});
     setMinimumWidth(420);
 
     const QList<QWidget*> entries{txtPartNo, txtPartName, txtPartDesc, txtMchMod,
@@ -103,8 +103,8 @@ FrmPtNewIN::FrmPtNewIN(QWidget* parent)
 }
 
 void FrmPtNewIN::Form_Load() {
-    app::LoadCaptions(this);
-    app::PlaceChild(this, 1000, 600);
+    ui::LoadCaptions(this);
+    ui::placeWorkWindow(this);
 }
 
 void FrmPtNewIN::limitDescription() {
@@ -163,12 +163,12 @@ bool FrmPtNewIN::eventFilter(QObject* watched, QEvent* event) {
 void FrmPtNewIN::txtPartNo_LostFocus() {
     try {
         // As typed, not trimmed.
-        if (PartExists(app::db(), txtPartNo->text())) {
-            app::ShowMsgById(this, 476, app::MsgIcon::Exclamation);
+        if (PartExists(core::db(), txtPartNo->text())) {
+            ui::ShowMsgById(this, 476, ui::MsgIcon::Exclamation);
             txtPartNo->setFocus();
         }
     } catch (const data::DbError& error) {
-        app::MsgBox(this, error.description(), windowTitle(), app::MsgIcon::Critical);
+        ui::MsgBox(this, error.description(), windowTitle(), ui::MsgIcon::Critical);
     }
 }
 
@@ -190,12 +190,12 @@ void FrmPtNewIN::txtSfStore_KeyPress(int& keyAscii) {
         return;
     }
     keyAscii = 0;
-    app::ShowMsgById(this, 295, app::MsgIcon::Critical);
+    ui::ShowMsgById(this, 295, ui::MsgIcon::Critical);
 }
 
 bool FrmPtNewIN::CheckPartInput() {
     const auto refuse = [this](const QString& text, QWidget* focus) {
-        app::MsgBox(this, text, windowTitle(), app::MsgIcon::Exclamation);
+        ui::MsgBox(this, text, windowTitle(), ui::MsgIcon::Exclamation);
         if (focus)
             focus->setFocus();
         return false;
@@ -242,27 +242,27 @@ void FrmPtNewIN::cmdSave_Click() {
     part.makerName = txtMkName->text();
     part.safetyNum = ToInt32(Val(txtSfStore->text()));
     part.location = txtLocation->text();
-    part.userId = app::state().curUserId;
+    part.userId = core::state().curUserId;
     try {
-        InsertPart(app::db(), part);
+        InsertPart(core::db(), part);
     } catch (const data::DbError& error) {
         // The number may have been registered since it was checked, here or by another clerk.
         if (error.isDuplicateKey()) {
-            app::ShowMsgById(this, 476, app::MsgIcon::Exclamation);
+            ui::ShowMsgById(this, 476, ui::MsgIcon::Exclamation);
             txtPartNo->setFocus();
         } else {
-            app::MsgBox(this, error.description(), windowTitle(), app::MsgIcon::Critical);
+            ui::MsgBox(this, error.description(), windowTitle(), ui::MsgIcon::Critical);
         }
         return;
     }
-    app::MsgBox(this, app::MsgText(292), QStringLiteral("新物品资料录入成功！"),
-                app::MsgIcon::Information);
+    ui::MsgBox(this, ui::MsgText(292), QStringLiteral("新物品资料录入成功！"),
+               ui::MsgIcon::Information);
     ClearAllText();
     txtPartNo->setFocus();
 }
 
 void FrmPtNewIN::cmdCancel_Click() {
-    CloseWorkWindow(this);
+    ui::closeWorkWindow(this);
 }
 
 } // namespace ledger

@@ -1,6 +1,6 @@
 #include "ledger/FrmPtOUT.h"
 
-#include "app/Texts.h"
+#include "ui/Texts.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -30,12 +30,12 @@ bool FrmPtOUT::CheckInput() {
                                    QStringLiteral("请填写出库单编码！")))
         return false;
     if (isProxy() && Combo2->currentText().isEmpty()) {
-        app::ShowMsgById(this, 482, app::MsgIcon::Exclamation);
+        ui::ShowMsgById(this, 482, ui::MsgIcon::Exclamation);
         return false;
     }
     if (Val(txtBalance->text()) < Val(txtQty->text())) {
-        app::MsgBox(this, QStringLiteral("出库数量比库存量大！"), QStringLiteral("数量填写错误！"),
-                    app::MsgIcon::Exclamation);
+        ui::MsgBox(this, QStringLiteral("出库数量比库存量大！"), QStringLiteral("数量填写错误！"),
+                   ui::MsgIcon::Exclamation);
         selectAllLater(txtQty);
         return false;
     }

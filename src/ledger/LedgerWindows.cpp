@@ -1,4 +1,4 @@
-#include "app/ChildWindows.h"
+#include "ledger/LedgerWindows.h"
 #include "ledger/FrmPtAdjust.h"
 #include "ledger/FrmPtBACK.h"
 #include "ledger/FrmPtIN.h"
@@ -7,7 +7,7 @@
 
 #include <QWidget>
 
-namespace app::windows {
+namespace ledger {
 
 namespace {
 
@@ -20,7 +20,7 @@ template <typename Window> QWidget* loaded() {
 } // namespace
 
 // The windows of this subsystem, built and loaded by name.
-QWidget* CreateLedgerWindow(const QString& windowName) {
+QWidget* createWindow(const QString& windowName) {
     if (windowName == QLatin1String("FrmPtNewIN"))
         return loaded<ledger::FrmPtNewIN>();
     if (windowName == QLatin1String("FrmPtIN"))
@@ -34,4 +34,4 @@ QWidget* CreateLedgerWindow(const QString& windowName) {
     return nullptr;
 }
 
-} // namespace app::windows
+} // namespace ledger

@@ -1,16 +1,15 @@
 #include "ledger/PartLookup.h"
+#include "core/Titles.h"
 
-#include "app/AppState.h"
-#include "app/ChildWindows.h"
-#include "app/Clock.h"
-#include "app/Layouts.h"
-#include "app/MdiFrmMain.h"
-#include "app/SafetyStock.h"
-#include "app/SharedRoutines.h"
-#include "app/Startup.h"
-#include "app/Texts.h"
+#include "core/AppState.h"
+#include "core/Clock.h"
+#include "core/SafetyStock.h"
+#include "core/SharedRoutines.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
+#include "ui/Texts.h"
+#include "ui/Widgets.h"
+#include "ui/WorkWindows.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -135,7 +134,7 @@ void PostingWindow::makeRefNo(const QString& caption, QLabel*& label, QLineEdit*
 }
 
 void PostingWindow::layOut(QGridLayout* grid, std::initializer_list<QWidget*> entries) {
-    app::LayOutAboveButtons(this, grid, 8, {cmdSave, cmdCancel});
+    ui::LayOutAboveButtons(this, grid, 8, {cmdSave, cmdCancel});
     // After the part, the quantity: the search button comes last.
     QList<QWidget*> order{Combo1, txtQty};
     order << QList<QWidget*>(entries);
@@ -149,7 +148,7 @@ void PostingWindow::layOut(QGridLayout* grid, std::initializer_list<QWidget*> en
 }
 
 void PostingWindow::loadPosting(const std::function<void()>& loadLists) {
-    app::LoadCaptions(this);
+    ui::LoadCaptions(this);
     try {
         LoadProxyUsers();
         if (loadLists)
@@ -157,11 +156,11 @@ void PostingWindow::loadPosting(const std::function<void()>& loadLists) {
     } catch (const data::DbError& error) {
         showSaveError(error.description());
     }
-    app::PlaceChild(this, 1000, 600);
+    ui::placeWorkWindow(this);
 }
 
 bool PostingWindow::isProxy() const {
-    return IsProxyUser(app::state().curUserId);
+    return IsProxyUser(core::state().curUserId);
 }
 
 void PostingWindow::LoadProxyUsers() {
@@ -175,7 +174,7 @@ void PostingWindow::LoadProxyUsers() {
     txtUser->hide();
     Combo2->show();
     Combo2->clear();
-    data::Recordset users = app::db().query(data::Statement(
+    data::Recordset users = core::db().query(data::Statement(
         QStringLiteral("select user_id,user_name,role from tb_user where status='Y' ")));
     for (users.moveFirst(); !users.eof(); users.moveNext()) {
         const QVariant role = users.field(QStringLiteral("role"));
@@ -191,12 +190,12 @@ void PostingWindow::LoadProxyUsers() {
 // ---------------------------------------------------------------- lookup group
 
 void PostingWindow::ShowPartInfo(const QString& partNo, const QString& partName) {
-    app::AppState& s = app::state();
-    txtBalance->setText(QString::number(CurrentBalance(app::db(), partNo)));
+    core::AppState& s = core::state();
+    txtBalance->setText(QString::number(CurrentBalance(core::db(), partNo)));
     txtPartName->setText(partName);
     if (!isProxy() || m_fillsUserForProxy)
         txtUser->setText(s.curUserName);
-    txtInDate->setText(app::clock().now().date().toString(QStringLiteral("yyyy-MM-dd")));
+    txtInDate->setText(core::clock().now().date().toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 void PostingWindow::ClearPartInfo() {
@@ -207,7 +206,7 @@ void PostingWindow::ClearPartInfo() {
 }
 
 bool PostingWindow::runExactLookup(bool showIfFound) {
-    const std::optional<PartInfo> part = FindPart(app::db(), Combo1->currentText());
+    const std::optional<PartInfo> part = FindPart(core::db(), Combo1->currentText());
     if (part && showIfFound)
         ShowPartInfo(part->partNo, part->partName);
     return part.has_value();
@@ -220,13 +219,13 @@ void PostingWindow::Combo1_KeyUp(int keyCode, int shift) {
         if (keyCode == Qt::Key_Up || keyCode == Qt::Key_Down) {
             ClearPartInfo();
             if (text.size() >= 6 && !runExactLookup(true))
-                app::ShowMsgById(this, 296, app::MsgIcon::Critical);
+                ui::ShowMsgById(this, 296, ui::MsgIcon::Critical);
         } else if (keyCode == Qt::Key_Return || keyCode == Qt::Key_Enter) {
             if (text.size() > 5) {
                 if (runExactLookup(true))
                     moveFocusOn();
                 else
-                    app::ShowMsgById(this, 296, app::MsgIcon::Critical);
+                    ui::ShowMsgById(this, 296, ui::MsgIcon::Critical);
             } else {
                 fillList();
             }
@@ -238,7 +237,7 @@ void PostingWindow::Combo1_KeyUp(int keyCode, int shift) {
 
 void PostingWindow::fillList() {
     const QString text = Combo1->currentText();
-    const QStringList matching = PartNumbersStartingWith(app::db(), text);
+    const QStringList matching = PartNumbersStartingWith(core::db(), text);
     if (matching.isEmpty()) {
         Combo1->setFocus();
         return;
@@ -265,15 +264,8 @@ void PostingWindow::Combo1_LostFocus() {
 }
 
 void PostingWindow::cmdSch_Click() {
-    app::state().pickCaller = pickCode();
-    const QString catalogue = QStringLiteral("FrmSchInfoINa");
-    if (QWidget* open = app::FindChildWindow(catalogue)) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(open->parentWidget()))
-            sub->close();
-        open->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    app::OpenChildWindow(catalogue);
+    core::state().pickCaller = pickCode();
+    ui::reopenWorkWindow(QStringLiteral("FrmSchInfoINa"));
 }
 
 void PostingWindow::ReceivePickedPart(const QString& partNo) {
@@ -308,15 +300,8 @@ bool UserMovedFocus(const QEvent* event) {
     return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
 }
 
-void CloseWorkWindow(QWidget* window) {
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
-        frame->close();
-    else
-        window->close();
-}
-
 void PostingWindow::cmdCancel_Click() {
-    CloseWorkWindow(this);
+    ui::closeWorkWindow(this);
 }
 
 // ---------------------------------------------------------------- keys and focus
@@ -356,9 +341,9 @@ void PostingWindow::txtQty_KeyPress(int& keyAscii) {
     }
     keyAscii = 0;
     if (adjust) {
-        app::ShowMsgById(this, 295, app::MsgIcon::Critical);
+        ui::ShowMsgById(this, 295, ui::MsgIcon::Critical);
     } else {
-        warn(QStringLiteral("请输入一个正数！"), app::MsgIcon::Critical);
+        warn(QStringLiteral("请输入一个正数！"), ui::MsgIcon::Critical);
         selectAllLater(txtQty);
     }
 }
@@ -410,14 +395,14 @@ bool PostingWindow::eventFilter(QObject* watched, QEvent* event) {
 
 // ---------------------------------------------------------------- checks and saving
 
-void PostingWindow::warn(const QString& text, app::MsgIcon icon) {
-    app::MsgBox(this, text, windowTitle(), icon);
+void PostingWindow::warn(const QString& text, ui::MsgIcon icon) {
+    ui::MsgBox(this, text, windowTitle(), icon);
 }
 
 bool PostingWindow::checkPartExists() {
-    if (PartExists(app::db(), Combo1->currentText()))
+    if (PartExists(core::db(), Combo1->currentText()))
         return true;
-    app::ShowMsgById(this, 296, app::MsgIcon::Critical);
+    ui::ShowMsgById(this, 296, ui::MsgIcon::Critical);
     return false;
 }
 
@@ -425,7 +410,7 @@ bool PostingWindow::checkPartQuantityAndRefNo(QLineEdit* refNo, const QString& n
                                               const QString& noRefNo) {
     if (!checkPartExists())
         return false;
-    refNo->setText(app::CleanSqlText(refNo->text()));
+    refNo->setText(core::CleanSqlText(refNo->text()));
     if (Val(txtQty->text()) <= 0) {
         warn(noQuantity);
         txtQty->setFocus();
@@ -449,9 +434,9 @@ void PostingWindow::savePosting(const QString& title, std::initializer_list<QLin
         posting.action = m_action;
         posting.partNo = Combo1->currentText();
         posting.quantity = WholeNumber(txtQty->text()).value_or(0);
-        posting.userId = app::state().curUserId;
+        posting.userId = core::state().curUserId;
         fillPosting(posting);
-        if (!handleRefusal(PostMovement(app::db(), posting), txtQty))
+        if (!handleRefusal(PostMovement(core::db(), posting), txtQty))
             return;
     } catch (const data::DbError& error) {
         showSaveError(error.description());
@@ -463,7 +448,7 @@ void PostingWindow::savePosting(const QString& title, std::initializer_list<QLin
 bool PostingWindow::checkQuantityText(QLineEdit* box) {
     const std::optional<double> whole = WholeNumber(box->text());
     if (!whole) {
-        app::ShowMsgById(this, 295, app::MsgIcon::Exclamation);
+        ui::ShowMsgById(this, 295, ui::MsgIcon::Exclamation);
         selectAllLater(box);
         return false;
     }
@@ -480,15 +465,15 @@ bool PostingWindow::handleRefusal(const PostResult& result, QLineEdit* quantityB
     if (result.outcome == Outcome::Posted)
         return true;
     if (result.outcome == Outcome::PartMissing) {
-        app::ShowMsgById(this, 296, app::MsgIcon::Critical);
+        ui::ShowMsgById(this, 296, ui::MsgIcon::Critical);
         return false;
     }
     // Another clerk may have posted since the part was chosen: show the stock the ledger holds.
     txtBalance->setText(QString::number(result.balanceBefore));
     switch (result.outcome) {
     case Outcome::ExceedsStock:
-        app::MsgBox(this, QStringLiteral("出库数量比库存量大！"), QStringLiteral("数量填写错误！"),
-                    app::MsgIcon::Exclamation);
+        ui::MsgBox(this, QStringLiteral("出库数量比库存量大！"), QStringLiteral("数量填写错误！"),
+                   ui::MsgIcon::Exclamation);
         break;
     case Outcome::QuantityOutOfRange:
         warn(QStringLiteral("数量超出范围，只能在-32768到32767之间！"));
@@ -504,15 +489,15 @@ bool PostingWindow::handleRefusal(const PostResult& result, QLineEdit* quantityB
 }
 
 void PostingWindow::showSaveError(const QString& description) {
-    app::MsgBox(this, description, QString::fromLatin1(app::kClientTitle), app::MsgIcon::Critical);
+    ui::MsgBox(this, description, QString::fromLatin1(core::kClientTitle), ui::MsgIcon::Critical);
 }
 
 void PostingWindow::recountBelowSafety() {
-    app::RefreshSafetyWarning();
+    ui::workWindows().ledgerChanged();
 }
 
 void PostingWindow::showSaved(const QString& title) {
-    app::MsgBox(this, app::MsgText(292), title, app::MsgIcon::Information);
+    ui::MsgBox(this, ui::MsgText(292), title, ui::MsgIcon::Information);
 }
 
 void PostingWindow::finishSave(const QString& title, std::initializer_list<QLineEdit*> boxes) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/Dialogs.h"
-#include "app/PartPick.h"
 #include "ledger/Posting.h"
+#include "ui/Dialogs.h"
+#include "ui/PartPick.h"
 
 #include <QList>
 #include <QWidget>
@@ -20,9 +20,6 @@ class QPushButton;
 
 namespace ledger {
 
-// Closes a work window together with its frame in the main window.
-void CloseWorkWindow(QWidget* window);
-
 // The code a key-press handler of an entry box is given: 13 for Enter, 8 for Backspace, else
 // the typed character; -1 for keys that type nothing (Tab, shortcuts).
 int KeyAscii(const QKeyEvent* key);
@@ -32,7 +29,7 @@ bool UserMovedFocus(const QEvent* event);
 // What the four posting windows share: the part lookup group (Combo1 with its companion boxes
 // and the search button), the proxy account's user list, the quantity key rules, the refusal of
 // quantities the ledger cannot hold, and what follows a successful save.
-class PostingWindow : public QWidget, public app::PartPickTarget {
+class PostingWindow : public QWidget, public ui::PartPickTarget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PostingWindow)
 
@@ -107,7 +104,7 @@ protected:
     // finishSave with `title` and `boxes`.
     void savePosting(const QString& title, std::initializer_list<QLineEdit*> boxes);
     // Validation message titled with the window's caption.
-    void warn(const QString& text, app::MsgIcon icon = app::MsgIcon::Exclamation);
+    void warn(const QString& text, ui::MsgIcon icon = ui::MsgIcon::Exclamation);
     // A quantity the ledger cannot hold, or text that is no number as a whole, is refused before
     // anything is written. True when the quantity may be posted.
     bool checkQuantityText(QLineEdit* box);

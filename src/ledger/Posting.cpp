@@ -1,6 +1,6 @@
 #include "ledger/Posting.h"
 
-#include "app/SharedRoutines.h"
+#include "core/SharedRoutines.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
 #include "data/Recordset.h"
@@ -350,7 +350,7 @@ PostResult PostMovement(data::Connection& conn, const Posting& posting) {
                                 ? QStringLiteral("0")
                                 : RoundedText(static_cast<double>(price) * posting.quantity, 2);
     }
-    const QString stamp = app::NowStamp();
+    const QString stamp = core::NowStamp();
     const QString& user = posting.userId;
 
     switch (posting.action) {
@@ -395,7 +395,7 @@ void InsertPart(data::Connection& conn, const NewPart& part) {
                       "            safety_num,location,status,indate,filler) "
                       " values(?,?,?,?,?,?,?,'Y',?,?)"),
                   {part.partNo, part.partName, part.partDesc, part.goodsModel, part.makerName,
-                   part.safetyNum, part.location, app::NowStamp(), part.userId}));
+                   part.safetyNum, part.location, core::NowStamp(), part.userId}));
 }
 
 } // namespace ledger

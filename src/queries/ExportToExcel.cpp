@@ -1,9 +1,9 @@
 #include "queries/ExportToExcel.h"
+#include "core/Titles.h"
 
-#include "app/Dialogs.h"
-#include "app/Launcher.h"
-#include "app/Startup.h"
 #include "data/Recordset.h"
+#include "ui/Dialogs.h"
+#include "ui/Launcher.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,8 +26,7 @@ constexpr int kProgressRows = 5000;
 constexpr int kProgressStep = 1000;
 
 void showFailure(QWidget* window, const QString& description) {
-    app::MsgBox(window, description, QString::fromLatin1(app::kClientTitle),
-                app::MsgIcon::Critical);
+    ui::MsgBox(window, description, QString::fromLatin1(core::kClientTitle), ui::MsgIcon::Critical);
 }
 
 QString describe(lxw_error error) {
@@ -157,7 +156,7 @@ bool ExportToExcel(QWidget* window, const data::Recordset& rows, const QStringLi
         progress =
             std::make_unique<QProgressDialog>(QStringLiteral("正在导出 %1 条记录…").arg(count),
                                               QStringLiteral("取消"), 0, count, window);
-        progress->setWindowTitle(QString::fromLatin1(app::kClientTitle));
+        progress->setWindowTitle(QString::fromLatin1(core::kClientTitle));
         // Modal, so the user can watch and cancel but not search again under the export.
         progress->setWindowModality(Qt::WindowModal);
         progress->setMinimumDuration(0);
@@ -188,7 +187,7 @@ bool ExportToExcel(QWidget* window, const data::Recordset& rows, const QStringLi
         return false;
     }
     folder.setAutoRemove(false);
-    if (!app::launcher().open(path)) {
+    if (!ui::launcher().open(path)) {
         showFailure(window, QStringLiteral("没有可以打开电子表格的应用程序，文件已保存在：%1")
                                 .arg(QDir::toNativeSeparators(path)));
         return false;

@@ -1,6 +1,7 @@
 #include "queries/FrmPtSchListMH.h"
+#include "ui/Widgets.h"
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "queries/CaptionArrays.h"
 
 #include <QRadioButton>
@@ -95,7 +96,7 @@ FrmPtSchListMH::FrmPtSchListMH(QWidget* parent)
 void FrmPtSchListMH::Form_Load() {
     whoCall = false;
     QueryForm::Form_Load();
-    const int mode = app::state().schMode;
+    const int mode = core::state().schMode;
     Option1[static_cast<std::size_t>(mode >= 0 && mode <= 3 ? mode : 4)]->setChecked(true);
 }
 

@@ -1,10 +1,11 @@
 #include "queries/FrmSchInfoINa.h"
+#include "ui/Widgets.h"
 
-#include "app/AppState.h"
-#include "app/ChildWindows.h"
-#include "app/PartPick.h"
+#include "core/AppState.h"
 #include "data/DbError.h"
 #include "queries/RecordsetModel.h"
+#include "ui/PartPick.h"
+#include "ui/WorkWindows.h"
 
 #include <QTableView>
 
@@ -64,7 +65,7 @@ FrmSchInfoINa::FrmSchInfoINa(QWidget* parent)
 
 void FrmSchInfoINa::FillCaptions() {
     if (!m_captionsFilled) {
-        app::AppState& s = app::state();
+        core::AppState& s = core::state();
         for (int i = 0; i < 8; ++i) {
             QString caption;
             try {
@@ -96,7 +97,7 @@ QString PickCallerWindowName(int pickCaller) {
 }
 
 void FrmSchInfoINa::DataGrid1_DblClick() {
-    app::AppState& s = app::state();
+    core::AppState& s = core::state();
     const data::Recordset* rows = Result();
     const int row = DataGrid1->currentIndex().row();
     if (s.curRole == 4 || !rows || model()->recordset() != rows || row < 0 ||
@@ -105,10 +106,10 @@ void FrmSchInfoINa::DataGrid1_DblClick() {
     const QString callerName = PickCallerWindowName(s.pickCaller);
     if (callerName.isEmpty())
         return;
-    QWidget* caller = app::FindChildWindow(callerName);
+    QWidget* caller = ui::findWorkWindow(callerName);
     if (!caller)
-        caller = app::OpenChildWindow(callerName);
-    auto* target = dynamic_cast<app::PartPickTarget*>(caller);
+        caller = ui::openWorkWindow(callerName);
+    auto* target = dynamic_cast<ui::PartPickTarget*>(caller);
     if (!target)
         return;
     const QString partNo = rows->displayText(row, 0);

@@ -1,14 +1,14 @@
-#include "app/ChildWindows.h"
+#include "queries/QueriesWindows.h"
 
 #include "queries/FrmPtSchListMH.h"
 #include "queries/FrmSchInfoINa.h"
 
 #include <QWidget>
 
-namespace app::windows {
+namespace queries {
 
 // The windows of this subsystem, built and loaded by name.
-QWidget* CreateQueriesWindow(const QString& windowName) {
+QWidget* createWindow(const QString& windowName) {
     queries::QueryForm* window = nullptr;
     if (windowName == QLatin1String("FrmPtSchListMH"))
         window = new queries::FrmPtSchListMH;
@@ -19,4 +19,4 @@ QWidget* CreateQueriesWindow(const QString& windowName) {
     return window;
 }
 
-} // namespace app::windows
+} // namespace queries

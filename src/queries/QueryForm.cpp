@@ -1,16 +1,17 @@
 #include "queries/QueryForm.h"
+#include "core/Titles.h"
 
-#include "app/AppState.h"
-#include "app/Clock.h"
-#include "app/Dialogs.h"
-#include "app/SharedRoutines.h"
-#include "app/Startup.h"
-#include "app/Texts.h"
+#include "core/AppState.h"
+#include "core/Clock.h"
+#include "core/SharedRoutines.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
 #include "ledger/Posting.h"
 #include "queries/ExportToExcel.h"
 #include "queries/RecordsetModel.h"
+#include "ui/Dialogs.h"
+#include "ui/Texts.h"
+#include "ui/Widgets.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -54,7 +55,7 @@ QueryForm::QueryForm(QueryDefinition def, QWidget* parent)
     setObjectName(m_def.windowName);
     setWindowTitle(m_def.caption);
     buildControls();
-    resize(app::Twips(m_def.widthTwips), app::Twips(m_def.heightTwips));
+    resize(ui::Twips(m_def.widthTwips), ui::Twips(m_def.heightTwips));
 }
 
 QueryForm::~QueryForm() {
@@ -79,7 +80,7 @@ void QueryForm::buildControls() {
     DataGrid1->setSortingEnabled(false);
     // Fixed row heights keep a grid of many thousand rows as cheap as one screen of them.
     DataGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    DataGrid1->verticalHeader()->setDefaultSectionSize(app::Twips(300));
+    DataGrid1->verticalHeader()->setDefaultSectionSize(ui::Twips(300));
     DataGrid1->verticalHeader()->hide();
     DataGrid1->horizontalHeader()->setSectionsClickable(true);
     DataGrid1->horizontalHeader()->setHighlightSections(false);
@@ -101,7 +102,7 @@ void QueryForm::buildControls() {
     buttons->addStretch(1);
 
     auto* layout = new QHBoxLayout(this);
-    const int margin = app::Twips(std::max(m_def.resizeMarginTwips, 200));
+    const int margin = ui::Twips(std::max(m_def.resizeMarginTwips, 200));
     layout->setContentsMargins(margin / 2, margin / 2, margin / 2, margin - margin / 2);
     layout->addWidget(SSTab1, 1);
     layout->addLayout(buttons);
@@ -121,7 +122,7 @@ QWidget* QueryForm::buildConditionsTab() {
     int row = 0;
     auto textInput = [page](const char* name) {
         auto* box = named(new QLineEdit(page), name);
-        box->setMinimumWidth(app::Twips(3000));
+        box->setMinimumWidth(ui::Twips(3000));
         return box;
     };
     for (const FilterControl& control : m_def.filters) {
@@ -134,7 +135,7 @@ QWidget* QueryForm::buildConditionsTab() {
             // The list only offers numbers; what is typed stays as typed.
             Combo1->setInsertPolicy(QComboBox::NoInsert);
             Combo1->setCompleter(nullptr);
-            Combo1->setMinimumWidth(app::Twips(3000));
+            Combo1->setMinimumWidth(ui::Twips(3000));
             Combo1->installEventFilter(this);
             grid->addWidget(Combo1, row, 1, 1, 3);
             connect(chkPartNo, &QCheckBox::toggled, this, &QueryForm::chkPartNo_Click);
@@ -166,7 +167,7 @@ QWidget* QueryForm::buildConditionsTab() {
         case FilterId::User:
             box = chkUser = named(new QCheckBox(control.caption, page), "chkUser");
             cmbUsers = named(new QComboBox(page), "cmbUsers");
-            cmbUsers->setMinimumWidth(app::Twips(3000));
+            cmbUsers->setMinimumWidth(ui::Twips(3000));
             grid->addWidget(cmbUsers, row, 1, 1, 3);
             connect(chkUser, &QCheckBox::toggled, this, &QueryForm::chkUser_Click);
             break;
@@ -178,7 +179,7 @@ QWidget* QueryForm::buildConditionsTab() {
             for (QDateEdit* picker : {DTPicker1, DTPicker2}) {
                 picker->setCalendarPopup(true);
                 picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-                picker->setMinimumWidth(app::Twips(1800));
+                picker->setMinimumWidth(ui::Twips(1800));
             }
             grid->addWidget(DTPicker1, row, 1);
             grid->addWidget(lblTo, row, 2, Qt::AlignCenter);
@@ -222,10 +223,10 @@ QWidget* QueryForm::buildConditionsTab() {
 // ---------------------------------------------------------------- loading and closing
 
 void QueryForm::Form_Load() {
-    app::AppState& s = app::state();
+    core::AppState& s = core::state();
     if (s.curRole == 4)
         cmdExl->setEnabled(false);
-    app::LoadCaptions(this);
+    ui::LoadCaptions(this);
     for (QWidget* input :
          std::initializer_list<QWidget*>{Combo1, txtPartName, txtPartMkName, txtMchMod, txtLocation,
                                          cmbUsers, DTPicker1, DTPicker2}) {
@@ -236,7 +237,7 @@ void QueryForm::Form_Load() {
     SSTab1->setCurrentIndex(0);
     if (cmbUsers) {
         try {
-            const data::Recordset users = app::db().query(data::Statement(
+            const data::Recordset users = core::db().query(data::Statement(
                 QStringLiteral("select user_id,user_name from tb_user where status='Y' ")));
             for (int row = 0; row < users.recordCount(); ++row)
                 cmbUsers->addItem(users.displayText(row, 0));
@@ -246,7 +247,7 @@ void QueryForm::Form_Load() {
         cmbUsers->setCurrentIndex(-1);
     }
     if (DTPicker1) {
-        const QDate today = app::clock().now().date();
+        const QDate today = core::clock().now().date();
         DTPicker1->setDate(today);
         DTPicker2->setDate(today);
     }
@@ -405,7 +406,7 @@ int QueryForm::ChosenOption() const {
 bool QueryForm::CheckNotEmpty(const QString& text, const QString& message) {
     if (!text.isEmpty())
         return true;
-    app::MsgBox(this, message, QString::fromLatin1(app::kClientTitle), app::MsgIcon::Exclamation);
+    ui::MsgBox(this, message, QString::fromLatin1(core::kClientTitle), ui::MsgIcon::Exclamation);
     return false;
 }
 
@@ -415,29 +416,29 @@ bool QueryForm::CheckFilterInput() {
             continue;
         switch (line.filter) {
         case FilterId::PartNo:
-            if (!CheckNotEmpty(Combo1->currentText().trimmed(), app::MsgText(line.messageId)))
+            if (!CheckNotEmpty(Combo1->currentText().trimmed(), ui::MsgText(line.messageId)))
                 return false;
             if (line.clean)
-                Combo1->setEditText(app::CleanSqlText(Combo1->currentText()));
+                Combo1->setEditText(core::CleanSqlText(Combo1->currentText()));
             break;
         case FilterId::PartName:
         case FilterId::PartMkName:
         case FilterId::MchMod:
         case FilterId::Location: {
             QLineEdit* input = textInputOf(line.filter);
-            if (!CheckNotEmpty(input->text(), app::MsgText(line.messageId)))
+            if (!CheckNotEmpty(input->text(), ui::MsgText(line.messageId)))
                 return false;
             if (line.clean)
-                input->setText(app::CleanSqlText(input->text()));
+                input->setText(core::CleanSqlText(input->text()));
             break;
         }
         case FilterId::User:
-            if (!CheckNotEmpty(cmbUsers->currentText(), app::MsgText(line.messageId)))
+            if (!CheckNotEmpty(cmbUsers->currentText(), ui::MsgText(line.messageId)))
                 return false;
             break;
         case FilterId::Date:
             if (DTPicker1->date() > DTPicker2->date()) {
-                app::ShowMsgById(this, line.messageId, app::MsgIcon::Exclamation);
+                ui::ShowMsgById(this, line.messageId, ui::MsgIcon::Exclamation);
                 return false;
             }
             break;
@@ -494,7 +495,7 @@ data::Statement QueryForm::buildStatement() const {
 }
 
 void QueryForm::showSearchError(const QString& description) {
-    app::MsgBox(this, description, kSearchErrorTitle, app::MsgIcon::Critical);
+    ui::MsgBox(this, description, kSearchErrorTitle, ui::MsgIcon::Critical);
 }
 
 void QueryForm::cmdSch_Click() {
@@ -505,9 +506,9 @@ void QueryForm::cmdSch_Click() {
         if (!CheckFilterInput())
             return;
         const data::Statement statement = buildStatement();
-        app::state().sqlText = statement.sql();
+        core::state().sqlText = statement.sql();
         // A failed search leaves the previous result, grid and tab as they were.
-        auto fresh = std::make_unique<data::Recordset>(app::db().query(statement));
+        auto fresh = std::make_unique<data::Recordset>(core::db().query(statement));
         m_model->setRecordset(nullptr);
         m_rs = std::move(fresh);
         LastSql = statement;
@@ -543,12 +544,12 @@ void QueryForm::SetGridCaptionWidth() {
             shown = option >= 0 && (look.onlyForOptions & (1u << option)) != 0;
         m_model->setCentred(column, look.centred);
         if (look.widthTwips > 0)
-            header->resizeSection(column, app::Twips(look.widthTwips));
+            header->resizeSection(column, ui::Twips(look.widthTwips));
         if (look.captioned && shown)
             m_model->setCaption(column, captions.value(column));
         DataGrid1->setColumnHidden(column, !shown);
     }
-    DataGrid1->verticalHeader()->setDefaultSectionSize(app::Twips(300));
+    DataGrid1->verticalHeader()->setDefaultSectionSize(ui::Twips(300));
 }
 
 // ---------------------------------------------------------------- grid
@@ -577,7 +578,7 @@ void QueryForm::DataGrid1_DblClick() {}
 // ---------------------------------------------------------------- export and report
 
 void QueryForm::cmdExl_Click() {
-    if (m_exporting || !m_rs || app::state().curRole == 4)
+    if (m_exporting || !m_rs || core::state().curRole == 4)
         return;
     FillCaptions();
     m_exporting = true;
@@ -602,13 +603,13 @@ bool QueryForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool QueryForm::partExists(const QString& partNo) const {
-    const data::Recordset found = app::db().query(data::Statement::of(
+    const data::Recordset found = core::db().query(data::Statement::of(
         QStringLiteral("select part_no,part_name from tb_part where part_no=?"), partNo));
     return found.recordCount() == 1;
 }
 
 void QueryForm::fillPartList(const QString& text) {
-    const QStringList numbers = ledger::PartNumbersStartingWith(app::db(), text);
+    const QStringList numbers = ledger::PartNumbersStartingWith(core::db(), text);
     if (numbers.isEmpty()) {
         Combo1->setFocus(Qt::OtherFocusReason);
         return;
@@ -627,11 +628,11 @@ void QueryForm::Combo1_KeyUp(int key, int shift) {
         const QString text = Combo1->currentText();
         if (key == Qt::Key_Up || key == Qt::Key_Down) {
             if (text.size() >= 6 && !partExists(text))
-                app::ShowMsgById(this, 296, app::MsgIcon::Critical);
+                ui::ShowMsgById(this, 296, ui::MsgIcon::Critical);
         } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             if (text.size() > 5) {
                 if (!partExists(text))
-                    app::ShowMsgById(this, 296, app::MsgIcon::Critical);
+                    ui::ShowMsgById(this, 296, ui::MsgIcon::Critical);
             } else {
                 fillPartList(text);
             }

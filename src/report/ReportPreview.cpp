@@ -1,7 +1,7 @@
 #include "report/ReportPreview.h"
 
-#include "app/Dialogs.h"
-#include "app/Texts.h"
+#include "ui/Dialogs.h"
+#include "ui/Texts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -147,7 +147,7 @@ void ReportPreview::cmdPrint_Click() {
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (!m_report->print(printer))
-        app::MsgBox(this, QStringLiteral("打印失败。"), windowTitle(), app::MsgIcon::Critical);
+        ui::MsgBox(this, QStringLiteral("打印失败。"), windowTitle(), ui::MsgIcon::Critical);
 }
 
 void ReportPreview::cmdSavePdf_Click() {
@@ -158,8 +158,8 @@ void ReportPreview::cmdSavePdf_Click() {
     if (path.isEmpty())
         return;
     if (!m_report->savePdf(path))
-        app::MsgBox(this, QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(path),
-                    windowTitle(), app::MsgIcon::Critical);
+        ui::MsgBox(this, QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(path),
+                   windowTitle(), ui::MsgIcon::Critical);
 }
 
 void ReportPreview::keyPressEvent(QKeyEvent* event) {
@@ -196,7 +196,7 @@ ReportPreview* FindPreview(const QString& reportName) {
 
 ReportPreview* ShowPreview(std::unique_ptr<Report> report, QWidget* owner) {
     auto* preview = new ReportPreview(std::move(report), owner);
-    app::LoadCaptions(preview);
+    ui::LoadCaptions(preview);
     preview->show();
     return preview;
 }

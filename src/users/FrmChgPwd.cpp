@@ -1,11 +1,11 @@
 #include "users/FrmChgPwd.h"
 
-#include "app/AppState.h"
-#include "app/ChildWindows.h"
-#include "app/Dialogs.h"
-#include "app/Texts.h"
+#include "core/AppState.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
+#include "ui/Dialogs.h"
+#include "ui/Texts.h"
+#include "ui/WorkWindows.h"
 #include "users/UserRules.h"
 
 #include <QLineEdit>
@@ -21,12 +21,12 @@ FrmChgPwd::FrmChgPwd(QWidget* parent)
 }
 
 void FrmChgPwd::Form_Load() {
-    app::AppState& s = app::state();
-    app::LoadCaptions(this);
+    core::AppState& s = core::state();
+    ui::LoadCaptions(this);
     // Only an Admin edits other users; everybody else edits himself.
     m_userId = s.pwdFormMode && s.curRole == 1 ? s.pwdUserId : s.curUserId;
     try {
-        data::Recordset user = app::db().query(
+        data::Recordset user = core::db().query(
             data::Statement::of(QStringLiteral("select * from tb_user where user_id=?"), m_userId));
         if (user.recordCount() == 1) {
             user.moveFirst();
@@ -35,12 +35,12 @@ void FrmChgPwd::Form_Load() {
             txtUserDesc->setText(user.text(QStringLiteral("user_desc")));
         }
     } catch (const data::DbError& error) {
-        app::MsgBox(this, error.description(), windowTitle(), app::MsgIcon::Critical);
+        ui::MsgBox(this, error.description(), windowTitle(), ui::MsgIcon::Critical);
     }
     // The stored password is a hash: both boxes start empty and the password is typed again.
     txtPwd1->clear();
     txtpwd2->clear();
-    app::PlaceChild(this, 1000, 600);
+    ui::placeWorkWindow(this);
 }
 
 void FrmChgPwd::cmdCancel_Click() {
@@ -48,17 +48,17 @@ void FrmChgPwd::cmdCancel_Click() {
 }
 
 void FrmChgPwd::cmdSave_Click() {
-    app::AppState& s = app::state();
+    core::AppState& s = core::state();
     const QString userId = txtLoginId->text().trimmed();
     const QString userName = txtUserName->text().trimmed();
     try {
         if (!CheckUserInput())
             return;
-        const qint64 changed = UpdateUser(app::db(), m_userId, userId, userName,
+        const qint64 changed = UpdateUser(core::db(), m_userId, userId, userName,
                                           txtUserDesc->text().trimmed(), txtPwd1->text().trimmed());
         if (changed == 0) {
             // The user was deleted or renamed elsewhere since the window loaded.
-            app::MsgBox(this, QStringLiteral("error！"), windowTitle(), app::MsgIcon::Critical);
+            ui::MsgBox(this, QStringLiteral("error！"), windowTitle(), ui::MsgIcon::Critical);
             return;
         }
         if (m_userId.compare(s.curUserId, Qt::CaseInsensitive) == 0) {
@@ -67,10 +67,10 @@ void FrmChgPwd::cmdSave_Click() {
             s.curUserName = userName;
         }
         m_userId = userId;
-        app::MsgBox(this, app::MsgText(292), QStringLiteral("密码修改成功！"),
-                    app::MsgIcon::Information);
+        ui::MsgBox(this, ui::MsgText(292), QStringLiteral("密码修改成功！"),
+                   ui::MsgIcon::Information);
     } catch (const data::DbError& error) {
-        app::MsgBox(this, error.description(), windowTitle(), app::MsgIcon::Critical);
+        ui::MsgBox(this, error.description(), windowTitle(), ui::MsgIcon::Critical);
         return;
     }
     close();

@@ -1,11 +1,11 @@
 #include "users/FrmUserRight.h"
 
-#include "app/AppState.h"
-#include "app/ChildWindows.h"
-#include "app/Dialogs.h"
-#include "app/Texts.h"
+#include "core/AppState.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
+#include "ui/Dialogs.h"
+#include "ui/Texts.h"
+#include "ui/WorkWindows.h"
 #include "users/FrmChgPwd.h"
 #include "users/UserRules.h"
 
@@ -111,7 +111,7 @@ FrmUserRight::FrmUserRight(QWidget* parent)
 }
 
 void FrmUserRight::Form_Load() {
-    const short role = app::state().curRole;
+    const short role = core::state().curRole;
     // Only Admins and Managers manage users, whatever way the window was reached.
     if (role != 1 && role != 2) {
         setProperty("closedWhileLoading", true);
@@ -119,16 +119,16 @@ void FrmUserRight::Form_Load() {
         return;
     }
     FillUserLists();
-    app::LoadCaptions(this);
+    ui::LoadCaptions(this);
     if (role != 1) {
         cmdDel->hide();
         cmdUpd->hide();
     }
-    app::PlaceChild(this, 1000, 600);
+    ui::placeWorkWindow(this);
 }
 
 void FrmUserRight::ShowError(const QString& text) {
-    app::MsgBox(this, text, windowTitle(), app::MsgIcon::Critical);
+    ui::MsgBox(this, text, windowTitle(), ui::MsgIcon::Critical);
 }
 
 void FrmUserRight::FillUserLists() {
@@ -136,7 +136,7 @@ void FrmUserRight::FillUserLists() {
     List2->clear();
     m_users = data::Recordset();
     try {
-        m_users = app::db().query(UserListStatement(app::state().curRole));
+        m_users = core::db().query(UserListStatement(core::state().curRole));
     } catch (const data::DbError& error) {
         ShowError(error.description());
     }
@@ -172,24 +172,24 @@ void FrmUserRight::List1_Click() {
 }
 
 void FrmUserRight::cmdSave_Click() {
-    app::AppState& s = app::state();
+    core::AppState& s = core::state();
     const QListWidgetItem* roleItem = List2->currentItem();
     if (!roleItem || !roleItem->isSelected())
         return;
     const int position = List2->row(roleItem);
     try {
         if (s.curRole == 2 && position <= 1) {
-            app::ShowMsgById(this, 301, app::MsgIcon::Exclamation);
+            ui::ShowMsgById(this, 301, ui::MsgIcon::Exclamation);
             return;
         }
         const QString userId = selectedUserId();
         m_users.setFilter(data::Filter::equals(QStringLiteral("user_id"), userId));
         if (userId.isEmpty() || m_users.recordCount() != 1 ||
-            !ApplyRoleEntry(app::db(), userId, position, s.curRole)) {
+            !ApplyRoleEntry(core::db(), userId, position, s.curRole)) {
             ShowError(QStringLiteral("error！"));
             return;
         }
-        app::MsgBox(this, app::MsgText(292), kUserRightTitle, app::MsgIcon::Information);
+        ui::MsgBox(this, ui::MsgText(292), kUserRightTitle, ui::MsgIcon::Information);
     } catch (const data::DbError&) {
         // A failed role update shows nothing and leaves the lists as they are.
         return;
@@ -198,16 +198,16 @@ void FrmUserRight::cmdSave_Click() {
 }
 
 void FrmUserRight::cmdDel_Click() {
-    if (app::state().curRole != 1)
+    if (core::state().curRole != 1)
         return;
     const QString userId = selectedUserId();
     if (userId.isEmpty())
         return;
     try {
-        if (DeleteUser(app::db(), userId) == 0) {
+        if (DeleteUser(core::db(), userId) == 0) {
             ShowError(QStringLiteral("error！"));
         } else {
-            app::MsgBox(this, app::MsgText(292), kUserRightTitle, app::MsgIcon::Information);
+            ui::MsgBox(this, ui::MsgText(292), kUserRightTitle, ui::MsgIcon::Information);
         }
     } catch (const data::DbError& error) {
         ShowError(error.description());
@@ -217,14 +217,14 @@ void FrmUserRight::cmdDel_Click() {
 }
 
 void FrmUserRight::cmdUpd_Click() {
-    app::AppState& s = app::state();
+    core::AppState& s = core::state();
     const QString userId = selectedUserId();
     if (s.curRole != 1 || userId.isEmpty())
         return;
     s.pwdFormMode = true;
     s.pwdUserId = userId;
     // An edit window still open for another user would save into that user.
-    if (auto* open = qobject_cast<FrmChgPwd*>(app::FindChildWindow(QStringLiteral("FrmChgPwd")))) {
+    if (auto* open = qobject_cast<FrmChgPwd*>(ui::findWorkWindow(QStringLiteral("FrmChgPwd")))) {
         if (open->editedUserId() != userId) {
             QWidget* frame = qobject_cast<QMdiSubWindow*>(open->parentWidget());
             if (!frame)
@@ -233,11 +233,11 @@ void FrmUserRight::cmdUpd_Click() {
             delete frame;
         }
     }
-    app::OpenChildWindow(QStringLiteral("FrmChgPwd"));
+    ui::openWorkWindow(QStringLiteral("FrmChgPwd"));
 }
 
 void FrmUserRight::cmdadd_Click() {
-    app::OpenChildWindow(QStringLiteral("frmAddUser"));
+    ui::openWorkWindow(QStringLiteral("frmAddUser"));
 }
 
 void FrmUserRight::cmdExit_Click() {

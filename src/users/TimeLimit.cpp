@@ -1,10 +1,10 @@
 #include "users/TimeLimit.h"
+#include "core/Titles.h"
 
-#include "app/AppState.h"
-#include "app/Dialogs.h"
-#include "app/Startup.h"
-#include "app/Texts.h"
+#include "core/AppState.h"
 #include "data/DbError.h"
+#include "ui/Dialogs.h"
+#include "ui/Texts.h"
 #include "users/UserRules.h"
 
 #include <QWidget>
@@ -12,15 +12,15 @@
 namespace users {
 
 void ChangeTimeLimit(QWidget* owner) {
-    app::AppState& s = app::state();
+    core::AppState& s = core::state();
     // Only Admins and Managers see the command; the limit binds everybody else.
     if (s.curRole != 1 && s.curRole != 2)
         return;
-    const QString title = owner ? owner->windowTitle() : QString::fromLatin1(app::kClientTitle);
+    const QString title = owner ? owner->windowTitle() : QString::fromLatin1(core::kClientTitle);
     try {
         const std::optional<QString> answer =
-            app::InputBox(owner, app::MsgText(474) + QLatin1Char('\n') + app::MsgText(475), title,
-                          QString::number(s.chgErrDays));
+            ui::InputBox(owner, ui::MsgText(474) + QLatin1Char('\n') + ui::MsgText(475), title,
+                         QString::number(s.chgErrDays));
         if (!answer)
             return;
         short days = 0;
@@ -28,23 +28,23 @@ void ChangeTimeLimit(QWidget* owner) {
         case TimeLimitVerdict::Ignore:
             return;
         case TimeLimitVerdict::TooLarge:
-            app::MsgBox(owner, QStringLiteral("Too large！"), title, app::MsgIcon::Critical);
+            ui::MsgBox(owner, QStringLiteral("Too large！"), title, ui::MsgIcon::Critical);
             return;
         case TimeLimitVerdict::TooLittle:
-            app::MsgBox(owner, QStringLiteral("Too Little！"), title, app::MsgIcon::Critical);
+            ui::MsgBox(owner, QStringLiteral("Too Little！"), title, ui::MsgIcon::Critical);
             return;
         case TimeLimitVerdict::Accept:
             break;
         }
-        if (!SaveTimeLimit(app::db(), days)) {
-            app::MsgBox(owner, QStringLiteral("error！"), title, app::MsgIcon::Critical);
+        if (!SaveTimeLimit(core::db(), days)) {
+            ui::MsgBox(owner, QStringLiteral("error！"), title, ui::MsgIcon::Critical);
             return;
         }
         s.chgErrDays = days;
-        app::MsgBox(owner, app::MsgText(292), QStringLiteral("改错时限修改成功！"),
-                    app::MsgIcon::Information);
+        ui::MsgBox(owner, ui::MsgText(292), QStringLiteral("改错时限修改成功！"),
+                   ui::MsgIcon::Information);
     } catch (const data::DbError& error) {
-        app::MsgBox(owner, error.description(), title, app::MsgIcon::Critical);
+        ui::MsgBox(owner, error.description(), title, ui::MsgIcon::Critical);
     }
 }
 

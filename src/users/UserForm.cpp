@@ -1,8 +1,8 @@
 #include "users/UserForm.h"
 
-#include "app/AppState.h"
-#include "app/Layouts.h"
-#include "app/Texts.h"
+#include "core/AppState.h"
+#include "ui/Texts.h"
+#include "ui/Widgets.h"
 #include "users/UserRules.h"
 
 #include <QGridLayout>
@@ -67,7 +67,7 @@ UserForm::UserForm(const QString& windowName, bool addingUser, QWidget* parent)
         box->installEventFilter(this);
         ++row;
     }
-    app::LayOutAboveButtons(this, grid, 0, {cmdSave, cmdCancel});
+    ui::LayOutAboveButtons(this, grid, 0, {cmdSave, cmdCancel});
     setMinimumWidth(420);
 }
 
@@ -83,9 +83,9 @@ bool UserForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool UserForm::CheckUserInput() {
-    using app::MsgIcon;
+    using ui::MsgIcon;
     auto refuse = [this](int message) {
-        app::ShowMsgById(this, message, MsgIcon::Exclamation);
+        ui::ShowMsgById(this, message, MsgIcon::Exclamation);
         return false;
     };
     auto hasQuoteOrComma = [](const QString& text) {
@@ -112,7 +112,7 @@ bool UserForm::CheckUserInput() {
         return refuse(304);
     if (txtPwd1->text().trimmed().size() < 3)
         return refuse(305);
-    if (m_addingUser && UserIdExists(app::db(), txtLoginId->text().trimmed()))
+    if (m_addingUser && UserIdExists(core::db(), txtLoginId->text().trimmed()))
         return refuse(306);
     return true;
 }

@@ -1,6 +1,6 @@
 #include "users/UserRules.h"
 
-#include "app/Passwords.h"
+#include "core/Passwords.h"
 #include "data/Connection.h"
 
 #include <QLocale>
@@ -80,7 +80,7 @@ void InsertUser(data::Connection& conn, const QString& userId, const QString& us
     conn.execute(data::Statement::of(
         QStringLiteral("insert into tb_user(user_id,user_name,user_desc,pwd,status,filler) "
                        "values(?,?,?,?,'Y',?)"),
-        userId, userName, userDesc, app::HashPassword(password), filler));
+        userId, userName, userDesc, core::HashPassword(password), filler));
 }
 
 qint64 UpdateUser(data::Connection& conn, const QString& originalId, const QString& userId,
@@ -88,7 +88,7 @@ qint64 UpdateUser(data::Connection& conn, const QString& originalId, const QStri
     return conn.execute(data::Statement::of(
         QStringLiteral("update tb_user set user_id=?,user_name=?,user_desc=?,pwd=?,status='Y' "
                        "where user_id=? "),
-        userId, userName, userDesc, app::HashPassword(password), originalId));
+        userId, userName, userDesc, core::HashPassword(password), originalId));
 }
 
 TimeLimitVerdict CheckTimeLimit(const QString& answer, short* days) {

@@ -1,11 +1,11 @@
-#include "app/ChildWindows.h"
+#include "users/UsersWindows.h"
 #include "users/FrmChgPwd.h"
 #include "users/FrmUserRight.h"
 #include "users/frmAddUser.h"
 
 #include <QWidget>
 
-namespace app::windows {
+namespace users {
 
 namespace {
 
@@ -18,7 +18,7 @@ template <typename Window> QWidget* Load() {
 } // namespace
 
 // The windows of this subsystem, built and loaded by name.
-QWidget* CreateUsersWindow(const QString& windowName) {
+QWidget* createWindow(const QString& windowName) {
     if (windowName == QLatin1String("FrmUserRight"))
         return Load<users::FrmUserRight>();
     if (windowName == QLatin1String("frmAddUser"))
@@ -28,4 +28,4 @@ QWidget* CreateUsersWindow(const QString& windowName) {
     return nullptr;
 }
 
-} // namespace app::windows
+} // namespace users

@@ -1,10 +1,10 @@
 #include "users/frmAddUser.h"
 
-#include "app/AppState.h"
-#include "app/ChildWindows.h"
-#include "app/Dialogs.h"
-#include "app/Texts.h"
+#include "core/AppState.h"
 #include "data/DbError.h"
+#include "ui/Dialogs.h"
+#include "ui/Texts.h"
+#include "ui/WorkWindows.h"
 #include "users/UserRules.h"
 
 #include <QLineEdit>
@@ -21,8 +21,8 @@ frmAddUser::frmAddUser(QWidget* parent)
 }
 
 void frmAddUser::Form_Load() {
-    app::LoadCaptions(this);
-    app::PlaceChild(this, 1000, 600);
+    ui::LoadCaptions(this);
+    ui::placeWorkWindow(this);
 }
 
 void frmAddUser::cmdCancel_Click() {
@@ -33,25 +33,25 @@ void frmAddUser::cmdSave_Click() {
     try {
         if (!CheckUserInput())
             return;
-        InsertUser(app::db(), txtLoginId->text().trimmed(), txtUserName->text().trimmed(),
+        InsertUser(core::db(), txtLoginId->text().trimmed(), txtUserName->text().trimmed(),
                    txtUserDesc->text().trimmed(), txtPwd1->text().trimmed(),
-                   app::state().curUserId);
-        app::MsgBox(this, app::MsgText(292), QStringLiteral("添加用户成功！"),
-                    app::MsgIcon::Information);
+                   core::state().curUserId);
+        ui::MsgBox(this, ui::MsgText(292), QStringLiteral("添加用户成功！"),
+                   ui::MsgIcon::Information);
     } catch (const data::DbError& error) {
-        app::MsgBox(this, error.description(), windowTitle(), app::MsgIcon::Critical);
+        ui::MsgBox(this, error.description(), windowTitle(), ui::MsgIcon::Critical);
         return;
     }
     close();
     // The rights window is opened afresh so that its lists show the new user.
-    if (QWidget* rights = app::FindChildWindow(QStringLiteral("FrmUserRight"))) {
+    if (QWidget* rights = ui::findWorkWindow(QStringLiteral("FrmUserRight"))) {
         QWidget* frame = qobject_cast<QMdiSubWindow*>(rights->parentWidget());
         if (!frame)
             frame = rights;
         frame->close();
         delete frame;
     }
-    app::OpenChildWindow(QStringLiteral("FrmUserRight"));
+    ui::openWorkWindow(QStringLiteral("FrmUserRight"));
 }
 
 } // namespace users

@@ -1,11 +1,11 @@
 #include "TestSupport.h"
 
-#include "app/AppState.h"
-#include "app/IniFile.h"
-#include "app/MdiFrmMain.h"
-#include "app/Passwords.h"
-#include "app/Texts.h"
-#include "app/frmLogin.h"
+#include "core/AppState.h"
+#include "core/IniFile.h"
+#include "core/Passwords.h"
+#include "shell/MdiFrmMain.h"
+#include "shell/frmLogin.h"
+#include "ui/Texts.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -19,23 +19,24 @@ class LoginTest : public testsupport::DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
-        app::state().lastUser = QStringLiteral("admin");
+        core::state().lastUser = QStringLiteral("admin");
         // 'clerk' has a hashed password, 'legacy' an old plain-text one, 'nopwd' none at all.
         addUser(QStringLiteral("clerk"), QStringLiteral("王小明"),
-                app::HashPassword(QStringLiteral("Secret9")), QStringLiteral("Y"),
+                core::HashPassword(QStringLiteral("Secret9")), QStringLiteral("Y"),
                 QStringLiteral("3"));
         addUser(QStringLiteral("legacy"), QStringLiteral("李老"), QStringLiteral("OldPass"),
                 QStringLiteral("Y"), QStringLiteral("2"));
         addUser(QStringLiteral("nopwd"), QStringLiteral("无密码"), QString(), QStringLiteral("Y"),
                 QString());
         addUser(QStringLiteral("gone"), QStringLiteral("停用"),
-                app::HashPassword(QStringLiteral("abc")), QStringLiteral("N"), QStringLiteral("3"));
-        login = app::ShowLoginWindow();
+                core::HashPassword(QStringLiteral("abc")), QStringLiteral("N"),
+                QStringLiteral("3"));
+        login = shell::ShowLoginWindow();
     }
 
     void TearDown() override {
         delete login.data();
-        delete app::ExistingMainWindow();
+        delete shell::ExistingMainWindow();
         DbTest::TearDown();
     }
 
@@ -64,20 +65,20 @@ protected:
 
     bool loggedIn() const { return login.isNull() || !login->isVisible(); }
 
-    QPointer<app::frmLogin> login;
+    QPointer<shell::frmLogin> login;
 };
 
 TEST_F(LoginTest, LoadShowsTheLastUserAndTheClientTitle) {
     EXPECT_EQ(login->txtUserID->text(), QStringLiteral("admin"));
     EXPECT_EQ(login->windowTitle(), QStringLiteral("KorvaneV5.0 Client"));
-    EXPECT_EQ(app::state().langIndex, 2);
+    EXPECT_EQ(core::state().langIndex, 2);
 }
 
 TEST_F(LoginTest, EmptyUserIdAsksForIt) {
     typeAndPressOk(QStringLiteral("   "), QStringLiteral("x"));
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text, app::MsgText(283));
-    EXPECT_EQ(dialogs.messages[0].icon, app::MsgIcon::Exclamation);
+    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(283));
+    EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Exclamation);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("KorvaneV5.0 Client"));
     EXPECT_FALSE(loggedIn());
 }
@@ -85,8 +86,8 @@ TEST_F(LoginTest, EmptyUserIdAsksForIt) {
 TEST_F(LoginTest, WrongPasswordSaysSoAndFocusesThePasswordBox) {
     activate();
     typeAndPressOk(QStringLiteral("clerk"), QStringLiteral("wrong"));
-    ASSERT_EQ(dialogs.texts(), QStringList{app::MsgText(284)});
-    EXPECT_EQ(dialogs.messages[0].icon, app::MsgIcon::Exclamation);
+    ASSERT_EQ(dialogs.texts(), QStringList{ui::MsgText(284)});
+    EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Exclamation);
     EXPECT_EQ(QApplication::focusWidget(), login->TxtPwd);
     EXPECT_FALSE(loggedIn());
 }
@@ -109,19 +110,19 @@ TEST_F(LoginTest, AcceptedLoginsFillTheUserStateAndRememberTheId) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typedUser.toStdString());
         if (!login)
-            login = app::ShowLoginWindow();
+            login = shell::ShowLoginWindow();
         typeAndPressOk(c.typedUser, c.typedPassword);
         EXPECT_TRUE(dialogs.messages.isEmpty())
             << dialogs.texts().join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(loggedIn());
-        EXPECT_EQ(app::state().curUserId, c.userId);
-        EXPECT_EQ(app::state().curRole, c.role);
-        EXPECT_EQ(app::ReadIniValue(QStringLiteral("LoginInfo"), QStringLiteral("lastUser"),
-                                    app::state().configPath),
+        EXPECT_EQ(core::state().curUserId, c.userId);
+        EXPECT_EQ(core::state().curRole, c.role);
+        EXPECT_EQ(core::ReadIniValue(QStringLiteral("LoginInfo"), QStringLiteral("lastUser"),
+                                     core::state().configPath),
                   c.userId);
-        ASSERT_NE(app::ExistingMainWindow(), nullptr);
-        EXPECT_TRUE(app::ExistingMainWindow()->isVisible());
-        delete app::ExistingMainWindow();
+        ASSERT_NE(shell::ExistingMainWindow(), nullptr);
+        EXPECT_TRUE(shell::ExistingMainWindow()->isVisible());
+        delete shell::ExistingMainWindow();
         dialogs.clear();
     }
 }
@@ -131,9 +132,9 @@ TEST_F(LoginTest, PlainTextPasswordIsReplacedByItsHashOnLogin) {
     ASSERT_TRUE(loggedIn());
     const QString stored =
         testsupport::adminSql(QStringLiteral("select pwd from tb_user where user_id='legacy'"));
-    EXPECT_TRUE(app::IsPasswordHash(stored)) << stored.toStdString();
+    EXPECT_TRUE(core::IsPasswordHash(stored)) << stored.toStdString();
     EXPECT_FALSE(stored.contains(QStringLiteral("OldPass"), Qt::CaseInsensitive));
-    EXPECT_TRUE(app::PasswordMatches(stored, QStringLiteral(" oldPASS ")));
+    EXPECT_TRUE(core::PasswordMatches(stored, QStringLiteral(" oldPASS ")));
     // Every stored password of a seeded or added user is a hash.
     EXPECT_EQ(testsupport::adminSql(
                   QStringLiteral("select count(*) from tb_user where pwd not like '$argon2%'")),
@@ -156,7 +157,7 @@ TEST_F(LoginTest, RefusedWithoutAMessage) {
 
 TEST_F(LoginTest, NullPasswordRefusesAnyTypedPassword) {
     typeAndPressOk(QStringLiteral("nopwd"), QStringLiteral("something"));
-    EXPECT_EQ(dialogs.texts(), QStringList{app::MsgText(284)});
+    EXPECT_EQ(dialogs.texts(), QStringList{ui::MsgText(284)});
     EXPECT_FALSE(loggedIn());
 }
 
@@ -169,14 +170,14 @@ TEST_F(LoginTest, EnterMovesFromUserToPasswordAndLogsIn) {
     login->TxtPwd->setText(QStringLiteral("Secret9"));
     QTest::keyClick(login->TxtPwd, Qt::Key_Return);
     EXPECT_TRUE(loggedIn());
-    EXPECT_EQ(app::state().curUserId, QStringLiteral("clerk"));
+    EXPECT_EQ(core::state().curUserId, QStringLiteral("clerk"));
 }
 
 TEST_F(LoginTest, DatabaseErrorIsShownAndTheWindowStays) {
     testsupport::adminSql(QStringLiteral("drop table tb_user"));
     typeAndPressOk(QStringLiteral("clerk"), QStringLiteral("Secret9"));
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].icon, app::MsgIcon::Information);
+    EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Information);
     EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("tb_user")));
     EXPECT_FALSE(loggedIn());
 }

@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 
-#include "app/AppState.h"
-#include "app/frmLogin.h"
-#include "app/frmSplash.h"
+#include "core/AppState.h"
+#include "shell/frmLogin.h"
+#include "shell/frmSplash.h"
 
 #include <QDir>
 #include <QImage>
@@ -33,15 +33,15 @@ int distinctColours(const QImage& image) {
 TEST_F(ScreenshotTest, SplashAndLoginRender) {
     QTemporaryDir temp;
     const QString folder = pictureFolder(temp);
-    app::frmSplash splash;
+    shell::frmSplash splash;
     splash.prgBar->setValue(60);
     splash.show();
     const QImage splashImage = splash.grab().toImage();
     EXPECT_GT(distinctColours(splashImage), 50);
     EXPECT_TRUE(splashImage.save(folder + QStringLiteral("/splash.png")));
 
-    app::state().lastUser = QStringLiteral("admin");
-    app::frmLogin* login = app::ShowLoginWindow();
+    core::state().lastUser = QStringLiteral("admin");
+    shell::frmLogin* login = shell::ShowLoginWindow();
     login->TxtPwd->setText(QStringLiteral("secret"));
     const QImage loginImage = login->grab().toImage();
     EXPECT_TRUE(loginImage.save(folder + QStringLiteral("/login.png")));

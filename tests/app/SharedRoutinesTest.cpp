@@ -1,6 +1,6 @@
-#include "app/SharedRoutines.h"
-#include "app/Clock.h"
-#include "app/IniFile.h"
+#include "core/SharedRoutines.h"
+#include "core/Clock.h"
+#include "core/IniFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -46,12 +46,12 @@ TEST(IniFile, ReadsLikeThePrivateProfile) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(
-            app::ReadIniValue(QString::fromLatin1(c.section), QString::fromLatin1(c.key), path),
+            core::ReadIniValue(QString::fromLatin1(c.section), QString::fromLatin1(c.key), path),
             c.expected)
             << c.section << "/" << c.key;
     }
-    EXPECT_EQ(app::ReadIniValue(QStringLiteral("ServerInfo"), QStringLiteral("serverName"),
-                                dir.filePath(QStringLiteral("absent.ini"))),
+    EXPECT_EQ(core::ReadIniValue(QStringLiteral("ServerInfo"), QStringLiteral("serverName"),
+                                 dir.filePath(QStringLiteral("absent.ini"))),
               QString());
 }
 
@@ -61,41 +61,41 @@ TEST(IniFile, WriteChangesOnlyItsLineAndKeepsTheRest) {
     writeAll(path,
              QStringLiteral("; keep me\r\n[ServerInfo]\r\nserverName=db01\r\n\r\n[LoginInfo]\r\n"
                             "lastUser=old\r\nlanguage=2\r\n"));
-    EXPECT_TRUE(app::WriteIniValue(QStringLiteral("loginINFO"), QStringLiteral("LastUser"),
-                                   QStringLiteral("u01"), path));
-    EXPECT_TRUE(app::WriteIniValue(QStringLiteral("ServerInfo"), QStringLiteral("dsn"),
-                                   QStringLiteral("zuvado"), path));
-    EXPECT_TRUE(app::WriteIniValue(QStringLiteral("runtime"), QStringLiteral("bgTimer"),
-                                   QStringLiteral("3600.5"), path));
+    EXPECT_TRUE(core::WriteIniValue(QStringLiteral("loginINFO"), QStringLiteral("LastUser"),
+                                    QStringLiteral("u01"), path));
+    EXPECT_TRUE(core::WriteIniValue(QStringLiteral("ServerInfo"), QStringLiteral("dsn"),
+                                    QStringLiteral("zuvado"), path));
+    EXPECT_TRUE(core::WriteIniValue(QStringLiteral("runtime"), QStringLiteral("bgTimer"),
+                                    QStringLiteral("3600.5"), path));
     EXPECT_EQ(readAll(path),
               QStringLiteral("; keep me\r\n[ServerInfo]\r\nserverName=db01\r\ndsn=zuvado\r\n"
                              "\r\n[LoginInfo]\r\nLastUser=u01\r\nlanguage=2\r\n\r\n"
                              "[runtime]\r\nbgTimer=3600.5\r\n"));
 
     const QString fresh = dir.filePath(QStringLiteral("new.ini"));
-    EXPECT_TRUE(app::WriteIniValue(QStringLiteral("LoginInfo"), QStringLiteral("lastUser"),
-                                   QStringLiteral("admin"), fresh));
-    EXPECT_EQ(app::ReadIniValue(QStringLiteral("LoginInfo"), QStringLiteral("lastUser"), fresh),
+    EXPECT_TRUE(core::WriteIniValue(QStringLiteral("LoginInfo"), QStringLiteral("lastUser"),
+                                    QStringLiteral("admin"), fresh));
+    EXPECT_EQ(core::ReadIniValue(QStringLiteral("LoginInfo"), QStringLiteral("lastUser"), fresh),
               QStringLiteral("admin"));
 }
 
 TEST(SharedRoutines, CleanSqlTextReplacesTheFourCharactersInPlace) {
     QString text = QStringLiteral("O'Brien (spare), 2");
-    const QString returned = app::CleanSqlText(text);
+    const QString returned = core::CleanSqlText(text);
     EXPECT_EQ(text, QStringLiteral("O“Brien （spare）， 2"));
     EXPECT_EQ(returned, text);
-    EXPECT_EQ(app::CleanSqlText(QStringLiteral("无需处理 \\ % _ ;")),
+    EXPECT_EQ(core::CleanSqlText(QStringLiteral("无需处理 \\ % _ ;")),
               QStringLiteral("无需处理 \\ % _ ;"));
 }
 
 TEST(SharedRoutines, NowStampReadsTheClock) {
-    app::FixedClock clock(QDateTime(QDate(2026, 3, 7), QTime(8, 5, 59)));
-    app::setClock(&clock);
-    EXPECT_EQ(app::NowStamp(), QStringLiteral("2026-03-07 08:05"));
+    core::FixedClock clock(QDateTime(QDate(2026, 3, 7), QTime(8, 5, 59)));
+    core::setClock(&clock);
+    EXPECT_EQ(core::NowStamp(), QStringLiteral("2026-03-07 08:05"));
     clock.set(QDateTime());
-    EXPECT_EQ(app::NowStamp(), QStringLiteral("2000-1-1"));
-    app::setClock(nullptr);
-    EXPECT_FALSE(app::GetMachineName().isEmpty());
+    EXPECT_EQ(core::NowStamp(), QStringLiteral("2000-1-1"));
+    core::setClock(nullptr);
+    EXPECT_FALSE(core::GetMachineName().isEmpty());
 }
 
 } // namespace

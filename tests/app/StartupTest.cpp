@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 
-#include "app/AppState.h"
-#include "app/Startup.h"
-#include "app/frmSplash.h"
+#include "core/AppState.h"
+#include "shell/Startup.h"
+#include "shell/frmSplash.h"
 
 #include <QApplication>
 #include <QFile>
@@ -16,9 +16,9 @@ class StartupTest : public testsupport::DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
-        app::state().conn.reset();
-        app::state().programEnded = false;
-        app::ReleaseInstanceLock();
+        core::state().conn.reset();
+        core::state().programEnded = false;
+        shell::ReleaseInstanceLock();
     }
 
     void rewriteConfig(const QString& text) {
@@ -29,8 +29,8 @@ protected:
 
     // Runs the initialisation and returns whether it let start-up go on.
     bool init() {
-        const bool goesOn = app::InitApp();
-        EXPECT_EQ(goesOn, !app::state().programEnded);
+        const bool goesOn = shell::InitApp();
+        EXPECT_EQ(goesOn, !core::state().programEnded);
         return goesOn;
     }
 };
@@ -38,7 +38,7 @@ protected:
 TEST_F(StartupTest, StartsWithTextsTimeLimitAndConnection) {
     ASSERT_TRUE(init());
     EXPECT_TRUE(dialogs.messages.isEmpty());
-    app::AppState& s = app::state();
+    core::AppState& s = core::state();
     ASSERT_NE(s.conn, nullptr);
     EXPECT_GT(s.msgRs.recordCount(), 40);
     EXPECT_EQ(s.chgErrDays, 3);
@@ -84,13 +84,13 @@ TEST_F(StartupTest, FatalStartupErrorsShowOneMessageAndEnd) {
         SCOPED_TRACE(c.name);
         testsupport::writeConfig(appFolder.path());
         dialogs.clear();
-        app::state().programEnded = false;
-        app::ReleaseInstanceLock();
+        core::state().programEnded = false;
+        shell::ReleaseInstanceLock();
         c.arrange();
         EXPECT_FALSE(init());
         ASSERT_EQ(dialogs.messages.size(), 1);
         EXPECT_EQ(dialogs.messages[0].title, c.title);
-        EXPECT_EQ(dialogs.messages[0].icon, app::MsgIcon::Critical);
+        EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Critical);
         if (!c.text.isEmpty()) {
             EXPECT_EQ(dialogs.messages[0].text, c.text);
         }
@@ -112,14 +112,14 @@ TEST_F(StartupTest, ConnectionFailureMessageNamesTheChecksButNoSecret) {
 }
 
 TEST_F(StartupTest, SecondInstanceIsRefused) {
-    QLockFile running(app::InstanceLockPath());
+    QLockFile running(shell::InstanceLockPath());
     ASSERT_TRUE(running.tryLock(0));
     EXPECT_FALSE(init());
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("本软件只能启动一个实例。")});
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("KorvaneV5.0 Client"));
     running.unlock();
     dialogs.clear();
-    app::state().programEnded = false;
+    core::state().programEnded = false;
     EXPECT_TRUE(init());
 }
 
@@ -141,7 +141,7 @@ TEST_F(StartupTest, MainRunsTheSplashAndShowsTheLoginWindow) {
         }
     });
     poll.start(5);
-    EXPECT_EQ(app::Main(), 7);
+    EXPECT_EQ(shell::Main(), 7);
     QWidget* login = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w->objectName() == QStringLiteral("frmLogin") && w->isVisible())

@@ -1,11 +1,12 @@
 // The exchange-rate window: local currency, adding and changing rates, the revaluation.
 #include "TestSupport.h"
 
-#include "app/AppState.h"
-#include "app/ChildWindows.h"
+#include "core/AppState.h"
+#include "currency/CurrencyWindows.h"
 #include "currency/FrmSettingRate.h"
 #include "currency/Rates.h"
 #include "data/Connection.h"
+#include "ui/WorkWindows.h"
 
 #include <QDir>
 #include <QImage>
@@ -125,7 +126,7 @@ TEST_F(RateTest, RefusesBadNamesAndRatesBeforeWriting) {
         ASSERT_EQ(dialogs.messages.size(), 1) << c.name;
         EXPECT_EQ(dialogs.messages[0].text, QString::fromUtf8(c.message))
             << c.name << " " << c.rate;
-        EXPECT_EQ(dialogs.messages[0].icon, app::MsgIcon::Exclamation);
+        EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Exclamation);
     }
     EXPECT_EQ(exchg(), before);
 }
@@ -158,9 +159,9 @@ TEST_F(RateTest, LocalCurrencyFallbackAndItsOwnRateChange) {
     EXPECT_FALSE(m_loaded);
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("数据存在错误,请与")));
-    EXPECT_EQ(dialogs.messages[0].icon, app::MsgIcon::Critical);
-    EXPECT_TRUE(app::state().programEnded);
-    EXPECT_EQ(app::windows::CreateCurrencyWindow(QStringLiteral("FrmPtIN")), nullptr);
+    EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Critical);
+    EXPECT_TRUE(core::state().programEnded);
+    EXPECT_EQ(currency::createWindow(QStringLiteral("FrmPtIN")), nullptr);
 }
 
 } // namespace

@@ -2,10 +2,10 @@
 // window, and a posting switches the main window's warning.
 #include "../mainwindow/MainFixture.h"
 
-#include "app/ChildWindows.h"
 #include "ledger/FrmPtOUT.h"
 #include "queries/FrmSchInfoINa.h"
 #include "queries/QueryForm.h"
+#include "ui/WorkWindows.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -36,11 +36,11 @@ protected:
             "09:00','Y','人民币',3,1,3,3)"));
     }
 
-    static QWidget* openWindow(const QString& name) { return app::FindChildWindow(name); }
+    static QWidget* openWindow(const QString& name) { return ui::findWorkWindow(name); }
 };
 
 TEST_F(IntegrationTest, MenuCommandsOpenTheirWindowsOnce) {
-    app::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
+    shell::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
     struct Case {
         QAction* action;
         const char* window;
@@ -67,7 +67,7 @@ TEST_F(IntegrationTest, MenuCommandsOpenTheirWindowsOnce) {
         if (c.schMode >= 0) {
             auto* list = qobject_cast<queries::QueryForm*>(window);
             ASSERT_NE(list, nullptr);
-            EXPECT_EQ(app::state().schMode, c.schMode);
+            EXPECT_EQ(core::state().schMode, c.schMode);
             EXPECT_TRUE(list->Option1[static_cast<std::size_t>(c.schMode)]->isChecked());
         }
         // A second command brings the same window forward instead of opening another.
@@ -78,7 +78,7 @@ TEST_F(IntegrationTest, MenuCommandsOpenTheirWindowsOnce) {
 }
 
 TEST_F(IntegrationTest, CataloguePicksAPartIntoTheStockOutWindow) {
-    app::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
+    shell::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
     QApplication::setActiveWindow(main);
     ASSERT_TRUE(QTest::qWaitForWindowActive(main));
     main->mnuOutData->trigger();
@@ -89,7 +89,7 @@ TEST_F(IntegrationTest, CataloguePicksAPartIntoTheStockOutWindow) {
     auto* catalogue =
         qobject_cast<queries::FrmSchInfoINa*>(openWindow(QStringLiteral("FrmSchInfoINa")));
     ASSERT_NE(catalogue, nullptr);
-    EXPECT_NE(app::state().pickCaller, 0);
+    EXPECT_NE(core::state().pickCaller, 0);
     QTest::mouseClick(catalogue->cmdSch, Qt::LeftButton);
     ASSERT_EQ(catalogue->DataGrid1->model()->rowCount(), 2);
 
@@ -105,7 +105,7 @@ TEST_F(IntegrationTest, CataloguePicksAPartIntoTheStockOutWindow) {
     EXPECT_EQ(out->Combo1->currentText(), QStringLiteral("SEAL-30"));
     EXPECT_EQ(out->txtPartName->text(), QStringLiteral("骨架油封"));
     EXPECT_EQ(out->txtBalance->text(), QStringLiteral("1"));
-    EXPECT_EQ(app::state().pickCaller, 0);
+    EXPECT_EQ(core::state().pickCaller, 0);
     EXPECT_EQ(openWindow(QStringLiteral("FrmSchInfoINa")), nullptr);
     QWidget* focus = QApplication::focusWidget();
     EXPECT_TRUE(focus == out->Combo1 || out->Combo1->isAncestorOf(focus))
@@ -113,8 +113,8 @@ TEST_F(IntegrationTest, CataloguePicksAPartIntoTheStockOutWindow) {
 }
 
 TEST_F(IntegrationTest, AStockInThatLiftsTheLastPartAboveSafetyStopsTheWarning) {
-    app::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
-    ASSERT_TRUE(app::state().belowSafety); // the seal: 1 below 2
+    shell::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
+    ASSERT_TRUE(core::state().belowSafety); // the seal: 1 below 2
     ASSERT_TRUE(main->Timer1->isActive());
 
     main->mnuInData->trigger();
@@ -135,7 +135,7 @@ TEST_F(IntegrationTest, AStockInThatLiftsTheLastPartAboveSafetyStopsTheWarning) 
                                              "and isbalance='Y'")),
         QStringLiteral("2"))
         << dialogs.texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_FALSE(app::state().belowSafety);
+    EXPECT_FALSE(core::state().belowSafety);
     EXPECT_FALSE(main->Timer1->isActive());
     EXPECT_FALSE(main->toolbarButton(4)->isEnabled());
 }

@@ -6,7 +6,7 @@ namespace ledgertest {
 
 void LedgerTest::SetUp() {
     testsupport::DbTest::SetUp();
-    app::state().curUserName = QStringLiteral("系统管理员");
+    core::state().curUserName = QStringLiteral("系统管理员");
 }
 
 void LedgerTest::TearDown() {
@@ -21,7 +21,7 @@ void LedgerTest::addPart(const QString& partNo, const QString& name, int safety)
     part.location = QStringLiteral("A-01");
     part.safetyNum = safety;
     part.userId = QStringLiteral("admin");
-    ledger::InsertPart(app::db(), part);
+    ledger::InsertPart(core::db(), part);
 }
 
 ledger::PostResult LedgerTest::post(ledger::Action action, const QString& partNo, double quantity,
@@ -40,7 +40,7 @@ ledger::PostResult LedgerTest::post(ledger::Action action, const QString& partNo
         posting.localPrice = posting.price;
         posting.localMoney = localMoney;
     }
-    return ledger::PostMovement(app::db(), posting);
+    return ledger::PostMovement(core::db(), posting);
 }
 
 void LedgerTest::addUser(const QString& userId, int role) {

@@ -2,7 +2,7 @@
 
 #include "TestSupport.h"
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "data/Connection.h"
 #include "ledger/Posting.h"
 

@@ -1,10 +1,11 @@
 // The part-number lookup group shared by the posting windows, and the registration of new parts.
 #include "LedgerFixture.h"
 
-#include "app/ChildWindows.h"
 #include "ledger/FrmPtIN.h"
 #include "ledger/FrmPtNewIN.h"
 #include "ledger/FrmPtOUT.h"
+#include "ledger/LedgerWindows.h"
+#include "ui/WorkWindows.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -112,12 +113,12 @@ TEST_F(LookupTest, EnterListsByPrefixOrLooksUpExactly) {
 TEST_F(LookupTest, SearchButtonAsksTheCatalogueAndTakesThePickBack) {
     auto* w = open<ledger::FrmPtIN>();
     w->cmdSch_Click();
-    EXPECT_EQ(app::state().pickCaller, 1);
+    EXPECT_EQ(core::state().pickCaller, 1);
     auto* out = open<ledger::FrmPtOUT>();
     out->cmdSch_Click();
-    EXPECT_EQ(app::state().pickCaller, 2);
+    EXPECT_EQ(core::state().pickCaller, 2);
 
-    app::PartPickTarget* target = out;
+    ui::PartPickTarget* target = out;
     target->ReceivePickedPart(QStringLiteral("AB2001"));
     EXPECT_EQ(out->Combo1->currentText(), QStringLiteral("AB2001"));
     EXPECT_EQ(out->txtBalance->text(), QStringLiteral("12"));
@@ -149,7 +150,7 @@ TEST_F(RegistrationTest, ChecksCleansAndStoresTheTypedTexts) {
         w->cmdSave_Click();
         ASSERT_EQ(dialogs.messages.size(), 1);
         EXPECT_EQ(dialogs.messages[0].text, QString::fromUtf8(r.message));
-        EXPECT_EQ(dialogs.messages[0].icon, app::MsgIcon::Exclamation);
+        EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Exclamation);
     }
 
     w->txtPartNo->setText(QStringLiteral("ABC"));
@@ -210,23 +211,22 @@ TEST_F(RegistrationTest, WindowsOpenByNameWithTheirCaptions) {
         {"FrmPtBACK", "退库单"},          {"FrmPtAdjust", "调整库存量"},
     };
     for (const auto& w : windows) {
-        std::unique_ptr<QWidget> window(
-            app::windows::CreateLedgerWindow(QString::fromUtf8(w.name)));
+        std::unique_ptr<QWidget> window(ledger::createWindow(QString::fromUtf8(w.name)));
         ASSERT_TRUE(window) << w.name;
         EXPECT_EQ(window->objectName(), QString::fromUtf8(w.name));
         EXPECT_EQ(window->windowTitle(), QString::fromUtf8(w.caption));
     }
-    EXPECT_EQ(app::windows::CreateLedgerWindow(QStringLiteral("FrmSettingRate")), nullptr);
+    EXPECT_EQ(ledger::createWindow(QStringLiteral("FrmSettingRate")), nullptr);
 }
 
 TEST_F(RegistrationTest, OneWindowPerKindInTheMainWindowAndCancelClosesItsFrame) {
-    QWidget* first = app::OpenChildWindow(QStringLiteral("FrmPtOUT"));
+    QWidget* first = ui::openWorkWindow(QStringLiteral("FrmPtOUT"));
     ASSERT_TRUE(first);
-    EXPECT_EQ(app::OpenChildWindow(QStringLiteral("FrmPtOUT")), first);
+    EXPECT_EQ(ui::openWorkWindow(QStringLiteral("FrmPtOUT")), first);
     QPointer<QWidget> frame = first->parentWidget();
     ASSERT_TRUE(frame);
     static_cast<ledger::FrmPtOUT*>(first)->cmdCancel_Click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(frame);
-    EXPECT_EQ(app::FindChildWindow(QStringLiteral("FrmPtOUT")), nullptr);
+    EXPECT_EQ(ui::findWorkWindow(QStringLiteral("FrmPtOUT")), nullptr);
 }

@@ -87,7 +87,7 @@ TEST_F(PostingWindowsTest, StockInWritesEveryColumnOfTheFirstAndOfALaterPosting)
             << dialogs.texts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("入库单填写成功！"));
         EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("操作成功！"));
-        EXPECT_EQ(dialogs.messages[0].icon, app::MsgIcon::Information);
+        EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Information);
         EXPECT_EQ(lastRow(QStringLiteral("P-100001"),
                           QStringLiteral(
                               "part_no,t_date,staff,actions,min_qty,menu,balance,filler,fill_date,"
@@ -104,7 +104,7 @@ TEST_F(PostingWindowsTest, StockInWritesEveryColumnOfTheFirstAndOfALaterPosting)
     EXPECT_EQ(rows(QStringLiteral("P-100001"), QStringLiteral("isbalance")),
               (QStringList{QStringLiteral("N"), QStringLiteral("Y")}));
     // 12 is not below the safety stock of 5: the warning is off.
-    EXPECT_FALSE(app::state().belowSafety);
+    EXPECT_FALSE(core::state().belowSafety);
 }
 
 TEST_F(PostingWindowsTest, StockInRefusals) {
@@ -232,7 +232,7 @@ TEST_F(PostingWindowsTest, AdjustmentIsSignedAndNeedsAReason) {
                       QStringLiteral(
                           "actions,min_qty,balance,menu,local_price,local_money,isbalance,aj_rsn")),
               QStringLiteral("4\t-10\t-3\tNULL\t4.50\t-45.00\tY\t") + reason.left(100));
-    EXPECT_TRUE(app::state().belowSafety);
+    EXPECT_TRUE(core::state().belowSafety);
 
     const struct {
         const char* qty;
@@ -348,7 +348,7 @@ TEST_F(PostingWindowsTest, QuantityKeysAndEnterMoveAsInAnEntryWindow) {
     EXPECT_EQ(w->txtQty->text(), QStringLiteral("2"));
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("请输入一个正数！"));
-    EXPECT_EQ(dialogs.messages[0].icon, app::MsgIcon::Critical);
+    EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Critical);
 
     w->txtQty->setText(QStringLiteral("-3"));
     dialogs.clear();
@@ -380,14 +380,14 @@ TEST_F(PostingWindowsTest, KilledConnectionDuringASaveLeavesTheLedgerAndTheWindo
     auto* w = open<ledger::FrmPtOUT>();
     choosePart(w, QStringLiteral("P-800001"));
     const QString before = ledgerDump();
-    testsupport::adminSql(QStringLiteral("KILL %1").arg(app::db().serverThreadId()));
+    testsupport::adminSql(QStringLiteral("KILL %1").arg(core::db().serverThreadId()));
 
     w->txtQty->setText(QStringLiteral("4"));
     w->txtRefNo->setText(QStringLiteral("CK-1"));
     // The part check runs on the dead link: the save stops with the driver's message.
     w->cmdSave_Click();
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].icon, app::MsgIcon::Critical);
+    EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Critical);
     EXPECT_EQ(ledgerDump(), before);
     EXPECT_EQ(w->txtQty->text(), QStringLiteral("4"));
 

@@ -72,13 +72,13 @@ class LedgerRulesTest : public LedgerTest {};
 
 TEST_F(LedgerRulesTest, AveragePriceOfStockInOnly) {
     addPart(QStringLiteral("P-AVG"));
-    EXPECT_EQ(ledger::GetAverageInPrice(app::db(), QStringLiteral("P-AVG")), QVariant(0));
+    EXPECT_EQ(ledger::GetAverageInPrice(core::db(), QStringLiteral("P-AVG")), QVariant(0));
     post(Action::Adjust, QStringLiteral("P-AVG"), 5);
-    EXPECT_EQ(ledger::GetAverageInPrice(app::db(), QStringLiteral("P-AVG")), QVariant(0));
+    EXPECT_EQ(ledger::GetAverageInPrice(core::db(), QStringLiteral("P-AVG")), QVariant(0));
     post(Action::StockIn, QStringLiteral("P-AVG"), 10, QStringLiteral("admin"), 30);
     post(Action::StockIn, QStringLiteral("P-AVG"), 30, QStringLiteral("admin"), 150);
     post(Action::StockOut, QStringLiteral("P-AVG"), 7);
-    EXPECT_EQ(ledger::GetAverageInPrice(app::db(), QStringLiteral("P-AVG")),
+    EXPECT_EQ(ledger::GetAverageInPrice(core::db(), QStringLiteral("P-AVG")),
               QVariant(QStringLiteral("4.5")));
 
     // Stock-in quantities that sum to 0 (after corrections) leave no average: 0, not an error.
@@ -86,7 +86,7 @@ TEST_F(LedgerRulesTest, AveragePriceOfStockInOnly) {
     testsupport::adminSql(
         QStringLiteral("insert into tb_store(part_no,actions,min_qty,local_money,isbalance) values"
                        "('P-ZERO',1,5,10,'N'),('P-ZERO',1,-5,-10,'Y')"));
-    EXPECT_EQ(ledger::GetAverageInPrice(app::db(), QStringLiteral("P-ZERO")), QVariant(0));
+    EXPECT_EQ(ledger::GetAverageInPrice(core::db(), QStringLiteral("P-ZERO")), QVariant(0));
 }
 
 TEST_F(LedgerRulesTest, PostingsKeepTheChainAndRefuseWhatTheLockedBalanceDoesNotAllow) {
@@ -122,11 +122,11 @@ TEST_F(LedgerRulesTest, AFailedInsertLeavesTheLedgerAsItWas) {
     posting.quantity = 4;
     posting.userId = QStringLiteral("admin");
     posting.reference = QString(150, QLatin1Char('R')); // longer than the column: the insert fails
-    EXPECT_THROW(ledger::PostMovement(app::db(), posting), data::DbError);
+    EXPECT_THROW(ledger::PostMovement(core::db(), posting), data::DbError);
     EXPECT_EQ(ledgerDump(), before);
 
     posting.reference = QStringLiteral("CK-1");
-    EXPECT_EQ(ledger::PostMovement(app::db(), posting).balance, 6);
+    EXPECT_EQ(ledger::PostMovement(core::db(), posting).balance, 6);
     EXPECT_EQ(rows(QStringLiteral("P-FAIL"), QStringLiteral("balance,isbalance")),
               (QStringList{QStringLiteral("10\tN"), QStringLiteral("6\tY")}));
 }
@@ -135,7 +135,7 @@ TEST_F(LedgerRulesTest, AConnectionKilledBetweenStatementsLeavesTheLedgerAsItWas
     addPart(QStringLiteral("P-KILL"));
     post(Action::StockIn, QStringLiteral("P-KILL"), 10, QStringLiteral("admin"), 50);
     const QString before = ledgerDump();
-    const qint64 victim = app::db().serverThreadId();
+    const qint64 victim = core::db().serverThreadId();
 
     // Another session holds the current ledger row, so the posting stops at its un-marking,
     // after it has locked the part and read the balance; then its connection is killed.
@@ -174,7 +174,7 @@ TEST_F(LedgerRulesTest, AConnectionKilledBetweenStatementsLeavesTheLedgerAsItWas
 
     // The client reconnects by itself for the next unit of work.
     EXPECT_EQ(post(Action::StockOut, QStringLiteral("P-KILL"), 4).balance, 6);
-    EXPECT_NE(app::db().serverThreadId(), victim);
+    EXPECT_NE(core::db().serverThreadId(), victim);
 }
 
 // ---------------------------------------------------------------- several clients at once

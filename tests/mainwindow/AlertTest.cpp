@@ -1,6 +1,7 @@
 #include "MainFixture.h"
+#include "ui/WorkWindows.h"
 
-#include "app/IniFile.h"
+#include "core/IniFile.h"
 
 #include <QAction>
 #include <QTest>
@@ -16,12 +17,12 @@ constexpr int kLit = 62;
 class AlertTest : public MainFixture {
 protected:
     QString storedStart() const {
-        return app::ReadIniValue(QStringLiteral("runtime"), QStringLiteral("bgTimer"),
-                                 app::state().configPath);
+        return core::ReadIniValue(QStringLiteral("runtime"), QStringLiteral("bgTimer"),
+                                  core::state().configPath);
     }
 
     // Ticks as the running timer would, 100 ms apart, until it stops or `limit` ticks passed.
-    int tickUntilStopped(app::MdiFrmMain* main, int limit, QList<int>* images = nullptr) {
+    int tickUntilStopped(shell::MdiFrmMain* main, int limit, QList<int>* images = nullptr) {
         int ticks = 0;
         while (main->Timer1->isActive() && ticks < limit) {
             clock->sleep(100);
@@ -36,8 +37,8 @@ protected:
 
 TEST_F(AlertTest, NothingBelowSafetyLeavesTheButtonDimAndDisabled) {
     loadStockAtOrAboveSafety(); // equal to safety, and below only in an older row
-    app::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
-    EXPECT_FALSE(app::state().belowSafety);
+    shell::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
+    EXPECT_FALSE(core::state().belowSafety);
     EXPECT_FALSE(main->Timer1->isActive());
     EXPECT_EQ(main->toolbarImage(4), kDim);
     EXPECT_FALSE(main->toolbarButton(4)->isEnabled());
@@ -47,8 +48,8 @@ TEST_F(AlertTest, NothingBelowSafetyLeavesTheButtonDimAndDisabled) {
 TEST_F(AlertTest, BlinksForAboutASecondThenRestsLitAndEnabled) {
     loadStockAtOrAboveSafety();
     postLowPart(3);
-    app::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
-    EXPECT_TRUE(app::state().belowSafety);
+    shell::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
+    EXPECT_TRUE(core::state().belowSafety);
     EXPECT_TRUE(main->Timer1->isActive());
     EXPECT_EQ(main->Timer1->interval(), 100);
     EXPECT_EQ(storedStart().toDouble(), 9.5 * 3600) << "start time kept in Config.ini";
@@ -72,20 +73,20 @@ TEST_F(AlertTest, BlinksForAboutASecondThenRestsLitAndEnabled) {
 
 TEST_F(AlertTest, APostingThatLiftsTheLastPartAboveSafetyEndsTheAlertAtOnce) {
     postLowPart(3);
-    app::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
+    shell::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
     tickUntilStopped(main, 3); // still blinking
     ASSERT_TRUE(main->Timer1->isActive());
 
     postLowPart(10); // equal to its safety stock
-    app::RefreshSafetyWarning();
-    EXPECT_FALSE(app::state().belowSafety);
+    ui::workWindows().ledgerChanged();
+    EXPECT_FALSE(core::state().belowSafety);
     EXPECT_FALSE(main->Timer1->isActive());
     EXPECT_EQ(main->toolbarImage(4), kDim);
     EXPECT_FALSE(main->toolbarButton(4)->isEnabled());
     EXPECT_TRUE(main->mnuWarning->isEnabled());
 
     postLowPart(2);
-    app::RefreshSafetyWarning();
+    ui::workWindows().ledgerChanged();
     EXPECT_TRUE(main->Timer1->isActive()) << "the next posting below safety starts it again";
 }
 
@@ -103,11 +104,11 @@ TEST_F(AlertTest, ATickWithoutAStartTimeTakesTheOneInConfig) {
         {"garbage", true},
     };
     for (const Case& c : cases) {
-        auto* fresh = new app::MdiFrmMain; // a window whose alert never started
+        auto* fresh = new shell::MdiFrmMain; // a window whose alert never started
         fresh->MDIForm_Load();
-        app::state().belowSafety = true;
-        app::WriteIniValue(QStringLiteral("runtime"), QStringLiteral("bgTimer"),
-                           QString::fromLatin1(c.stored), app::state().configPath);
+        core::state().belowSafety = true;
+        core::WriteIniValue(QStringLiteral("runtime"), QStringLiteral("bgTimer"),
+                            QString::fromLatin1(c.stored), core::state().configPath);
         fresh->Timer1->start(100);
         fresh->Timer1_Timer();
         EXPECT_EQ(fresh->Timer1->isActive(), c.stillBlinking) << c.stored;
@@ -123,7 +124,7 @@ TEST_F(AlertTest, ATickWithoutAStartTimeTakesTheOneInConfig) {
 TEST_F(AlertTest, AnAlertStartedJustBeforeMidnightKeepsBlinkingAfterIt) {
     postLowPart(3);
     clock->set(QDateTime(QDate(2026, 12, 12), QTime(23, 59, 59, 500)));
-    app::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
+    shell::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
     EXPECT_EQ(storedStart().toDouble(), 86399.5);
 
     // The reading starts again from 0 at midnight, so "reading - 1" stays below the start.

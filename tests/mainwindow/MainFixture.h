@@ -2,9 +2,9 @@
 
 #include "TestSupport.h"
 
-#include "app/AppState.h"
-#include "app/MdiFrmMain.h"
-#include "app/SafetyStock.h"
+#include "core/AppState.h"
+#include "core/SafetyStock.h"
+#include "shell/MdiFrmMain.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -20,11 +20,11 @@ protected:
 
     static void closeAllWindows() { testsupport::closeAllWindows(); }
 
-    app::MdiFrmMain* login(const QString& userId, short role) {
+    shell::MdiFrmMain* login(const QString& userId, short role) {
         actAs(userId, role);
-        app::AppState& s = app::state();
-        s.belowSafety = app::CountBelowSafety(app::db()) >= 1;
-        app::MdiFrmMain* main = app::MainWindow();
+        core::AppState& s = core::state();
+        s.belowSafety = core::CountBelowSafety(core::db()) >= 1;
+        shell::MdiFrmMain* main = shell::MainWindow();
         main->setInterval();
         main->show();
         return main;

@@ -1,11 +1,12 @@
 #include "MainFixture.h"
+#include "core/Titles.h"
 
-#include "app/ChildWindows.h"
-#include "app/IniFile.h"
-#include "app/Passwords.h"
-#include "app/Startup.h"
-#include "app/Texts.h"
-#include "app/frmLogin.h"
+#include "core/IniFile.h"
+#include "core/Passwords.h"
+#include "shell/Startup.h"
+#include "shell/frmLogin.h"
+#include "ui/Texts.h"
+#include "ui/WorkWindows.h"
 
 #include <QAction>
 #include <QFile>
@@ -24,7 +25,7 @@ namespace {
 
 using MainWindowTest = MainFixture;
 
-QAction* item(app::MdiFrmMain* main, const char* name) {
+QAction* item(shell::MdiFrmMain* main, const char* name) {
     auto* action = main->findChild<QAction*>(QString::fromLatin1(name));
     EXPECT_NE(action, nullptr) << name;
     return action;
@@ -57,7 +58,7 @@ TEST_F(MainWindowTest, MenusFollowTheRole) {
           "mnuAdjustData"}},
     };
     for (const Case& c : cases) {
-        app::MdiFrmMain* main = login(QStringLiteral("admin"), c.role);
+        shell::MdiFrmMain* main = login(QStringLiteral("admin"), c.role);
         for (const char* name : items) {
             QAction* action = item(main, name);
             const bool visible = !c.hidden.count(name);
@@ -80,7 +81,7 @@ TEST_F(MainWindowTest, MenusFollowTheRole) {
 }
 
 TEST_F(MainWindowTest, LoadsCaptionsToolTipsAndStatusBar) {
-    app::MdiFrmMain* main = login(QStringLiteral("liqiang"), 3);
+    shell::MdiFrmMain* main = login(QStringLiteral("liqiang"), 3);
     EXPECT_EQ(main->windowTitle(), QStringLiteral("KorvaneV5.0 Client"));
     EXPECT_EQ(main->mnuInData->text(), QStringLiteral("入库管理"));
     EXPECT_EQ(main->mnuSysConfg->text(), QStringLiteral("设置(&S)"));
@@ -122,13 +123,13 @@ TEST_F(MainWindowTest, LanguageCommandRewritesConfigAndRecaptionsOnlyTheMainWind
     int resets = 0;
     static int* counter = nullptr;
     counter = &resets;
-    app::AddCaptionSetReset([] {
+    ui::AddCaptionSetReset([] {
         if (counter)
             ++*counter;
     });
-    app::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
-    ASSERT_NE(app::OpenChildWindow(QStringLiteral("FrmUserRight")), nullptr);
-    auto* rights = app::FindChildWindow(QStringLiteral("FrmUserRight"));
+    shell::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
+    ASSERT_NE(ui::openWorkWindow(QStringLiteral("FrmUserRight")), nullptr);
+    auto* rights = ui::findWorkWindow(QStringLiteral("FrmUserRight"));
     auto* cmdExit = rights->findChild<QPushButton*>(QStringLiteral("cmdExit"));
     const QString exitCaption = cmdExit->text();
 
@@ -136,19 +137,19 @@ TEST_F(MainWindowTest, LanguageCommandRewritesConfigAndRecaptionsOnlyTheMainWind
     adminSql(QStringLiteral(
         "UPDATE tb_lang SET chs='入库登记' WHERE formname='MdiFrmMain' AND ctrlname='mnuInData';"
         "UPDATE tb_lang SET chs='关闭窗口' WHERE formname='FrmUserRight' AND ctrlname='cmdExit';"));
-    app::state().langIndex = 1;
+    core::state().langIndex = 1;
     resets = 0;
     main->mnuLang2->trigger();
 
-    EXPECT_EQ(app::state().langIndex, 2);
+    EXPECT_EQ(core::state().langIndex, 2);
     EXPECT_EQ(resets, 1);
     EXPECT_EQ(main->mnuInData->text(), QStringLiteral("入库登记"));
     EXPECT_EQ(cmdExit->text(), exitCaption) << "open windows keep their captions";
-    EXPECT_EQ(app::ReadIniValue(QStringLiteral("LoginInfo"), QStringLiteral("language"),
-                                app::state().configPath),
+    EXPECT_EQ(core::ReadIniValue(QStringLiteral("LoginInfo"), QStringLiteral("language"),
+                                 core::state().configPath),
               QStringLiteral("2"));
-    EXPECT_EQ(app::ReadIniValue(QStringLiteral("ServerInfo"), QStringLiteral("serverName"),
-                                app::state().configPath),
+    EXPECT_EQ(core::ReadIniValue(QStringLiteral("ServerInfo"), QStringLiteral("serverName"),
+                                 core::state().configPath),
               qEnvironmentVariable("KORVANE_TEST_SERVER"))
         << "the rest of Config.ini stays";
     EXPECT_TRUE(main->mnuLang2->isChecked());
@@ -156,47 +157,47 @@ TEST_F(MainWindowTest, LanguageCommandRewritesConfigAndRecaptionsOnlyTheMainWind
 }
 
 TEST_F(MainWindowTest, LogOutAsksAndCancelKeepsEverything) {
-    app::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
-    dialogs.answer(app::MsgResult::Cancel);
+    shell::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
+    dialogs.answer(ui::MsgResult::Cancel);
     main->mnuLogOut->trigger();
 
     ASSERT_EQ(dialogs.messages.size(), 1);
-    const app::MessageRequest& asked = dialogs.messages[0];
-    EXPECT_EQ(asked.text, app::MsgText(289));
+    const ui::MessageRequest& asked = dialogs.messages[0];
+    EXPECT_EQ(asked.text, ui::MsgText(289));
     EXPECT_EQ(asked.title, QStringLiteral("KorvaneV5.0 Client"));
-    EXPECT_EQ(asked.icon, app::MsgIcon::Question);
-    EXPECT_EQ(asked.buttons, app::MsgButtons::OkCancel);
-    EXPECT_EQ(asked.defaultButton, app::MsgResult::Cancel);
+    EXPECT_EQ(asked.icon, ui::MsgIcon::Question);
+    EXPECT_EQ(asked.buttons, ui::MsgButtons::OkCancel);
+    EXPECT_EQ(asked.defaultButton, ui::MsgResult::Cancel);
     EXPECT_TRUE(main->isVisible());
-    EXPECT_EQ(app::ExistingMainWindow(), main);
-    EXPECT_EQ(app::state().curUserId, QStringLiteral("admin"));
+    EXPECT_EQ(shell::ExistingMainWindow(), main);
+    EXPECT_EQ(core::state().curUserId, QStringLiteral("admin"));
     EXPECT_EQ(loginWindow(), nullptr);
-    EXPECT_TRUE(app::state().loggingOut) << "kept after the cancelled log-out";
+    EXPECT_TRUE(core::state().loggingOut) << "kept after the cancelled log-out";
 
     // The close box now asks the log-out question too.
-    dialogs.answer(app::MsgResult::Cancel);
+    dialogs.answer(ui::MsgResult::Cancel);
     main->close();
     ASSERT_EQ(dialogs.messages.size(), 2);
-    EXPECT_EQ(dialogs.messages[1].text, app::MsgText(289));
+    EXPECT_EQ(dialogs.messages[1].text, ui::MsgText(289));
     EXPECT_TRUE(main->isVisible());
 }
 
 TEST_F(MainWindowTest, LogOutReturnsToAFreshLoginAndTheNextUserGetsAFreshMainWindow) {
     adminSql(QStringLiteral("INSERT INTO tb_user (user_id, user_name, pwd, status, role) VALUES "
                             "('zhaomin', '赵敏', '%1', 'Y', 4)")
-                 .arg(app::HashPassword(QStringLiteral("guest-pass"))));
-    app::state().lastUser = QStringLiteral("admin");
-    app::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
-    app::OpenChildWindow(QStringLiteral("FrmUserRight"));
-    QPointer<QWidget> child = app::FindChildWindow(QStringLiteral("FrmUserRight"));
+                 .arg(core::HashPassword(QStringLiteral("guest-pass"))));
+    core::state().lastUser = QStringLiteral("admin");
+    shell::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
+    ui::openWorkWindow(QStringLiteral("FrmUserRight"));
+    QPointer<QWidget> child = ui::findWorkWindow(QStringLiteral("FrmUserRight"));
     ASSERT_TRUE(child);
 
-    dialogs.answer(app::MsgResult::Ok);
+    dialogs.answer(ui::MsgResult::Ok);
     main->mnuLogOut->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(app::ExistingMainWindow(), nullptr);
+    EXPECT_EQ(shell::ExistingMainWindow(), nullptr);
     EXPECT_FALSE(child) << "child windows close with the main window";
-    auto* loginForm = qobject_cast<app::frmLogin*>(loginWindow());
+    auto* loginForm = qobject_cast<shell::frmLogin*>(loginWindow());
     ASSERT_NE(loginForm, nullptr);
     EXPECT_EQ(loginForm->txtUserID->text(), QStringLiteral("admin"));
 
@@ -204,7 +205,7 @@ TEST_F(MainWindowTest, LogOutReturnsToAFreshLoginAndTheNextUserGetsAFreshMainWin
     loginForm->TxtPwd->setText(QStringLiteral("guest-pass"));
     loginForm->cmdOK->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    app::MdiFrmMain* next = app::ExistingMainWindow();
+    shell::MdiFrmMain* next = shell::ExistingMainWindow();
     ASSERT_NE(next, nullptr);
     EXPECT_TRUE(next->isVisible());
     EXPECT_FALSE(next->mnuSysConfg->isVisible()) << "menus of the new user's role";
@@ -213,74 +214,74 @@ TEST_F(MainWindowTest, LogOutReturnsToAFreshLoginAndTheNextUserGetsAFreshMainWin
 }
 
 TEST_F(MainWindowTest, ExitAsksAndEndsOnlyOnOk) {
-    app::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
-    app::state().loggingOut = true; // a cancelled log-out earlier
-    dialogs.answer(app::MsgResult::Cancel);
+    shell::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
+    core::state().loggingOut = true; // a cancelled log-out earlier
+    dialogs.answer(ui::MsgResult::Cancel);
     main->mnuStarExit->trigger();
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text, app::MsgText(290));
-    EXPECT_EQ(dialogs.messages[0].icon, app::MsgIcon::Question);
-    EXPECT_FALSE(app::state().programEnded);
+    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(290));
+    EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Question);
+    EXPECT_FALSE(core::state().programEnded);
     EXPECT_TRUE(main->isVisible());
 
-    dialogs.answer(app::MsgResult::Ok);
+    dialogs.answer(ui::MsgResult::Ok);
     main->mnuStarExit->trigger();
-    EXPECT_TRUE(app::state().programEnded);
+    EXPECT_TRUE(core::state().programEnded);
     EXPECT_EQ(loginWindow(), nullptr);
     EXPECT_EQ(dialogs.messages.size(), 2) << "ending closes the window without asking again";
 }
 
 TEST_F(MainWindowTest, ListCommandsChooseTheMovementTypeAndUserCommandsOpenTheirWindows) {
-    app::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
+    shell::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
     const std::pair<QAction*, short> lists[] = {
         {main->mnuAdjustSch, 3}, {main->mnuInSch, 0}, {main->mnuBackSch, 2}, {main->mnuOutSch, 1}};
     for (const auto& [command, mode] : lists) {
         command->trigger();
-        EXPECT_EQ(app::state().schMode, mode) << command->objectName().toStdString();
+        EXPECT_EQ(core::state().schMode, mode) << command->objectName().toStdString();
     }
 
     main->mnuUserRight->trigger();
-    QWidget* rights = app::FindChildWindow(QStringLiteral("FrmUserRight"));
+    QWidget* rights = ui::findWorkWindow(QStringLiteral("FrmUserRight"));
     ASSERT_NE(rights, nullptr);
     EXPECT_NE(qobject_cast<QMdiSubWindow*>(rights->parentWidget()), nullptr)
         << "a child of the main window";
 
-    app::state().pwdFormMode = true;
+    core::state().pwdFormMode = true;
     main->mnuchgPwd->trigger();
-    EXPECT_FALSE(app::state().pwdFormMode);
-    auto* password = app::FindChildWindow(QStringLiteral("FrmChgPwd"));
+    EXPECT_FALSE(core::state().pwdFormMode);
+    auto* password = ui::findWorkWindow(QStringLiteral("FrmChgPwd"));
     ASSERT_NE(password, nullptr);
     EXPECT_EQ(password->findChild<QLineEdit*>(QStringLiteral("txtLoginId"))->text(),
               QStringLiteral("admin"));
 
     main->toolbarButton(4)->setEnabled(true);
     main->toolbarButton(4)->trigger();
-    QWidget* list = app::FindChildWindow(QStringLiteral("DrWarning"));
+    QWidget* list = ui::findWorkWindow(QStringLiteral("DrWarning"));
     ASSERT_NE(list, nullptr);
     main->mnuWarning->trigger();
-    EXPECT_EQ(app::FindChildWindow(QStringLiteral("DrWarning")), list) << "one list at a time";
+    EXPECT_EQ(ui::findWorkWindow(QStringLiteral("DrWarning")), list) << "one list at a time";
 }
 
 TEST_F(MainWindowTest, HelpOpensTheLocalPageAndOnlyWebAddressesOnline) {
-    app::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
+    shell::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
     main->mnuHelpExp->trigger();
     ASSERT_EQ(launches.opened.size(), 1);
-    EXPECT_EQ(launches.opened[0], app::ApplicationFolder() + QStringLiteral("/index.htm"));
+    EXPECT_EQ(launches.opened[0], core::ApplicationFolder() + QStringLiteral("/index.htm"));
     // The build puts the page beside the executable.
     EXPECT_TRUE(
         QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/../index.htm")));
 
     const std::pair<QString, QString> addresses[] = {
-        {QString(), QString::fromLatin1(app::kVendorAddress)},
+        {QString(), QString::fromLatin1(core::kVendorAddress)},
         {QStringLiteral("https://help.example.com/korvane/"),
          QStringLiteral("https://help.example.com/korvane/")},
-        {QStringLiteral("file:///etc/passwd"), QString::fromLatin1(app::kVendorAddress)},
-        {QStringLiteral("/usr/bin/xterm"), QString::fromLatin1(app::kVendorAddress)},
+        {QStringLiteral("file:///etc/passwd"), QString::fromLatin1(core::kVendorAddress)},
+        {QStringLiteral("/usr/bin/xterm"), QString::fromLatin1(core::kVendorAddress)},
     };
     for (const auto& [configured, opened] : addresses) {
         launches.opened.clear();
-        app::WriteIniValue(QStringLiteral("HelpInfo"), QStringLiteral("onlineHelp"), configured,
-                           app::state().configPath);
+        core::WriteIniValue(QStringLiteral("HelpInfo"), QStringLiteral("onlineHelp"), configured,
+                            core::state().configPath);
         main->mnuHelpOnLine->trigger();
         ASSERT_EQ(launches.opened.size(), 1);
         EXPECT_EQ(launches.opened[0], opened) << configured.toStdString();
@@ -288,7 +289,7 @@ TEST_F(MainWindowTest, HelpOpensTheLocalPageAndOnlyWebAddressesOnline) {
 }
 
 TEST_F(MainWindowTest, WindowsStackOrSitSideBySide) {
-    app::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
+    shell::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
     main->resize(1000, 700);
     std::vector<QMdiSubWindow*> subs;
     for (int i = 0; i < 3; ++i) {

@@ -1,7 +1,7 @@
 #include "MainFixture.h"
 
-#include "app/ChildWindows.h"
-#include "app/DrWarning.h"
+#include "shell/DrWarning.h"
+#include "ui/WorkWindows.h"
 
 #include <QDir>
 #include <QListWidget>
@@ -36,7 +36,7 @@ protected:
 
 TEST_F(ScreenshotTest, MainWindowUserRightsAndWarningList) {
     loadDemoData();
-    app::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
+    shell::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
     main->resize(1100, 720);
     for (int i = 0; i < 12; ++i) { // let the alert finish its blink
         clock->sleep(100);
@@ -44,7 +44,7 @@ TEST_F(ScreenshotTest, MainWindowUserRightsAndWarningList) {
     }
 
     // The user-rights window with a user chosen.
-    auto* rights = app::OpenChildWindow(QStringLiteral("FrmUserRight"));
+    auto* rights = ui::openWorkWindow(QStringLiteral("FrmUserRight"));
     ASSERT_NE(rights, nullptr);
     auto* users = rights->findChild<QListWidget*>(QStringLiteral("List1"));
     users->setCurrentRow(2);
@@ -73,7 +73,7 @@ TEST_F(ScreenshotTest, MainWindowUserRightsAndWarningList) {
     EXPECT_TRUE(mainShot.save(target(QStringLiteral("MdiFrmMain.png"))));
 
     // First page of the warning list's preview.
-    QWidget* preview = app::ShowDrWarning(main);
+    QWidget* preview = shell::ShowDrWarning(main);
     ASSERT_NE(preview, nullptr);
     preview->resize(860, 1000);
     QCoreApplication::processEvents();

@@ -1,9 +1,10 @@
 #include "QueryFixture.h"
+#include "ui/Widgets.h"
 
-#include "app/AppState.h"
-#include "app/PartPick.h"
-#include "app/Startup.h"
+#include "core/AppState.h"
 #include "queries/FrmSchInfoINa.h"
+#include "shell/Startup.h"
+#include "ui/PartPick.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,7 +24,7 @@ using querytest::gridColumn;
 namespace {
 
 // Stands in for the stock-out posting window: it receives the picked part number.
-class FakeStockOutWindow final : public QWidget, public app::PartPickTarget {
+class FakeStockOutWindow final : public QWidget, public ui::PartPickTarget {
 public:
     FakeStockOutWindow() {
         setObjectName(QStringLiteral("FrmPtOUT"));
@@ -163,8 +164,8 @@ TEST_F(CatalogueTest, InputChecksRunInTheCataloguesOrderAndCleanOnlySomeBoxes) {
         dialogs.clear();
         window->cmdSch_Click();
         ASSERT_EQ(dialogs.messages.size(), 1) << id;
-        EXPECT_EQ(dialogs.messages[0].text, app::MsgText(id));
-        EXPECT_EQ(dialogs.messages[0].icon, app::MsgIcon::Exclamation);
+        EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(id));
+        EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Exclamation);
         fix();
     }
     dialogs.clear();
@@ -184,7 +185,7 @@ TEST_F(CatalogueTest, ReversedDateRangeStopsTheSearch) {
     window->DTPicker2->setDate(QDate(2026, 12, 5));
     window->cmdSch_Click();
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text, app::MsgText(311));
+    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(311));
     EXPECT_EQ(dialogs.messages[0].title, window->windowTitle());
     EXPECT_EQ(window->Result(), nullptr);
     EXPECT_EQ(window->SSTab1->currentIndex(), 0);
@@ -204,9 +205,9 @@ TEST_F(CatalogueTest, GridShowsTextCaptionsAndFillerEvenWithoutRows) {
     EXPECT_EQ(headers, (QStringList{"物品编码", "物品名称", "物品说明", "物品型号", "厂商名称",
                                     "安全库存", "存放位置", "录入日期", "filler"}));
     EXPECT_EQ(window->Captions().mid(0, 9), headers);
-    EXPECT_EQ(window->DataGrid1->columnWidth(0), app::Twips(700));
-    EXPECT_EQ(window->DataGrid1->columnWidth(7), app::Twips(1300));
-    EXPECT_EQ(window->DataGrid1->columnWidth(8), app::Twips(800));
+    EXPECT_EQ(window->DataGrid1->columnWidth(0), ui::Twips(700));
+    EXPECT_EQ(window->DataGrid1->columnWidth(7), ui::Twips(1300));
+    EXPECT_EQ(window->DataGrid1->columnWidth(8), ui::Twips(800));
     EXPECT_EQ(window->lblResult->text(), QStringLiteral("找到　0 条记录."));
 }
 
@@ -214,7 +215,7 @@ TEST_F(CatalogueTest, PickFromTheStockOutWindowFillsItsPartBoxAndCloses) {
     FakeStockOutWindow stockOut;
     stockOut.show();
     stockOut.other->setFocus();
-    app::state().pickCaller = 2;
+    core::state().pickCaller = 2;
     auto owned = open();
     QPointer<FrmSchInfoINa> window(owned.release());
     window->setAttribute(Qt::WA_DeleteOnClose);
@@ -225,8 +226,8 @@ TEST_F(CatalogueTest, PickFromTheStockOutWindowFillsItsPartBoxAndCloses) {
 
     EXPECT_EQ(stockOut.Combo1->currentText(), QStringLiteral("C300"));
     EXPECT_EQ(stockOut.focusWidget(), stockOut.Combo1);
-    EXPECT_EQ(app::state().pickedPartNo, QStringLiteral("C300"));
-    EXPECT_EQ(app::state().pickCaller, 0);
+    EXPECT_EQ(core::state().pickedPartNo, QStringLiteral("C300"));
+    EXPECT_EQ(core::state().pickCaller, 0);
     EXPECT_TRUE(window.isNull()) << "the catalogue closes itself";
 }
 
@@ -236,12 +237,12 @@ TEST_F(CatalogueTest, DoubleClickHandsNothingOverForGuestsOrWithoutACaller) {
     for (const auto& [role, caller] : {std::pair<short, short>{4, 2}, {1, 0}}) {
         SCOPED_TRACE(role);
         actAs(QStringLiteral("clerk1"), role);
-        app::state().pickCaller = caller;
+        core::state().pickCaller = caller;
         auto window = open();
         window->cmdSch_Click();
         doubleClickPart(*window, QStringLiteral("XA12"));
         EXPECT_TRUE(stockOut.Combo1->currentText().isEmpty());
-        EXPECT_EQ(app::state().pickCaller, caller);
+        EXPECT_EQ(core::state().pickCaller, caller);
         EXPECT_TRUE(window->isVisible());
     }
 }

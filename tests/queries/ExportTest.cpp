@@ -1,10 +1,10 @@
 #include "QueryFixture.h"
 
-#include "app/AppState.h"
-#include "app/Startup.h"
+#include "core/AppState.h"
 #include "queries/ExportToExcel.h"
 #include "queries/FrmPtSchListMH.h"
 #include "queries/FrmSchInfoINa.h"
+#include "shell/Startup.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -117,7 +117,7 @@ TEST_F(ExportTest, NothingHappensBeforeASearch) {
 }
 
 TEST_F(ExportTest, FailuresShowTheirDescriptionWithTheStopIcon) {
-    const data::Recordset rows = app::db().query(
+    const data::Recordset rows = core::db().query(
         data::Statement(QStringLiteral("select part_no, part_name from tb_part order by part_no")));
     const QStringList captions{QStringLiteral("物品编码"), QStringLiteral("物品名称")};
 
@@ -125,7 +125,7 @@ TEST_F(ExportTest, FailuresShowTheirDescriptionWithTheStopIcon) {
     launches.succeed = false;
     EXPECT_FALSE(queries::ExportToExcel(nullptr, rows, captions, QStringLiteral("schResult")));
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].icon, app::MsgIcon::Critical);
+    EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Critical);
     EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("schResult.xlsx")));
 
     // No folder can be made in the temporary folder: here it is a plain file.
@@ -138,7 +138,7 @@ TEST_F(ExportTest, FailuresShowTheirDescriptionWithTheStopIcon) {
     qputenv("TMPDIR", QFile::encodeName(blocker.fileName()));
     EXPECT_FALSE(queries::ExportToExcel(nullptr, rows, captions, QStringLiteral("schResult")));
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].icon, app::MsgIcon::Critical);
+    EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Critical);
     EXPECT_FALSE(dialogs.messages[0].text.isEmpty());
     EXPECT_TRUE(launches.opened.isEmpty());
 }
@@ -148,7 +148,7 @@ TEST_F(ExportTest, LongExportShowsProgressLetsEventsRunAndCanBeCancelled) {
         "insert into tb_part(part_no,part_name,safety_num,indate,filler) "
         "select concat('P',lpad(seq,6,'0')), '批量物品', seq mod 7, '2026-11-01 08:00:00', 'admin' "
         "from seq_1_to_12000"));
-    const data::Recordset rows = app::db().query(data::Statement(
+    const data::Recordset rows = core::db().query(data::Statement(
         QStringLiteral("select part_no, part_name, safety_num, indate from tb_part")));
     const QStringList captions{"a", "b", "c", "d"};
 

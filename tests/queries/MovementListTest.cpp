@@ -1,11 +1,13 @@
 #include "QueryFixture.h"
+#include "core/Titles.h"
+#include "ui/Widgets.h"
 
-#include "app/AppState.h"
-#include "app/MdiFrmMain.h"
-#include "app/Startup.h"
+#include "core/AppState.h"
 #include "queries/CaptionArrays.h"
 #include "queries/FrmPtSchListMH.h"
 #include "queries/RecordsetModel.h"
+#include "shell/MdiFrmMain.h"
+#include "shell/Startup.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -159,7 +161,7 @@ TEST_F(MovementListTest, LastSqlKeepsTheStatementWithItsValuesAndRunsAgainAlike)
         << last.sql().toStdString();
     EXPECT_EQ(last.params(),
               (QVariantList{QStringLiteral("%A1%"), QDate(2026, 12, 1), QDate(2026, 12, 6)}));
-    const data::Recordset again = app::db().query(last);
+    const data::Recordset again = core::db().query(last);
     ASSERT_EQ(again.recordCount(), 1);
     EXPECT_EQ(again.displayText(0, again.columnIndex(QStringLiteral("ref_no"))),
               QStringLiteral("CK1"));
@@ -187,10 +189,10 @@ TEST_F(MovementListTest, InputChecksRunInOrderAndCleanWhatPasses) {
         dialogs.clear();
         window->cmdSch_Click();
         ASSERT_EQ(dialogs.messages.size(), 1) << id;
-        EXPECT_EQ(dialogs.messages[0].text, app::MsgText(id));
-        EXPECT_EQ(dialogs.messages[0].icon, app::MsgIcon::Exclamation);
+        EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(id));
+        EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Exclamation);
         EXPECT_EQ(dialogs.messages[0].title,
-                  id == 311 ? window->windowTitle() : QString::fromLatin1(app::kClientTitle));
+                  id == 311 ? window->windowTitle() : QString::fromLatin1(core::kClientTitle));
         EXPECT_EQ(window->ResultTab, 0) << "a failed check runs no search";
         EXPECT_EQ(window->Result(), nullptr);
         fix();
@@ -262,7 +264,7 @@ TEST_F(MovementListTest, SchModePreselectsTheOptionAndTheReasonColumnFollowsIt) 
     const int reason = 10;
     for (int mode : {0, 1, 2, 3, 7}) {
         SCOPED_TRACE(mode);
-        app::state().schMode = static_cast<short>(mode);
+        core::state().schMode = static_cast<short>(mode);
         auto window = open();
         const int expected = mode <= 3 ? mode : 4;
         EXPECT_EQ(window->ChosenOption(), expected);
@@ -273,7 +275,7 @@ TEST_F(MovementListTest, SchModePreselectsTheOptionAndTheReasonColumnFollowsIt) 
             EXPECT_TRUE(window->DataGrid1->isColumnHidden(hidden));
     }
 
-    app::state().schMode = 0;
+    core::state().schMode = 0;
     auto window = open();
     window->cmdSch_Click();
     EXPECT_TRUE(window->DataGrid1->isColumnHidden(reason));
@@ -298,9 +300,9 @@ TEST_F(MovementListTest, GridTakesCaptionsWidthsAndCentringFromTheDeclaration) {
                   int(Qt::AlignCenter));
     }
     EXPECT_EQ(queries::ColumnCaptions().mid(11, 3), (QStringList{"安全库存", "产品型号", "厂家"}));
-    EXPECT_EQ(window->DataGrid1->columnWidth(3), app::Twips(800));
-    EXPECT_EQ(window->DataGrid1->columnWidth(8), app::Twips(1200));
-    EXPECT_EQ(window->DataGrid1->verticalHeader()->defaultSectionSize(), app::Twips(300));
+    EXPECT_EQ(window->DataGrid1->columnWidth(3), ui::Twips(800));
+    EXPECT_EQ(window->DataGrid1->columnWidth(8), ui::Twips(1200));
+    EXPECT_EQ(window->DataGrid1->verticalHeader()->defaultSectionSize(), ui::Twips(300));
     // Action word, balance flag and date as the statement and the grid render them.
     EXPECT_EQ(model->index(1, 2).data().toString(), QStringLiteral("调整"));
     EXPECT_EQ(model->index(1, 5).data().toString(), QStringLiteral("是"));
@@ -375,8 +377,8 @@ TEST_F(MovementListTest, PartNumberBoxListsByPrefixAndRejectsUnknownLongNumbers)
     window->Combo1->setEditText(QStringLiteral("ZZZZZZ"));
     QTest::keyClick(window->Combo1, Qt::Key_Return);
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text, app::MsgText(296));
-    EXPECT_EQ(dialogs.messages[0].icon, app::MsgIcon::Critical);
+    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(296));
+    EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Critical);
 
     // An exact number is accepted silently.
     dialogs.clear();
@@ -399,7 +401,7 @@ TEST_F(MovementListTest, DatabaseErrorIsShownAndThePreviousResultStays) {
     window->cmdSch_Click();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("KorvaneV5.0"));
-    EXPECT_EQ(dialogs.messages[0].icon, app::MsgIcon::Critical);
+    EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Critical);
     EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("tb_store")))
         << dialogs.messages[0].text.toStdString();
     EXPECT_EQ(window->DataGrid1->model()->rowCount(), 7);
@@ -421,8 +423,8 @@ TEST_F(MovementListTest, GuestCanSearchAndSortButNotExport) {
 }
 
 TEST_F(MovementListTest, OpensFromTheListCommandsThroughTheWindowCatalogue) {
-    app::state().schMode = 2;
-    QWidget* opened = app::OpenChildWindow(QStringLiteral("FrmPtSchListMH"));
+    core::state().schMode = 2;
+    QWidget* opened = ui::openWorkWindow(QStringLiteral("FrmPtSchListMH"));
     auto* window = qobject_cast<FrmPtSchListMH*>(opened);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->ChosenOption(), 2);
@@ -432,15 +434,15 @@ TEST_F(MovementListTest, OpensFromTheListCommandsThroughTheWindowCatalogue) {
     EXPECT_EQ(window->SSTab1->tabText(1), QStringLiteral("查询结果"));
 
     // Another list command only brings the open window forward; its option stays.
-    app::state().schMode = 0;
-    EXPECT_EQ(app::OpenChildWindow(QStringLiteral("FrmPtSchListMH")), opened);
+    core::state().schMode = 0;
+    EXPECT_EQ(ui::openWorkWindow(QStringLiteral("FrmPtSchListMH")), opened);
     EXPECT_EQ(window->ChosenOption(), 2);
     QPointer<QWidget> guard(window);
     window->cmdCancel_Click();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull());
-    EXPECT_EQ(app::FindChildWindow(QStringLiteral("FrmPtSchListMH")), nullptr);
-    app::MainWindow()->close();
+    EXPECT_EQ(ui::findWorkWindow(QStringLiteral("FrmPtSchListMH")), nullptr);
+    shell::MainWindow()->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -1,6 +1,6 @@
 #include "QueryFixture.h"
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "data/Recordset.h"
 #include "queries/CaptionArrays.h"
 #include "queries/RecordsetModel.h"
@@ -104,8 +104,8 @@ void QueryTest::SetUp() {
 }
 
 void QueryTest::TearDown() {
-    app::state().schMode = 0;
-    app::state().pickCaller = 0;
+    core::state().schMode = 0;
+    core::state().pickCaller = 0;
     DbTest::TearDown();
 }
 

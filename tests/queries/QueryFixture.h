@@ -2,10 +2,11 @@
 
 #include "TestSupport.h"
 
-#include "app/ChildWindows.h"
-#include "app/SharedRoutines.h"
-#include "app/Texts.h"
+#include "core/SharedRoutines.h"
+#include "queries/QueriesWindows.h"
 #include "queries/QueryForm.h"
+#include "ui/Texts.h"
+#include "ui/WorkWindows.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -26,7 +27,7 @@ void loadFixture();
 
 // Builds and loads a query window by name, shown off-screen as the main window would show it.
 template <typename Window> std::unique_ptr<Window> openWindow(const char* name) {
-    QWidget* created = app::windows::CreateQueriesWindow(QString::fromLatin1(name));
+    QWidget* created = queries::createWindow(QString::fromLatin1(name));
     auto* window = dynamic_cast<Window*>(created);
     if (!window) {
         delete created;

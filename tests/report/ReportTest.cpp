@@ -1,10 +1,10 @@
 #include "TestSupport.h"
 
-#include "app/AppState.h"
-#include "app/DrWarning.h"
+#include "core/AppState.h"
 #include "data/Connection.h"
 #include "report/Report.h"
 #include "report/ReportPreview.h"
+#include "shell/DrWarning.h"
 
 #include <QImage>
 #include <QPrinter>
@@ -57,7 +57,7 @@ protected:
 
 TEST_F(ReportTest, WarningListShowsExactlyTheCurrentRowsBelowSafety) {
     loadStockAroundSafety();
-    app::DrWarning list;
+    shell::DrWarning list;
     list.DataReport_Initialize();
     EXPECT_TRUE(list.missingColumns().isEmpty()) << list.missingColumns().join(u',').toStdString();
     ASSERT_TRUE(list.savePdf(pdfPath(QStringLiteral("warning.pdf"))));
@@ -92,8 +92,8 @@ TEST_F(ReportTest, EmptyWarningListStillPrintsItsHeadingsInEachLanguage) {
           QStringLiteral("物品名称"), QStringLiteral("结存"), QStringLiteral("安全设置")}},
     };
     for (const Case& c : cases) {
-        app::state().langIndex = c.langIndex;
-        app::DrWarning list;
+        core::state().langIndex = c.langIndex;
+        shell::DrWarning list;
         list.DataReport_Initialize();
         EXPECT_EQ(list.caption(), QString::fromUtf8(c.caption));
         EXPECT_EQ(list.dataSource().recordCount(), 0);
@@ -135,7 +135,7 @@ public:
 TEST_F(ReportTest, RowsRunInOrderAcrossPagesUnderRepeatedHeadings) {
     NumberedReport report;
     report.open(
-        app::db(),
+        core::db(),
         data::Statement::of(
             QStringLiteral("select seq as n, concat('第', seq, '行') as name from seq_1_to_100 "
                            "where seq<=? order by seq"),
@@ -177,8 +177,8 @@ TEST_F(ReportTest, RowsRunInOrderAcrossPagesUnderRepeatedHeadings) {
 
 TEST_F(ReportTest, PageBreaksAndAnUnwritableFile) {
     NumberedReport report;
-    report.open(app::db(), data::Statement(QStringLiteral(
-                               "select seq as n, concat('行', seq) as name from seq_1_to_3")));
+    report.open(core::db(), data::Statement(QStringLiteral(
+                                "select seq as n, concat('行', seq) as name from seq_1_to_3")));
     report.bindField(QStringLiteral("t1"), QStringLiteral("name"));
     EXPECT_EQ(report.pageCount(), 1);
     report.section(QStringLiteral("Sec5"))->setPageBreak(report::PageBreak::Before);
@@ -207,7 +207,7 @@ TEST_F(ReportTest, ChineseReadsBackFromThePdfCharacterForCharacter) {
         .addLabel(QStringLiteral("lblHead"), QRectF(0, 0, 180, 8), line);
     report.addSection(QStringLiteral("Sec3"), report::SectionKind::Detail, 8)
         .addField(QStringLiteral("t0"), QRectF(0, 0, 180, 8), QStringLiteral("name"), {10, true});
-    report.open(app::db(), data::Statement::of(QStringLiteral("select ? as name"), line));
+    report.open(core::db(), data::Statement::of(QStringLiteral("select ? as name"), line));
     const QString path = pdfPath(QStringLiteral("chinese.pdf"));
     ASSERT_TRUE(report.savePdf(path));
     const QStringList lines = pdfText(path).split(u'\n', Qt::SkipEmptyParts);
@@ -218,12 +218,12 @@ TEST_F(ReportTest, ChineseReadsBackFromThePdfCharacterForCharacter) {
 
 TEST_F(ReportTest, PreviewShowsPagesAndSavesWithoutItsButtons) {
     loadStockAroundSafety();
-    QWidget* shown = app::ShowDrWarning(nullptr);
+    QWidget* shown = shell::ShowDrWarning(nullptr);
     auto* preview = qobject_cast<report::ReportPreview*>(shown);
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview->objectName(), QStringLiteral("DrWarning"));
     EXPECT_EQ(preview->windowTitle(), QStringLiteral("低于安全库存设置清单"));
-    EXPECT_EQ(app::ShowDrWarning(nullptr), shown) << "one preview at a time";
+    EXPECT_EQ(shell::ShowDrWarning(nullptr), shown) << "one preview at a time";
 
     const QImage page = preview->pageImage(0, 1.0);
     EXPECT_GT(page.width(), 700);
@@ -245,8 +245,8 @@ TEST_F(ReportTest, PreviewShowsPagesAndSavesWithoutItsButtons) {
         pdfText(pdfPath(QStringLiteral("from-preview.pdf"))).contains(QStringLiteral("P-NOW-LOW")));
     delete preview;
 
-    app::state().langIndex = 1;
-    auto* english = qobject_cast<report::ReportPreview*>(app::ShowDrWarning(nullptr));
+    core::state().langIndex = 1;
+    auto* english = qobject_cast<report::ReportPreview*>(shell::ShowDrWarning(nullptr));
     ASSERT_NE(english, nullptr) << "a closed preview is created anew";
     EXPECT_EQ(english->windowTitle(), QStringLiteral("Report of Less Than Safety Store."));
     EXPECT_EQ(english->cmdPrint->text(), QStringLiteral("&Print"))
@@ -256,9 +256,9 @@ TEST_F(ReportTest, PreviewShowsPagesAndSavesWithoutItsButtons) {
 
 TEST_F(ReportTest, UnreadableListIsReportedAndNoPreviewOpens) {
     adminSql(QStringLiteral("DROP TABLE tb_part"));
-    EXPECT_EQ(app::ShowDrWarning(nullptr), nullptr);
+    EXPECT_EQ(shell::ShowDrWarning(nullptr), nullptr);
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].icon, app::MsgIcon::Critical);
+    EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Critical);
     EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("tb_part")));
 }
 

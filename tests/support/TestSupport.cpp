@@ -1,9 +1,9 @@
 #include "TestSupport.h"
 
-#include "app/AppState.h"
-#include "app/IniFile.h"
-#include "app/Startup.h"
+#include "core/AppState.h"
+#include "core/IniFile.h"
 #include "data/Connection.h"
+#include "shell/Startup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -105,16 +105,16 @@ void closeAllWindows() {
 
 // ---------------------------------------------------------------- DialogRecorder
 
-app::MsgResult DialogRecorder::message(QWidget*, const app::MessageRequest& request) {
+ui::MsgResult DialogRecorder::message(QWidget*, const ui::MessageRequest& request) {
     messages << request;
     if (m_answers.empty())
         return request.defaultButton;
-    const app::MsgResult result = m_answers.front();
+    const ui::MsgResult result = m_answers.front();
     m_answers.pop_front();
     return result;
 }
 
-std::optional<QString> DialogRecorder::input(QWidget*, const app::InputRequest& request) {
+std::optional<QString> DialogRecorder::input(QWidget*, const ui::InputRequest& request) {
     inputs << request;
     if (m_inputs.empty())
         return std::nullopt;
@@ -137,16 +137,16 @@ QStringList DialogRecorder::texts() const {
 
 void DbTest::SetUp() {
     resetDatabase();
-    app::setDialogs(&dialogs);
-    app::setLauncher(&launches);
-    clock = std::make_unique<app::FixedClock>(QDateTime(QDate(2026, 12, 12), QTime(9, 30)));
-    app::setClock(clock.get());
+    ui::setDialogs(&dialogs);
+    ui::setLauncher(&launches);
+    clock = std::make_unique<core::FixedClock>(QDateTime(QDate(2026, 12, 12), QTime(9, 30)));
+    core::setClock(clock.get());
     ASSERT_TRUE(appFolder.isValid());
-    app::setApplicationFolder(appFolder.path());
+    core::setApplicationFolder(appFolder.path());
     writeConfig(appFolder.path());
 
-    app::AppState& s = app::state();
-    s = app::AppState();
+    core::AppState& s = core::state();
+    s = core::AppState();
     s.configPath = appFolder.path() + QStringLiteral("/Config.ini");
     s.conn = std::make_unique<data::Connection>();
     s.conn->open(connectionString());
@@ -157,16 +157,16 @@ void DbTest::SetUp() {
 }
 
 void DbTest::TearDown() {
-    app::state().conn.reset();
-    app::setDialogs(nullptr);
-    app::setLauncher(nullptr);
-    app::setClock(nullptr);
-    app::setApplicationFolder(QString());
-    app::ReleaseInstanceLock();
+    core::state().conn.reset();
+    ui::setDialogs(nullptr);
+    ui::setLauncher(nullptr);
+    core::setClock(nullptr);
+    core::setApplicationFolder(QString());
+    shell::ReleaseInstanceLock();
 }
 
 void DbTest::actAs(const QString& userId, short role) {
-    app::AppState& s = app::state();
+    core::AppState& s = core::state();
     s.curUserId = userId;
     s.curUserName = userId;
     s.curRole = role;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/Clock.h"
-#include "app/Dialogs.h"
-#include "app/Launcher.h"
+#include "core/Clock.h"
+#include "ui/Dialogs.h"
+#include "ui/Launcher.h"
 
 #include <QList>
 #include <QString>
@@ -27,16 +27,16 @@ void loadDemoData();
 
 // Keeps every message and input box shown and answers from a script (default: the default
 // button, or cancel for input boxes).
-class DialogRecorder final : public app::Dialogs {
+class DialogRecorder final : public ui::Dialogs {
 public:
-    app::MsgResult message(QWidget* parent, const app::MessageRequest& request) override;
-    std::optional<QString> input(QWidget* parent, const app::InputRequest& request) override;
+    ui::MsgResult message(QWidget* parent, const ui::MessageRequest& request) override;
+    std::optional<QString> input(QWidget* parent, const ui::InputRequest& request) override;
 
-    void answer(app::MsgResult result) { m_answers.push_back(result); }
+    void answer(ui::MsgResult result) { m_answers.push_back(result); }
     void answerInput(std::optional<QString> text) { m_inputs.push_back(std::move(text)); }
 
-    QList<app::MessageRequest> messages;
-    QList<app::InputRequest> inputs;
+    QList<ui::MessageRequest> messages;
+    QList<ui::InputRequest> inputs;
     QStringList texts() const;
     void clear() {
         messages.clear();
@@ -44,11 +44,11 @@ public:
     }
 
 private:
-    std::deque<app::MsgResult> m_answers;
+    std::deque<ui::MsgResult> m_answers;
     std::deque<std::optional<QString>> m_inputs;
 };
 
-class LaunchRecorder final : public app::Launcher {
+class LaunchRecorder final : public ui::Launcher {
 public:
     bool open(const QString& fileOrUrl) override {
         opened << fileOrUrl;
@@ -70,7 +70,7 @@ protected:
 
     DialogRecorder dialogs;
     LaunchRecorder launches;
-    std::unique_ptr<app::FixedClock> clock;
+    std::unique_ptr<core::FixedClock> clock;
     QTemporaryDir appFolder;
 };
 

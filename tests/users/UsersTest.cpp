@@ -1,12 +1,13 @@
 #include "TestSupport.h"
+#include "ui/Widgets.h"
 
-#include "app/AppState.h"
-#include "app/ChildWindows.h"
-#include "app/MdiFrmMain.h"
+#include "core/AppState.h"
+#include "shell/MdiFrmMain.h"
+#include "ui/WorkWindows.h"
 
-#include "app/Passwords.h"
-#include "app/SharedRoutines.h"
-#include "app/Texts.h"
+#include "core/Passwords.h"
+#include "core/SharedRoutines.h"
+#include "ui/Texts.h"
 #include "users/FrmChgPwd.h"
 #include "users/FrmUserRight.h"
 #include "users/TimeLimit.h"
@@ -47,7 +48,7 @@ protected:
 
     template <typename Window> Window* open(const char* name) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return qobject_cast<Window*>(app::OpenChildWindow(QString::fromLatin1(name)));
+        return qobject_cast<Window*>(ui::openWorkWindow(QString::fromLatin1(name)));
     }
 
     static QStringList listedIds(const users::FrmUserRight* window) {
@@ -104,8 +105,8 @@ TEST_F(UsersTest, ManagerSeesAndGrantsOnlyRolesBelowHis) {
         rights->List2->setCurrentRow(refused);
         rights->cmdSave->click();
         ASSERT_EQ(dialogs.messages.size(), 1);
-        EXPECT_EQ(dialogs.messages[0].text, app::MsgText(301));
-        EXPECT_EQ(dialogs.messages[0].icon, app::MsgIcon::Exclamation);
+        EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(301));
+        EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Exclamation);
         EXPECT_EQ(roleAndStatus(QStringLiteral("liqiang")), QStringLiteral("3 Y"));
     }
 
@@ -114,7 +115,7 @@ TEST_F(UsersTest, ManagerSeesAndGrantsOnlyRolesBelowHis) {
     rights->cmdSave->click();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("用户级别设置成功！"));
-    EXPECT_EQ(dialogs.messages[0].text, app::MsgText(292));
+    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(292));
     EXPECT_EQ(roleAndStatus(QStringLiteral("liqiang")), QStringLiteral("4 Y"));
 
     // Promoted elsewhere after the list was filled: out of the Manager's reach.
@@ -125,7 +126,7 @@ TEST_F(UsersTest, ManagerSeesAndGrantsOnlyRolesBelowHis) {
     rights->cmdSave->click();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("error！"));
-    EXPECT_EQ(dialogs.messages[0].icon, app::MsgIcon::Critical);
+    EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Critical);
     EXPECT_EQ(roleAndStatus(QStringLiteral("zhaomin")), QStringLiteral("2 Y"));
 }
 
@@ -165,7 +166,7 @@ TEST_F(UsersTest, AdminDeletesAndAFailedDeleteIsReportedNotPraised) {
     rights->cmdDel->click();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("用户仍被引用，不能删除")));
-    EXPECT_EQ(dialogs.messages[0].icon, app::MsgIcon::Critical);
+    EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Critical);
     EXPECT_EQ(roleAndStatus(QStringLiteral("zhaomin")), QStringLiteral("4 Y"));
 
     adminSql(QStringLiteral("DROP TRIGGER keep_users"));
@@ -181,13 +182,13 @@ TEST_F(UsersTest, AdminDeletesAndAFailedDeleteIsReportedNotPraised) {
 
 TEST_F(UsersTest, OnlyAdminsAndManagersReachTheRightsWindow) {
     actAs(QStringLiteral("liqiang"), 3);
-    EXPECT_EQ(app::OpenChildWindow(QStringLiteral("FrmUserRight")), nullptr);
+    EXPECT_EQ(ui::openWorkWindow(QStringLiteral("FrmUserRight")), nullptr);
     actAs(QStringLiteral("admin"), 1);
     auto* rights = open<users::FrmUserRight>("FrmUserRight");
     ASSERT_NE(rights, nullptr);
     auto* frame = qobject_cast<QMdiSubWindow*>(rights->parentWidget());
     ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame->pos(), QPoint(app::Twips(1000), app::Twips(600))) << "placed as it loaded";
+    EXPECT_EQ(frame->pos(), QPoint(ui::Twips(1000), ui::Twips(600))) << "placed as it loaded";
 }
 
 TEST_F(UsersTest, InputChecksRunInOrderWithTheirMessages) {
@@ -220,9 +221,9 @@ TEST_F(UsersTest, InputChecksRunInOrderWithTheirMessages) {
             dialogs.clear();
             form->cmdSave->click();
             ASSERT_EQ(dialogs.messages.size(), 1) << c.boxes.join(u'|').toStdString();
-            EXPECT_EQ(dialogs.messages[0].text, app::MsgText(expected))
+            EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(expected))
                 << c.boxes.join(u'|').toStdString();
-            EXPECT_EQ(dialogs.messages[0].icon, app::MsgIcon::Exclamation);
+            EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Exclamation);
             EXPECT_EQ(dialogs.messages[0].title, form->windowTitle());
             EXPECT_FALSE(form->isHidden()) << "the window stays open";
         }
@@ -282,15 +283,14 @@ TEST_F(UsersTest, ANewUserHasNoRoleAHashedPasswordAndAppearsInTheList) {
     auto* rights = open<users::FrmUserRight>("FrmUserRight");
     ASSERT_NE(rights, nullptr);
     rights->cmdadd->click();
-    auto* form =
-        qobject_cast<users::frmAddUser*>(app::FindChildWindow(QStringLiteral("frmAddUser")));
+    auto* form = qobject_cast<users::frmAddUser*>(ui::findWorkWindow(QStringLiteral("frmAddUser")));
     ASSERT_NE(form, nullptr);
     fill(form, {QStringLiteral(" sunli "), QStringLiteral(" 孙丽 "), QStringLiteral(" 新保管员 "),
                 QStringLiteral(" Secret1 "), QStringLiteral(" Secret1 ")});
     form->cmdSave->click();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("添加用户成功！"));
-    EXPECT_EQ(dialogs.messages[0].icon, app::MsgIcon::Information);
+    EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Information);
 
     EXPECT_EQ(
         adminSql(QStringLiteral(
@@ -299,18 +299,18 @@ TEST_F(UsersTest, ANewUserHasNoRoleAHashedPasswordAndAppearsInTheList) {
         QStringLiteral("孙丽|新保管员|Y|admin|NULL"));
     const QString stored =
         adminSql(QStringLiteral("SELECT pwd FROM tb_user WHERE user_id='sunli'"));
-    EXPECT_TRUE(app::IsPasswordHash(stored));
-    EXPECT_TRUE(app::PasswordMatches(stored, QStringLiteral("secret1")));
+    EXPECT_TRUE(core::IsPasswordHash(stored));
+    EXPECT_TRUE(core::PasswordMatches(stored, QStringLiteral("secret1")));
 
     for (int round = 0; round < 3; ++round) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::sendPostedEvents();
     }
-    EXPECT_EQ(app::FindChildWindow(QStringLiteral("frmAddUser")), nullptr);
-    EXPECT_EQ(app::MainWindow()->mdiArea()->subWindowList().size(), 1)
+    EXPECT_EQ(ui::findWorkWindow(QStringLiteral("frmAddUser")), nullptr);
+    EXPECT_EQ(shell::MainWindow()->mdiArea()->subWindowList().size(), 1)
         << "no empty frame left behind";
     auto* reopened =
-        qobject_cast<users::FrmUserRight*>(app::FindChildWindow(QStringLiteral("FrmUserRight")));
+        qobject_cast<users::FrmUserRight*>(ui::findWorkWindow(QStringLiteral("FrmUserRight")));
     ASSERT_NE(reopened, nullptr);
     EXPECT_TRUE(listedIds(reopened).contains(QStringLiteral("sunli")));
 }
@@ -320,7 +320,7 @@ TEST_F(UsersTest, ChangingAUserNeedsThePasswordTypedAgainAndStoresItsHash) {
     ASSERT_NE(rights, nullptr);
     selectUser(rights, QStringLiteral("gone"));
     rights->cmdUpd->click();
-    auto* form = qobject_cast<users::FrmChgPwd*>(app::FindChildWindow(QStringLiteral("FrmChgPwd")));
+    auto* form = qobject_cast<users::FrmChgPwd*>(ui::findWorkWindow(QStringLiteral("FrmChgPwd")));
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->txtLoginId->text(), QStringLiteral("gone"));
     EXPECT_EQ(form->txtUserName->text(), QStringLiteral("已停用"));
@@ -330,7 +330,7 @@ TEST_F(UsersTest, ChangingAUserNeedsThePasswordTypedAgainAndStoresItsHash) {
 
     form->cmdSave->click();
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text, app::MsgText(304));
+    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(304));
 
     dialogs.clear();
     form->txtLoginId->setText(QStringLiteral("back"));
@@ -344,16 +344,16 @@ TEST_F(UsersTest, ChangingAUserNeedsThePasswordTypedAgainAndStoresItsHash) {
                   "SELECT concat(user_name,'|',status) FROM tb_user WHERE user_id='back'")),
               QStringLiteral("回来了|Y"))
         << "renamed and active again";
-    EXPECT_TRUE(app::PasswordMatches(
+    EXPECT_TRUE(core::PasswordMatches(
         adminSql(QStringLiteral("SELECT pwd FROM tb_user WHERE user_id='back'")),
         QStringLiteral("new-pass")));
-    EXPECT_EQ(app::state().curUserId, QStringLiteral("admin"));
+    EXPECT_EQ(core::state().curUserId, QStringLiteral("admin"));
 }
 
 TEST_F(UsersTest, EverybodyButAnAdminEditsHimselfAndADuplicateIdIsRefused) {
     actAs(QStringLiteral("liqiang"), 3);
-    app::state().pwdFormMode = true; // left over from an Admin's session
-    app::state().pwdUserId = QStringLiteral("admin");
+    core::state().pwdFormMode = true; // left over from an Admin's session
+    core::state().pwdUserId = QStringLiteral("admin");
     auto* form = open<users::FrmChgPwd>("FrmChgPwd");
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->txtLoginId->text(), QStringLiteral("liqiang"));
@@ -362,7 +362,7 @@ TEST_F(UsersTest, EverybodyButAnAdminEditsHimselfAndADuplicateIdIsRefused) {
                 QStringLiteral("abc")});
     form->cmdSave->click();
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].icon, app::MsgIcon::Critical);
+    EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Critical);
     EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("Duplicate")))
         << dialogs.messages[0].text.toStdString();
     EXPECT_FALSE(form->isHidden()) << "the window stays open";
@@ -373,7 +373,7 @@ TEST_F(UsersTest, EverybodyButAnAdminEditsHimselfAndADuplicateIdIsRefused) {
     form->cmdSave->click();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("密码修改成功！"));
-    EXPECT_EQ(app::state().curUserId, QStringLiteral("liqiang2"));
+    EXPECT_EQ(core::state().curUserId, QStringLiteral("liqiang2"));
 }
 
 TEST_F(UsersTest, TimeLimitTakesZeroToThirtyThousandDays) {
@@ -392,22 +392,22 @@ TEST_F(UsersTest, TimeLimitTakesZeroToThirtyThousandDays) {
         {QStringLiteral("abc"), "", 13},
         {std::nullopt, "", 13},
     };
-    app::MdiFrmMain* main = app::MainWindow();
+    shell::MdiFrmMain* main = shell::MainWindow();
     for (const Case& c : cases) {
         dialogs.clear();
-        const short before = app::state().chgErrDays;
+        const short before = core::state().chgErrDays;
         dialogs.answerInput(c.answer);
         main->mnuRgTime->trigger();
         ASSERT_EQ(dialogs.inputs.size(), 1);
         EXPECT_EQ(dialogs.inputs[0].prompt,
-                  app::MsgText(474) + QLatin1Char('\n') + app::MsgText(475));
+                  ui::MsgText(474) + QLatin1Char('\n') + ui::MsgText(475));
         EXPECT_EQ(dialogs.inputs[0].defaultText, QString::number(before));
         const QString label = c.answer.value_or(QStringLiteral("(cancel)"));
         EXPECT_EQ(
             adminSql(QStringLiteral("SELECT chgErrDays FROM tb_role WHERE role_id=3")).toInt(),
             c.stored)
             << label.toStdString();
-        EXPECT_EQ(app::state().chgErrDays, c.stored) << label.toStdString();
+        EXPECT_EQ(core::state().chgErrDays, c.stored) << label.toStdString();
         if (!c.message) {
             ASSERT_EQ(dialogs.messages.size(), 1) << label.toStdString();
             EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("改错时限修改成功！"));
@@ -416,7 +416,7 @@ TEST_F(UsersTest, TimeLimitTakesZeroToThirtyThousandDays) {
         } else {
             ASSERT_EQ(dialogs.messages.size(), 1) << label.toStdString();
             EXPECT_EQ(dialogs.messages[0].text, QString::fromUtf8(c.message));
-            EXPECT_EQ(dialogs.messages[0].icon, app::MsgIcon::Critical);
+            EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Critical);
         }
     }
 }
@@ -428,8 +428,8 @@ TEST_F(UsersTest, AFailedTimeLimitUpdateIsReportedAndNothingChanges) {
     users::ChangeTimeLimit(nullptr);
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("时限已锁定")));
-    EXPECT_EQ(dialogs.messages[0].icon, app::MsgIcon::Critical);
-    EXPECT_EQ(app::state().chgErrDays, 3);
+    EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Critical);
+    EXPECT_EQ(core::state().chgErrDays, 3);
 
     // A Normal user never gets the question.
     dialogs.clear();

@@ -1,0 +1,628 @@
+#include "shell/MdiFrmMain.h"
+#include "core/Titles.h"
+
+#include "core/AppState.h"
+#include "core/Clock.h"
+#include "core/IniFile.h"
+#include "core/SafetyStock.h"
+#include "core/SharedRoutines.h"
+#include "data/DbError.h"
+#include "shell/DrWarning.h"
+#include "shell/Startup.h"
+#include "shell/WorkWindowFrame.h"
+#include "shell/frmLogin.h"
+#include "ui/Dialogs.h"
+#include "ui/Launcher.h"
+#include "ui/Texts.h"
+#include "ui/WorkWindows.h"
+#include "users/TimeLimit.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+
+#include <vector>
+
+// The pictures are compiled into the static library; nothing else would pull them in.
+static void InitToolbarPictures() {
+    Q_INIT_RESOURCE(resources);
+}
+
+namespace shell {
+
+namespace {
+
+QPointer<MdiFrmMain> mainWindow;
+
+constexpr int kImageAdd = 1;
+constexpr int kImageFind = 3;
+// The alert rests on 62 while something is below safety stock, so 62 is the lit picture.
+constexpr int kImageWarningDim = 61;
+constexpr int kImageWarningLit = 62;
+
+// The text of a message row, or nothing when the row is missing (status-bar labels).
+QString MsgTextOrEmpty(int id) {
+    try {
+        return ui::MsgText(id);
+    } catch (const data::DbError&) {
+        return {};
+    }
+}
+
+QAction* addItem(QMenu* menu, const char* name, const QString& caption, bool visible = true) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setVisible(visible);
+    return action;
+}
+
+QAction* addSeparator(QMenu* menu, const char* name, bool visible = true) {
+    QAction* action = menu->addSeparator();
+    action->setObjectName(QString::fromLatin1(name));
+    action->setVisible(visible);
+    return action;
+}
+
+QMenu* addMenu(QMenuBar* bar, QWidget* owner, const char* name, const QString& caption) {
+    auto* menu = new QMenu(caption, owner);
+    menu->setObjectName(QString::fromLatin1(name));
+    menu->menuAction()->setObjectName(QString::fromLatin1(name));
+    bar->addMenu(menu);
+    return menu;
+}
+
+// The online help address is a workstation setting; only web addresses are opened.
+QString OnlineHelpAddress() {
+    const QString configured =
+        core::ReadIniValue(QStringLiteral("HelpInfo"), QStringLiteral("onlineHelp"),
+                           core::state().configPath)
+            .trimmed();
+    const QUrl url(configured, QUrl::StrictMode);
+    if (url.isValid() &&
+        (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")) &&
+        !url.host().isEmpty())
+        return configured;
+    return QString::fromLatin1(core::kVendorAddress);
+}
+
+} // namespace
+
+double TimerReading() {
+    return core::clock().now().time().msecsSinceStartOfDay() / 1000.0;
+}
+
+// ---------------------------------------------------------------------------------- creation
+
+MdiFrmMain::MdiFrmMain(QWidget* parent)
+    : QMainWindow(parent) {
+    setObjectName(QStringLiteral("MdiFrmMain"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_mdiArea = new QMdiArea(this);
+    m_mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    setCentralWidget(m_mdiArea);
+
+    BuildMenus();
+    BuildToolbar();
+    // Work windows show their frame's icon.
+    setWindowIcon(QIcon(QStringLiteral(":/toolbar/app.png")));
+    BuildStatusBar();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(100);
+    connect(Timer1, &QTimer::timeout, this, &MdiFrmMain::Timer1_Timer);
+    // Present in the design without a handler.
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+
+    MnuTolbar(core::state().langIndex);
+    setWindowTitle(QString::fromLatin1(core::kClientTitle));
+    resize(1024, 720);
+}
+
+MdiFrmMain::~MdiFrmMain() = default;
+
+void MdiFrmMain::BuildMenus() {
+    QMenuBar* bar = menuBar();
+
+    QMenu* info = addMenu(bar, this, "mnuInfoMgr", QStringLiteral("物品资料"));
+    mnuInfoMgr = info->menuAction();
+    mnuInfoInput = addItem(info, "mnuInfoInput", QStringLiteral("录入"));
+    mnuInfoSchEditDel = addItem(info, "mnuInfoSchEditDel", QStringLiteral("查询"));
+    mnuBar001 = addSeparator(info, "mnuBar001", false);
+    mnuInfoEditDel = addItem(info, "mnuInfoEditDel", QStringLiteral("修改与删除"), false);
+
+    QMenu* stock = addMenu(bar, this, "SysManager", QStringLiteral("出入管理"));
+    SysManager = stock->menuAction();
+    mnuInData = addItem(stock, "mnuInData", QStringLiteral("入库管理"));
+    mnuInSch = addItem(stock, "mnuInSch", QStringLiteral("入库查询"));
+    mnubar002 = addSeparator(stock, "mnubar002", false);
+    mnuINEditDel = addItem(stock, "mnuINEditDel", QStringLiteral("修改与删除"), false);
+    mnuBar1000 = addSeparator(stock, "mnuBar1000");
+    mnuOutData = addItem(stock, "mnuOutData", QStringLiteral("出库管理"));
+    mnuOutSch = addItem(stock, "mnuOutSch", QStringLiteral("出库查询"));
+    mnubar004 = addSeparator(stock, "mnubar004", false);
+    mnuOutEditDel = addItem(stock, "mnuOutEditDel", QStringLiteral("修改与删除"), false);
+    mnuBar101 = addSeparator(stock, "mnuBar101");
+    mnuBackData = addItem(stock, "mnuBackData", QStringLiteral("退库管理"));
+    mnuBackSch = addItem(stock, "mnuBackSch", QStringLiteral("退库查询"));
+    mnubar003 = addSeparator(stock, "mnubar003", false);
+    mnuBackEditDel = addItem(stock, "mnuBackEditDel", QStringLiteral("修改与删除"), false);
+    mnuBar1001 = addSeparator(stock, "mnuBar1001");
+    mnuAdjustData = addItem(stock, "mnuAdjustData", QStringLiteral("调整"));
+    mnuAdjustSch = addItem(stock, "mnuAdjustSch", QStringLiteral("调整查询"));
+    mnubar005 = addSeparator(stock, "mnubar005", false);
+    mnuAdjustEditDel = addItem(stock, "mnuAdjustEditDel", QStringLiteral("修改与删除"), false);
+
+    QMenu* analysis = addMenu(bar, this, "MnuStkStat", QStringLiteral("物品分析"));
+    MnuStkStat = analysis->menuAction();
+    mnuStkStakLeft = addItem(analysis, "mnuStkStakLeft", QStringLiteral("结存查询"));
+    MnuStkStatnn = addItem(analysis, "MnuStkStatnn", QStringLiteral("汇总查询"));
+    mnubar0101 = addSeparator(analysis, "mnubar0101");
+    mnuMoneyTotalSch = addItem(analysis, "mnuMoneyTotalSch", QStringLiteral("金额汇总查询"));
+    mnuMoneyListSch = addItem(analysis, "mnuMoneyListSch", QStringLiteral("金额明细查询"));
+    mnubar0105 = addSeparator(analysis, "mnubar0105");
+    mnuWarning = addItem(analysis, "mnuWarning", QStringLiteral("预警"));
+
+    QMenu* settings = addMenu(bar, this, "mnuSysConfg", QStringLiteral("设置(&S)"));
+    mnuSysConfg = settings->menuAction();
+    mnuUserRight = addItem(settings, "mnuUserRight", QStringLiteral("用户权限"));
+    mnuRgTime = addItem(settings, "mnuRgTime", QStringLiteral("改错时限"));
+    mnuExchange = addItem(settings, "mnuExchange", QStringLiteral("汇率设置"));
+    mnubar0022 = addSeparator(settings, "mnubar0022");
+    mnuchgPwd = addItem(settings, "mnuchgPwd", QStringLiteral("更改密码"));
+    mnuBar100 = addSeparator(settings, "mnuBar100", false);
+    mnuSafStore = addItem(settings, "mnuSafStore", QStringLiteral("安全库存"), false);
+    mnubar11 = addSeparator(settings, "mnubar11");
+    auto* language = new QMenu(QStringLiteral("语言"), settings);
+    language->setObjectName(QStringLiteral("mnuLanguage"));
+    language->menuAction()->setObjectName(QStringLiteral("mnuLanguage"));
+    settings->addMenu(language);
+    mnuLanguage = language->menuAction();
+    mnuLang1 = addItem(language, "mnuLang1", QStringLiteral("英语"));
+    mnuLang2 = addItem(language, "mnuLang2", QStringLiteral("简体中文"));
+    mnuLang3 = addItem(language, "mnuLang3", QStringLiteral("繁体中文"));
+    for (QAction* item : {mnuLang1, mnuLang2, mnuLang3})
+        item->setCheckable(true);
+
+    QMenu* windows = addMenu(bar, this, "mnuWindow", QStringLiteral("窗口(&W)"));
+    mnuWindow = windows->menuAction();
+    mnuWindow0 = addItem(windows, "mnuWindow0", QStringLiteral("层叠"));
+    mnuWindow1 = addItem(windows, "mnuWindow1", QStringLiteral("竖排"));
+    mnuWindow2 = addItem(windows, "mnuWindow2", QStringLiteral("横排"));
+
+    QMenu* help = addMenu(bar, this, "mnuHelp", QStringLiteral("帮助(&H)"));
+    mnuHelp = help->menuAction();
+    mnuHelpExp = addItem(help, "mnuHelpExp", QStringLiteral("说明(&A)"), false);
+    mnuHelpOnLine = addItem(help, "mnuHelpOnLine", QStringLiteral("在线帮助"));
+    mnustr2 = addSeparator(help, "mnustr2");
+    mnuLogOut = addItem(help, "mnuLogOut", QStringLiteral("登出"));
+    mnubar21 = addSeparator(help, "mnubar21");
+    mnuStarExit = addItem(help, "mnuStarExit", QStringLiteral("退出系统(&X)"));
+
+    const std::pair<QAction*, void (MdiFrmMain::*)()> commands[] = {
+        {mnuInfoInput, &MdiFrmMain::mnuInfoInput_Click},
+        {mnuInfoSchEditDel, &MdiFrmMain::mnuInfoSchEditDel_Click},
+        {mnuInData, &MdiFrmMain::mnuInData_Click},
+        {mnuInSch, &MdiFrmMain::mnuInSch_Click},
+        {mnuOutData, &MdiFrmMain::mnuOutData_Click},
+        {mnuOutSch, &MdiFrmMain::mnuOutSch_Click},
+        {mnuBackData, &MdiFrmMain::mnuBackData_Click},
+        {mnuBackSch, &MdiFrmMain::mnuBackSch_Click},
+        {mnuAdjustData, &MdiFrmMain::mnuAdjustData_Click},
+        {mnuAdjustSch, &MdiFrmMain::mnuAdjustSch_Click},
+        {mnuStkStakLeft, &MdiFrmMain::mnuStkStakLeft_Click},
+        {MnuStkStatnn, &MdiFrmMain::MnuStkStatnn_Click},
+        {mnuMoneyTotalSch, &MdiFrmMain::mnuMoneyTotalSch_Click},
+        {mnuMoneyListSch, &MdiFrmMain::mnuMoneyListSch_Click},
+        {mnuWarning, &MdiFrmMain::mnuWarning_Click},
+        {mnuUserRight, &MdiFrmMain::mnuUserRight_Click},
+        {mnuRgTime, &MdiFrmMain::mnuRgTime_Click},
+        {mnuExchange, &MdiFrmMain::mnuExchange_Click},
+        {mnuchgPwd, &MdiFrmMain::mnuchgPwd_Click},
+        {mnuLang2, &MdiFrmMain::mnuLang2_Click},
+        {mnuWindow0, &MdiFrmMain::mnuWindow0_Click},
+        {mnuWindow1, &MdiFrmMain::mnuWindow1_Click},
+        {mnuWindow2, &MdiFrmMain::mnuWindow2_Click},
+        {mnuHelpExp, &MdiFrmMain::mnuHelpExp_Click},
+        {mnuHelpOnLine, &MdiFrmMain::mnuHelpOnLine_Click},
+        {mnuLogOut, &MdiFrmMain::mnuLogOut_Click},
+        {mnuStarExit, &MdiFrmMain::mnuStarExit_Click},
+    };
+    for (const auto& [action, handler] : commands)
+        connect(action, &QAction::triggered, this, handler);
+}
+
+void MdiFrmMain::BuildToolbar() {
+    InitToolbarPictures();
+    imlToolbarIcons.insert(kImageAdd, QIcon(QStringLiteral(":/toolbar/add.png")));
+    imlToolbarIcons.insert(kImageFind, QIcon(QStringLiteral(":/toolbar/find.png")));
+    imlToolbarIcons.insert(kImageWarningDim, QIcon(QStringLiteral(":/toolbar/warning_dim.png")));
+    imlToolbarIcons.insert(kImageWarningLit, QIcon(QStringLiteral(":/toolbar/warning_lit.png")));
+
+    Toolbar1 = addToolBar(QStringLiteral("Toolbar1"));
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    Toolbar1->setMovable(false);
+    Toolbar1->setIconSize(QSize(32, 32));
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+
+    const char* names[] = {nullptr, "Toolbar1_Add", nullptr, "Toolbar1_Find", "Toolbar1_Warning"};
+    const char* texts[] = {nullptr, "Add", nullptr, "Find", "Warning"};
+    const int images[] = {0, kImageAdd, 0, kImageFind, kImageWarningDim};
+    for (int index = 1; index <= 4; ++index) {
+        if (index == 2) {
+            // Button 2 is a divider the program never addresses.
+            m_buttons[2] = Toolbar1->addSeparator();
+            continue;
+        }
+        QAction* button = Toolbar1->addAction(QString::fromLatin1(texts[index]));
+        button->setObjectName(QString::fromLatin1(names[index]));
+        m_buttons[static_cast<std::size_t>(index)] = button;
+        SetButtonImage(index, images[index]);
+        connect(button, &QAction::triggered, this, [this, index] { Toolbar1_ButtonClick(index); });
+    }
+}
+
+void MdiFrmMain::BuildStatusBar() {
+    StatusBar1 = statusBar();
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    for (int panel = 1; panel <= 3; ++panel) {
+        auto* label = new QLabel(StatusBar1);
+        label->setObjectName(QStringLiteral("StatusBar1_Panel%1").arg(panel));
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        label->setContentsMargins(6, 0, 6, 0);
+        m_panels[static_cast<std::size_t>(panel)] = label;
+        if (panel == 1)
+            StatusBar1->addWidget(label, 1);
+        else
+            StatusBar1->addPermanentWidget(label);
+    }
+    m_panels[1]->setText(QStringLiteral("KorvaneV5.0"));
+}
+
+QAction* MdiFrmMain::toolbarButton(int index) const {
+    return index >= 1 && index <= 4 ? m_buttons[static_cast<std::size_t>(index)] : nullptr;
+}
+
+int MdiFrmMain::toolbarImage(int index) const {
+    return index >= 1 && index <= 4 ? m_buttonImages[static_cast<std::size_t>(index)] : 0;
+}
+
+QString MdiFrmMain::panelText(int panel) const {
+    return panel >= 1 && panel <= 3 ? m_panels[static_cast<std::size_t>(panel)]->text() : QString();
+}
+
+void MdiFrmMain::SetButtonImage(int index, int image) {
+    m_buttonImages[static_cast<std::size_t>(index)] = image;
+    if (QAction* button = m_buttons[static_cast<std::size_t>(index)])
+        button->setIcon(imlToolbarIcons.value(image));
+}
+
+// --------------------------------------------------------------------------------------- load
+
+void MdiFrmMain::ShowStatusUser() {
+    core::AppState& s = core::state();
+    m_panels[2]->setText(MsgTextOrEmpty(287) + s.curUserId);
+    m_panels[3]->setText(MsgTextOrEmpty(288) + core::NowStamp());
+}
+
+void MdiFrmMain::MDIForm_Load() {
+    core::AppState& s = core::state();
+    ShowStatusUser();
+    ApplyRoleMenus();
+    m_blink = false;
+    try {
+        if (!core::AnyBelowSafety(core::db())) {
+            s.belowSafety = false;
+            m_buttons[4]->setEnabled(false);
+        }
+    } catch (const data::DbError& error) {
+        ui::MsgBox(this, error.description(), windowTitle(), ui::MsgIcon::Critical);
+    }
+    mnuLang2_Click();
+    mnuLang1->setEnabled(false);
+    mnuLang3->setEnabled(false);
+}
+
+void MdiFrmMain::ApplyRoleMenus() {
+    const short role = core::state().curRole;
+    if (role == 3) {
+        for (QAction* item :
+             {mnuUserRight, mnuRgTime, mnuExchange, mnubar0022, mnuMoneyTotalSch, mnuMoneyListSch})
+            item->setVisible(false);
+        mnuAdjustData->setEnabled(false);
+    } else if (role == 4) {
+        for (QAction* item : {mnuSysConfg, mnuUserRight, mnuRgTime, mnubar0022, mnuExchange,
+                              mnuMoneyTotalSch, mnuMoneyListSch})
+            item->setVisible(false);
+        for (QAction* item :
+             {m_buttons[1], mnuInfoInput, mnuInData, mnuOutData, mnuBackData, mnuAdjustData})
+            item->setEnabled(false);
+    }
+}
+
+void MdiFrmMain::MnuTolbar(short lang) {
+    mnuLang1->setChecked(lang == 1);
+    mnuLang2->setChecked(lang == 2);
+    mnuLang3->setChecked(lang != 1 && lang != 2);
+    if (lang == 1) {
+        m_buttons[1]->setToolTip(QStringLiteral("Add"));
+        m_buttons[3]->setToolTip(QStringLiteral("Find"));
+        m_buttons[4]->setToolTip(QStringLiteral("Warning"));
+    } else if (lang == 2) {
+        m_buttons[1]->setToolTip(QStringLiteral("增加"));
+        m_buttons[3]->setToolTip(QStringLiteral("查询"));
+        m_buttons[4]->setToolTip(QStringLiteral("预警"));
+    } else {
+        m_buttons[1]->setToolTip(QStringLiteral("增加"));
+        m_buttons[3]->setToolTip(QStringLiteral("查詢"));
+        m_buttons[4]->setToolTip(QStringLiteral("預警"));
+    }
+}
+
+void MdiFrmMain::mnuLang2_Click() {
+    core::AppState& s = core::state();
+    ui::ResetCaptionSets();
+    s.langIndex = 2;
+    MnuTolbar(s.langIndex);
+    ui::LoadCaptions(this);
+    core::WriteIniValue(QStringLiteral("LoginInfo"), QStringLiteral("language"),
+                        QStringLiteral("2"), s.configPath);
+    if (s.langIndex == 1)
+        m_buttons[4]->setToolTip(QStringLiteral("Warning"));
+    else if (s.langIndex == 2)
+        m_buttons[4]->setToolTip(QStringLiteral("预警"));
+    else
+        m_buttons[4]->setToolTip(QStringLiteral("預警"));
+    ShowStatusUser();
+    m_panels[1]->setText(QStringLiteral("KorvaneV5.0"));
+}
+
+// -------------------------------------------------------------------------------- commands
+
+void MdiFrmMain::ShowListWindow(short mode) {
+    core::state().schMode = mode;
+    ui::openWorkWindow(QStringLiteral("FrmPtSchListMH"));
+}
+
+void MdiFrmMain::mnuInfoInput_Click() {
+    ui::openWorkWindow(QStringLiteral("FrmPtNewIN"));
+}
+
+void MdiFrmMain::mnuInfoSchEditDel_Click() {
+    // The catalogue always starts afresh from the menu.
+    ui::reopenWorkWindow(QStringLiteral("FrmSchInfoINa"));
+}
+
+void MdiFrmMain::mnuInData_Click() {
+    ui::openWorkWindow(QStringLiteral("FrmPtIN"));
+}
+void MdiFrmMain::mnuInSch_Click() {
+    ShowListWindow(0);
+}
+void MdiFrmMain::mnuOutData_Click() {
+    ui::openWorkWindow(QStringLiteral("FrmPtOUT"));
+}
+void MdiFrmMain::mnuOutSch_Click() {
+    ShowListWindow(1);
+}
+void MdiFrmMain::mnuBackData_Click() {
+    ui::openWorkWindow(QStringLiteral("FrmPtBACK"));
+}
+void MdiFrmMain::mnuBackSch_Click() {
+    ShowListWindow(2);
+}
+void MdiFrmMain::mnuAdjustData_Click() {
+    ui::openWorkWindow(QStringLiteral("FrmPtAdjust"));
+}
+void MdiFrmMain::mnuAdjustSch_Click() {
+    ShowListWindow(3);
+}
+void MdiFrmMain::mnuStkStakLeft_Click() {
+    ui::openWorkWindow(QStringLiteral("FrmPtSchTotalMH"));
+}
+void MdiFrmMain::MnuStkStatnn_Click() {
+    ui::openWorkWindow(QStringLiteral("FrmStkStaknnf"));
+}
+void MdiFrmMain::mnuMoneyTotalSch_Click() {
+    ui::openWorkWindow(QStringLiteral("FrmMoneySchTotalMH"));
+}
+void MdiFrmMain::mnuMoneyListSch_Click() {
+    ui::openWorkWindow(QStringLiteral("FrmMoneySchListMH"));
+}
+void MdiFrmMain::mnuWarning_Click() {
+    ShowDrWarning(this);
+}
+void MdiFrmMain::mnuUserRight_Click() {
+    ui::openWorkWindow(QStringLiteral("FrmUserRight"));
+}
+void MdiFrmMain::mnuRgTime_Click() {
+    users::ChangeTimeLimit(this);
+}
+void MdiFrmMain::mnuExchange_Click() {
+    ui::openWorkWindow(QStringLiteral("FrmSettingRate"));
+}
+
+void MdiFrmMain::mnuchgPwd_Click() {
+    core::state().pwdFormMode = false;
+    ui::openWorkWindow(QStringLiteral("FrmChgPwd"));
+}
+
+void MdiFrmMain::Toolbar1_ButtonClick(int index) {
+    ToolbarAction(index);
+}
+
+void MdiFrmMain::ToolbarAction(int index) {
+    switch (index) {
+    case 1:
+        ui::openWorkWindow(QStringLiteral("FrmPtNewIN"));
+        break;
+    case 3:
+        ui::openWorkWindow(QStringLiteral("FrmPtSchTotalMH"));
+        break;
+    case 4:
+        ShowDrWarning(this);
+        break;
+    default:
+        break;
+    }
+}
+
+// Arrangement 1 stacks the windows one above the other, 2 sets them side by side.
+void MdiFrmMain::ArrangeChildren(int arrangement) {
+    QList<QMdiSubWindow*> children;
+    const QList<QMdiSubWindow*> all = m_mdiArea->subWindowList(QMdiArea::StackingOrder);
+    for (QMdiSubWindow* sub : all) {
+        if (sub->isVisible() && !sub->isMinimized())
+            children << sub;
+    }
+    if (children.isEmpty())
+        return;
+    const QRect area = m_mdiArea->viewport()->rect();
+    const int count = static_cast<int>(children.size());
+    for (int i = 0; i < count; ++i) {
+        QMdiSubWindow* sub = children[i];
+        if (sub->isMaximized())
+            sub->showNormal();
+        if (arrangement == 1) {
+            const int top = area.height() * i / count;
+            const int bottom = area.height() * (i + 1) / count;
+            sub->setGeometry(0, top, area.width(), bottom - top);
+        } else {
+            const int left = area.width() * i / count;
+            const int right = area.width() * (i + 1) / count;
+            sub->setGeometry(left, 0, right - left, area.height());
+        }
+    }
+}
+
+void MdiFrmMain::mnuWindow0_Click() {
+    m_mdiArea->cascadeSubWindows();
+}
+void MdiFrmMain::mnuWindow1_Click() {
+    ArrangeChildren(1);
+}
+void MdiFrmMain::mnuWindow2_Click() {
+    ArrangeChildren(2);
+}
+
+void MdiFrmMain::mnuHelpExp_Click() {
+    ui::launcher().open(core::ApplicationFolder() + QStringLiteral("/index.htm"));
+}
+
+void MdiFrmMain::mnuHelpOnLine_Click() {
+    ui::launcher().open(OnlineHelpAddress());
+}
+
+void MdiFrmMain::mnuLogOut_Click() {
+    core::state().loggingOut = true;
+    close();
+}
+
+void MdiFrmMain::mnuStarExit_Click() {
+    core::state().loggingOut = false;
+    close();
+}
+
+void MdiFrmMain::closeEvent(QCloseEvent* event) {
+    core::AppState& s = core::state();
+    if (s.programEnded) {
+        event->accept();
+        return;
+    }
+    const int question = s.loggingOut ? 289 : 290;
+    ui::MsgResult answer = ui::MsgResult::Cancel;
+    try {
+        answer = ui::ShowMsgById(this, question, ui::MsgIcon::Question, ui::MsgButtons::OkCancel,
+                                 ui::MsgResult::Cancel);
+    } catch (const data::DbError& error) {
+        ui::MsgBox(this, error.description(), windowTitle(), ui::MsgIcon::Critical);
+    }
+    if (answer != ui::MsgResult::Ok) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    Timer1->stop();
+    if (mainWindow == this)
+        mainWindow = nullptr;
+    if (s.loggingOut)
+        ShowLoginWindow();
+    else
+        EndProgram(0);
+}
+
+// ------------------------------------------------------------------------------------- alert
+
+void MdiFrmMain::setInterval() {
+    core::AppState& s = core::state();
+    if (s.belowSafety) {
+        Timer1->start(100);
+        m_alertStart = TimerReading();
+        core::WriteIniValue(QStringLiteral("runtime"), QStringLiteral("bgTimer"),
+                            QString::number(m_alertStart, 'f', 3), s.configPath);
+    } else {
+        Timer1->stop();
+        SetButtonImage(4, kImageWarningDim);
+        m_buttons[4]->setEnabled(false);
+    }
+}
+
+void MdiFrmMain::Timer1_Timer() {
+    core::AppState& s = core::state();
+    if (!s.belowSafety)
+        Timer1->stop();
+    const QPointer<MdiFrmMain> self(this);
+    QCoreApplication::processEvents();
+    if (!self)
+        return;
+    m_blink = !m_blink;
+    SetButtonImage(4, m_blink ? kImageWarningDim : kImageWarningLit);
+    if (s.belowSafety) {
+        if (m_alertStart == 0) {
+            m_alertStart = core::ReadIniValue(QStringLiteral("runtime"), QStringLiteral("bgTimer"),
+                                              s.configPath)
+                               .trimmed()
+                               .toDouble();
+            if (m_alertStart == 0)
+                m_alertStart = TimerReading();
+        }
+        // Midnight sets the reading back to 0, so an alert started just before keeps blinking.
+        if (TimerReading() - 1 <= m_alertStart) {
+            m_buttons[4]->setEnabled(true);
+            mnuWarning->setEnabled(true);
+        } else {
+            SetButtonImage(4, kImageWarningLit);
+            Timer1->stop();
+        }
+    } else {
+        m_buttons[4]->setEnabled(false);
+        mnuWarning->setEnabled(false);
+    }
+}
+
+// ------------------------------------------------------------------------------------ access
+
+MdiFrmMain* MainWindow() {
+    if (!mainWindow) {
+        mainWindow = new MdiFrmMain;
+        mainWindow->MDIForm_Load();
+    }
+    return mainWindow;
+}
+
+MdiFrmMain* ExistingMainWindow() {
+    return mainWindow;
+}
+
+} // namespace shell

@@ -1,0 +1,179 @@
+#pragma once
+
+#include <QHash>
+#include <QIcon>
+#include <QMainWindow>
+
+#include <array>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QStatusBar;
+class QTimer;
+class QToolBar;
+
+namespace shell {
+
+// The main frame: menus by role, toolbar, status bar and the safety-stock alert; every work
+// window is an MDI child of it.
+class MdiFrmMain final : public QMainWindow {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MdiFrmMain)
+
+public:
+    explicit MdiFrmMain(QWidget* parent = nullptr);
+    ~MdiFrmMain() override;
+
+    void MDIForm_Load();
+    // Checks the language's menu item and sets the toolbar tool tips in that language.
+    void MnuTolbar(short lang);
+    // Starts or stops the safety-stock warning from belowSafety.
+    void setInterval();
+
+    QMdiArea* mdiArea() const { return m_mdiArea; }
+
+    // Toolbar buttons by their index (1 Add, 2 unused, 3 Find, 4 Warning).
+    QAction* toolbarButton(int index) const;
+    // Index in imlToolbarIcons of the picture the button shows.
+    int toolbarImage(int index) const;
+    // Status-bar panels 1 to 3.
+    QString panelText(int panel) const;
+    bool blinkState() const { return m_blink; }
+    // Seconds since midnight when the alert started; 0 when not set.
+    double alertStart() const { return m_alertStart; }
+
+    // --- handlers
+    void mnuInfoInput_Click();
+    void mnuInfoSchEditDel_Click();
+    void mnuInData_Click();
+    void mnuInSch_Click();
+    void mnuOutData_Click();
+    void mnuOutSch_Click();
+    void mnuBackData_Click();
+    void mnuBackSch_Click();
+    void mnuAdjustData_Click();
+    void mnuAdjustSch_Click();
+    void mnuStkStakLeft_Click();
+    void MnuStkStatnn_Click();
+    void mnuMoneyTotalSch_Click();
+    void mnuMoneyListSch_Click();
+    void mnuWarning_Click();
+    void mnuUserRight_Click();
+    void mnuRgTime_Click();
+    void mnuExchange_Click();
+    void mnuchgPwd_Click();
+    void mnuLang2_Click();
+    void mnuWindow0_Click();
+    void mnuWindow1_Click();
+    void mnuWindow2_Click();
+    void mnuHelpExp_Click();
+    void mnuHelpOnLine_Click();
+    void mnuLogOut_Click();
+    void mnuStarExit_Click();
+    void Toolbar1_ButtonClick(int index);
+    void Timer1_Timer();
+
+    // --- controls
+    QToolBar* Toolbar1 = nullptr;
+    QHash<int, QIcon> imlToolbarIcons;
+    QStatusBar* StatusBar1 = nullptr;
+    QTimer* Timer1 = nullptr;
+    QTimer* Timer2 = nullptr;
+
+    QAction* mnuInfoMgr = nullptr;
+    QAction* mnuInfoInput = nullptr;
+    QAction* mnuInfoSchEditDel = nullptr;
+    QAction* mnuBar001 = nullptr;
+    QAction* mnuInfoEditDel = nullptr;
+
+    QAction* SysManager = nullptr;
+    QAction* mnuInData = nullptr;
+    QAction* mnuInSch = nullptr;
+    QAction* mnubar002 = nullptr;
+    QAction* mnuINEditDel = nullptr;
+    QAction* mnuBar1000 = nullptr;
+    QAction* mnuOutData = nullptr;
+    QAction* mnuOutSch = nullptr;
+    QAction* mnubar004 = nullptr;
+    QAction* mnuOutEditDel = nullptr;
+    QAction* mnuBar101 = nullptr;
+    QAction* mnuBackData = nullptr;
+    QAction* mnuBackSch = nullptr;
+    QAction* mnubar003 = nullptr;
+    QAction* mnuBackEditDel = nullptr;
+    QAction* mnuBar1001 = nullptr;
+    QAction* mnuAdjustData = nullptr;
+    QAction* mnuAdjustSch = nullptr;
+    QAction* mnubar005 = nullptr;
+    QAction* mnuAdjustEditDel = nullptr;
+
+    QAction* MnuStkStat = nullptr;
+    QAction* mnuStkStakLeft = nullptr;
+    QAction* MnuStkStatnn = nullptr;
+    QAction* mnubar0101 = nullptr;
+    QAction* mnuMoneyTotalSch = nullptr;
+    QAction* mnuMoneyListSch = nullptr;
+    QAction* mnubar0105 = nullptr;
+    QAction* mnuWarning = nullptr;
+
+    QAction* mnuSysConfg = nullptr;
+    QAction* mnuUserRight = nullptr;
+    QAction* mnuRgTime = nullptr;
+    QAction* mnuExchange = nullptr;
+    QAction* mnubar0022 = nullptr;
+    QAction* mnuchgPwd = nullptr;
+    QAction* mnuBar100 = nullptr;
+    QAction* mnuSafStore = nullptr;
+    QAction* mnubar11 = nullptr;
+    QAction* mnuLanguage = nullptr;
+    QAction* mnuLang1 = nullptr;
+    QAction* mnuLang2 = nullptr;
+    QAction* mnuLang3 = nullptr;
+
+    QAction* mnuWindow = nullptr;
+    QAction* mnuWindow0 = nullptr;
+    QAction* mnuWindow1 = nullptr;
+    QAction* mnuWindow2 = nullptr;
+
+    QAction* mnuHelp = nullptr;
+    QAction* mnuHelpExp = nullptr;
+    QAction* mnuHelpOnLine = nullptr;
+    QAction* mnustr2 = nullptr;
+    QAction* mnuLogOut = nullptr;
+    QAction* mnubar21 = nullptr;
+    QAction* mnuStarExit = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildMenus();
+    void BuildToolbar();
+    void BuildStatusBar();
+    void ApplyRoleMenus();
+    void ToolbarAction(int index);
+    void ShowStatusUser();
+    void SetButtonImage(int index, int image);
+    void ArrangeChildren(int arrangement);
+    void ShowListWindow(short mode);
+
+    QMdiArea* m_mdiArea = nullptr;
+    std::array<QAction*, 5> m_buttons{}; // 1-based
+    std::array<int, 5> m_buttonImages{};
+    std::array<QLabel*, 4> m_panels{}; // 1-based
+    bool m_blink = false;
+    double m_alertStart = 0;
+};
+
+// The main window, created and loaded on first use.
+MdiFrmMain* MainWindow();
+// The main window if it exists, without creating it.
+MdiFrmMain* ExistingMainWindow();
+
+// Seconds since midnight on the client's clock: the alert's timer reading.
+double TimerReading();
+
+} // namespace shell

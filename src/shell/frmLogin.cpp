@@ -1,0 +1,193 @@
+#include "shell/frmLogin.h"
+#include "core/Titles.h"
+
+#include "core/AppState.h"
+#include "core/IniFile.h"
+#include "core/Passwords.h"
+#include "core/SafetyStock.h"
+#include "data/Connection.h"
+#include "data/DbError.h"
+#include "shell/MdiFrmMain.h"
+#include "shell/Startup.h"
+#include "ui/Dialogs.h"
+#include "ui/Texts.h"
+#include "ui/Widgets.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+
+namespace shell {
+
+namespace {
+
+QPixmap loginPicture() {
+    QPixmap picture(96, 96);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(40, 110, 165));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QRectF(28, 10, 40, 40));
+    painter.drawRoundedRect(QRectF(14, 54, 68, 36), 16, 16);
+    painter.setBrush(QColor(255, 190, 80));
+    painter.drawRect(QRectF(60, 62, 26, 26));
+    return picture;
+}
+
+} // namespace
+
+frmLogin::frmLogin(QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("frmLogin"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("picture"));
+    picture->setPixmap(loginPicture());
+    frame = new QGroupBox(this);
+    frame->setObjectName(QStringLiteral("frame"));
+    lblusername = new QLabel(QStringLiteral("用户名："), frame);
+    lblusername->setObjectName(QStringLiteral("lblusername"));
+    lblpwd = new QLabel(QStringLiteral("密　码："), frame);
+    lblpwd->setObjectName(QStringLiteral("lblpwd"));
+    txtUserID = new QLineEdit(frame);
+    txtUserID->setObjectName(QStringLiteral("txtUserID"));
+    TxtPwd = new QLineEdit(frame);
+    TxtPwd->setObjectName(QStringLiteral("TxtPwd"));
+    TxtPwd->setEchoMode(QLineEdit::Password);
+    cmdOK = new QPushButton(QStringLiteral("确定"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdCancel = new QPushButton(QStringLiteral("取消"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdOK->setAutoDefault(false);
+    cmdCancel->setAutoDefault(false);
+
+    auto* fields = new QGridLayout(frame);
+    fields->addWidget(lblusername, 0, 0);
+    fields->addWidget(txtUserID, 0, 1);
+    fields->addWidget(lblpwd, 1, 0);
+    fields->addWidget(TxtPwd, 1, 1);
+    auto* top = new QHBoxLayout;
+    top->addWidget(picture, 0, Qt::AlignTop);
+    top->addWidget(frame, 1);
+    ui::LayOutAboveButtons(this, top, 0, {cmdOK, cmdCancel});
+    setMinimumWidth(380);
+
+    txtUserID->installEventFilter(this);
+    TxtPwd->installEventFilter(this);
+    connect(cmdOK, &QPushButton::clicked, this, &frmLogin::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmLogin::cmdCancel_Click);
+}
+
+void frmLogin::Form_Load() {
+    core::AppState& s = core::state();
+    s.langIndex = 2;
+    txtUserID->setText(s.lastUser);
+    setWindowTitle(QString::fromLatin1(core::kClientTitle));
+}
+
+bool frmLogin::eventFilter(QObject* watched, QEvent* event) {
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (box && event->type() == QEvent::FocusIn) {
+        // Select after the focus change has settled, or the click would undo the selection.
+        QTimer::singleShot(0, box, &QLineEdit::selectAll);
+    } else if (box && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (box == txtUserID)
+                TxtPwd->setFocus(Qt::TabFocusReason);
+            else
+                cmdOK_Click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmLogin::cmdCancel_Click() {
+    EndProgram(0);
+}
+
+void frmLogin::NewUserRecordset() {
+    m_userRs = data::Recordset();
+}
+
+bool frmLogin::CheckPassword(const QString& typed) {
+    const QVariant stored = m_userRs.field(QStringLiteral("pwd"));
+    if (stored.isNull() && typed.isEmpty())
+        return true;
+    return !stored.isNull() && core::PasswordMatches(stored.toString(), typed);
+}
+
+void frmLogin::UpgradeStoredPassword(const QString& typed) {
+    const QVariant stored = m_userRs.field(QStringLiteral("pwd"));
+    if (stored.isNull() || core::IsPasswordHash(stored.toString()))
+        return;
+    // An older row kept the password in plain text: replace it with its hash now that it matched.
+    core::db().execute(
+        data::Statement::of(QStringLiteral("update tb_user set pwd=? where user_id=?"),
+                            core::HashPassword(typed), m_userRs.text(QStringLiteral("user_id"))));
+}
+
+void frmLogin::cmdOK_Click() {
+    core::AppState& s = core::state();
+    try {
+        const QString user = txtUserID->text().trimmed();
+        if (user.isEmpty()) {
+            ui::ShowMsgById(this, 283, ui::MsgIcon::Exclamation);
+            return;
+        }
+        s.sqlText =
+            QStringLiteral("select * from tb_user where status='Y' order by user_name desc");
+        NewUserRecordset();
+        m_userRs = core::db().query(data::Statement(s.sqlText));
+        // The typed text is data: it is compared, never parsed as filter syntax.
+        m_userRs.setFilter(data::Filter::equals(QStringLiteral("user_name"), user) ||
+                           data::Filter::equals(QStringLiteral("user_id"), user));
+        if (m_userRs.recordCount() != 1)
+            return;
+        const QString typed = TxtPwd->text().trimmed();
+        if (!CheckPassword(typed)) {
+            ui::ShowMsgById(this, 284, ui::MsgIcon::Exclamation);
+            TxtPwd->setFocus();
+            return;
+        }
+        UpgradeStoredPassword(typed);
+        CompleteLogin();
+    } catch (const data::DbError& error) {
+        ui::MsgBox(this, error.description(), windowTitle(), ui::MsgIcon::Information);
+    }
+}
+
+void frmLogin::CompleteLogin() {
+    core::AppState& s = core::state();
+    s.curUserId = m_userRs.text(QStringLiteral("user_ID"));
+    s.curUserName = m_userRs.text(QStringLiteral("user_name"));
+    const QVariant role = m_userRs.field(QStringLiteral("role"));
+    // A user without a role works as a Normal user, whichever way the password was checked.
+    s.curRole = role.isNull() ? short(3) : static_cast<short>(role.toInt());
+    s.belowSafety = core::AnyBelowSafety(core::db());
+    MdiFrmMain* main = MainWindow();
+    main->setInterval();
+    s.lastUser = s.curUserId;
+    core::WriteIniValue(QStringLiteral("LoginInfo"), QStringLiteral("lastUser"), s.curUserId,
+                        s.configPath);
+    main->show();
+    close();
+}
+
+frmLogin* ShowLoginWindow() {
+    auto* login = new frmLogin;
+    login->Form_Load();
+    login->show();
+    return login;
+}
+
+} // namespace shell

@@ -1,0 +1,115 @@
+#include "ui/Dialogs.h"
+
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace ui {
+
+namespace {
+
+QMessageBox::StandardButton toQt(MsgResult result) {
+    switch (result) {
+    case MsgResult::Ok:
+        return QMessageBox::Ok;
+    case MsgResult::Cancel:
+        return QMessageBox::Cancel;
+    case MsgResult::Yes:
+        return QMessageBox::Yes;
+    case MsgResult::No:
+        return QMessageBox::No;
+    case MsgResult::Retry:
+        return QMessageBox::Retry;
+    }
+    return QMessageBox::Ok;
+}
+
+QMessageBox::StandardButtons buttonsOf(MsgButtons buttons) {
+    switch (buttons) {
+    case MsgButtons::Ok:
+        return QMessageBox::Ok;
+    case MsgButtons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case MsgButtons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case MsgButtons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MsgButtons::RetryCancel:
+        return QMessageBox::Retry | QMessageBox::Cancel;
+    }
+    return QMessageBox::Ok;
+}
+
+QMessageBox::Icon iconOf(MsgIcon icon) {
+    switch (icon) {
+    case MsgIcon::None:
+        return QMessageBox::NoIcon;
+    case MsgIcon::Information:
+        return QMessageBox::Information;
+    case MsgIcon::Exclamation:
+        return QMessageBox::Warning;
+    case MsgIcon::Critical:
+        return QMessageBox::Critical;
+    case MsgIcon::Question:
+        return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+class QtDialogs final : public Dialogs {
+public:
+    MsgResult message(QWidget* parent, const MessageRequest& request) override {
+        QMessageBox box(iconOf(request.icon), request.title, request.text,
+                        buttonsOf(request.buttons), parent);
+        box.setDefaultButton(toQt(request.defaultButton));
+        switch (box.exec()) {
+        case QMessageBox::Cancel:
+            return MsgResult::Cancel;
+        case QMessageBox::Yes:
+            return MsgResult::Yes;
+        case QMessageBox::No:
+            return MsgResult::No;
+        case QMessageBox::Retry:
+            return MsgResult::Retry;
+        default:
+            return MsgResult::Ok;
+        }
+    }
+
+    std::optional<QString> input(QWidget* parent, const InputRequest& request) override {
+        bool ok = false;
+        const QString answer = QInputDialog::getText(parent, request.title, request.prompt,
+                                                     QLineEdit::Normal, request.defaultText, &ok);
+        if (!ok)
+            return std::nullopt;
+        return answer;
+    }
+};
+
+QtDialogs& qtDialogs() {
+    static QtDialogs instance;
+    return instance;
+}
+
+Dialogs* installed = nullptr;
+
+} // namespace
+
+Dialogs& dialogs() {
+    return installed ? *installed : qtDialogs();
+}
+
+void setDialogs(Dialogs* implementation) {
+    installed = implementation;
+}
+
+MsgResult MsgBox(QWidget* parent, const QString& text, const QString& title, MsgIcon icon,
+                 MsgButtons buttons, MsgResult defaultButton) {
+    return dialogs().message(parent, MessageRequest{text, title, icon, buttons, defaultButton});
+}
+
+std::optional<QString> InputBox(QWidget* parent, const QString& prompt, const QString& title,
+                                const QString& defaultText) {
+    return dialogs().input(parent, InputRequest{prompt, title, defaultText});
+}
+
+} // namespace ui

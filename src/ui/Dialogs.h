@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace ui {
+
+enum class MsgIcon { None, Information, Exclamation, Critical, Question };
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
+enum class MsgResult { Ok, Cancel, Yes, No, Retry };
+
+struct MessageRequest {
+    QString text;
+    QString title;
+    MsgIcon icon = MsgIcon::None;
+    MsgButtons buttons = MsgButtons::Ok;
+    MsgResult defaultButton = MsgResult::Ok;
+};
+
+struct InputRequest {
+    QString prompt;
+    QString title;
+    QString defaultText;
+};
+
+// Every message box and input box of the client goes through this interface, so tests can see
+// what was shown and answer it.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    virtual MsgResult message(QWidget* parent, const MessageRequest& request) = 0;
+    // The typed answer, or nothing when the user cancelled.
+    virtual std::optional<QString> input(QWidget* parent, const InputRequest& request) = 0;
+};
+
+// The installed implementation; the Qt one unless a test installed another.
+Dialogs& dialogs();
+// Installs an implementation (not owned); nullptr restores the Qt one.
+void setDialogs(Dialogs* implementation);
+
+MsgResult MsgBox(QWidget* parent, const QString& text, const QString& title,
+                 MsgIcon icon = MsgIcon::None, MsgButtons buttons = MsgButtons::Ok,
+                 MsgResult defaultButton = MsgResult::Ok);
+
+std::optional<QString> InputBox(QWidget* parent, const QString& prompt, const QString& title,
+                                const QString& defaultText = {});
+
+} // namespace ui

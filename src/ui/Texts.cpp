@@ -1,0 +1,120 @@
+#include "ui/Texts.h"
+
+#include "core/AppState.h"
+#include "data/Connection.h"
+#include "data/DbError.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QWidget>
+
+#include <vector>
+
+namespace ui {
+
+namespace {
+
+// The caption for one key: set only when exactly one row has it.
+bool captionFor(data::Recordset& rows, const QString& keyColumn, const QString& key,
+                const QString& langColumn, QString* caption) {
+    rows.setFilter(data::Filter::equals(keyColumn, key));
+    if (rows.recordCount() != 1)
+        return false;
+    const QVariant value = rows.field(langColumn);
+    *caption = value.isNull() ? QString() : value.toString();
+    return true;
+}
+
+void captionTabs(data::Recordset& rows, QTabWidget* tabs, const QString& keyColumn,
+                 const QString& langColumn) {
+    for (int t = 0; t < tabs->count(); ++t) {
+        QString caption;
+        if (captionFor(rows, keyColumn, tabs->objectName() + QLatin1Char('_') + QString::number(t),
+                       langColumn, &caption))
+            tabs->setTabText(t, caption);
+    }
+}
+
+} // namespace
+
+void LoadCaptions(data::Connection& conn, QWidget* window, const QString& table,
+                  const QString& windowColumn, const QString& keyColumn,
+                  const QString& langColumn) {
+    try {
+        const QString name = window->objectName();
+        // Table and column names are the client's own constants; the window name is bound.
+        data::Recordset rows = conn.query(data::Statement::of(
+            QStringLiteral("select * from %1 where %2=?").arg(table, windowColumn), name));
+        QString caption;
+        if (captionFor(rows, keyColumn, name, langColumn, &caption))
+            window->setWindowTitle(caption);
+        const QList<QObject*> controls = window->findChildren<QObject*>();
+        for (QObject* control : controls) {
+            if (control->objectName().isEmpty())
+                continue;
+            if (auto* tabs = qobject_cast<QTabWidget*>(control)) {
+                captionTabs(rows, tabs, keyColumn, langColumn);
+                continue;
+            }
+            const bool captioned =
+                qobject_cast<QPushButton*>(control) || qobject_cast<QRadioButton*>(control) ||
+                qobject_cast<QLabel*>(control) || qobject_cast<QAction*>(control);
+            if (!captioned ||
+                !captionFor(rows, keyColumn, control->objectName(), langColumn, &caption))
+                continue;
+            if (auto* label = qobject_cast<QLabel*>(control))
+                label->setText(caption);
+            else if (auto* button = qobject_cast<QAbstractButton*>(control))
+                button->setText(caption);
+            else if (auto* action = qobject_cast<QAction*>(control))
+                action->setText(caption);
+        }
+    } catch (const data::DbError&) {
+        // Captions already set stay; the window keeps its design captions for the rest.
+    }
+}
+
+void LoadCaptions(QWidget* window) {
+    core::AppState& s = core::state();
+    if (!s.conn)
+        return;
+    LoadCaptions(*s.conn, window, QStringLiteral("tb_lang"), QStringLiteral("formname"),
+                 QStringLiteral("ctrlname"), s.langColumn());
+}
+
+QString MsgText(int id) {
+    core::AppState& s = core::state();
+    s.msgRs.setFilter(data::Filter::equals(QStringLiteral("id"), id));
+    if (s.msgRs.recordCount() == 0)
+        throw data::DbError(QStringLiteral("Either BOF or EOF is True, or the current record has "
+                                           "been deleted (message %1).")
+                                .arg(id));
+    return s.msgRs.field(s.langColumn()).toString();
+}
+
+MsgResult ShowMsgById(QWidget* window, int id, MsgIcon icon, MsgButtons buttons,
+                      MsgResult defaultButton) {
+    return MsgBox(window, MsgText(id), window ? window->windowTitle() : QString(), icon, buttons,
+                  defaultButton);
+}
+
+namespace {
+std::vector<std::function<void()>>& captionSetResets() {
+    static std::vector<std::function<void()>> resets;
+    return resets;
+}
+} // namespace
+
+void AddCaptionSetReset(std::function<void()> reset) {
+    captionSetResets().push_back(std::move(reset));
+}
+
+void ResetCaptionSets() {
+    for (const auto& reset : captionSetResets())
+        reset();
+}
+
+} // namespace ui

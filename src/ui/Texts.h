@@ -1,0 +1,36 @@
+#pragma once
+
+#include "ui/Dialogs.h"
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace data {
+class Connection;
+}
+
+namespace ui {
+
+// Captions of a window from the text table: the window's own row, then one row per button,
+// label, option button, menu item and tab ("name_0", "name_1" …). Rows missing or doubled leave
+// the design caption; failures are not reported.
+void LoadCaptions(data::Connection& conn, QWidget* window, const QString& table,
+                  const QString& windowColumn, const QString& keyColumn, const QString& langColumn);
+// The usual call: the text table and the current language.
+void LoadCaptions(QWidget* window);
+
+// Text of message row `id` in the current language. Throws DbError when the row is missing.
+QString MsgText(int id);
+// Shows message `id` titled with the window's caption.
+MsgResult ShowMsgById(QWidget* window, int id, MsgIcon icon, MsgButtons buttons = MsgButtons::Ok,
+                      MsgResult defaultButton = MsgResult::Ok);
+
+// Windows that fill a column caption set once per language register how to forget it; the
+// language command runs every reset so the sets are filled again at their next use.
+void AddCaptionSetReset(std::function<void()> reset);
+void ResetCaptionSets();
+
+} // namespace ui

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <initializer_list>
+
+class QLabel;
+class QLayout;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace ui {
+
+// Converts twips (1440 per inch) to device-independent pixels at 96 dpi.
+constexpr int Twips(int twips) {
+    return twips / 15;
+}
+
+// Controls carry the system's name for them as their object name: captions and tests find
+// them by it.
+template <typename Widget> Widget* named(Widget* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+QLabel* newLabel(QWidget* parent, const char* name, const QString& caption);
+// An entry box; `maxLength` 0 keeps Qt's limit. A read-only box takes no focus.
+QLineEdit* newBox(QWidget* parent, const char* name, int maxLength = 0, bool readOnly = false);
+// A button that Enter in a neighbouring box does not press.
+QPushButton* newButton(QWidget* parent, const char* name, const QString& caption);
+
+// The window's layout: `body` above a row of buttons pushed to the right, with `leftButtons`
+// kept at the left; `gap` pixels between body and buttons when above 0.
+void LayOutAboveButtons(QWidget* window, QLayout* body, int gap,
+                        std::initializer_list<QWidget*> buttons,
+                        std::initializer_list<QWidget*> leftButtons = {});
+
+// The next control after `from` in the window's tab order that can take the focus.
+QWidget* nextFocusable(QWidget* window, QWidget* from);
+
+} // namespace ui
