@@ -1,9 +1,9 @@
+#include "core/Titles.h"
 #include "shell/Startup.h"
-
-#include <QApplication>
+#include "ui/Guard.h"
 
 int main(int argc, char* argv[]) {
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("KorvaneV5.0 Client"));
+    ui::GuardedApplication application(argc, argv);
+    QApplication::setApplicationName(QString::fromLatin1(core::kClientTitle));
     return shell::Main();
 }

@@ -145,9 +145,13 @@ bool InitApp() {
     try {
         LoadMessageTexts();
     } catch (const data::DbError& error) {
-        // Start-up goes on to the login window; the failing texts show up where they are used.
-        ui::MsgBox(nullptr, error.description(), QString::fromLatin1(core::kClientTitle),
-                   ui::MsgIcon::Critical);
+        // Without its texts the client could not say anything it is asked; it cannot go on.
+        ShowStartupError(QStringLiteral("无法读取系统提示信息，程序不能启动。\r\n"
+                                        "The message texts could not be read; the program "
+                                        "cannot start.\r\n\r\n") +
+                         error.description());
+        EndProgram(1);
+        return false;
     }
     s.belowSafety = true;
     s.pickCaller = 0;

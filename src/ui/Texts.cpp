@@ -88,10 +88,9 @@ void LoadCaptions(QWidget* window) {
 QString MsgText(int id) {
     core::AppState& s = core::state();
     s.msgRs.setFilter(data::Filter::equals(QStringLiteral("id"), id));
-    if (s.msgRs.recordCount() == 0)
-        throw data::DbError(QStringLiteral("Either BOF or EOF is True, or the current record has "
-                                           "been deleted (message %1).")
-                                .arg(id));
+    // A text missing from the table must not end the action that wanted to show it.
+    if (s.msgRs.recordCount() == 0 || s.msgRs.columnIndex(s.langColumn()) < 0)
+        return QStringLiteral("[%1]").arg(id);
     return s.msgRs.field(s.langColumn()).toString();
 }
 

@@ -22,7 +22,7 @@ void LoadCaptions(data::Connection& conn, QWidget* window, const QString& table,
 // The usual call: the text table and the current language.
 void LoadCaptions(QWidget* window);
 
-// Text of message row `id` in the current language. Throws DbError when the row is missing.
+// Text of message row `id` in the current language; "[id]" when the row is missing.
 QString MsgText(int id);
 // Shows message `id` titled with the window's caption.
 MsgResult ShowMsgById(QWidget* window, int id, MsgIcon icon, MsgButtons buttons = MsgButtons::Ok,

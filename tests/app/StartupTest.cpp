@@ -123,11 +123,13 @@ TEST_F(StartupTest, SecondInstanceIsRefused) {
     EXPECT_TRUE(init());
 }
 
-TEST_F(StartupTest, BrokenTextTableIsReportedAndStartupGoesOn) {
+TEST_F(StartupTest, UnreadableTextTableEndsStartupWithAClearMessage) {
     testsupport::adminSql(QStringLiteral("drop table tb_role"));
-    EXPECT_TRUE(init());
+    EXPECT_FALSE(init());
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("KorvaneV5.0 Client"));
+    EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Critical);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("程序不能启动")));
     EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("tb_role")));
 }
 

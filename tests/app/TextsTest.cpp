@@ -74,7 +74,7 @@ TEST_F(TextsTest, MessagesAreLookedUpByNumberInTheCurrentLanguage) {
     core::state().langIndex = 1;
     EXPECT_EQ(ui::MsgText(283), QStringLiteral("Please enter the user name!"));
     core::state().langIndex = 2;
-    EXPECT_THROW(ui::MsgText(999), data::DbError);
+    EXPECT_EQ(ui::MsgText(999), QStringLiteral("[999]")) << "a missing text shows its id";
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("入库"));

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QApplication>
+
+#include <exception>
+
+namespace ui {
+
+// Shows what an exception that escaped a handler means: a database error its description, any
+// other failure a plain message. The action it interrupted is over; the program goes on.
+void showHandlerError(QObject* receiver, const std::exception_ptr& error);
+
+// The application object of the client: every event, and so every handler a window runs for it,
+// passes through notify(), where an escaping exception is caught and shown instead of ending the
+// program.
+class GuardedApplication final : public QApplication {
+    Q_OBJECT
+public:
+    GuardedApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+} // namespace ui
