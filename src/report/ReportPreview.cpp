@@ -6,13 +6,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -143,8 +141,7 @@ void ReportPreview::refresh() {
 void ReportPreview::cmdPrint_Click() {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(m_report->pageLayout());
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted)
+    if (!ui::PrintDialogBox(this, printer))
         return;
     if (!m_report->print(printer))
         ui::MsgBox(this, QStringLiteral("打印失败。"), windowTitle(), ui::MsgIcon::Critical);
@@ -152,11 +149,12 @@ void ReportPreview::cmdPrint_Click() {
 
 void ReportPreview::cmdSavePdf_Click() {
     const QString suggested = QDir::home().filePath(m_report->name() + QStringLiteral(".pdf"));
-    const QString path =
-        QFileDialog::getSaveFileName(this, cmdSavePdf->text().remove(QLatin1Char('&')), suggested,
-                                     QStringLiteral("PDF (*.pdf)"));
-    if (path.isEmpty())
+    const std::optional<QString> chosen =
+        ui::SaveFileBox(this, cmdSavePdf->text().remove(QLatin1Char('&')), suggested,
+                        QStringLiteral("PDF (*.pdf)"));
+    if (!chosen)
         return;
+    const QString path = *chosen;
     if (!m_report->savePdf(path))
         ui::MsgBox(this, QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(path),
                    windowTitle(), ui::MsgIcon::Critical);

@@ -582,10 +582,6 @@ void MdiFrmMain::Timer1_Timer() {
     core::AppState& s = core::state();
     if (!s.belowSafety)
         Timer1->stop();
-    const QPointer<MdiFrmMain> self(this);
-    QCoreApplication::processEvents();
-    if (!self)
-        return;
     m_blink = !m_blink;
     SetButtonImage(4, m_blink ? kImageWarningDim : kImageWarningLit);
     if (s.belowSafety) {

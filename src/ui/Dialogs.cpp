@@ -1,7 +1,9 @@
 #include "ui/Dialogs.h"
 
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
 
 namespace ui {
 
@@ -83,6 +85,19 @@ public:
             return std::nullopt;
         return answer;
     }
+
+    std::optional<QString> saveFileName(QWidget* parent, const SaveFileRequest& request) override {
+        const QString path = QFileDialog::getSaveFileName(parent, request.title,
+                                                          request.suggestedPath, request.filter);
+        if (path.isEmpty())
+            return std::nullopt;
+        return path;
+    }
+
+    bool choosePrinter(QWidget* parent, QPrinter& printer) override {
+        QPrintDialog dialog(&printer, parent);
+        return dialog.exec() == QDialog::Accepted;
+    }
 };
 
 QtDialogs& qtDialogs() {
@@ -93,6 +108,14 @@ QtDialogs& qtDialogs() {
 Dialogs* installed = nullptr;
 
 } // namespace
+
+std::optional<QString> Dialogs::saveFileName(QWidget*, const SaveFileRequest&) {
+    return std::nullopt;
+}
+
+bool Dialogs::choosePrinter(QWidget*, QPrinter&) {
+    return false;
+}
 
 Dialogs& dialogs() {
     return installed ? *installed : qtDialogs();
@@ -105,6 +128,15 @@ void setDialogs(Dialogs* implementation) {
 MsgResult MsgBox(QWidget* parent, const QString& text, const QString& title, MsgIcon icon,
                  MsgButtons buttons, MsgResult defaultButton) {
     return dialogs().message(parent, MessageRequest{text, title, icon, buttons, defaultButton});
+}
+
+std::optional<QString> SaveFileBox(QWidget* parent, const QString& title,
+                                   const QString& suggestedPath, const QString& filter) {
+    return dialogs().saveFileName(parent, SaveFileRequest{title, suggestedPath, filter});
+}
+
+bool PrintDialogBox(QWidget* parent, QPrinter& printer) {
+    return dialogs().choosePrinter(parent, printer);
 }
 
 std::optional<QString> InputBox(QWidget* parent, const QString& prompt, const QString& title,

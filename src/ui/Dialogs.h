@@ -4,6 +4,7 @@
 
 #include <optional>
 
+class QPrinter;
 class QWidget;
 
 namespace ui {
@@ -26,14 +27,25 @@ struct InputRequest {
     QString defaultText;
 };
 
-// Every message box and input box of the client goes through this interface, so tests can see
-// what was shown and answer it.
+struct SaveFileRequest {
+    QString title;
+    QString suggestedPath;
+    QString filter; // e.g. "PDF (*.pdf)"
+};
+
+// Every message box, input box, save-as and print dialog of the client goes through this interface,
+// so tests can see what was shown and answer it.
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
     virtual MsgResult message(QWidget* parent, const MessageRequest& request) = 0;
     // The typed answer, or nothing when the user cancelled.
     virtual std::optional<QString> input(QWidget* parent, const InputRequest& request) = 0;
+    // The chosen file, or nothing when the user cancelled (what an implementation without
+    // files answers).
+    virtual std::optional<QString> saveFileName(QWidget* parent, const SaveFileRequest& request);
+    // Lets the user choose and set up the printer; false when cancelled.
+    virtual bool choosePrinter(QWidget* parent, QPrinter& printer);
 };
 
 // The installed implementation; the Qt one unless a test installed another.
@@ -44,6 +56,10 @@ void setDialogs(Dialogs* implementation);
 MsgResult MsgBox(QWidget* parent, const QString& text, const QString& title,
                  MsgIcon icon = MsgIcon::None, MsgButtons buttons = MsgButtons::Ok,
                  MsgResult defaultButton = MsgResult::Ok);
+
+std::optional<QString> SaveFileBox(QWidget* parent, const QString& title,
+                                   const QString& suggestedPath, const QString& filter);
+bool PrintDialogBox(QWidget* parent, QPrinter& printer);
 
 std::optional<QString> InputBox(QWidget* parent, const QString& prompt, const QString& title,
                                 const QString& defaultText = {});

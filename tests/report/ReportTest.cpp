@@ -6,11 +6,13 @@
 #include "report/ReportPreview.h"
 #include "shell/DrWarning.h"
 
+#include <QDir>
 #include <QImage>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace testsupport;
 
@@ -216,7 +218,7 @@ TEST_F(ReportTest, ChineseReadsBackFromThePdfCharacterForCharacter) {
     EXPECT_EQ(lines[1].simplified().toStdString(), line.toStdString()) << "bold face";
 }
 
-TEST_F(ReportTest, PreviewShowsPagesAndSavesWithoutItsButtons) {
+TEST_F(ReportTest, PreviewShowsPagesPrintsAndSavesThroughItsButtons) {
     loadStockAroundSafety();
     QWidget* shown = shell::ShowDrWarning(nullptr);
     auto* preview = qobject_cast<report::ReportPreview*>(shown);
@@ -233,16 +235,28 @@ TEST_F(ReportTest, PreviewShowsPagesAndSavesWithoutItsButtons) {
             dark += qGray(page.pixel(x, y)) < 128;
     EXPECT_GT(dark, 100) << "the page carries printed text";
 
-    ASSERT_TRUE(preview->report().savePdf(pdfPath(QStringLiteral("from-preview.pdf"))));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdfPath(QStringLiteral("printed.pdf")));
-    printer.setPageSize(QPageSize(QPageSize::Letter));
-    ASSERT_TRUE(preview->report().print(printer));
+    // The buttons go through the dialogs seam: a cancelled dialog writes nothing.
+    QTest::mouseClick(preview->cmdSavePdf, Qt::LeftButton);
+    ASSERT_EQ(dialogs.saveRequests.size(), 1);
+    EXPECT_TRUE(dialogs.saveRequests[0].suggestedPath.endsWith(QStringLiteral("DrWarning.pdf")));
+    QTest::mouseClick(preview->cmdPrint, Qt::LeftButton);
+    EXPECT_EQ(dialogs.printDialogs, 1);
+    EXPECT_TRUE(QDir(m_out.path()).entryList(QDir::Files).isEmpty());
+
+    dialogs.answerSaveFile(pdfPath(QStringLiteral("from-preview.pdf")));
+    QTest::mouseClick(preview->cmdSavePdf, Qt::LeftButton);
+    dialogs.printToPdf = pdfPath(QStringLiteral("printed.pdf"));
+    QTest::mouseClick(preview->cmdPrint, Qt::LeftButton);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_TRUE(
         pdfText(pdfPath(QStringLiteral("printed.pdf"))).contains(QStringLiteral("P-NOW-LOW")));
     EXPECT_TRUE(
         pdfText(pdfPath(QStringLiteral("from-preview.pdf"))).contains(QStringLiteral("P-NOW-LOW")));
+
+    dialogs.answerSaveFile(m_out.filePath(QStringLiteral("missing-folder/x.pdf")));
+    QTest::mouseClick(preview->cmdSavePdf, Qt::LeftButton);
+    ASSERT_EQ(dialogs.messages.size(), 1) << "a file that cannot be written is reported";
+    EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Critical);
     delete preview;
 
     core::state().langIndex = 1;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QPrinter>
 #include <QProcess>
 #include <QWidget>
 
@@ -124,6 +125,24 @@ std::optional<QString> DialogRecorder::input(QWidget*, const ui::InputRequest& r
     if (!answered)
         return std::nullopt;
     return text;
+}
+
+std::optional<QString> DialogRecorder::saveFileName(QWidget*, const ui::SaveFileRequest& request) {
+    saveRequests << request;
+    if (m_savePaths.empty())
+        return std::nullopt;
+    std::optional<QString> path = m_savePaths.front();
+    m_savePaths.pop_front();
+    return path;
+}
+
+bool DialogRecorder::choosePrinter(QWidget*, QPrinter& printer) {
+    ++printDialogs;
+    if (printToPdf.isEmpty())
+        return false;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(printToPdf);
+    return true;
 }
 
 QStringList DialogRecorder::texts() const {

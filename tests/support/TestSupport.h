@@ -31,21 +31,33 @@ class DialogRecorder final : public ui::Dialogs {
 public:
     ui::MsgResult message(QWidget* parent, const ui::MessageRequest& request) override;
     std::optional<QString> input(QWidget* parent, const ui::InputRequest& request) override;
+    // Answers with the next scripted path (cancel when none).
+    std::optional<QString> saveFileName(QWidget* parent,
+                                        const ui::SaveFileRequest& request) override;
+    // Sends the print into a PDF at printToPdf; cancels when that is empty.
+    bool choosePrinter(QWidget* parent, QPrinter& printer) override;
 
     void answer(ui::MsgResult result) { m_answers.push_back(result); }
     void answerInput(std::optional<QString> text) { m_inputs.push_back(std::move(text)); }
+    void answerSaveFile(std::optional<QString> path) { m_savePaths.push_back(std::move(path)); }
 
     QList<ui::MessageRequest> messages;
     QList<ui::InputRequest> inputs;
+    QList<ui::SaveFileRequest> saveRequests;
+    int printDialogs = 0;
+    QString printToPdf;
     QStringList texts() const;
     void clear() {
         messages.clear();
         inputs.clear();
+        saveRequests.clear();
+        printDialogs = 0;
     }
 
 private:
     std::deque<ui::MsgResult> m_answers;
     std::deque<std::optional<QString>> m_inputs;
+    std::deque<std::optional<QString>> m_savePaths;
 };
 
 class LaunchRecorder final : public ui::Launcher {
