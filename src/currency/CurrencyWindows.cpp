@@ -4,15 +4,18 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <memory>
+
 namespace currency {
 
 // The windows of this subsystem, built and loaded by name.
 QWidget* createWindow(const QString& windowName) {
     if (windowName == QLatin1String("FrmSettingRate")) {
-        auto* window = new currency::FrmSettingRate;
+        // A load that throws takes its half-built window along.
+        auto window = std::make_unique<currency::FrmSettingRate>();
         if (!window->Form_Load())
             window->setProperty("closedWhileLoading", true);
-        return window;
+        return window.release();
     }
     return nullptr;
 }

@@ -1,9 +1,8 @@
 #include "currency/FrmSettingRate.h"
-#include "core/Titles.h"
 
 #include "core/AppState.h"
+#include "core/Titles.h"
 #include "currency/Rates.h"
-#include "data/Connection.h"
 #include "data/DbError.h"
 #include "ledger/Posting.h"
 #include "ui/Dialogs.h"
@@ -14,7 +13,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 
 #include <cmath>
@@ -22,30 +20,6 @@
 namespace currency {
 
 namespace {
-
-const QString kLocalFallback = QStringLiteral("人民币");
-
-QLineEdit* box(QWidget* parent, const char* name, bool readOnly) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->setReadOnly(readOnly);
-    if (readOnly)
-        edit->setFocusPolicy(Qt::NoFocus);
-    return edit;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLabel* label(QWidget* parent, const char* name, const QString& caption) {
-    auto* l = new QLabel(caption, parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
 
 QString dateText(const QVariant& value) {
     const QDateTime when = value.toDateTime();
@@ -59,26 +33,24 @@ FrmSettingRate::FrmSettingRate(QWidget* parent)
     setObjectName(QStringLiteral("FrmSettingRate"));
     setWindowTitle(QStringLiteral("汇率设置"));
 
-    lblLocal = label(this, "lblLocal", QStringLiteral("本位币"));
-    lblForeign = label(this, "lblForeign", QStringLiteral("外币"));
-    lblExchange = label(this, "lblExchange", QStringLiteral("汇率"));
-    lblAdjDate = label(this, "lblAdjDate", QStringLiteral("调整日期"));
-    txtLocal1 = box(this, "txtLocal1", true);
-    txtExchange1 = box(this, "txtExchange1", true);
-    txtForeign1 = box(this, "txtForeign1", true);
-    txtAdjDate = box(this, "txtAdjDate", true);
+    lblLocal = ui::newLabel(this, "lblLocal", QStringLiteral("本位币"));
+    lblForeign = ui::newLabel(this, "lblForeign", QStringLiteral("外币"));
+    lblExchange = ui::newLabel(this, "lblExchange", QStringLiteral("汇率"));
+    lblAdjDate = ui::newLabel(this, "lblAdjDate", QStringLiteral("调整日期"));
+    txtLocal1 = ui::newBox(this, "txtLocal1", 0, true);
+    txtExchange1 = ui::newBox(this, "txtExchange1", 0, true);
+    txtForeign1 = ui::newBox(this, "txtForeign1", 0, true);
+    txtAdjDate = ui::newBox(this, "txtAdjDate", 0, true);
     txtAdjDate->setMinimumWidth(160);
-    txtLocal2 = box(this, "txtLocal2", true);
-    txtExchange2 = box(this, "txtExchange2", false);
-    txtExchange2->setMaxLength(20);
-    txtForeign2 = box(this, "txtForeign2", false);
-    txtForeign2->setMaxLength(50);
-    cmdLast = button(this, "cmdLast", QStringLiteral("上一条"));
-    cmdNext = button(this, "cmdNext", QStringLiteral("下一条"));
-    cmdAddnew = button(this, "cmdAddnew", QStringLiteral("新增"));
-    cmdEdit = button(this, "cmdEdit", QStringLiteral("修改"));
-    cmdSave = button(this, "cmdSave", QStringLiteral("保存"));
-    cmdCancel = button(this, "cmdCancel", QStringLiteral("取消"));
+    txtLocal2 = ui::newBox(this, "txtLocal2", 0, true);
+    txtExchange2 = ui::newBox(this, "txtExchange2", 20);
+    txtForeign2 = ui::newBox(this, "txtForeign2", 50);
+    cmdLast = ui::newButton(this, "cmdLast", QStringLiteral("上一条"));
+    cmdNext = ui::newButton(this, "cmdNext", QStringLiteral("下一条"));
+    cmdAddnew = ui::newButton(this, "cmdAddnew", QStringLiteral("新增"));
+    cmdEdit = ui::newButton(this, "cmdEdit", QStringLiteral("修改"));
+    cmdSave = ui::newButton(this, "cmdSave", QStringLiteral("保存"));
+    cmdCancel = ui::newButton(this, "cmdCancel", QStringLiteral("取消"));
 
     auto* grid = new QGridLayout;
     grid->addWidget(lblLocal, 0, 0);
@@ -105,14 +77,7 @@ FrmSettingRate::FrmSettingRate(QWidget* parent)
 }
 
 bool FrmSettingRate::Form_Load() {
-    try {
-        m_rs = core::db().query(data::Statement(QStringLiteral(
-            "select id,cur_name,rate,adj_date,isvalid,islocal from tb_exchg where isvalid='Y' ")));
-        m_rs.setUpdateTarget(&core::db(), QStringLiteral("tb_exchg"), {QStringLiteral("id")});
-    } catch (const data::DbError&) {
-        close();
-        return false;
-    }
+    m_rs = ValidRates(core::db());
     if (!LoadLocalCurrency()) {
         close();
         return false;
@@ -140,33 +105,20 @@ void FrmSettingRate::dataError() {
 
 bool FrmSettingRate::LoadLocalCurrency() {
     try {
-        const data::Filter local =
-            data::Filter::equals(QStringLiteral("isLocal"), QStringLiteral("Y"));
-        m_rs.setFilter(local);
-        if (m_rs.recordCount() != 1) {
-            m_rs.clearFilter();
-            if (m_rs.recordCount() == 0) {
-                dataError();
-                return false;
-            }
-            m_rs.setFilter(data::Filter::equals(QStringLiteral("cur_name"), kLocalFallback));
-            if (m_rs.recordCount() == 0) {
-                dataError();
-                return false;
-            }
-            m_rs.setField(QStringLiteral("isLocal"), QStringLiteral("Y"));
-            m_rs.update();
-            m_rs.setFilter(local);
+        if (!FindLocalCurrency(core::db(), m_rs)) {
+            dataError();
+            return false;
         }
-        m_localName = m_rs.text(QStringLiteral("cur_name"));
-        txtLocal1->setText(m_localName);
-        txtForeign1->setText(m_localName);
-        txtExchange1->setText(ledger::RoundedText(m_rs.text(QStringLiteral("rate")), 6));
-        txtAdjDate->setText(dateText(m_rs.field(QStringLiteral("adj_date"))));
-        return true;
-    } catch (const std::exception&) {
+    } catch (const data::DbError&) {
+        // The window's rule: a local currency that cannot be read or marked closes it silently.
         return false;
     }
+    m_localName = m_rs.text(QStringLiteral("cur_name"));
+    txtLocal1->setText(m_localName);
+    txtForeign1->setText(m_localName);
+    txtExchange1->setText(ledger::RoundedText(m_rs.text(QStringLiteral("rate")), 6));
+    txtAdjDate->setText(dateText(m_rs.field(QStringLiteral("adj_date"))));
+    return true;
 }
 
 void FrmSettingRate::SetEditMode(bool editing) {
@@ -254,29 +206,16 @@ void FrmSettingRate::cmdSave_Click() {
     if (!ValidateRate())
         return;
     const QString name = txtForeign2->text().trimmed();
-    try {
-        // The local currency keeps its mark when its own rate changes.
-        const bool keepLocal = name.compare(m_localName, Qt::CaseInsensitive) == 0;
-        SaveRate(core::db(), name, *ledger::WholeNumber(txtExchange2->text()),
-                 core::state().curUserId, keepLocal);
-    } catch (const data::DbError& error) {
-        ui::MsgBox(this, error.description(), QString::fromLatin1(core::kClientTitle),
-                   ui::MsgIcon::Critical);
-        return;
-    }
+    // The local currency keeps its mark when its own rate changes.
+    const bool keepLocal = name.compare(m_localName, Qt::CaseInsensitive) == 0;
+    SaveRate(core::db(), name, *ledger::WholeNumber(txtExchange2->text()), core::state().curUserId,
+             keepLocal);
     ui::MsgBox(this, ui::MsgText(292), QStringLiteral("汇率设置成功！"), ui::MsgIcon::Information);
-    closeWithFrame();
+    ui::closeWorkWindow(this);
 }
 
 void FrmSettingRate::cmdCancel_Click() {
-    closeWithFrame();
-}
-
-void FrmSettingRate::closeWithFrame() {
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        frame->close();
-    else
-        close();
+    ui::closeWorkWindow(this);
 }
 
 } // namespace currency

@@ -54,8 +54,6 @@ private:
     bool ValidateRate();
     void showCurrentRow();
     void dataError();
-    // Closes the window together with its frame in the main window.
-    void closeWithFrame();
 
     data::Recordset m_rs;
     QString m_localName;

@@ -8,6 +8,62 @@ namespace currency {
 
 using data::Statement;
 
+namespace {
+
+// The name the local currency goes by when no row is marked local.
+const QString kLocalFallback = QStringLiteral("人民币");
+
+// The value of an amount as its shortest text shows it.
+double shown(float amount) {
+    return ledger::NumberText(amount).toDouble();
+}
+
+} // namespace
+
+data::Recordset ValidCurrencies(data::Connection& conn) {
+    return conn.query(Statement(
+        QStringLiteral("select id,cur_name,rate from tb_exchg where isvalid='Y' order by id asc")));
+}
+
+data::Recordset ValidRates(data::Connection& conn) {
+    return conn.query(Statement(QStringLiteral(
+        "select id,cur_name,rate,adj_date,isvalid,islocal from tb_exchg where isvalid='Y' ")));
+}
+
+bool FindLocalCurrency(data::Connection& conn, data::Recordset& rates) {
+    const data::Filter local = data::Filter::equals(QStringLiteral("isLocal"), QStringLiteral("Y"));
+    rates.setFilter(local);
+    if (rates.recordCount() == 1)
+        return true;
+    rates.clearFilter();
+    if (rates.recordCount() == 0)
+        return false;
+    rates.setFilter(data::Filter::equals(QStringLiteral("cur_name"), kLocalFallback));
+    if (rates.recordCount() == 0)
+        return false;
+    rates.setUpdateTarget(&conn, QStringLiteral("tb_exchg"), {QStringLiteral("id")});
+    rates.setField(QStringLiteral("isLocal"), QStringLiteral("Y"));
+    rates.update();
+    // The caller's copy only reads from here on.
+    rates.setUpdateTarget(nullptr, {}, {});
+    rates.setFilter(local);
+    return true;
+}
+
+StockInAmounts ConvertStockIn(double price, double quantity, double rate) {
+    StockInAmounts amounts;
+    amounts.price = price;
+    amounts.quantity = quantity;
+    amounts.rate = rate;
+    amounts.total = shown(ledger::Round2(price * quantity));
+    amounts.hasLocal = rate > 0;
+    if (amounts.hasLocal) {
+        amounts.localTotal = shown(ledger::Round2(price * quantity / rate));
+        amounts.localPrice = shown(ledger::Round2(price / rate));
+    }
+    return amounts;
+}
+
 RateChange SaveRate(data::Connection& conn, const QString& currencyName, double rate,
                     const QString& userId, bool keepLocal) {
     RateChange change;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Recordset.h"
+
 #include <QString>
 
 namespace data {
@@ -7,6 +9,30 @@ class Connection;
 }
 
 namespace currency {
+
+// The valid currencies with their rates in id order, as the stock-in window lists them.
+data::Recordset ValidCurrencies(data::Connection& conn);
+// The valid rate rows as the rate window shows and steps through them.
+data::Recordset ValidRates(data::Connection& conn);
+
+// Leaves `rates` (the rows of ValidRates) filtered to the local currency, on its row: the row
+// marked local, or else the first row named 人民币, which is then marked local in the database
+// and in `rates`. False when neither exists: the rate data are broken. Throws DbError.
+bool FindLocalCurrency(data::Connection& conn, data::Recordset& rates);
+
+// A stock-in's amounts as the window shows and posts them, each rounded to cents in single
+// precision (Round2) and held as the decimal shown.
+struct StockInAmounts {
+    double price = 0;
+    double quantity = 0;
+    double rate = 0;
+    double total = 0; // price × quantity, in the currency
+    // A rate of 0 or less (older data) has no local value.
+    bool hasLocal = false;
+    double localPrice = 0; // price ÷ rate
+    double localTotal = 0; // price × quantity ÷ rate
+};
+StockInAmounts ConvertStockIn(double price, double quantity, double rate);
 
 struct RateChange {
     bool newCurrency = false; // no row of this name existed

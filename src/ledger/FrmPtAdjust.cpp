@@ -1,6 +1,7 @@
 #include "ledger/FrmPtAdjust.h"
 
 #include "core/SharedRoutines.h"
+#include "ui/Widgets.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -16,10 +17,8 @@ const QString kTitle = QStringLiteral("调整库存量");
 FrmPtAdjust::FrmPtAdjust(QWidget* parent)
     : PostingWindow(Action::Adjust, QStringLiteral("FrmPtAdjust"), kTitle, false, parent) {
     setFillsUserForProxy(true);
-    lblReason = new QLabel(QStringLiteral("调整原因"), this);
-    lblReason->setObjectName(QStringLiteral("lblReason"));
-    txtReason = new QLineEdit(this);
-    txtReason->setObjectName(QStringLiteral("txtReason"));
+    lblReason = ui::newLabel(this, "lblReason", QStringLiteral("调整原因"));
+    txtReason = ui::newBox(this, "txtReason");
 
     QGridLayout* grid = postingGrid();
     grid->addWidget(lblReason, 3, 0);

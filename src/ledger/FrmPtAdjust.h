@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ledger/PartLookup.h"
+#include "ledger/PostingWindow.h"
 
 namespace ledger {
 

@@ -1,7 +1,6 @@
 #include "ledger/FrmPtBACK.h"
 
 #include "core/AppState.h"
-#include "data/Connection.h"
 #include "ui/Texts.h"
 
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "ledger/FrmPtIN.h"
 
 #include "core/AppState.h"
-#include "data/Connection.h"
 #include "ui/Texts.h"
+#include "ui/Widgets.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -14,19 +14,11 @@ namespace ledger {
 
 namespace {
 
-QLineEdit* moneyBox(QWidget* parent, const char* name) {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setReadOnly(true);
-    box->setFocusPolicy(Qt::NoFocus);
+// A read-only box of the amounts the window computes.
+QLineEdit* amountBox(QWidget* parent, const char* name) {
+    QLineEdit* box = ui::newBox(parent, name, 0, true);
     box->setAlignment(Qt::AlignRight);
     return box;
-}
-
-QLabel* label(QWidget* parent, const char* name, const QString& caption) {
-    auto* l = new QLabel(caption, parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
 }
 
 } // namespace
@@ -35,23 +27,20 @@ FrmPtIN::FrmPtIN(QWidget* parent)
     : PostingWindow(Action::StockIn, QStringLiteral("FrmPtIN"), QStringLiteral("入库单"), true,
                     parent) {
     makeRefNo(QStringLiteral("入库单号"), lblRefNo, txtRefNo);
-    lblCurrency = label(this, "lblCurrency", QStringLiteral("币种"));
-    Combo3 = new QComboBox(this);
-    Combo3->setObjectName(QStringLiteral("Combo3"));
+    lblCurrency = ui::newLabel(this, "lblCurrency", QStringLiteral("币种"));
+    Combo3 = ui::named(new QComboBox(this), "Combo3");
     Combo3->setEditable(false);
-    lblRate = label(this, "lblRate", QStringLiteral("汇率"));
-    txtRate = moneyBox(this, "txtRate");
-    lblPrice = label(this, "lblPrice", QStringLiteral("单价"));
-    txtPrice = new QLineEdit(this);
-    txtPrice->setObjectName(QStringLiteral("txtPrice"));
-    txtPrice->setMaxLength(20);
+    lblRate = ui::newLabel(this, "lblRate", QStringLiteral("汇率"));
+    txtRate = amountBox(this, "txtRate");
+    lblPrice = ui::newLabel(this, "lblPrice", QStringLiteral("单价"));
+    txtPrice = ui::newBox(this, "txtPrice", 20);
     txtPrice->setAlignment(Qt::AlignRight);
-    lblTotal = label(this, "lblTotal", QStringLiteral("金额"));
-    txtTotal = moneyBox(this, "txtTotal");
-    lblLocalPrice = label(this, "lblLocalPrice", QStringLiteral("本币单价"));
-    txtLocalPrice = moneyBox(this, "txtLocalPrice");
-    lblLocalTotal = label(this, "lblLocalTotal", QStringLiteral("本币金额"));
-    txtLocalTotal = moneyBox(this, "txtLocalTotal");
+    lblTotal = ui::newLabel(this, "lblTotal", QStringLiteral("金额"));
+    txtTotal = amountBox(this, "txtTotal");
+    lblLocalPrice = ui::newLabel(this, "lblLocalPrice", QStringLiteral("本币单价"));
+    txtLocalPrice = amountBox(this, "txtLocalPrice");
+    lblLocalTotal = ui::newLabel(this, "lblLocalTotal", QStringLiteral("本币金额"));
+    txtLocalTotal = amountBox(this, "txtLocalTotal");
 
     QGridLayout* grid = postingGrid();
     grid->addWidget(lblRefNo, 3, 0);
@@ -79,8 +68,7 @@ FrmPtIN::FrmPtIN(QWidget* parent)
 
 void FrmPtIN::Form_Load() {
     loadPosting([this] {
-        m_currencyRs = core::db().query(data::Statement(QStringLiteral(
-            "select id,cur_name,rate from tb_exchg where isvalid='Y' order by id asc")));
+        m_currencyRs = currency::ValidCurrencies(core::db());
         QStringList names;
         for (m_currencyRs.moveFirst(); !m_currencyRs.eof(); m_currencyRs.moveNext())
             names << m_currencyRs.text(QStringLiteral("cur_name"));
@@ -115,18 +103,18 @@ void FrmPtIN::txtPrice_Change() {
         const QSignalBlocker blocker(Combo3);
         Combo3->setCurrentIndex(0);
     }
-    const double rate = rateOf(Combo3->currentText());
-    txtRate->setText(NumberText(rate));
-    const double quantity = Val(txtQty->text());
-    txtTotal->setText(NumberText(Round2(price * quantity)));
+    // The amounts are kept as computed and only shown: the save posts these, never the boxes.
+    m_amounts = currency::ConvertStockIn(price, Val(txtQty->text()), rateOf(Combo3->currentText()));
+    txtRate->setText(NumberText(m_amounts.rate));
+    txtTotal->setText(NumberText(m_amounts.total));
     // A rate of 0 (older data) has no local value; the save refuses it.
-    if (rate <= 0) {
+    if (!m_amounts.hasLocal) {
         txtLocalTotal->clear();
         txtLocalPrice->clear();
         return;
     }
-    txtLocalTotal->setText(NumberText(Round2(price * quantity / rate)));
-    txtLocalPrice->setText(NumberText(Round2(price / rate)));
+    txtLocalTotal->setText(NumberText(m_amounts.localTotal));
+    txtLocalPrice->setText(NumberText(m_amounts.localPrice));
 }
 
 bool FrmPtIN::CheckInput() {
@@ -139,14 +127,15 @@ bool FrmPtIN::CheckInput() {
         txtPrice->setFocus();
         return false;
     }
-    if (Combo3->currentIndex() < 0 || Val(txtRate->text()) <= 0) {
+    // A price above 0 was converted when it was typed, at the quantity and currency shown.
+    if (Combo3->currentIndex() < 0 || !m_amounts.hasLocal) {
         warn(QStringLiteral("该币种的汇率为0，不能用于入库，请先设置汇率！"));
         Combo3->setFocus();
         return false;
     }
-    const double price = Val(txtPrice->text());
-    if (!FitsMoney(price) || !FitsMoney(Val(txtLocalTotal->text())) ||
-        !FitsMoney(price * Val(txtQty->text()))) {
+    const double price = m_amounts.price;
+    if (!FitsMoney(price) || !FitsMoney(m_amounts.localTotal) ||
+        !FitsMoney(price * m_amounts.quantity)) {
         warn(QStringLiteral("金额超出范围！"));
         selectAllLater(txtPrice);
         return false;
@@ -161,10 +150,10 @@ bool FrmPtIN::CheckInput() {
 void FrmPtIN::fillPosting(Posting& posting) const {
     posting.reference = txtRefNo->text();
     posting.currency = Combo3->currentText();
-    posting.price = Val(txtPrice->text());
-    posting.rate = Val(txtRate->text());
-    posting.localPrice = Val(txtLocalPrice->text());
-    posting.localMoney = Val(txtLocalTotal->text());
+    posting.price = m_amounts.price;
+    posting.rate = m_amounts.rate;
+    posting.localPrice = m_amounts.localPrice;
+    posting.localMoney = m_amounts.localTotal;
 }
 
 void FrmPtIN::cmdSave_Click() {

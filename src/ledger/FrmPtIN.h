@@ -1,7 +1,8 @@
 #pragma once
 
+#include "currency/Rates.h"
 #include "data/Recordset.h"
-#include "ledger/PartLookup.h"
+#include "ledger/PostingWindow.h"
 
 namespace ledger {
 
@@ -42,6 +43,8 @@ private:
     double rateOf(const QString& currency);
 
     data::Recordset m_currencyRs;
+    // What the last change of price, quantity or currency computed, as the boxes show it.
+    currency::StockInAmounts m_amounts;
 };
 
 } // namespace ledger

@@ -1,10 +1,9 @@
 #include "ledger/FrmPtNewIN.h"
 
 #include "core/AppState.h"
-#include "data/Connection.h"
 #include "data/DbError.h"
-#include "ledger/PartLookup.h"
 #include "ledger/Posting.h"
+#include "ledger/PostingWindow.h"
 #include "ui/Dialogs.h"
 #include "ui/Texts.h"
 #include "ui/Widgets.h"
@@ -18,24 +17,13 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <optional>
+
 namespace ledger {
 
 namespace {
 
 constexpr int kDescriptionLength = 100;
-
-QLineEdit* box(QWidget* parent, const char* name, int maxLength) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->setMaxLength(maxLength);
-    return edit;
-}
-
-QLabel* label(QWidget* parent, const char* name, const QString& caption) {
-    auto* l = new QLabel(caption, parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
 
 QString replaced(QString text) {
     text.replace(QLatin1Char(','), QChar(0xFF0C));
@@ -50,30 +38,25 @@ FrmPtNewIN::FrmPtNewIN(QWidget* parent)
     setObjectName(QStringLiteral("FrmPtNewIN"));
     setWindowTitle(QStringLiteral("新物品资料录入"));
 
-    lblPartNo = label(this, "lblPartNo", QStringLiteral("物品编码"));
-    txtPartNo = box(this, "txtPartNo", 30);
-    lblPartName = label(this, "lblPartName", QStringLiteral("物品名称"));
-    txtPartName = box(this, "txtPartName", 100);
-    lblPartDesc = label(this, "lblPartDesc", QStringLiteral("物品说明"));
-    txtPartDesc = new QPlainTextEdit(this);
-    txtPartDesc->setObjectName(QStringLiteral("txtPartDesc"));
+    lblPartNo = ui::newLabel(this, "lblPartNo", QStringLiteral("物品编码"));
+    txtPartNo = ui::newBox(this, "txtPartNo", 30);
+    lblPartName = ui::newLabel(this, "lblPartName", QStringLiteral("物品名称"));
+    txtPartName = ui::newBox(this, "txtPartName", 100);
+    lblPartDesc = ui::newLabel(this, "lblPartDesc", QStringLiteral("物品说明"));
+    txtPartDesc = ui::named(new QPlainTextEdit(this), "txtPartDesc");
     txtPartDesc->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtPartDesc->setTabChangesFocus(true);
     txtPartDesc->setFixedHeight(64);
-    lblMchMod = label(this, "lblMchMod", QStringLiteral("物品型号"));
-    txtMchMod = box(this, "txtMchMod", 30);
-    lblMkName = label(this, "lblMkName", QStringLiteral("厂商名称"));
-    txtMkName = box(this, "txtMkName", 100);
-    lblSfStore = label(this, "lblSfStore", QStringLiteral("安全库存"));
-    txtSfStore = box(this, "txtSfStore", 6);
-    lblLocation = label(this, "lblLocation", QStringLiteral("存放位置"));
-    txtLocation = box(this, "txtLocation", 100);
-    cmdSave = new QPushButton(QStringLiteral("保存"), this);
-    cmdSave->setObjectName(QStringLiteral("cmdSave"));
-    cmdSave->setAutoDefault(false);
-    cmdCancel = new QPushButton(QStringLiteral("取消"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setAutoDefault(false);
+    lblMchMod = ui::newLabel(this, "lblMchMod", QStringLiteral("物品型号"));
+    txtMchMod = ui::newBox(this, "txtMchMod", 30);
+    lblMkName = ui::newLabel(this, "lblMkName", QStringLiteral("厂商名称"));
+    txtMkName = ui::newBox(this, "txtMkName", 100);
+    lblSfStore = ui::newLabel(this, "lblSfStore", QStringLiteral("安全库存"));
+    txtSfStore = ui::newBox(this, "txtSfStore", 6);
+    lblLocation = ui::newLabel(this, "lblLocation", QStringLiteral("存放位置"));
+    txtLocation = ui::newBox(this, "txtLocation", 100);
+    cmdSave = ui::newButton(this, "cmdSave", QStringLiteral("保存"));
+    cmdCancel = ui::newButton(this, "cmdCancel", QStringLiteral("取消"));
 
     auto* grid = new QGridLayout;
     grid->addWidget(lblPartNo, 0, 0);
@@ -117,14 +100,8 @@ void FrmPtNewIN::limitDescription() {
 }
 
 void FrmPtNewIN::moveFocusOn(QWidget* from) {
-    for (QWidget* next = from->nextInFocusChain(); next && next != from;
-         next = next->nextInFocusChain()) {
-        if (!isAncestorOf(next) || !(next->focusPolicy() & Qt::TabFocus) || !next->isEnabled() ||
-            !next->isVisibleTo(this))
-            continue;
+    if (QWidget* next = ui::nextFocusable(this, from))
         next->setFocus(Qt::TabFocusReason);
-        return;
-    }
 }
 
 bool FrmPtNewIN::eventFilter(QObject* watched, QEvent* event) {
@@ -161,14 +138,10 @@ bool FrmPtNewIN::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FrmPtNewIN::txtPartNo_LostFocus() {
-    try {
-        // As typed, not trimmed.
-        if (PartExists(core::db(), txtPartNo->text())) {
-            ui::ShowMsgById(this, 476, ui::MsgIcon::Exclamation);
-            txtPartNo->setFocus();
-        }
-    } catch (const data::DbError& error) {
-        ui::MsgBox(this, error.description(), windowTitle(), ui::MsgIcon::Critical);
+    // As typed, not trimmed.
+    if (PartExists(core::db(), txtPartNo->text())) {
+        ui::ShowMsgById(this, 476, ui::MsgIcon::Exclamation);
+        txtPartNo->setFocus();
     }
 }
 
@@ -243,15 +216,20 @@ void FrmPtNewIN::cmdSave_Click() {
     part.safetyNum = ToInt32(Val(txtSfStore->text()));
     part.location = txtLocation->text();
     part.userId = core::state().curUserId;
+    std::optional<data::DbError> refused;
     try {
         InsertPart(core::db(), part);
     } catch (const data::DbError& error) {
-        // The number may have been registered since it was checked, here or by another clerk.
-        if (error.isDuplicateKey()) {
+        refused = error;
+    }
+    if (refused) {
+        // Registration reports a refused row itself, under the window's caption; a number
+        // registered since it was checked, here or by another clerk, gets the message for it.
+        if (refused->isDuplicateKey()) {
             ui::ShowMsgById(this, 476, ui::MsgIcon::Exclamation);
             txtPartNo->setFocus();
         } else {
-            ui::MsgBox(this, error.description(), windowTitle(), ui::MsgIcon::Critical);
+            ui::MsgBox(this, refused->description(), windowTitle(), ui::MsgIcon::Critical);
         }
         return;
     }

@@ -7,14 +7,17 @@
 
 #include <QWidget>
 
+#include <memory>
+
 namespace ledger {
 
 namespace {
 
+// A load that throws takes its half-built window along.
 template <typename Window> QWidget* loaded() {
-    auto* window = new Window;
+    auto window = std::make_unique<Window>();
     window->Form_Load();
-    return window;
+    return window.release();
 }
 
 } // namespace

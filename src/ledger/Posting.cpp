@@ -278,6 +278,24 @@ std::optional<int> LatestStockOutQty(data::Connection& conn, const QString& part
     return rs.field(QStringLiteral("min_qty")).toInt();
 }
 
+QStringList ProxyStaffIds(data::Connection& conn) {
+    data::Recordset users = conn.query(
+        Statement(QStringLiteral("select user_id,user_name,role from tb_user where status='Y' ")));
+    QStringList ids;
+    for (users.moveFirst(); !users.eof(); users.moveNext()) {
+        const QVariant role = users.field(QStringLiteral("role"));
+        const int level = role.isNull() ? 3 : role.toInt();
+        const QString userId = users.text(QStringLiteral("user_id"));
+        if ((level == 2 || level == 3) && !IsProxyUser(userId))
+            ids << userId;
+    }
+    return ids;
+}
+
+data::Recordset BelowSafetyList(data::Connection& conn) {
+    return conn.query(Statement(QString::fromLatin1(kBelowSafetyListSql)));
+}
+
 // ---------------------------------------------------------------- posting
 
 namespace {

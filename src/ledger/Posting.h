@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Recordset.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -68,6 +70,17 @@ QVariant GetAverageInPrice(data::Connection& conn, const QString& partNo);
 // Quantity of the staff member's latest stock-out of the part; nothing when there is none.
 std::optional<int> LatestStockOutQty(data::Connection& conn, const QString& partNo,
                                      const QString& staff);
+// The users the proxy account may record for, in the order the user table returns them: active
+// Managers and Normal users (no role counts as Normal), never the proxy account itself.
+QStringList ProxyStaffIds(data::Connection& conn);
+// The current ledger rows whose balance is below their part's safety stock, with the part's
+// name and safety stock: the printed warning list.
+inline constexpr char kBelowSafetyListSql[] =
+    "        SELECT a.Part_No, b.Part_Name, b.Safety_Num , a.Balance,  isbalance , "
+    "a.Fill_Date,a.staff"
+    "  FROM tb_store a, tb_part b"
+    "  Where b.part_no = a.part_no And a.isBalance = 'Y' And a.balance < b.safety_num";
+data::Recordset BelowSafetyList(data::Connection& conn);
 
 // ---------------------------------------------------------------- posting
 

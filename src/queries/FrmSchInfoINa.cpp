@@ -1,8 +1,6 @@
 #include "queries/FrmSchInfoINa.h"
-#include "ui/Widgets.h"
 
 #include "core/AppState.h"
-#include "data/DbError.h"
 #include "queries/RecordsetModel.h"
 #include "ui/PartPick.h"
 #include "ui/WorkWindows.h"
@@ -66,14 +64,13 @@ FrmSchInfoINa::FrmSchInfoINa(QWidget* parent)
 void FrmSchInfoINa::FillCaptions() {
     if (!m_captionsFilled) {
         core::AppState& s = core::state();
+        // A missing row, or a language the texts were not loaded in, leaves the caption empty.
+        const bool hasLanguage = s.msgRs.hasColumn(s.langColumn());
         for (int i = 0; i < 8; ++i) {
             QString caption;
-            try {
-                s.msgRs.setFilter(data::Filter::equals(QStringLiteral("id"), 503 + i));
-                if (s.msgRs.recordCount() > 0)
-                    caption = s.msgRs.field(s.langColumn()).toString(); // null reads as empty
-            } catch (const data::DbError&) {
-            }
+            s.msgRs.setFilter(data::Filter::equals(QStringLiteral("id"), 503 + i));
+            if (hasLanguage && s.msgRs.recordCount() > 0)
+                caption = s.msgRs.field(s.langColumn()).toString(); // null reads as empty
             m_captions[i] = caption;
         }
         m_captionsFilled = true;
@@ -114,9 +111,11 @@ void FrmSchInfoINa::DataGrid1_DblClick() {
         return;
     const QString partNo = rows->displayText(row, 0);
     s.pickedPartNo = partNo;
-    target->ReceivePickedPart(partNo);
     s.pickCaller = 0;
+    // The catalogue is done before the caller takes the number: a lookup that fails there
+    // leaves no half-finished pick behind.
     UnloadWindow();
+    target->ReceivePickedPart(partNo);
 }
 
 } // namespace queries

@@ -1,17 +1,18 @@
 #include "queries/QueryForm.h"
-#include "core/Titles.h"
 
 #include "core/AppState.h"
 #include "core/Clock.h"
 #include "core/SharedRoutines.h"
-#include "data/Connection.h"
+#include "core/Titles.h"
 #include "data/DbError.h"
 #include "ledger/Posting.h"
 #include "queries/ExportToExcel.h"
+#include "queries/QueryRules.h"
 #include "queries/RecordsetModel.h"
 #include "ui/Dialogs.h"
 #include "ui/Texts.h"
 #include "ui/Widgets.h"
+#include "ui/WorkWindows.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -24,7 +25,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -35,12 +35,48 @@ namespace queries {
 
 namespace {
 
-// Database errors of a search are shown under the client's short name.
-const QString kSearchErrorTitle = QStringLiteral("KorvaneV5.0");
+using ui::named;
 
-template <typename Widget> Widget* named(Widget* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
+// How a filter's input looks.
+enum class FilterInput : std::uint8_t { None, PartBox, Text, Users, Dates };
+
+// One filter as the window builds it: its check box with the box's name, member and click
+// handler, and the input the box enables (a text input with its name and member).
+struct FilterDeclaration {
+    FilterId filter;
+    const char* checkName;
+    QCheckBox* QueryForm::*check;
+    void (QueryForm::*clicked)();
+    FilterInput input = FilterInput::None;
+    const char* textName = nullptr;
+    QLineEdit* QueryForm::*text = nullptr;
+};
+
+const FilterDeclaration kFilters[] = {
+    {FilterId::PartNo, "chkPartNo", &QueryForm::chkPartNo, &QueryForm::chkPartNo_Click,
+     FilterInput::PartBox},
+    {FilterId::PartName, "chkPartName", &QueryForm::chkPartName, &QueryForm::chkPartName_Click,
+     FilterInput::Text, "txtPartName", &QueryForm::txtPartName},
+    {FilterId::PartMkName, "chkPartMkName", &QueryForm::chkPartMkName,
+     &QueryForm::chkPartMkName_Click, FilterInput::Text, "txtPartMkName",
+     &QueryForm::txtPartMkName},
+    {FilterId::MchMod, "chkMchMod", &QueryForm::chkMchMod, &QueryForm::chkMchMod_Click,
+     FilterInput::Text, "txtMchMod", &QueryForm::txtMchMod},
+    {FilterId::Location, "chkLocation", &QueryForm::chkLocation, &QueryForm::chkLocation_Click,
+     FilterInput::Text, "txtLocation", &QueryForm::txtLocation},
+    {FilterId::User, "chkUser", &QueryForm::chkUser, &QueryForm::chkUser_Click, FilterInput::Users},
+    {FilterId::Date, "chkDate", &QueryForm::chkDate, &QueryForm::chkDate_Click, FilterInput::Dates},
+    {FilterId::More, "chkMore", &QueryForm::chkMore, &QueryForm::chkMore_Click},
+    {FilterId::Less, "chkLess", &QueryForm::chkLess, &QueryForm::chkLess_Click},
+};
+
+// Null for the action options, which have a frame of their own.
+const FilterDeclaration* declarationOf(FilterId filter) {
+    for (const FilterDeclaration& declared : kFilters) {
+        if (declared.filter == filter)
+            return &declared;
+    }
+    return nullptr;
 }
 
 QString likePattern(const QString& text) {
@@ -84,21 +120,19 @@ void QueryForm::buildControls() {
     DataGrid1->verticalHeader()->hide();
     DataGrid1->horizontalHeader()->setSectionsClickable(true);
     DataGrid1->horizontalHeader()->setHighlightSections(false);
-    lblResult = named(new QLabel(resultPage), "lblResult");
+    lblResult = ui::newLabel(resultPage, "lblResult", {});
     auto* resultLayout = new QVBoxLayout(resultPage);
     resultLayout->addWidget(DataGrid1, 1);
     resultLayout->addWidget(lblResult);
     SSTab1->addTab(resultPage, QStringLiteral("查询结果"));
 
-    cmdSch = named(new QPushButton(QStringLiteral("查询"), this), "cmdSch");
-    cmdExl = named(new QPushButton(QStringLiteral("导出"), this), "cmdExl");
-    cmdDrjc = named(new QPushButton(QStringLiteral("打印"), this), "cmdDrjc");
-    cmdCancel = named(new QPushButton(QStringLiteral("关闭"), this), "cmdCancel");
+    cmdSch = ui::newButton(this, "cmdSch", QStringLiteral("查询"));
+    cmdExl = ui::newButton(this, "cmdExl", QStringLiteral("导出"));
+    cmdDrjc = ui::newButton(this, "cmdDrjc", QStringLiteral("打印"));
+    cmdCancel = ui::newButton(this, "cmdCancel", QStringLiteral("关闭"));
     auto* buttons = new QVBoxLayout;
-    for (QPushButton* button : {cmdSch, cmdExl, cmdDrjc, cmdCancel}) {
-        button->setAutoDefault(false);
+    for (QPushButton* button : {cmdSch, cmdExl, cmdDrjc, cmdCancel})
         buttons->addWidget(button);
-    }
     buttons->addStretch(1);
 
     auto* layout = new QHBoxLayout(this);
@@ -120,16 +154,11 @@ QWidget* QueryForm::buildConditionsTab() {
     auto* page = new QWidget;
     auto* grid = new QGridLayout;
     int row = 0;
-    auto textInput = [page](const char* name) {
-        auto* box = named(new QLineEdit(page), name);
-        box->setMinimumWidth(ui::Twips(3000));
-        return box;
-    };
-    for (const FilterControl& control : m_def.filters) {
-        QCheckBox* box = nullptr;
-        switch (control.filter) {
-        case FilterId::PartNo:
-            box = chkPartNo = named(new QCheckBox(control.caption, page), "chkPartNo");
+    const auto addInput = [&](const FilterDeclaration& declared) {
+        switch (declared.input) {
+        case FilterInput::None:
+            break;
+        case FilterInput::PartBox:
             Combo1 = named(new QComboBox(page), "Combo1");
             Combo1->setEditable(true);
             // The list only offers numbers; what is typed stays as typed.
@@ -138,43 +167,22 @@ QWidget* QueryForm::buildConditionsTab() {
             Combo1->setMinimumWidth(ui::Twips(3000));
             Combo1->installEventFilter(this);
             grid->addWidget(Combo1, row, 1, 1, 3);
-            connect(chkPartNo, &QCheckBox::toggled, this, &QueryForm::chkPartNo_Click);
             break;
-        case FilterId::PartName:
-            box = chkPartName = named(new QCheckBox(control.caption, page), "chkPartName");
-            txtPartName = textInput("txtPartName");
-            grid->addWidget(txtPartName, row, 1, 1, 3);
-            connect(chkPartName, &QCheckBox::toggled, this, &QueryForm::chkPartName_Click);
+        case FilterInput::Text: {
+            QLineEdit* box = ui::newBox(page, declared.textName);
+            box->setMinimumWidth(ui::Twips(3000));
+            this->*declared.text = box;
+            grid->addWidget(box, row, 1, 1, 3);
             break;
-        case FilterId::PartMkName:
-            box = chkPartMkName = named(new QCheckBox(control.caption, page), "chkPartMkName");
-            txtPartMkName = textInput("txtPartMkName");
-            grid->addWidget(txtPartMkName, row, 1, 1, 3);
-            connect(chkPartMkName, &QCheckBox::toggled, this, &QueryForm::chkPartMkName_Click);
-            break;
-        case FilterId::MchMod:
-            box = chkMchMod = named(new QCheckBox(control.caption, page), "chkMchMod");
-            txtMchMod = textInput("txtMchMod");
-            grid->addWidget(txtMchMod, row, 1, 1, 3);
-            connect(chkMchMod, &QCheckBox::toggled, this, &QueryForm::chkMchMod_Click);
-            break;
-        case FilterId::Location:
-            box = chkLocation = named(new QCheckBox(control.caption, page), "chkLocation");
-            txtLocation = textInput("txtLocation");
-            grid->addWidget(txtLocation, row, 1, 1, 3);
-            connect(chkLocation, &QCheckBox::toggled, this, &QueryForm::chkLocation_Click);
-            break;
-        case FilterId::User:
-            box = chkUser = named(new QCheckBox(control.caption, page), "chkUser");
+        }
+        case FilterInput::Users:
             cmbUsers = named(new QComboBox(page), "cmbUsers");
             cmbUsers->setMinimumWidth(ui::Twips(3000));
             grid->addWidget(cmbUsers, row, 1, 1, 3);
-            connect(chkUser, &QCheckBox::toggled, this, &QueryForm::chkUser_Click);
             break;
-        case FilterId::Date:
-            box = chkDate = named(new QCheckBox(control.caption, page), "chkDate");
+        case FilterInput::Dates:
             DTPicker1 = named(new QDateEdit(page), "DTPicker1");
-            lblTo = named(new QLabel(QStringLiteral("至"), page), "lblTo");
+            lblTo = ui::newLabel(page, "lblTo", QStringLiteral("至"));
             DTPicker2 = named(new QDateEdit(page), "DTPicker2");
             for (QDateEdit* picker : {DTPicker1, DTPicker2}) {
                 picker->setCalendarPopup(true);
@@ -184,19 +192,17 @@ QWidget* QueryForm::buildConditionsTab() {
             grid->addWidget(DTPicker1, row, 1);
             grid->addWidget(lblTo, row, 2, Qt::AlignCenter);
             grid->addWidget(DTPicker2, row, 3);
-            connect(chkDate, &QCheckBox::toggled, this, &QueryForm::chkDate_Click);
             break;
-        case FilterId::More:
-            box = chkMore = named(new QCheckBox(control.caption, page), "chkMore");
-            connect(chkMore, &QCheckBox::toggled, this, &QueryForm::chkMore_Click);
-            break;
-        case FilterId::Less:
-            box = chkLess = named(new QCheckBox(control.caption, page), "chkLess");
-            connect(chkLess, &QCheckBox::toggled, this, &QueryForm::chkLess_Click);
-            break;
-        case FilterId::Action:
-            continue;
         }
+    };
+    for (const FilterControl& control : m_def.filters) {
+        const FilterDeclaration* declared = declarationOf(control.filter);
+        if (!declared)
+            continue;
+        QCheckBox* box = named(new QCheckBox(control.caption, page), declared->checkName);
+        this->*declared->check = box;
+        addInput(*declared);
+        connect(box, &QCheckBox::toggled, this, declared->clicked);
         grid->addWidget(box, row, 0);
         ++row;
     }
@@ -236,14 +242,7 @@ void QueryForm::Form_Load() {
     EnableFilterInputs();
     SSTab1->setCurrentIndex(0);
     if (cmbUsers) {
-        try {
-            const data::Recordset users = core::db().query(data::Statement(
-                QStringLiteral("select user_id,user_name from tb_user where status='Y' ")));
-            for (int row = 0; row < users.recordCount(); ++row)
-                cmbUsers->addItem(users.displayText(row, 0));
-        } catch (const data::DbError& error) {
-            showSearchError(error.description());
-        }
+        cmbUsers->addItems(ActiveUserIds(core::db()));
         cmbUsers->setCurrentIndex(-1);
     }
     if (DTPicker1) {
@@ -259,10 +258,7 @@ void QueryForm::cmdCancel_Click() {
 }
 
 void QueryForm::UnloadWindow() {
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        frame->close();
-    else
-        close();
+    ui::closeWorkWindow(this);
 }
 
 void QueryForm::closeEvent(QCloseEvent* event) {
@@ -288,44 +284,13 @@ void QueryForm::Form_Resize() {
 // ---------------------------------------------------------------- filters
 
 QCheckBox* QueryForm::checkBoxOf(FilterId filter) const {
-    switch (filter) {
-    case FilterId::PartNo:
-        return chkPartNo;
-    case FilterId::PartName:
-        return chkPartName;
-    case FilterId::PartMkName:
-        return chkPartMkName;
-    case FilterId::MchMod:
-        return chkMchMod;
-    case FilterId::Location:
-        return chkLocation;
-    case FilterId::User:
-        return chkUser;
-    case FilterId::Date:
-        return chkDate;
-    case FilterId::More:
-        return chkMore;
-    case FilterId::Less:
-        return chkLess;
-    case FilterId::Action:
-        break;
-    }
-    return nullptr;
+    const FilterDeclaration* declared = declarationOf(filter);
+    return declared ? this->*declared->check : nullptr;
 }
 
 QLineEdit* QueryForm::textInputOf(FilterId filter) const {
-    switch (filter) {
-    case FilterId::PartName:
-        return txtPartName;
-    case FilterId::PartMkName:
-        return txtPartMkName;
-    case FilterId::MchMod:
-        return txtMchMod;
-    case FilterId::Location:
-        return txtLocation;
-    default:
-        return nullptr;
-    }
+    const FilterDeclaration* declared = declarationOf(filter);
+    return declared && declared->text ? this->*declared->text : nullptr;
 }
 
 bool QueryForm::isTicked(FilterId filter) const {
@@ -342,12 +307,11 @@ void QueryForm::EnableFilterInputs() {
         Combo1->setEnabled(chkPartNo->isChecked());
     if (chkUser)
         cmbUsers->setEnabled(chkUser->isChecked());
-    for (FilterId filter :
-         {FilterId::PartName, FilterId::PartMkName, FilterId::MchMod, FilterId::Location}) {
-        QLineEdit* input = textInputOf(filter);
+    for (const FilterDeclaration& declared : kFilters) {
+        QLineEdit* input = declared.text ? this->*declared.text : nullptr;
         if (!input)
             continue;
-        const bool ticked = isTicked(filter);
+        const bool ticked = isTicked(declared.filter);
         input->setEnabled(ticked);
         input->setFrame(ticked);
         if (!ticked)
@@ -495,7 +459,8 @@ data::Statement QueryForm::buildStatement() const {
 }
 
 void QueryForm::showSearchError(const QString& description) {
-    ui::MsgBox(this, description, kSearchErrorTitle, ui::MsgIcon::Critical);
+    // Database errors of a search are shown under the client's short name.
+    ui::MsgBox(this, description, QString::fromLatin1(core::kShortTitle), ui::MsgIcon::Critical);
 }
 
 void QueryForm::cmdSch_Click() {
@@ -508,7 +473,7 @@ void QueryForm::cmdSch_Click() {
         const data::Statement statement = buildStatement();
         core::state().sqlText = statement.sql();
         // A failed search leaves the previous result, grid and tab as they were.
-        auto fresh = std::make_unique<data::Recordset>(core::db().query(statement));
+        auto fresh = std::make_unique<data::Recordset>(RunSearch(core::db(), statement));
         m_model->setRecordset(nullptr);
         m_rs = std::move(fresh);
         LastSql = statement;
@@ -525,6 +490,7 @@ void QueryForm::cmdSch_Click() {
             SetGridCaptionWidth();
         }
     } catch (const data::DbError& error) {
+        // The search's rule: the driver's text under the short title; the old result stays.
         showSearchError(error.description());
     }
 }
@@ -555,22 +521,21 @@ void QueryForm::SetGridCaptionWidth() {
 // ---------------------------------------------------------------- grid
 
 void QueryForm::DataGrid1_HeadClick(int column) {
-    // A click before any search, or on a grid without rows, does nothing; errors are ignored.
-    if (m_exporting || !m_rs || m_model->recordset() != m_rs.get())
+    // A click before any search, or on a grid without rows, does nothing. The sort works on the
+    // result's own columns in memory, so nothing here can fail on the data.
+    if (m_exporting || !m_rs || m_model->recordset() != m_rs.get() || column < 0 ||
+        column >= m_rs->columnCount())
         return;
-    try {
-        const QString field = m_rs->columnName(column);
-        const QList<data::SortKey>& current = m_rs->sort();
-        // First click ascending, then the direction alternates while the column stays the same.
-        const bool descending =
-            current.size() == 1 && current.front().column == field && !current.front().descending;
-        m_rs->setSort({data::SortKey{field, descending}});
-        m_model->rowsReordered();
-        DataGrid1->horizontalHeader()->setSortIndicatorShown(true);
-        DataGrid1->horizontalHeader()->setSortIndicator(column, descending ? Qt::DescendingOrder
-                                                                           : Qt::AscendingOrder);
-    } catch (const data::DbError&) {
-    }
+    const QString field = m_rs->columnName(column);
+    const QList<data::SortKey>& current = m_rs->sort();
+    // First click ascending, then the direction alternates while the column stays the same.
+    const bool descending =
+        current.size() == 1 && current.front().column == field && !current.front().descending;
+    m_rs->setSort({data::SortKey{field, descending}});
+    m_model->rowsReordered();
+    DataGrid1->horizontalHeader()->setSortIndicatorShown(true);
+    DataGrid1->horizontalHeader()->setSortIndicator(column, descending ? Qt::DescendingOrder
+                                                                       : Qt::AscendingOrder);
 }
 
 void QueryForm::DataGrid1_DblClick() {}
@@ -602,12 +567,6 @@ bool QueryForm::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-bool QueryForm::partExists(const QString& partNo) const {
-    const data::Recordset found = core::db().query(data::Statement::of(
-        QStringLiteral("select part_no,part_name from tb_part where part_no=?"), partNo));
-    return found.recordCount() == 1;
-}
-
 void QueryForm::fillPartList(const QString& text) {
     const QStringList numbers = ledger::PartNumbersStartingWith(core::db(), text);
     if (numbers.isEmpty()) {
@@ -627,18 +586,18 @@ void QueryForm::Combo1_KeyUp(int key, int shift) {
     try {
         const QString text = Combo1->currentText();
         if (key == Qt::Key_Up || key == Qt::Key_Down) {
-            if (text.size() >= 6 && !partExists(text))
+            if (text.size() >= 6 && !ledger::FindPart(core::db(), text))
                 ui::ShowMsgById(this, 296, ui::MsgIcon::Critical);
         } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             if (text.size() > 5) {
-                if (!partExists(text))
+                if (!ledger::FindPart(core::db(), text))
                     ui::ShowMsgById(this, 296, ui::MsgIcon::Critical);
             } else {
                 fillPartList(text);
             }
         }
     } catch (const data::DbError&) {
-        // The lookup is a convenience; a failure here ends it without a message.
+        // The lookup box's rule: a failing lookup ends without a message.
     }
 }
 

@@ -202,7 +202,6 @@ private:
     QVariantList valuesOf(FilterId filter) const;
     data::Statement buildStatement() const;
     void textFilterClicked(QCheckBox* box, QWidget* input);
-    bool partExists(const QString& partNo) const;
     void fillPartList(const QString& text);
     void showSearchError(const QString& description);
 

@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "data/DbError.h"
+#include "ledger/Posting.h"
 #include "report/ReportPreview.h"
 #include "ui/Dialogs.h"
 #include "ui/Texts.h"
@@ -112,15 +113,8 @@ void DrWarning::DataReport_Initialize() {
     setLabelCaption(QStringLiteral("lblHead"), QString::fromUtf8(c.head));
     setLabelCaption(QStringLiteral("lblPage"), QString::fromUtf8(c.page));
     setCaption(QString::fromUtf8(c.caption));
-    const QString sql =
-        QStringLiteral(
-            "        SELECT a.Part_No, b.Part_Name, b.Safety_Num , a.Balance,  isbalance , "
-            "a.Fill_Date,a.staff") +
-        QStringLiteral("  FROM tb_store a, tb_part b") +
-        QStringLiteral("  Where b.part_no = a.part_no And a.isBalance = 'Y' And "
-                       "a.balance < b.safety_num");
-    s.sqlText = sql;
-    open(core::db(), data::Statement(sql));
+    s.sqlText = QString::fromLatin1(ledger::kBelowSafetyListSql);
+    setDataSource(ledger::BelowSafetyList(core::db()));
     bindField(QStringLiteral("fldpartno"), QStringLiteral("part_no"));
     bindField(QStringLiteral("fldpartname"), QStringLiteral("part_name"));
     bindField(QStringLiteral("fldbalance"), QStringLiteral("balance"));

@@ -11,8 +11,8 @@ class DrWarning final : public report::Report {
 public:
     DrWarning();
 
-    // Runs the statement, binds the detail fields and sets the captions of the current language.
-    // Throws DbError when the statement fails.
+    // Reads the rows below safety stock, binds the detail fields and sets the captions of the
+    // current language. Throws DbError when the rows cannot be read.
     void DataReport_Initialize();
 };
 

@@ -1,15 +1,17 @@
 #include "shell/Startup.h"
-#include "core/Titles.h"
 
 #include "core/AppState.h"
 #include "core/Clock.h"
 #include "core/IniFile.h"
 #include "core/SharedRoutines.h"
+#include "core/Texts.h"
+#include "core/Titles.h"
 #include "data/DbError.h"
 #include "shell/WorkWindowFrame.h"
 #include "shell/frmLogin.h"
 #include "shell/frmSplash.h"
 #include "ui/Dialogs.h"
+#include "users/UserRules.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -52,12 +54,8 @@ void UseLocalDataSourceFiles() {
 
 void LoadMessageTexts() {
     core::AppState& s = core::state();
-    s.msgRs = s.conn->query(
-        data::Statement(QStringLiteral("select id,eng,chs from tb_lang where id>280")));
-    data::Recordset limit = s.conn->query(
-        data::Statement(QStringLiteral("select chgErrDays as num from tb_role where role_id=3")));
-    limit.moveFirst();
-    s.chgErrDays = static_cast<short>(limit.field(QStringLiteral("num")).toInt());
+    s.msgRs = core::MessageTexts(*s.conn);
+    s.chgErrDays = users::ReadTimeLimit(*s.conn);
 }
 
 } // namespace
@@ -131,7 +129,7 @@ bool InitApp() {
         core::ReadIniValue(QStringLiteral("LoginInfo"), QStringLiteral("lastUser"), s.configPath);
     if (s.serverName.trimmed().isEmpty()) {
         ui::MsgBox(nullptr, QStringLiteral("配置文件不存在或被损坏."),
-                   QStringLiteral("KorvaneV5.0"), ui::MsgIcon::Critical);
+                   QString::fromLatin1(core::kShortTitle), ui::MsgIcon::Critical);
         EndProgram(1);
         return false;
     }

@@ -1,17 +1,17 @@
 #include "shell/frmLogin.h"
-#include "core/Titles.h"
 
 #include "core/AppState.h"
 #include "core/IniFile.h"
 #include "core/Passwords.h"
 #include "core/SafetyStock.h"
-#include "data/Connection.h"
+#include "core/Titles.h"
 #include "data/DbError.h"
 #include "shell/MdiFrmMain.h"
 #include "shell/Startup.h"
 #include "ui/Dialogs.h"
 #include "ui/Texts.h"
 #include "ui/Widgets.h"
+#include "users/UserRules.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -48,26 +48,16 @@ frmLogin::frmLogin(QWidget* parent)
     setObjectName(QStringLiteral("frmLogin"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    picture = new QLabel(this);
-    picture->setObjectName(QStringLiteral("picture"));
+    picture = ui::newLabel(this, "picture", {});
     picture->setPixmap(loginPicture());
-    frame = new QGroupBox(this);
-    frame->setObjectName(QStringLiteral("frame"));
-    lblusername = new QLabel(QStringLiteral("用户名："), frame);
-    lblusername->setObjectName(QStringLiteral("lblusername"));
-    lblpwd = new QLabel(QStringLiteral("密　码："), frame);
-    lblpwd->setObjectName(QStringLiteral("lblpwd"));
-    txtUserID = new QLineEdit(frame);
-    txtUserID->setObjectName(QStringLiteral("txtUserID"));
-    TxtPwd = new QLineEdit(frame);
-    TxtPwd->setObjectName(QStringLiteral("TxtPwd"));
+    frame = ui::named(new QGroupBox(this), "frame");
+    lblusername = ui::newLabel(frame, "lblusername", QStringLiteral("用户名："));
+    lblpwd = ui::newLabel(frame, "lblpwd", QStringLiteral("密　码："));
+    txtUserID = ui::newBox(frame, "txtUserID");
+    TxtPwd = ui::newBox(frame, "TxtPwd");
     TxtPwd->setEchoMode(QLineEdit::Password);
-    cmdOK = new QPushButton(QStringLiteral("确定"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdCancel = new QPushButton(QStringLiteral("取消"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdOK->setAutoDefault(false);
-    cmdCancel->setAutoDefault(false);
+    cmdOK = ui::newButton(this, "cmdOK", QStringLiteral("确定"));
+    cmdCancel = ui::newButton(this, "cmdCancel", QStringLiteral("取消"));
 
     auto* fields = new QGridLayout(frame);
     fields->addWidget(lblusername, 0, 0);
@@ -127,13 +117,9 @@ bool frmLogin::CheckPassword(const QString& typed) {
 }
 
 void frmLogin::UpgradeStoredPassword(const QString& typed) {
-    const QVariant stored = m_userRs.field(QStringLiteral("pwd"));
-    if (stored.isNull() || core::IsPasswordHash(stored.toString()))
-        return;
     // An older row kept the password in plain text: replace it with its hash now that it matched.
-    core::db().execute(
-        data::Statement::of(QStringLiteral("update tb_user set pwd=? where user_id=?"),
-                            core::HashPassword(typed), m_userRs.text(QStringLiteral("user_id"))));
+    users::UpgradeStoredPassword(core::db(), m_userRs.text(QStringLiteral("user_id")),
+                                 m_userRs.field(QStringLiteral("pwd")), typed);
 }
 
 void frmLogin::cmdOK_Click() {
@@ -144,10 +130,9 @@ void frmLogin::cmdOK_Click() {
             ui::ShowMsgById(this, 283, ui::MsgIcon::Exclamation);
             return;
         }
-        s.sqlText =
-            QStringLiteral("select * from tb_user where status='Y' order by user_name desc");
+        s.sqlText = QString::fromLatin1(users::kLoginUsersSql);
         NewUserRecordset();
-        m_userRs = core::db().query(data::Statement(s.sqlText));
+        m_userRs = users::LoginUsers(core::db());
         // The typed text is data: it is compared, never parsed as filter syntax.
         m_userRs.setFilter(data::Filter::equals(QStringLiteral("user_name"), user) ||
                            data::Filter::equals(QStringLiteral("user_id"), user));
@@ -162,6 +147,7 @@ void frmLogin::cmdOK_Click() {
         UpgradeStoredPassword(typed);
         CompleteLogin();
     } catch (const data::DbError& error) {
+        // The login reports its own failures: the driver's text under an information icon.
         ui::MsgBox(this, error.description(), windowTitle(), ui::MsgIcon::Information);
     }
 }

@@ -1,7 +1,7 @@
 #include "ui/Texts.h"
 
 #include "core/AppState.h"
-#include "data/Connection.h"
+#include "core/Texts.h"
 #include "data/DbError.h"
 
 #include <QAction>
@@ -45,9 +45,7 @@ void LoadCaptions(data::Connection& conn, QWidget* window, const QString& table,
                   const QString& langColumn) {
     try {
         const QString name = window->objectName();
-        // Table and column names are the client's own constants; the window name is bound.
-        data::Recordset rows = conn.query(data::Statement::of(
-            QStringLiteral("select * from %1 where %2=?").arg(table, windowColumn), name));
+        data::Recordset rows = core::CaptionRows(conn, table, windowColumn, name);
         QString caption;
         if (captionFor(rows, keyColumn, name, langColumn, &caption))
             window->setWindowTitle(caption);
@@ -73,7 +71,7 @@ void LoadCaptions(data::Connection& conn, QWidget* window, const QString& table,
                 action->setText(caption);
         }
     } catch (const data::DbError&) {
-        // Captions already set stay; the window keeps its design captions for the rest.
+        // Never reported: captions already set stay, the rest keep their design captions.
     }
 }
 

@@ -1,7 +1,6 @@
 #include "users/FrmChgPwd.h"
 
 #include "core/AppState.h"
-#include "data/Connection.h"
 #include "data/DbError.h"
 #include "ui/Dialogs.h"
 #include "ui/Texts.h"
@@ -25,17 +24,10 @@ void FrmChgPwd::Form_Load() {
     ui::LoadCaptions(this);
     // Only an Admin edits other users; everybody else edits himself.
     m_userId = s.pwdFormMode && s.curRole == 1 ? s.pwdUserId : s.curUserId;
-    try {
-        data::Recordset user = core::db().query(
-            data::Statement::of(QStringLiteral("select * from tb_user where user_id=?"), m_userId));
-        if (user.recordCount() == 1) {
-            user.moveFirst();
-            txtLoginId->setText(user.text(QStringLiteral("user_id")));
-            txtUserName->setText(user.text(QStringLiteral("user_name")));
-            txtUserDesc->setText(user.text(QStringLiteral("user_desc")));
-        }
-    } catch (const data::DbError& error) {
-        ui::MsgBox(this, error.description(), windowTitle(), ui::MsgIcon::Critical);
+    if (const std::optional<UserText> user = ReadUser(core::db(), m_userId)) {
+        txtLoginId->setText(user->userId);
+        txtUserName->setText(user->userName);
+        txtUserDesc->setText(user->userDesc);
     }
     // The stored password is a hash: both boxes start empty and the password is typed again.
     txtPwd1->clear();
@@ -70,6 +62,7 @@ void FrmChgPwd::cmdSave_Click() {
         ui::MsgBox(this, ui::MsgText(292), QStringLiteral("密码修改成功！"),
                    ui::MsgIcon::Information);
     } catch (const data::DbError& error) {
+        // A failed save is shown under the window's caption; the window stays open.
         ui::MsgBox(this, error.description(), windowTitle(), ui::MsgIcon::Critical);
         return;
     }

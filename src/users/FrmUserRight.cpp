@@ -1,10 +1,10 @@
 #include "users/FrmUserRight.h"
 
 #include "core/AppState.h"
-#include "data/Connection.h"
 #include "data/DbError.h"
 #include "ui/Dialogs.h"
 #include "ui/Texts.h"
+#include "ui/Widgets.h"
 #include "ui/WorkWindows.h"
 #include "users/FrmChgPwd.h"
 #include "users/UserRules.h"
@@ -13,7 +13,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QMdiSubWindow>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -22,13 +21,6 @@
 namespace users {
 
 namespace {
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
-    return button;
-}
 
 const QString kUserRightTitle = QStringLiteral("用户级别设置成功！");
 
@@ -69,21 +61,17 @@ FrmUserRight::FrmUserRight(QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("FrmUserRight"));
     setWindowTitle(QStringLiteral("用户权限"));
-    Label1 = new QLabel(QStringLiteral("用户："), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label2 = new QLabel(QStringLiteral("级别："), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    List1 = new QListWidget(this);
-    List1->setObjectName(QStringLiteral("List1"));
+    Label1 = ui::newLabel(this, "Label1", QStringLiteral("用户："));
+    Label2 = ui::newLabel(this, "Label2", QStringLiteral("级别："));
+    List1 = ui::named(new QListWidget(this), "List1");
     List1->setItemDelegate(new UserEntryDelegate(List1));
-    List2 = new QListWidget(this);
-    List2->setObjectName(QStringLiteral("List2"));
+    List2 = ui::named(new QListWidget(this), "List2");
     List2->setSelectionMode(QAbstractItemView::SingleSelection);
-    cmdadd = makeButton(this, "cmdadd", QStringLiteral("添加用户(&A)"));
-    cmdUpd = makeButton(this, "cmdUpd", QStringLiteral("修改用户(&U)"));
-    cmdDel = makeButton(this, "cmdDel", QStringLiteral("删除用户(&D)"));
-    cmdSave = makeButton(this, "cmdSave", QStringLiteral("保存级别(&S)"));
-    cmdExit = makeButton(this, "cmdExit", QStringLiteral("退出(&X)"));
+    cmdadd = ui::newButton(this, "cmdadd", QStringLiteral("添加用户(&A)"));
+    cmdUpd = ui::newButton(this, "cmdUpd", QStringLiteral("修改用户(&U)"));
+    cmdDel = ui::newButton(this, "cmdDel", QStringLiteral("删除用户(&D)"));
+    cmdSave = ui::newButton(this, "cmdSave", QStringLiteral("保存级别(&S)"));
+    cmdExit = ui::newButton(this, "cmdExit", QStringLiteral("退出(&X)"));
 
     auto* grid = new QGridLayout;
     grid->addWidget(Label1, 0, 0);
@@ -135,11 +123,7 @@ void FrmUserRight::FillUserLists() {
     List1->clear();
     List2->clear();
     m_users = data::Recordset();
-    try {
-        m_users = core::db().query(UserListStatement(core::state().curRole));
-    } catch (const data::DbError& error) {
-        ShowError(error.description());
-    }
+    m_users = UserList(core::db(), core::state().curRole);
     const QSignalBlocker quiet(List1);
     for (int row = 0; row < m_users.recordCount(); ++row) {
         m_users.moveTo(row);
@@ -177,23 +161,26 @@ void FrmUserRight::cmdSave_Click() {
     if (!roleItem || !roleItem->isSelected())
         return;
     const int position = List2->row(roleItem);
-    try {
-        if (s.curRole == 2 && position <= 1) {
-            ui::ShowMsgById(this, 301, ui::MsgIcon::Exclamation);
-            return;
-        }
-        const QString userId = selectedUserId();
-        m_users.setFilter(data::Filter::equals(QStringLiteral("user_id"), userId));
-        if (userId.isEmpty() || m_users.recordCount() != 1 ||
-            !ApplyRoleEntry(core::db(), userId, position, s.curRole)) {
-            ShowError(QStringLiteral("error！"));
-            return;
-        }
-        ui::MsgBox(this, ui::MsgText(292), kUserRightTitle, ui::MsgIcon::Information);
-    } catch (const data::DbError&) {
-        // A failed role update shows nothing and leaves the lists as they are.
+    if (s.curRole == 2 && position <= 1) {
+        ui::ShowMsgById(this, 301, ui::MsgIcon::Exclamation);
         return;
     }
+    const QString userId = selectedUserId();
+    m_users.setFilter(data::Filter::equals(QStringLiteral("user_id"), userId));
+    bool applied = false;
+    if (!userId.isEmpty() && m_users.recordCount() == 1) {
+        try {
+            applied = ApplyRoleEntry(core::db(), userId, position, s.curRole);
+        } catch (const data::DbError&) {
+            // The window's rule: a failed role update shows nothing and leaves the lists alone.
+            return;
+        }
+    }
+    if (!applied) {
+        ShowError(QStringLiteral("error！"));
+        return;
+    }
+    ui::MsgBox(this, ui::MsgText(292), kUserRightTitle, ui::MsgIcon::Information);
     FillUserLists();
 }
 
@@ -203,16 +190,10 @@ void FrmUserRight::cmdDel_Click() {
     const QString userId = selectedUserId();
     if (userId.isEmpty())
         return;
-    try {
-        if (DeleteUser(core::db(), userId) == 0) {
-            ShowError(QStringLiteral("error！"));
-        } else {
-            ui::MsgBox(this, ui::MsgText(292), kUserRightTitle, ui::MsgIcon::Information);
-        }
-    } catch (const data::DbError& error) {
-        ShowError(error.description());
-        return;
-    }
+    if (DeleteUser(core::db(), userId) == 0)
+        ShowError(QStringLiteral("error！"));
+    else
+        ui::MsgBox(this, ui::MsgText(292), kUserRightTitle, ui::MsgIcon::Information);
     FillUserLists();
 }
 
@@ -224,16 +205,11 @@ void FrmUserRight::cmdUpd_Click() {
     s.pwdFormMode = true;
     s.pwdUserId = userId;
     // An edit window still open for another user would save into that user.
-    if (auto* open = qobject_cast<FrmChgPwd*>(ui::findWorkWindow(QStringLiteral("FrmChgPwd")))) {
-        if (open->editedUserId() != userId) {
-            QWidget* frame = qobject_cast<QMdiSubWindow*>(open->parentWidget());
-            if (!frame)
-                frame = open;
-            frame->close();
-            delete frame;
-        }
-    }
-    ui::openWorkWindow(QStringLiteral("FrmChgPwd"));
+    auto* open = qobject_cast<FrmChgPwd*>(ui::findWorkWindow(QStringLiteral("FrmChgPwd")));
+    if (open && open->editedUserId() != userId)
+        ui::reopenWorkWindow(QStringLiteral("FrmChgPwd"));
+    else
+        ui::openWorkWindow(QStringLiteral("FrmChgPwd"));
 }
 
 void FrmUserRight::cmdadd_Click() {

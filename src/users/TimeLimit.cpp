@@ -1,8 +1,7 @@
 #include "users/TimeLimit.h"
-#include "core/Titles.h"
 
 #include "core/AppState.h"
-#include "data/DbError.h"
+#include "core/Titles.h"
 #include "ui/Dialogs.h"
 #include "ui/Texts.h"
 #include "users/UserRules.h"
@@ -17,35 +16,32 @@ void ChangeTimeLimit(QWidget* owner) {
     if (s.curRole != 1 && s.curRole != 2)
         return;
     const QString title = owner ? owner->windowTitle() : QString::fromLatin1(core::kClientTitle);
-    try {
-        const std::optional<QString> answer =
-            ui::InputBox(owner, ui::MsgText(474) + QLatin1Char('\n') + ui::MsgText(475), title,
-                         QString::number(s.chgErrDays));
-        if (!answer)
-            return;
-        short days = 0;
-        switch (CheckTimeLimit(*answer, &days)) {
-        case TimeLimitVerdict::Ignore:
-            return;
-        case TimeLimitVerdict::TooLarge:
-            ui::MsgBox(owner, QStringLiteral("Too large！"), title, ui::MsgIcon::Critical);
-            return;
-        case TimeLimitVerdict::TooLittle:
-            ui::MsgBox(owner, QStringLiteral("Too Little！"), title, ui::MsgIcon::Critical);
-            return;
-        case TimeLimitVerdict::Accept:
-            break;
-        }
-        if (!SaveTimeLimit(core::db(), days)) {
-            ui::MsgBox(owner, QStringLiteral("error！"), title, ui::MsgIcon::Critical);
-            return;
-        }
-        s.chgErrDays = days;
-        ui::MsgBox(owner, ui::MsgText(292), QStringLiteral("改错时限修改成功！"),
-                   ui::MsgIcon::Information);
-    } catch (const data::DbError& error) {
-        ui::MsgBox(owner, error.description(), title, ui::MsgIcon::Critical);
+    const std::optional<QString> answer =
+        ui::InputBox(owner, ui::MsgText(474) + QLatin1Char('\n') + ui::MsgText(475), title,
+                     QString::number(s.chgErrDays));
+    if (!answer)
+        return;
+    short days = 0;
+    switch (CheckTimeLimit(*answer, &days)) {
+    case TimeLimitVerdict::Ignore:
+        return;
+    case TimeLimitVerdict::TooLarge:
+        ui::MsgBox(owner, QStringLiteral("Too large！"), title, ui::MsgIcon::Critical);
+        return;
+    case TimeLimitVerdict::TooLittle:
+        ui::MsgBox(owner, QStringLiteral("Too Little！"), title, ui::MsgIcon::Critical);
+        return;
+    case TimeLimitVerdict::Accept:
+        break;
     }
+    // A database error goes to the application's guard: nothing was stored, nothing is praised.
+    if (!SaveTimeLimit(core::db(), days)) {
+        ui::MsgBox(owner, QStringLiteral("error！"), title, ui::MsgIcon::Critical);
+        return;
+    }
+    s.chgErrDays = days;
+    ui::MsgBox(owner, ui::MsgText(292), QStringLiteral("改错时限修改成功！"),
+               ui::MsgIcon::Information);
 }
 
 } // namespace users

@@ -13,46 +13,25 @@
 
 namespace users {
 
-namespace {
-
-QLineEdit* makeBox(QWidget* parent, const char* name, int maxLength) {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setMaxLength(maxLength);
-    return box;
-}
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
-} // namespace
-
 UserForm::UserForm(const QString& windowName, bool addingUser, QWidget* parent)
     : QWidget(parent)
     , m_addingUser(addingUser) {
     setObjectName(windowName);
-    Label1 = makeLabel(this, "Label1", QStringLiteral("登录ID："));
-    Label2 = makeLabel(this, "Label2", QStringLiteral("用户名："));
-    Label3 = makeLabel(this, "Label3", QStringLiteral("用户描述："));
-    Label4 = makeLabel(this, "Label4", QStringLiteral("密码："));
-    Label5 = makeLabel(this, "Label5", QStringLiteral("确认密码："));
+    Label1 = ui::newLabel(this, "Label1", QStringLiteral("登录ID："));
+    Label2 = ui::newLabel(this, "Label2", QStringLiteral("用户名："));
+    Label3 = ui::newLabel(this, "Label3", QStringLiteral("用户描述："));
+    Label4 = ui::newLabel(this, "Label4", QStringLiteral("密码："));
+    Label5 = ui::newLabel(this, "Label5", QStringLiteral("确认密码："));
     // The lengths of the tb_user columns.
-    txtLoginId = makeBox(this, "txtLoginId", 30);
-    txtUserName = makeBox(this, "txtUserName", 50);
-    txtUserDesc = makeBox(this, "txtUserDesc", 200);
-    txtPwd1 = makeBox(this, "txtPwd1", 128);
-    txtpwd2 = makeBox(this, "txtpwd2", 128);
+    txtLoginId = ui::newBox(this, "txtLoginId", 30);
+    txtUserName = ui::newBox(this, "txtUserName", 50);
+    txtUserDesc = ui::newBox(this, "txtUserDesc", 200);
+    txtPwd1 = ui::newBox(this, "txtPwd1", 128);
+    txtpwd2 = ui::newBox(this, "txtpwd2", 128);
     txtPwd1->setEchoMode(QLineEdit::Password);
     txtpwd2->setEchoMode(QLineEdit::Password);
-    cmdSave = new QPushButton(QStringLiteral("保存(&S)"), this);
-    cmdSave->setObjectName(QStringLiteral("cmdSave"));
-    cmdCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdSave->setAutoDefault(false);
-    cmdCancel->setAutoDefault(false);
+    cmdSave = ui::newButton(this, "cmdSave", QStringLiteral("保存(&S)"));
+    cmdCancel = ui::newButton(this, "cmdCancel", QStringLiteral("取消(&C)"));
 
     auto* grid = new QGridLayout;
     const std::pair<QLabel*, QLineEdit*> rows[] = {{Label1, txtLoginId},

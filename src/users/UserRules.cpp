@@ -2,6 +2,7 @@
 
 #include "core/Passwords.h"
 #include "data/Connection.h"
+#include "data/Recordset.h"
 
 #include <QLocale>
 
@@ -29,11 +30,34 @@ QString UserIdFromEntry(const QString& entry) {
     return at < 0 ? QString() : entry.mid(at + 9).trimmed();
 }
 
-data::Statement UserListStatement(short viewerRole) {
+data::Recordset UserList(data::Connection& conn, short viewerRole) {
     if (viewerRole == 1)
-        return data::Statement(QStringLiteral("select * from tb_user "));
-    return data::Statement::of(QStringLiteral("select * from tb_user where role>?"),
-                               int(viewerRole));
+        return conn.query(data::Statement(QStringLiteral("select * from tb_user ")));
+    return conn.query(
+        data::Statement::of(QStringLiteral("select * from tb_user where role>?"), int(viewerRole)));
+}
+
+std::optional<UserText> ReadUser(data::Connection& conn, const QString& userId) {
+    data::Recordset user = conn.query(
+        data::Statement::of(QStringLiteral("select * from tb_user where user_id=?"), userId));
+    if (user.recordCount() != 1)
+        return std::nullopt;
+    user.moveFirst();
+    return UserText{user.text(QStringLiteral("user_id")), user.text(QStringLiteral("user_name")),
+                    user.text(QStringLiteral("user_desc"))};
+}
+
+data::Recordset LoginUsers(data::Connection& conn) {
+    return conn.query(data::Statement(QString::fromUtf8(kLoginUsersSql)));
+}
+
+bool UpgradeStoredPassword(data::Connection& conn, const QString& userId, const QVariant& stored,
+                           const QString& typed) {
+    if (stored.isNull() || core::IsPasswordHash(stored.toString()))
+        return false;
+    conn.execute(data::Statement::of(QStringLiteral("update tb_user set pwd=? where user_id=?"),
+                                     core::HashPassword(typed), userId));
+    return true;
 }
 
 int RoleEntryFor(const QVariant& status, const QVariant& role) {
@@ -112,6 +136,13 @@ bool SaveTimeLimit(data::Connection& conn, short days) {
     return conn.scalar(
                    data::Statement(QStringLiteral("select count(*) from tb_role where role_id=3")))
                .toLongLong() == 1;
+}
+
+short ReadTimeLimit(data::Connection& conn) {
+    data::Recordset limit = conn.query(
+        data::Statement(QStringLiteral("select chgErrDays as num from tb_role where role_id=3")));
+    limit.moveFirst();
+    return static_cast<short>(limit.field(QStringLiteral("num")).toInt());
 }
 
 } // namespace users

@@ -1,10 +1,12 @@
 #pragma once
 
-#include "data/Statement.h"
+#include "data/Recordset.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+#include <optional>
 
 namespace data {
 class Connection;
@@ -22,7 +24,25 @@ QString UserListEntry(const QString& userName, const QString& userId);
 QString UserIdFromEntry(const QString& entry);
 
 // Users the viewer may see: every user for an Admin, otherwise those with a higher role number.
-data::Statement UserListStatement(short viewerRole);
+data::Recordset UserList(data::Connection& conn, short viewerRole);
+
+// A user's id, name and description as stored.
+struct UserText {
+    QString userId;
+    QString userName;
+    QString userDesc;
+};
+// The user with this id; nothing unless exactly one row has it.
+std::optional<UserText> ReadUser(data::Connection& conn, const QString& userId);
+
+// The statement the login runs: every active user, the list it then picks the typed user from.
+inline constexpr char kLoginUsersSql[] =
+    "select * from tb_user where status='Y' order by user_name desc";
+data::Recordset LoginUsers(data::Connection& conn);
+// After a login matched `typed` against an older plain-text password, stores its hash instead.
+// False when nothing needed changing (a hash already, or no password at all).
+bool UpgradeStoredPassword(data::Connection& conn, const QString& userId, const QVariant& stored,
+                           const QString& typed);
 
 // Role-list position that shows a user: "Invalid" when disabled, else the role (NULL counts as
 // Normal); -1 for a role outside 1..4.
@@ -52,5 +72,7 @@ enum class TimeLimitVerdict { Ignore, TooLarge, TooLittle, Accept };
 TimeLimitVerdict CheckTimeLimit(const QString& answer, short* days);
 // Stores the limit for everybody (the row of role 3). False when that row is missing.
 bool SaveTimeLimit(data::Connection& conn, short days);
+// The limit stored for everybody. Throws DbError, also when the row of role 3 is missing.
+short ReadTimeLimit(data::Connection& conn);
 
 } // namespace users

@@ -5,14 +5,17 @@
 
 #include <QWidget>
 
+#include <memory>
+
 namespace users {
 
 namespace {
 
+// A load that throws takes its half-built window along.
 template <typename Window> QWidget* Load() {
-    auto* window = new Window;
+    auto window = std::make_unique<Window>();
     window->Form_Load();
-    return window;
+    return window.release();
 }
 
 } // namespace

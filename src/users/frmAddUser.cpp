@@ -8,7 +8,6 @@
 #include "users/UserRules.h"
 
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 
 namespace users {
@@ -39,19 +38,13 @@ void frmAddUser::cmdSave_Click() {
         ui::MsgBox(this, ui::MsgText(292), QStringLiteral("添加用户成功！"),
                    ui::MsgIcon::Information);
     } catch (const data::DbError& error) {
+        // A failed save is shown under the window's caption; the window stays open.
         ui::MsgBox(this, error.description(), windowTitle(), ui::MsgIcon::Critical);
         return;
     }
     close();
     // The rights window is opened afresh so that its lists show the new user.
-    if (QWidget* rights = ui::findWorkWindow(QStringLiteral("FrmUserRight"))) {
-        QWidget* frame = qobject_cast<QMdiSubWindow*>(rights->parentWidget());
-        if (!frame)
-            frame = rights;
-        frame->close();
-        delete frame;
-    }
-    ui::openWorkWindow(QStringLiteral("FrmUserRight"));
+    ui::reopenWorkWindow(QStringLiteral("FrmUserRight"));
 }
 
 } // namespace users

@@ -182,3 +182,30 @@ TEST_F(RateTest, RateWindowPicture) {
 }
 
 } // namespace
+
+namespace {
+
+// The stock-in's amounts as a rule of their own, without a window or a database.
+TEST(StockInAmountsTest, RoundedToCentsAndConvertedAtTheRate) {
+    const struct {
+        double price, quantity, rate;
+        double total;
+        bool hasLocal;
+        double localPrice, localTotal;
+    } cases[] = {
+        {3, 10, 8, 30, true, 0.38, 3.75}, // 0.375 goes to the even cent
+        {1.75, 10, 0.14, 17.5, true, 12.5, 125},
+        {2.5, 3, 0, 7.5, false, 0, 0}, // a rate of 0 has no local value
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        const currency::StockInAmounts amounts =
+            currency::ConvertStockIn(c.price, c.quantity, c.rate);
+        EXPECT_DOUBLE_EQ(amounts.total, c.total);
+        EXPECT_EQ(amounts.hasLocal, c.hasLocal);
+        EXPECT_DOUBLE_EQ(amounts.localPrice, c.localPrice);
+        EXPECT_DOUBLE_EQ(amounts.localTotal, c.localTotal);
+    }
+}
+
+} // namespace

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 using namespace ledgertest;
 using ledger::Action;
@@ -229,4 +230,21 @@ TEST_F(RegistrationTest, OneWindowPerKindInTheMainWindowAndCancelClosesItsFrame)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(frame);
     EXPECT_EQ(ui::findWorkWindow(QStringLiteral("FrmPtOUT")), nullptr);
+}
+
+TEST_F(RegistrationTest, AWindowWhoseListCannotBeReadStaysClosedAndTheGuardSaysWhy) {
+    testsupport::adminSql(QStringLiteral("drop table tb_exchg"));
+    // Opened from the event loop, as a menu command opens it.
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        ran = true;
+        ui::openWorkWindow(QStringLiteral("FrmPtIN"));
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran; }));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("KorvaneV5.0 Client"));
+    EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Critical);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("tb_exchg")))
+        << dialogs.messages[0].text.toStdString();
+    EXPECT_EQ(ui::findWorkWindow(QStringLiteral("FrmPtIN")), nullptr);
 }

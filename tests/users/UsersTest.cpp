@@ -22,10 +22,24 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 using namespace testsupport;
 
 namespace {
+
+// Runs `action` from the event loop, as a command the user chose runs: what escapes it reaches
+// the application's guard.
+void fromEventLoop(const std::function<void()>& action) {
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        ran = true;
+        action();
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }));
+}
 
 class UsersTest : public DbTest {
 protected:
@@ -157,16 +171,30 @@ TEST_F(UsersTest, InvalidKeepsTheRoleAndANewRoleReactivates) {
     EXPECT_EQ(dialogs.messages.size(), 2);
 }
 
+TEST_F(UsersTest, AFailedRoleUpdateShowsNothingAndKeepsTheLists) {
+    auto* rights = open<users::FrmUserRight>("FrmUserRight");
+    ASSERT_NE(rights, nullptr);
+    adminSql(QStringLiteral("CREATE TRIGGER fixed_roles BEFORE UPDATE ON tb_user FOR EACH ROW "
+                            "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='角色已锁定'"));
+    selectUser(rights, QStringLiteral("liqiang"));
+    rights->List2->setCurrentRow(3);
+    fromEventLoop([&] { rights->cmdSave->click(); });
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(roleAndStatus(QStringLiteral("liqiang")), QStringLiteral("3 Y"));
+    EXPECT_EQ(rights->selectedUserId(), QStringLiteral("liqiang")) << "the lists were not refilled";
+}
+
 TEST_F(UsersTest, AdminDeletesAndAFailedDeleteIsReportedNotPraised) {
     auto* rights = open<users::FrmUserRight>("FrmUserRight");
     ASSERT_NE(rights, nullptr);
     adminSql(QStringLiteral("CREATE TRIGGER keep_users BEFORE DELETE ON tb_user FOR EACH ROW "
                             "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='用户仍被引用，不能删除'"));
     selectUser(rights, QStringLiteral("zhaomin"));
-    rights->cmdDel->click();
+    fromEventLoop([&] { rights->cmdDel->click(); });
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("用户仍被引用，不能删除")));
     EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Critical);
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("KorvaneV5.0 Client"));
     EXPECT_EQ(roleAndStatus(QStringLiteral("zhaomin")), QStringLiteral("4 Y"));
 
     adminSql(QStringLiteral("DROP TRIGGER keep_users"));
@@ -425,7 +453,7 @@ TEST_F(UsersTest, AFailedTimeLimitUpdateIsReportedAndNothingChanges) {
     adminSql(QStringLiteral("CREATE TRIGGER fixed_limit BEFORE UPDATE ON tb_role FOR EACH ROW "
                             "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='时限已锁定'"));
     dialogs.answerInput(QStringLiteral("7"));
-    users::ChangeTimeLimit(nullptr);
+    fromEventLoop([] { users::ChangeTimeLimit(nullptr); });
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("时限已锁定")));
     EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Critical);

@@ -82,8 +82,8 @@ protected:
     // entries, the proxy's user choice, the buttons, the search button last. Enter in an entry
     // moves on.
     void layOut(QGridLayout* grid, std::initializer_list<QWidget*> entries);
-    // Captions, the proxy's users and whatever `loadLists` fills, then the window's place; a
-    // failing load is shown and the window opens all the same.
+    // Captions, the proxy's users and whatever `loadLists` fills, then the window's place. A read
+    // that fails throws: the window does not open.
     void loadPosting(const std::function<void()>& loadLists = {});
     // Proxy account: hide txtUser, show Combo2 with the users it may record for.
     void LoadProxyUsers();
@@ -101,7 +101,7 @@ protected:
     bool checkPartQuantityAndRefNo(QLineEdit* refNo, const QString& noQuantity,
                                    const QString& noRefNo);
     // The save of every posting: the window's checks, its posting, the ledger's refusals, then
-    // finishSave with `title` and `boxes`.
+    // finishSave with `title` and `boxes`. A database error on the way is shown here.
     void savePosting(const QString& title, std::initializer_list<QLineEdit*> boxes);
     // Validation message titled with the window's caption.
     void warn(const QString& text, ui::MsgIcon icon = ui::MsgIcon::Exclamation);
@@ -114,7 +114,7 @@ protected:
     // Shows what the ledger refused under the part's lock; true when the posting went through.
     bool handleRefusal(const PostResult& result, QLineEdit* quantityBox);
     void showSaveError(const QString& description);
-    // Success: the box titled `title`, empty the part and the given boxes, re-count, focus Combo1.
+    // Success: the box titled `title`, empty the part and the given boxes, focus Combo1, re-count.
     void finishSave(const QString& title, std::initializer_list<QLineEdit*> boxes);
     // Enter in this box moves the focus on.
     void enterMovesOn(QWidget* box);

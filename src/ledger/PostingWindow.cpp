@@ -1,11 +1,9 @@
-#include "ledger/PartLookup.h"
-#include "core/Titles.h"
+#include "ledger/PostingWindow.h"
 
 #include "core/AppState.h"
 #include "core/Clock.h"
-#include "core/SafetyStock.h"
 #include "core/SharedRoutines.h"
-#include "data/Connection.h"
+#include "core/Titles.h"
 #include "data/DbError.h"
 #include "ui/Texts.h"
 #include "ui/Widgets.h"
@@ -27,32 +25,6 @@
 
 namespace ledger {
 
-namespace {
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QLatin1String(name));
-    return label;
-}
-
-QLineEdit* makeBox(QWidget* parent, const char* name, bool readOnly) {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setReadOnly(readOnly);
-    if (readOnly)
-        box->setFocusPolicy(Qt::NoFocus);
-    return box;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
-    return button;
-}
-
-} // namespace
-
 PostingWindow::PostingWindow(Action action, const QString& objectName, const QString& caption,
                              bool withProxyChoice, QWidget* parent)
     : QWidget(parent)
@@ -60,9 +32,8 @@ PostingWindow::PostingWindow(Action action, const QString& objectName, const QSt
     setObjectName(objectName);
     setWindowTitle(caption);
 
-    lblPartNo = makeLabel(this, "lblPartNo", QStringLiteral("物品编码"));
-    Combo1 = new QComboBox(this);
-    Combo1->setObjectName(QStringLiteral("Combo1"));
+    lblPartNo = ui::newLabel(this, "lblPartNo", QStringLiteral("物品编码"));
+    Combo1 = ui::named(new QComboBox(this), "Combo1");
     Combo1->setEditable(true);
     Combo1->setInsertPolicy(QComboBox::NoInsert);
     Combo1->setMaxVisibleItems(15);
@@ -72,27 +43,25 @@ PostingWindow::PostingWindow(Action action, const QString& objectName, const QSt
     if (auto* list = qobject_cast<QListView*>(Combo1->view()))
         list->setUniformItemSizes(true);
     Combo1->setCompleter(nullptr);
-    cmdSch = makeButton(this, "cmdSch", QStringLiteral("查找"));
-    lblPartName = makeLabel(this, "lblPartName", QStringLiteral("物品名称"));
-    txtPartName = makeBox(this, "txtPartName", true);
-    lblBalance = makeLabel(this, "lblBalance", QStringLiteral("库存数量"));
-    txtBalance = makeBox(this, "txtBalance", true);
-    lblUser = makeLabel(this, "lblUser", QStringLiteral("经办人"));
-    txtUser = makeBox(this, "txtUser", true);
+    cmdSch = ui::newButton(this, "cmdSch", QStringLiteral("查找"));
+    lblPartName = ui::newLabel(this, "lblPartName", QStringLiteral("物品名称"));
+    txtPartName = ui::newBox(this, "txtPartName", 0, true);
+    lblBalance = ui::newLabel(this, "lblBalance", QStringLiteral("库存数量"));
+    txtBalance = ui::newBox(this, "txtBalance", 0, true);
+    lblUser = ui::newLabel(this, "lblUser", QStringLiteral("经办人"));
+    txtUser = ui::newBox(this, "txtUser", 0, true);
     if (withProxyChoice) {
-        Combo2 = new QComboBox(this);
-        Combo2->setObjectName(QStringLiteral("Combo2"));
+        Combo2 = ui::named(new QComboBox(this), "Combo2");
         Combo2->setEditable(false);
         Combo2->hide();
     }
-    lblInDate = makeLabel(this, "lblInDate", QStringLiteral("日期"));
-    txtInDate = makeBox(this, "txtInDate", true);
-    lblQty = makeLabel(this, "lblQty", QStringLiteral("数量"));
-    txtQty = makeBox(this, "txtQty", false);
-    txtQty->setMaxLength(6);
+    lblInDate = ui::newLabel(this, "lblInDate", QStringLiteral("日期"));
+    txtInDate = ui::newBox(this, "txtInDate", 0, true);
+    lblQty = ui::newLabel(this, "lblQty", QStringLiteral("数量"));
+    txtQty = ui::newBox(this, "txtQty", 6);
     txtQty->setAlignment(Qt::AlignRight);
-    cmdSave = makeButton(this, "cmdSave", QStringLiteral("保存"));
-    cmdCancel = makeButton(this, "cmdCancel", QStringLiteral("取消"));
+    cmdSave = ui::newButton(this, "cmdSave", QStringLiteral("保存"));
+    cmdCancel = ui::newButton(this, "cmdCancel", QStringLiteral("取消"));
 
     Combo1->installEventFilter(this);
     Combo1->view()->installEventFilter(this);
@@ -128,9 +97,8 @@ QGridLayout* PostingWindow::postingGrid() {
 }
 
 void PostingWindow::makeRefNo(const QString& caption, QLabel*& label, QLineEdit*& box) {
-    label = makeLabel(this, "lblRefNo", caption);
-    box = makeBox(this, "txtRefNo", false);
-    box->setMaxLength(100);
+    label = ui::newLabel(this, "lblRefNo", caption);
+    box = ui::newBox(this, "txtRefNo", 100);
 }
 
 void PostingWindow::layOut(QGridLayout* grid, std::initializer_list<QWidget*> entries) {
@@ -149,13 +117,9 @@ void PostingWindow::layOut(QGridLayout* grid, std::initializer_list<QWidget*> en
 
 void PostingWindow::loadPosting(const std::function<void()>& loadLists) {
     ui::LoadCaptions(this);
-    try {
-        LoadProxyUsers();
-        if (loadLists)
-            loadLists();
-    } catch (const data::DbError& error) {
-        showSaveError(error.description());
-    }
+    LoadProxyUsers();
+    if (loadLists)
+        loadLists();
     ui::placeWorkWindow(this);
 }
 
@@ -174,16 +138,7 @@ void PostingWindow::LoadProxyUsers() {
     txtUser->hide();
     Combo2->show();
     Combo2->clear();
-    data::Recordset users = core::db().query(data::Statement(
-        QStringLiteral("select user_id,user_name,role from tb_user where status='Y' ")));
-    for (users.moveFirst(); !users.eof(); users.moveNext()) {
-        const QVariant role = users.field(QStringLiteral("role"));
-        // A user without a role works as a Normal user.
-        const int level = role.isNull() ? 3 : role.toInt();
-        const QString userId = users.text(QStringLiteral("user_id"));
-        if ((level == 2 || level == 3) && !IsProxyUser(userId))
-            Combo2->addItem(userId);
-    }
+    Combo2->addItems(ProxyStaffIds(core::db()));
     Combo2->setCurrentIndex(-1);
 }
 
@@ -230,8 +185,8 @@ void PostingWindow::Combo1_KeyUp(int keyCode, int shift) {
                 fillList();
             }
         }
-    } catch (const std::exception&) {
-        // The lookup ends quietly; the save checks the part again.
+    } catch (const data::DbError&) {
+        // The lookup box's rule: a failing lookup ends without a message (the save checks again).
     }
 }
 
@@ -251,15 +206,11 @@ void PostingWindow::fillList() {
 }
 
 void PostingWindow::Combo1_LostFocus() {
-    try {
-        if (!runExactLookup(true)) {
-            txtBalance->clear();
-            txtUser->clear();
-            txtInDate->clear();
-            txtPartName->clear();
-        }
-    } catch (const data::DbError& error) {
-        showSaveError(error.description());
+    if (!runExactLookup(true)) {
+        txtBalance->clear();
+        txtUser->clear();
+        txtInDate->clear();
+        txtPartName->clear();
     }
 }
 
@@ -277,11 +228,7 @@ void PostingWindow::ReceivePickedPart(const QString& partNo) {
     show();
     raise();
     Combo1->setFocus();
-    try {
-        runExactLookup(true);
-    } catch (const data::DbError&) {
-        // Leaving the box looks the part up again and reports what fails.
-    }
+    runExactLookup(true);
 }
 
 int KeyAscii(const QKeyEvent* key) {
@@ -310,14 +257,8 @@ void PostingWindow::moveFocusOn() {
     QWidget* from = QApplication::focusWidget();
     if (!from || !isAncestorOf(from))
         from = Combo1;
-    for (QWidget* next = from->nextInFocusChain(); next && next != from;
-         next = next->nextInFocusChain()) {
-        if (!isAncestorOf(next) || next->focusProxy() || !(next->focusPolicy() & Qt::TabFocus) ||
-            !next->isEnabled() || !next->isVisibleTo(this))
-            continue;
+    if (QWidget* next = ui::nextFocusable(this, from))
         next->setFocus(Qt::TabFocusReason);
-        return;
-    }
 }
 
 void PostingWindow::selectAllLater(QLineEdit* box) {
@@ -438,11 +379,12 @@ void PostingWindow::savePosting(const QString& title, std::initializer_list<QLin
         fillPosting(posting);
         if (!handleRefusal(PostMovement(core::db(), posting), txtQty))
             return;
+        finishSave(title, boxes);
     } catch (const data::DbError& error) {
+        // The posting windows' rule: a failed save, or a failed re-count after the posting stood,
+        // shows the driver's text with the critical icon; the window keeps what it shows.
         showSaveError(error.description());
-        return;
     }
-    finishSave(title, boxes);
 }
 
 bool PostingWindow::checkQuantityText(QLineEdit* box) {
@@ -501,18 +443,13 @@ void PostingWindow::showSaved(const QString& title) {
 }
 
 void PostingWindow::finishSave(const QString& title, std::initializer_list<QLineEdit*> boxes) {
-    try {
-        showSaved(title);
-        ClearPartInfo();
-        for (QLineEdit* box : boxes)
-            box->clear();
-        Combo1->setEditText(QString());
-        recountBelowSafety();
-    } catch (const data::DbError& error) {
-        // The posting stands; only the warning could not be refreshed.
-        showSaveError(error.description());
-    }
+    showSaved(title);
+    ClearPartInfo();
+    for (QLineEdit* box : boxes)
+        box->clear();
+    Combo1->setEditText(QString());
     Combo1->setFocus();
+    recountBelowSafety();
 }
 
 void PostingWindow::enterMovesOn(QWidget* box) {
