@@ -1,6 +1,7 @@
 SET NAMES utf8mb4;
 
--- Captions of the part registration, the four posting windows and the exchange-rate window.
+-- Captions of the part registration and maintenance, the four posting windows and the
+-- exchange-rate window.
 -- One block of 100 ids per window (see seed.sql); the lookup group has the same keys in all four.
 INSERT INTO tb_lang (id, eng, chs, cht, formname, ctrlname) VALUES
 (10400, 'New Part', '新物品资料录入', '新物品資料錄入', 'FrmPtNewIN', 'FrmPtNewIN'),
@@ -73,4 +74,15 @@ INSERT INTO tb_lang (id, eng, chs, cht, formname, ctrlname) VALUES
 (11407, '&Add', '新增(&A)', '新增(&A)', 'FrmSettingRate', 'cmdAddnew'),
 (11408, '&Edit', '修改(&E)', '修改(&E)', 'FrmSettingRate', 'cmdEdit'),
 (11409, '&Save', '保存(&S)', '保存(&S)', 'FrmSettingRate', 'cmdSave'),
-(11410, '&Close', '关闭(&C)', '關閉(&C)', 'FrmSettingRate', 'cmdCancel');
+(11410, '&Close', '关闭(&C)', '關閉(&C)', 'FrmSettingRate', 'cmdCancel'),
+(10900, 'Edit or Delete Part', '物品资料修改与删除', '物品資料修改與刪除', 'FrmPtUpdDel', 'FrmPtUpdDel'),
+(10901, 'Part No', '物品编码', '物品編碼', 'FrmPtUpdDel', 'lblPartNo'),
+(10902, 'Part Name', '物品名称', '物品名稱', 'FrmPtUpdDel', 'lblPartName'),
+(10903, 'Description', '物品说明', '物品說明', 'FrmPtUpdDel', 'lblPartDesc'),
+(10904, 'Model', '物品型号', '物品型號', 'FrmPtUpdDel', 'lblMchMod'),
+(10905, 'Maker', '厂商名称', '廠商名稱', 'FrmPtUpdDel', 'lblMkName'),
+(10906, 'Safety Stock', '安全库存', '安全庫存', 'FrmPtUpdDel', 'lblSfStore'),
+(10907, 'Location', '存放位置', '存放位置', 'FrmPtUpdDel', 'lblLocation'),
+(10908, '&Save', '保存(&S)', '保存(&S)', 'FrmPtUpdDel', 'cmdSave'),
+(10909, '&Delete', '删除(&D)', '刪除(&D)', 'FrmPtUpdDel', 'cmdDel'),
+(10910, '&Cancel', '取消(&C)', '取消(&C)', 'FrmPtUpdDel', 'cmdCancel');

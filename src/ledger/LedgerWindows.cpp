@@ -4,6 +4,7 @@
 #include "ledger/FrmPtIN.h"
 #include "ledger/FrmPtNewIN.h"
 #include "ledger/FrmPtOUT.h"
+#include "ledger/FrmPtUpdDel.h"
 
 #include <QWidget>
 
@@ -34,6 +35,8 @@ QWidget* createWindow(const QString& windowName) {
         return loaded<ledger::FrmPtBACK>();
     if (windowName == QLatin1String("FrmPtAdjust"))
         return loaded<ledger::FrmPtAdjust>();
+    if (windowName == QLatin1String("FrmPtUpdDel"))
+        return loaded<ledger::FrmPtUpdDel>();
     return nullptr;
 }
 

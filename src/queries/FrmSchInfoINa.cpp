@@ -1,6 +1,9 @@
 #include "queries/FrmSchInfoINa.h"
 
 #include "core/AppState.h"
+#include "core/SharedRoutines.h"
+#include "ledger/PartMaintenance.h"
+#include "ledger/Posting.h"
 #include "queries/RecordsetModel.h"
 #include "ui/PartPick.h"
 #include "ui/WorkWindows.h"
@@ -101,8 +104,10 @@ void FrmSchInfoINa::DataGrid1_DblClick() {
         row >= rows->recordCount())
         return;
     const QString callerName = PickCallerWindowName(s.pickCaller);
-    if (callerName.isEmpty())
+    if (callerName.isEmpty()) {
+        openMaintenance(rows->displayText(row, 0), rows->value(row, 7));
         return;
+    }
     QWidget* caller = ui::findWorkWindow(callerName);
     if (!caller)
         caller = ui::openWorkWindow(callerName);
@@ -116,6 +121,22 @@ void FrmSchInfoINa::DataGrid1_DblClick() {
     // leaves no half-finished pick behind.
     UnloadWindow();
     target->ReceivePickedPart(partNo);
+}
+
+void FrmSchInfoINa::openMaintenance(const QString& partNo, const QVariant& registered) {
+    core::AppState& s = core::state();
+    if (!ui::unloadWorkWindow(QStringLiteral("FrmPtUpdDel")))
+        return;
+    s.editPartNo = partNo;
+    // NowStamp keeps hours and minutes, so on the last allowed day's midnight only 00:00 passes.
+    const QDateTime now =
+        QDateTime::fromString(core::NowStamp(), QStringLiteral("yyyy-MM-dd HH:mm"));
+    if (!ledger::maySelectPartForMaintenance(s.curRole, s.chgErrDays, now,
+                                             registered.toDateTime().date()))
+        return;
+    if (!ledger::PartExists(core::db(), s.editPartNo))
+        return;
+    ui::openWorkWindow(QStringLiteral("FrmPtUpdDel"));
 }
 
 } // namespace queries

@@ -20,6 +20,9 @@ protected:
     void FillCaptions() override;
 
 private:
+    // From the menu: the maintenance window for the chosen part, when the user may change it.
+    void openMaintenance(const QString& partNo, const QVariant& registered);
+
     QStringList m_captions = QStringList(16);
     bool m_captionsFilled = false;
 };

@@ -495,6 +495,22 @@ void QueryForm::cmdSch_Click() {
     }
 }
 
+void QueryForm::rereadRows() {
+    if (m_exporting || !m_rs)
+        return;
+    auto fresh = std::make_unique<data::Recordset>(RunSearch(core::db(), LastSql));
+    m_model->setRecordset(nullptr);
+    m_rs = std::move(fresh);
+    const int count = m_rs->recordCount();
+    const bool bind = !m_def.bindOnlyWithRows || count > 0;
+    if (bind)
+        m_model->setRecordset(m_rs.get());
+    lblResult->setText(QStringLiteral("找到　") + QString::number(count) +
+                       QStringLiteral(" 条记录."));
+    if (bind)
+        SetGridCaptionWidth();
+}
+
 void QueryForm::SetGridCaptionWidth() {
     const QStringList& captions = Captions();
     const int option = ChosenOption();

@@ -2,6 +2,7 @@
 
 #include "data/Recordset.h"
 #include "data/Statement.h"
+#include "ui/WorkWindows.h"
 
 #include <QList>
 #include <QString>
@@ -98,7 +99,7 @@ struct QueryDefinition {
 // The query window design written once: filter check boxes and their inputs, the input check,
 // the statement built from the declared pieces with every typed value bound, the result grid
 // over the client-side recordset with header sorting, the count label, export and close.
-class QueryForm : public QWidget {
+class QueryForm : public QWidget, public ui::RowsView {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(QueryForm)
 
@@ -110,6 +111,8 @@ public:
 
     // Public: other windows refresh the list through it.
     void cmdSch_Click();
+    // Runs LastSql again and shows its rows, keeping the window's filters as they are.
+    void rereadRows() override;
     void cmdExl_Click();
     void cmdDrjc_Click();
     void cmdCancel_Click();

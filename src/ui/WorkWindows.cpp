@@ -62,16 +62,28 @@ QWidget* findWorkWindow(const QString& kind) {
     return workWindows().find(kind);
 }
 
+bool unloadWorkWindow(const QString& kind) {
+    QWidget* open = findWorkWindow(kind);
+    if (!open)
+        return true;
+    QPointer<QWidget> frame = frameOf(open);
+    if (!frame->close())
+        return false;
+    // Gone now, so a new window is not mistaken for the old one; deleting the frame also drops
+    // the deletion its close had queued.
+    delete frame.data();
+    return true;
+}
+
 QWidget* reopenWorkWindow(const QString& kind) {
-    if (QWidget* open = findWorkWindow(kind)) {
-        QPointer<QWidget> frame = frameOf(open);
-        if (!frame->close())
-            return open;
-        // Gone now, so the new window is not mistaken for the old one; deleting the frame
-        // also drops the deletion its close had queued.
-        delete frame.data();
-    }
+    if (!unloadWorkWindow(kind))
+        return findWorkWindow(kind);
     return openWorkWindow(kind);
+}
+
+void rereadRowsOf(const QString& kind) {
+    if (auto* view = dynamic_cast<RowsView*>(findWorkWindow(kind)))
+        view->rereadRows();
 }
 
 bool closeWorkWindow(QWidget* window) {

@@ -30,6 +30,8 @@ void setWorkWindows(WorkWindows* implementation);
 // Short forms of the calls above.
 QWidget* openWorkWindow(const QString& kind);
 QWidget* findWorkWindow(const QString& kind);
+// Closes and deletes the open window of this kind, if any; false when it refused to close.
+bool unloadWorkWindow(const QString& kind);
 // Closes the open window of this kind (a window that refuses to close stays and is returned),
 // then opens a new one.
 QWidget* reopenWorkWindow(const QString& kind);
@@ -40,5 +42,16 @@ bool closeWorkWindow(QWidget* window);
 void placeWorkWindow(QWidget* window, int leftTwips, int topTwips);
 // The place most work windows open at.
 void placeWorkWindow(QWidget* window);
+
+// A window listing rows that another window's save can change: it reads them again on request.
+class RowsView {
+public:
+    virtual ~RowsView() = default;
+    // Runs its last search again; does nothing before the first one.
+    virtual void rereadRows() = 0;
+};
+
+// Makes the open window of this kind read its rows again, when it is such a window.
+void rereadRowsOf(const QString& kind);
 
 } // namespace ui

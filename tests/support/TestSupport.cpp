@@ -131,8 +131,10 @@ std::optional<QString> DialogRecorder::saveFileName(QWidget*, const ui::SaveFile
     saveRequests << request;
     if (m_savePaths.empty())
         return std::nullopt;
-    std::optional<QString> path = m_savePaths.front();
+    const QString path = m_savePaths.front();
     m_savePaths.pop_front();
+    if (path.isEmpty())
+        return std::nullopt;
     return path;
 }
 

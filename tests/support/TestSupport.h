@@ -31,7 +31,7 @@ class DialogRecorder final : public ui::Dialogs {
 public:
     ui::MsgResult message(QWidget* parent, const ui::MessageRequest& request) override;
     std::optional<QString> input(QWidget* parent, const ui::InputRequest& request) override;
-    // Answers with the next scripted path (cancel when none).
+    // Answers with the next scripted path (cancel when none is left).
     std::optional<QString> saveFileName(QWidget* parent,
                                         const ui::SaveFileRequest& request) override;
     // Sends the print into a PDF at printToPdf; cancels when that is empty.
@@ -39,7 +39,8 @@ public:
 
     void answer(ui::MsgResult result) { m_answers.push_back(result); }
     void answerInput(std::optional<QString> text) { m_inputs.push_back(std::move(text)); }
-    void answerSaveFile(std::optional<QString> path) { m_savePaths.push_back(std::move(path)); }
+    // An empty path answers with cancel.
+    void answerSaveFile(const QString& path) { m_savePaths.push_back(path); }
 
     QList<ui::MessageRequest> messages;
     QList<ui::InputRequest> inputs;
@@ -57,7 +58,7 @@ public:
 private:
     std::deque<ui::MsgResult> m_answers;
     std::deque<std::optional<QString>> m_inputs;
-    std::deque<std::optional<QString>> m_savePaths;
+    std::deque<QString> m_savePaths;
 };
 
 class LaunchRecorder final : public ui::Launcher {
