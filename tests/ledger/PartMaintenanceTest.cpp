@@ -7,6 +7,8 @@
 #include "ui/Texts.h"
 #include "ui/WorkWindows.h"
 
+#include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -356,6 +358,23 @@ TEST_F(PartMaintenanceTest, DeleteWhileOthersPostLeavesNoOrphanAndLosesNothingEl
     EXPECT_EQ(testsupport::adminSql(
                   QStringLiteral("select count(*) from tb_store where part_no in ('CC-1','CC-2')")),
               QString::number(savedOthers.load()));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PartMaintenanceTest, MaintenanceWindowPicture) {
+    // KORVANE_SCREENSHOT_DIR=docs keeps the picture for the documentation.
+    addPart(QStringLiteral("BRG-6204"), QStringLiteral("深沟球轴承 6204-2RS"), 20);
+    FrmPtUpdDel* window = openFor(QStringLiteral("BRG-6204"));
+    window->txtMkName->setText(QStringLiteral("洛阳轴承厂"));
+    window->txtMchMod->setText(QStringLiteral("6204-2RS"));
+    window->resize(520, window->sizeHint().height());
+    const QImage picture = window->grab().toImage();
+    ASSERT_FALSE(picture.isNull());
+    const QString folder = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR", QDir::tempPath());
+    EXPECT_TRUE(picture.save(folder + QStringLiteral("/FrmPtUpdDel.png")));
 }
 
 } // namespace
