@@ -1,8 +1,8 @@
 #include "currency/Rates.h"
 
+#include "core/Numbers.h"
 #include "core/SharedRoutines.h"
 #include "data/Connection.h"
-#include "ledger/Posting.h"
 
 namespace currency {
 
@@ -12,7 +12,7 @@ RateChange SaveRate(data::Connection& conn, const QString& currencyName, double 
                     const QString& userId, bool keepLocal) {
     RateChange change;
     // The column holds six decimals; a longer rate would be cut by the server.
-    const QString rateText = ledger::RoundedText(rate, 6);
+    const QString rateText = core::RoundedText(rate, 6);
     data::Transaction transaction(conn);
     // Locks the highest id until commit: two clerks saving at once neither take the same id nor
     // both add the same new currency.

@@ -1,6 +1,7 @@
 #include "ledger/FrmPtIN.h"
 
 #include "core/AppState.h"
+#include "core/Numbers.h"
 #include "data/Connection.h"
 #include "ui/Texts.h"
 
@@ -103,12 +104,12 @@ double FrmPtIN::rateOf(const QString& currency) {
 }
 
 void FrmPtIN::Combo3_Click() {
-    txtRate->setText(NumberText(rateOf(Combo3->currentText())));
+    txtRate->setText(core::NumberText(rateOf(Combo3->currentText())));
     txtPrice_Change();
 }
 
 void FrmPtIN::txtPrice_Change() {
-    const double price = Val(txtPrice->text());
+    const double price = core::Val(txtPrice->text());
     if (price == 0)
         return;
     if (Combo3->currentIndex() < 0 && Combo3->count() > 0) {
@@ -116,17 +117,17 @@ void FrmPtIN::txtPrice_Change() {
         Combo3->setCurrentIndex(0);
     }
     const double rate = rateOf(Combo3->currentText());
-    txtRate->setText(NumberText(rate));
-    const double quantity = Val(txtQty->text());
-    txtTotal->setText(NumberText(Round2(price * quantity)));
+    txtRate->setText(core::NumberText(rate));
+    const double quantity = core::Val(txtQty->text());
+    txtTotal->setText(core::NumberText(Round2(price * quantity)));
     // A rate of 0 (older data) has no local value; the save refuses it.
     if (rate <= 0) {
         txtLocalTotal->clear();
         txtLocalPrice->clear();
         return;
     }
-    txtLocalTotal->setText(NumberText(Round2(price * quantity / rate)));
-    txtLocalPrice->setText(NumberText(Round2(price / rate)));
+    txtLocalTotal->setText(core::NumberText(Round2(price * quantity / rate)));
+    txtLocalPrice->setText(core::NumberText(Round2(price / rate)));
 }
 
 bool FrmPtIN::CheckInput() {
@@ -134,19 +135,19 @@ bool FrmPtIN::CheckInput() {
     if (!checkPartQuantityAndRefNo(txtRefNo, QStringLiteral("请填写入库数量！"),
                                    QStringLiteral("请填写入库单编码！")))
         return false;
-    if (Val(txtPrice->text()) <= 0) {
+    if (core::Val(txtPrice->text()) <= 0) {
         warn(QStringLiteral("请填写价格！"));
         txtPrice->setFocus();
         return false;
     }
-    if (Combo3->currentIndex() < 0 || Val(txtRate->text()) <= 0) {
+    if (Combo3->currentIndex() < 0 || core::Val(txtRate->text()) <= 0) {
         warn(QStringLiteral("该币种的汇率为0，不能用于入库，请先设置汇率！"));
         Combo3->setFocus();
         return false;
     }
-    const double price = Val(txtPrice->text());
-    if (!FitsMoney(price) || !FitsMoney(Val(txtLocalTotal->text())) ||
-        !FitsMoney(price * Val(txtQty->text()))) {
+    const double price = core::Val(txtPrice->text());
+    if (!core::FitsMoney(price) || !core::FitsMoney(core::Val(txtLocalTotal->text())) ||
+        !core::FitsMoney(price * core::Val(txtQty->text()))) {
         warn(QStringLiteral("金额超出范围！"));
         selectAllLater(txtPrice);
         return false;
@@ -161,10 +162,10 @@ bool FrmPtIN::CheckInput() {
 void FrmPtIN::fillPosting(Posting& posting) const {
     posting.reference = txtRefNo->text();
     posting.currency = Combo3->currentText();
-    posting.price = Val(txtPrice->text());
-    posting.rate = Val(txtRate->text());
-    posting.localPrice = Val(txtLocalPrice->text());
-    posting.localMoney = Val(txtLocalTotal->text());
+    posting.price = core::Val(txtPrice->text());
+    posting.rate = core::Val(txtRate->text());
+    posting.localPrice = core::Val(txtLocalPrice->text());
+    posting.localMoney = core::Val(txtLocalTotal->text());
 }
 
 void FrmPtIN::cmdSave_Click() {

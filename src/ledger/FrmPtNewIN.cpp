@@ -1,6 +1,7 @@
 #include "ledger/FrmPtNewIN.h"
 
 #include "core/AppState.h"
+#include "core/Numbers.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
 #include "ledger/PartLookup.h"
@@ -181,7 +182,7 @@ void FrmPtNewIN::txtSfStore_GotFocus() {
 
 void FrmPtNewIN::txtSfStore_KeyPress(int& keyAscii) {
     if (keyAscii == 13) {
-        if (Val(txtSfStore->text()) > 0) {
+        if (core::Val(txtSfStore->text()) > 0) {
             keyAscii = 0;
             moveFocusOn(txtSfStore);
             return;
@@ -240,7 +241,7 @@ void FrmPtNewIN::cmdSave_Click() {
     part.partDesc = txtPartDesc->toPlainText();
     part.goodsModel = txtMchMod->text();
     part.makerName = txtMkName->text();
-    part.safetyNum = ToInt32(Val(txtSfStore->text()));
+    part.safetyNum = core::ToInt32(core::Val(txtSfStore->text()));
     part.location = txtLocation->text();
     part.userId = core::state().curUserId;
     try {

@@ -3,6 +3,7 @@
 
 #include "core/AppState.h"
 #include "core/Clock.h"
+#include "core/Numbers.h"
 #include "core/SafetyStock.h"
 #include "core/SharedRoutines.h"
 #include "data/Connection.h"
@@ -330,7 +331,7 @@ void PostingWindow::selectAllLater(QLineEdit* box) {
 void PostingWindow::txtQty_KeyPress(int& keyAscii) {
     const bool adjust = m_action == Action::Adjust;
     if (keyAscii == 13) {
-        const double value = Val(txtQty->text());
+        const double value = core::Val(txtQty->text());
         if (adjust ? value != 0 : value > 0) {
             keyAscii = 0;
             moveFocusOn();
@@ -349,7 +350,7 @@ void PostingWindow::txtQty_KeyPress(int& keyAscii) {
 }
 
 void PostingWindow::txtQty_LostFocus() {
-    if (m_action != Action::Adjust && Val(txtQty->text()) < 0)
+    if (m_action != Action::Adjust && core::Val(txtQty->text()) < 0)
         txtQty->clear();
 }
 
@@ -411,7 +412,7 @@ bool PostingWindow::checkPartQuantityAndRefNo(QLineEdit* refNo, const QString& n
     if (!checkPartExists())
         return false;
     refNo->setText(core::CleanSqlText(refNo->text()));
-    if (Val(txtQty->text()) <= 0) {
+    if (core::Val(txtQty->text()) <= 0) {
         warn(noQuantity);
         txtQty->setFocus();
         return false;
@@ -433,7 +434,7 @@ void PostingWindow::savePosting(const QString& title, std::initializer_list<QLin
         Posting posting;
         posting.action = m_action;
         posting.partNo = Combo1->currentText();
-        posting.quantity = WholeNumber(txtQty->text()).value_or(0);
+        posting.quantity = core::WholeNumber(txtQty->text()).value_or(0);
         posting.userId = core::state().curUserId;
         fillPosting(posting);
         if (!handleRefusal(PostMovement(core::db(), posting), txtQty))
@@ -446,13 +447,13 @@ void PostingWindow::savePosting(const QString& title, std::initializer_list<QLin
 }
 
 bool PostingWindow::checkQuantityText(QLineEdit* box) {
-    const std::optional<double> whole = WholeNumber(box->text());
+    const std::optional<double> whole = core::WholeNumber(box->text());
     if (!whole) {
         ui::ShowMsgById(this, 295, ui::MsgIcon::Exclamation);
         selectAllLater(box);
         return false;
     }
-    if (!ToInt16(*whole)) {
+    if (!core::ToInt16(*whole)) {
         warn(QStringLiteral("数量超出范围，只能在-32768到32767之间！"));
         selectAllLater(box);
         return false;
