@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 namespace core {
@@ -44,11 +43,8 @@ double Val(const QString& text) {
             end = j;
         }
     }
-    QByteArray number = bytes.mid(start, end - start);
-    if (number.startsWith('+'))
-        number.remove(0, 1);
-    const double value = std::strtod(number.constData(), nullptr);
-    return std::isfinite(value) ? value : 0;
+    return decimalValue(
+        std::string_view(bytes.constData() + start, static_cast<std::size_t>(end - start)));
 }
 
 std::optional<double> WholeNumber(const QString& text) {
@@ -62,6 +58,23 @@ std::optional<double> WholeNumber(const QString& text) {
     const double value = c.toDouble(text.trimmed(), &ok);
     if (!ok || !std::isfinite(value))
         return std::nullopt;
+    return value;
+}
+
+double decimalValue(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    // from_chars takes no plus sign; a second sign after it is no number.
+    if (i < text.size() && text[i] == '+') {
+        ++i;
+        if (i < text.size() && text[i] == '-')
+            return 0;
+    }
+    double value = 0;
+    const auto result = std::from_chars(text.data() + i, text.data() + text.size(), value);
+    if (result.ec != std::errc() || !std::isfinite(value))
+        return 0;
     return value;
 }
 
@@ -163,6 +176,28 @@ QString RoundedText(double value, int decimals) {
 
 bool FitsMoney(double value) {
     return std::isfinite(value) && std::fabs(value) < 1e13;
+}
+
+// ---------------------------------------------------------------- C numbers for a scope
+
+CNumericScope::CNumericScope() {
+    // Only the numeric category changes; text handling stays as the process has it.
+    const locale_t current = duplocale(uselocale(static_cast<locale_t>(nullptr)));
+    if (!current)
+        return;
+    m_numeric = newlocale(LC_NUMERIC_MASK, "C", current);
+    if (!m_numeric) {
+        freelocale(current);
+        return;
+    }
+    m_previous = uselocale(m_numeric);
+}
+
+CNumericScope::~CNumericScope() {
+    if (!m_numeric)
+        return;
+    uselocale(m_previous);
+    freelocale(m_numeric);
 }
 
 } // namespace core

@@ -2,9 +2,14 @@
 
 #include <QString>
 
-#include <optional>
+#include <locale.h>
 
-// Numbers as the program reads, rounds and writes them.
+#include <optional>
+#include <string_view>
+
+// Numbers as the program reads, rounds and writes them. Decimals always take a point: the
+// workstation's locale, which QApplication hands to the C library, never changes how a typed,
+// stored, sorted or exported number reads.
 namespace core {
 
 // ---------------------------------------------------------------- reading
@@ -13,6 +18,9 @@ namespace core {
 double Val(const QString& text);
 // The whole text as a number; nothing when any part of it is not (such as "5/3").
 std::optional<double> WholeNumber(const QString& text);
+// The number at the start of `text` as the server writes DECIMAL values ("-12.50"); leading
+// blanks and a plus sign are passed over. 0 when there is none or it is out of range.
+double decimalValue(std::string_view text);
 
 // ---------------------------------------------------------------- rounding
 
@@ -34,5 +42,20 @@ QString NumberText(double value);
 // "4.5"). Works on the decimal digits, so a value such as 1.005 rounds as written.
 QString RoundedText(const QString& decimalText, int decimals = 2);
 QString RoundedText(double value, int decimals = 2);
+
+// For its lifetime, the C library of the calling thread reads and writes numbers with a point,
+// whatever the process locale: for libraries that print numbers with printf (the spreadsheet
+// writer would otherwise write "12,5" and a file no spreadsheet reads as numbers).
+class CNumericScope final {
+public:
+    CNumericScope();
+    ~CNumericScope();
+    CNumericScope(const CNumericScope&) = delete;
+    CNumericScope& operator=(const CNumericScope&) = delete;
+
+private:
+    locale_t m_numeric = nullptr;
+    locale_t m_previous = nullptr;
+};
 
 } // namespace core

@@ -53,6 +53,12 @@ TEST(LedgerNumbers, TypedQuantitiesPricesAndRounding) {
     EXPECT_FALSE(core::WholeNumber(QStringLiteral("inf")));
     EXPECT_FALSE(core::WholeNumber(QStringLiteral("")));
     EXPECT_EQ(core::WholeNumber(QStringLiteral("-10")), -10);
+    // Decimal text as the server writes it; no number reads as 0.
+    EXPECT_EQ(core::decimalValue(" +12.50"), 12.5);
+    EXPECT_EQ(core::decimalValue("-0.05x"), -0.05);
+    EXPECT_EQ(core::decimalValue("+-1"), 0);
+    EXPECT_EQ(core::decimalValue(""), 0);
+    EXPECT_EQ(core::decimalValue("1e400"), 0);
 
     // "#.##" on decimal digits, halves away from zero.
     const struct {
