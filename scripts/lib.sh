@@ -8,7 +8,7 @@ PACKAGES=(build-essential cmake pkg-config git
     qt6-base-dev qt6-base-dev-tools libgl-dev
     mariadb-server mariadb-client odbc-mariadb unixodbc unixodbc-dev
     libsodium-dev libxlsxwriter-dev libgtest-dev
-    fonts-noto-cjk poppler-utils unzip)
+    fonts-noto-cjk poppler-utils unzip locales)
 
 log() { printf '\033[1m==> %s\033[0m\n' "$*" >&2; }
 
@@ -25,6 +25,16 @@ ensure_packages() {
         log "installing Debian packages: ${missing[*]}"
         as_root apt-get update -qq
         as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    fi
+    # The tests switch to a decimal-comma locale to show that numbers do not follow the workstation.
+    if ! locale -a 2>/dev/null | grep -qiE '^de_DE\.utf-?8$'; then
+        log "generating the de_DE.UTF-8 locale"
+        if grep -qE '^#? *de_DE\.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+            as_root sed -i -E 's/^# *(de_DE\.UTF-8 UTF-8)/\1/' /etc/locale.gen
+        else
+            echo 'de_DE.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
+        fi
+        as_root locale-gen --keep-existing >/dev/null
     fi
 }
 

@@ -1,4 +1,5 @@
 #include "currency/FrmSettingRate.h"
+#include "core/Numbers.h"
 
 #include "core/AppState.h"
 #include "core/Titles.h"
@@ -116,7 +117,7 @@ bool FrmSettingRate::LoadLocalCurrency() {
     m_localName = m_rs.text(QStringLiteral("cur_name"));
     txtLocal1->setText(m_localName);
     txtForeign1->setText(m_localName);
-    txtExchange1->setText(ledger::RoundedText(m_rs.text(QStringLiteral("rate")), 6));
+    txtExchange1->setText(core::RoundedText(m_rs.text(QStringLiteral("rate")), 6));
     txtAdjDate->setText(dateText(m_rs.field(QStringLiteral("adj_date"))));
     return true;
 }
@@ -146,7 +147,7 @@ void FrmSettingRate::cmdEdit_Click() {
 
 void FrmSettingRate::showCurrentRow() {
     txtForeign1->setText(m_rs.text(QStringLiteral("cur_name")));
-    txtExchange1->setText(ledger::RoundedText(m_rs.text(QStringLiteral("rate")), 6));
+    txtExchange1->setText(core::RoundedText(m_rs.text(QStringLiteral("rate")), 6));
     txtAdjDate->setText(dateText(m_rs.field(QStringLiteral("adj_date"))));
 }
 
@@ -182,7 +183,7 @@ bool FrmSettingRate::ValidateRate() {
     if (name.contains(QLatin1Char('\'')) || name.contains(QLatin1Char(',')) ||
         name.contains(QChar(0xFF0C)))
         return refuse(541, txtForeign2);
-    const std::optional<double> rate = ledger::WholeNumber(txtExchange2->text());
+    const std::optional<double> rate = core::WholeNumber(txtExchange2->text());
     // The rate column holds twelve digits before the point.
     if (!rate || std::fabs(*rate) >= 1e12)
         return refuse(295, txtExchange2);
@@ -193,7 +194,7 @@ bool FrmSettingRate::ValidateRate() {
         return false;
     }
     // A rate of 0 would divide by zero in every stock-in and revaluation of the currency.
-    if (*rate <= 0 || ledger::RoundedText(*rate, 6) == QLatin1String("0")) {
+    if (*rate <= 0 || core::RoundedText(*rate, 6) == QLatin1String("0")) {
         ui::MsgBox(this, QStringLiteral("汇率必须大于0！"), windowTitle(),
                    ui::MsgIcon::Exclamation);
         txtExchange2->setFocus();
@@ -208,7 +209,7 @@ void FrmSettingRate::cmdSave_Click() {
     const QString name = txtForeign2->text().trimmed();
     // The local currency keeps its mark when its own rate changes.
     const bool keepLocal = name.compare(m_localName, Qt::CaseInsensitive) == 0;
-    SaveRate(core::db(), name, *ledger::WholeNumber(txtExchange2->text()), core::state().curUserId,
+    SaveRate(core::db(), name, *core::WholeNumber(txtExchange2->text()), core::state().curUserId,
              keepLocal);
     ui::MsgBox(this, ui::MsgText(292), QStringLiteral("汇率设置成功！"), ui::MsgIcon::Information);
     ui::closeWorkWindow(this);

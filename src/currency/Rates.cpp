@@ -1,8 +1,8 @@
 #include "currency/Rates.h"
 
+#include "core/Numbers.h"
 #include "core/SharedRoutines.h"
 #include "data/Connection.h"
-#include "ledger/Posting.h"
 
 namespace currency {
 
@@ -15,7 +15,7 @@ const QString kLocalFallback = QStringLiteral("人民币");
 
 // The value of an amount as its shortest text shows it.
 double shown(float amount) {
-    return ledger::NumberText(amount).toDouble();
+    return core::NumberText(amount).toDouble();
 }
 
 } // namespace
@@ -55,11 +55,11 @@ StockInAmounts ConvertStockIn(double price, double quantity, double rate) {
     amounts.price = price;
     amounts.quantity = quantity;
     amounts.rate = rate;
-    amounts.total = shown(ledger::Round2(price * quantity));
+    amounts.total = shown(core::Round2(price * quantity));
     amounts.hasLocal = rate > 0;
     if (amounts.hasLocal) {
-        amounts.localTotal = shown(ledger::Round2(price * quantity / rate));
-        amounts.localPrice = shown(ledger::Round2(price / rate));
+        amounts.localTotal = shown(core::Round2(price * quantity / rate));
+        amounts.localPrice = shown(core::Round2(price / rate));
     }
     return amounts;
 }
@@ -68,7 +68,7 @@ RateChange SaveRate(data::Connection& conn, const QString& currencyName, double 
                     const QString& userId, bool keepLocal) {
     RateChange change;
     // The column holds six decimals; a longer rate would be cut by the server.
-    const QString rateText = ledger::RoundedText(rate, 6);
+    const QString rateText = core::RoundedText(rate, 6);
     data::Transaction transaction(conn);
     // Locks the highest id until commit: two clerks saving at once neither take the same id nor
     // both add the same new currency.

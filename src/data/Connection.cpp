@@ -562,12 +562,12 @@ void Connection::commit() {
         return;
     const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT);
     if (!SQL_SUCCEEDED(rc)) {
-        m_inTransaction = false;
         const Diagnostics diag = readDiagnostics(SQL_HANDLE_DBC, m_dbc);
         DbError error(diag.text, diag.sqlState, diag.nativeError);
         m_broken = m_broken || error.isConnectionLost();
-        if (!m_broken)
-            setAutocommit(true);
+        // Autocommit switched on over a transaction still open would commit it: what this unit
+        // wrote is rolled back first, and the commit's own error is the one reported.
+        rollback();
         throw error;
     }
     m_inTransaction = false;
@@ -578,7 +578,10 @@ void Connection::rollback() {
     if (!m_inTransaction || !m_dbc)
         return;
     m_inTransaction = false;
-    SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK);
+    // A rollback that did not happen leaves the transaction open, and autocommit would commit
+    // it: the connection is reopened before its next unit of work instead, which discards it.
+    if (!SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK)))
+        m_broken = true;
     if (!m_broken)
         SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT,
                           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_ON)), 0);

@@ -54,6 +54,8 @@ private:
     QString m_connectionString;
     int m_loginTimeout = 15;
     bool m_inTransaction = false;
+    // Reopened before the next unit of work: the link dropped, or a transaction could not be
+    // ended and must not be committed by switching autocommit back on.
     bool m_broken = false;
 };
 

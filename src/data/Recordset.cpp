@@ -1,10 +1,10 @@
 #include "data/Recordset.h"
 
+#include "core/Numbers.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <numeric>
 
 namespace data {
@@ -185,7 +185,7 @@ double Recordset::doubleAt(int viewRow, int column) const {
     case ColumnKind::Integer:
         return static_cast<double>(c.integers[r]);
     case ColumnKind::Decimal:
-        return std::stod(std::string(bytesAt(viewRow, column)));
+        return core::decimalValue(bytesAt(viewRow, column));
     default:
         return 0.0;
     }
@@ -307,7 +307,7 @@ int Recordset::compareWithValue(int row, int column, const QVariant& value) cons
         bool ok = false;
         const double wanted = value.toDouble(&ok);
         const double have =
-            c.kind == ColumnKind::Double ? c.doubles[r] : utf8(c.text(r)).toDouble();
+            c.kind == ColumnKind::Double ? c.doubles[r] : core::decimalValue(c.text(r));
         if (!ok)
             return QString::number(have).compare(value.toString(), Qt::CaseInsensitive);
         return threeWay(have, wanted);
@@ -384,9 +384,8 @@ int Recordset::compareCells(int rowA, int rowB, int column) const {
         return threeWay(c.integers[a], c.integers[b]);
     case ColumnKind::Double:
         return threeWay(c.doubles[a], c.doubles[b]);
-    case ColumnKind::Decimal: {
-        return threeWay(std::stod(std::string(c.text(a))), std::stod(std::string(c.text(b))));
-    }
+    case ColumnKind::Decimal:
+        return threeWay(core::decimalValue(c.text(a)), core::decimalValue(c.text(b)));
     case ColumnKind::Text:
         break;
     }
@@ -426,8 +425,7 @@ void Recordset::rebuildView() {
                 continue;
             added.decimals.resize(static_cast<std::size_t>(m_rowCount));
             for (std::size_t row = 0; row < added.decimals.size(); ++row)
-                added.decimals[row] =
-                    c.isNull(row) ? 0.0 : std::strtod(std::string(c.text(row)).c_str(), nullptr);
+                added.decimals[row] = c.isNull(row) ? 0.0 : core::decimalValue(c.text(row));
         }
         std::stable_sort(m_view.begin(), m_view.end(), [&](int a, int b) {
             for (const Key& key : keys) {

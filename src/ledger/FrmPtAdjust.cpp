@@ -1,5 +1,6 @@
 #include "ledger/FrmPtAdjust.h"
 
+#include "core/Numbers.h"
 #include "core/SharedRoutines.h"
 #include "ui/Widgets.h"
 
@@ -35,7 +36,7 @@ bool FrmPtAdjust::CheckInput() {
     if (!checkPartExists())
         return false;
     txtReason->setText(core::CleanSqlText(txtReason->text()));
-    if (Val(txtQty->text()) == 0) {
+    if (core::Val(txtQty->text()) == 0) {
         ui::MsgBox(this, QStringLiteral("请填写调整数量！"), kTitle, ui::MsgIcon::Exclamation);
         txtQty->setFocus();
         return false;

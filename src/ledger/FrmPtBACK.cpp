@@ -1,4 +1,5 @@
 #include "ledger/FrmPtBACK.h"
+#include "core/Numbers.h"
 
 #include "core/AppState.h"
 #include "ui/Texts.h"
@@ -40,7 +41,7 @@ bool FrmPtBACK::CheckInput() {
         ui::ShowMsgById(this, 481, ui::MsgIcon::Critical);
         return false;
     }
-    if (Val(txtQty->text()) > *lastOut) {
+    if (core::Val(txtQty->text()) > *lastOut) {
         ui::MsgBox(this, QStringLiteral("退库数量多于最后一次出库！"),
                    QStringLiteral("退库单数量有误！"), ui::MsgIcon::Critical);
         selectAllLater(txtQty);

@@ -1,4 +1,5 @@
 #include "ledger/FrmPtIN.h"
+#include "core/Numbers.h"
 
 #include "core/AppState.h"
 #include "ui/Texts.h"
@@ -91,12 +92,12 @@ double FrmPtIN::rateOf(const QString& currency) {
 }
 
 void FrmPtIN::Combo3_Click() {
-    txtRate->setText(NumberText(rateOf(Combo3->currentText())));
+    txtRate->setText(core::NumberText(rateOf(Combo3->currentText())));
     txtPrice_Change();
 }
 
 void FrmPtIN::txtPrice_Change() {
-    const double price = Val(txtPrice->text());
+    const double price = core::Val(txtPrice->text());
     if (price == 0)
         return;
     if (Combo3->currentIndex() < 0 && Combo3->count() > 0) {
@@ -104,17 +105,18 @@ void FrmPtIN::txtPrice_Change() {
         Combo3->setCurrentIndex(0);
     }
     // The amounts are kept as computed and only shown: the save posts these, never the boxes.
-    m_amounts = currency::ConvertStockIn(price, Val(txtQty->text()), rateOf(Combo3->currentText()));
-    txtRate->setText(NumberText(m_amounts.rate));
-    txtTotal->setText(NumberText(m_amounts.total));
+    m_amounts =
+        currency::ConvertStockIn(price, core::Val(txtQty->text()), rateOf(Combo3->currentText()));
+    txtRate->setText(core::NumberText(m_amounts.rate));
+    txtTotal->setText(core::NumberText(m_amounts.total));
     // A rate of 0 (older data) has no local value; the save refuses it.
     if (!m_amounts.hasLocal) {
         txtLocalTotal->clear();
         txtLocalPrice->clear();
         return;
     }
-    txtLocalTotal->setText(NumberText(m_amounts.localTotal));
-    txtLocalPrice->setText(NumberText(m_amounts.localPrice));
+    txtLocalTotal->setText(core::NumberText(m_amounts.localTotal));
+    txtLocalPrice->setText(core::NumberText(m_amounts.localPrice));
 }
 
 bool FrmPtIN::CheckInput() {
@@ -122,7 +124,7 @@ bool FrmPtIN::CheckInput() {
     if (!checkPartQuantityAndRefNo(txtRefNo, QStringLiteral("请填写入库数量！"),
                                    QStringLiteral("请填写入库单编码！")))
         return false;
-    if (Val(txtPrice->text()) <= 0) {
+    if (core::Val(txtPrice->text()) <= 0) {
         warn(QStringLiteral("请填写价格！"));
         txtPrice->setFocus();
         return false;
@@ -134,8 +136,8 @@ bool FrmPtIN::CheckInput() {
         return false;
     }
     const double price = m_amounts.price;
-    if (!FitsMoney(price) || !FitsMoney(m_amounts.localTotal) ||
-        !FitsMoney(price * m_amounts.quantity)) {
+    if (!core::FitsMoney(price) || !core::FitsMoney(m_amounts.localTotal) ||
+        !core::FitsMoney(price * m_amounts.quantity)) {
         warn(QStringLiteral("金额超出范围！"));
         selectAllLater(txtPrice);
         return false;

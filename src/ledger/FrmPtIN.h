@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Numbers.h"
 #include "currency/Rates.h"
 #include "data/Recordset.h"
 #include "ledger/PostingWindow.h"
@@ -35,7 +36,7 @@ public:
     void Combo3_Click();
     void txtPrice_Change();
 
-    static float Round2(double value) { return ledger::Round2(value); }
+    static float Round2(double value) { return core::Round2(value); }
 
 private:
     bool CheckInput() override;

@@ -1,4 +1,5 @@
 #include "ledger/FrmPtNewIN.h"
+#include "core/Numbers.h"
 
 #include "core/AppState.h"
 #include "data/DbError.h"
@@ -154,7 +155,7 @@ void FrmPtNewIN::txtSfStore_GotFocus() {
 
 void FrmPtNewIN::txtSfStore_KeyPress(int& keyAscii) {
     if (keyAscii == 13) {
-        if (Val(txtSfStore->text()) > 0) {
+        if (core::Val(txtSfStore->text()) > 0) {
             keyAscii = 0;
             moveFocusOn(txtSfStore);
             return;
@@ -213,7 +214,7 @@ void FrmPtNewIN::cmdSave_Click() {
     part.partDesc = txtPartDesc->toPlainText();
     part.goodsModel = txtMchMod->text();
     part.makerName = txtMkName->text();
-    part.safetyNum = ToInt32(Val(txtSfStore->text()));
+    part.safetyNum = core::ToInt32(core::Val(txtSfStore->text()));
     part.location = txtLocation->text();
     part.userId = core::state().curUserId;
     std::optional<data::DbError> refused;

@@ -1,5 +1,6 @@
 #include "ledger/FrmPtOUT.h"
 
+#include "core/Numbers.h"
 #include "ui/Texts.h"
 
 #include <QComboBox>
@@ -33,7 +34,7 @@ bool FrmPtOUT::CheckInput() {
         ui::ShowMsgById(this, 482, ui::MsgIcon::Exclamation);
         return false;
     }
-    if (Val(txtBalance->text()) < Val(txtQty->text())) {
+    if (core::Val(txtBalance->text()) < core::Val(txtQty->text())) {
         ui::MsgBox(this, QStringLiteral("出库数量比库存量大！"), QStringLiteral("数量填写错误！"),
                    ui::MsgIcon::Exclamation);
         selectAllLater(txtQty);

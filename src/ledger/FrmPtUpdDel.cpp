@@ -1,4 +1,5 @@
 #include "ledger/FrmPtUpdDel.h"
+#include "core/Numbers.h"
 
 #include "core/AppState.h"
 #include "core/SharedRoutines.h"
@@ -151,7 +152,7 @@ void FrmPtUpdDel::txtSfStore_GotFocus() {
 
 void FrmPtUpdDel::txtSfStore_KeyPress(int& keyAscii) {
     if (keyAscii == 13) {
-        if (Val(txtSfStore->text()) > 0) {
+        if (core::Val(txtSfStore->text()) > 0) {
             keyAscii = 0;
             if (QWidget* next = ui::nextFocusable(this, txtSfStore))
                 next->setFocus(Qt::TabFocusReason);

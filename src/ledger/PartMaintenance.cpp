@@ -1,4 +1,5 @@
 #include "ledger/PartMaintenance.h"
+#include "core/Numbers.h"
 
 #include "data/Connection.h"
 #include "data/Recordset.h"
@@ -44,7 +45,7 @@ std::optional<PartRecord> loadPartRecord(data::Connection& conn, const QString& 
 }
 
 std::optional<int> safetyStockValue(const QString& text) {
-    const std::optional<double> number = WholeNumber(text);
+    const std::optional<double> number = core::WholeNumber(text);
     if (!number)
         return std::nullopt;
     // Rounded as the database rounds a number written into an integer column.

@@ -1,16 +1,10 @@
 #include "ledger/Posting.h"
 
+#include "core/Numbers.h"
 #include "core/SharedRoutines.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
 #include "data/Recordset.h"
-
-#include <QLocale>
-
-#include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <limits>
 
 namespace ledger {
 
@@ -20,158 +14,7 @@ bool IsProxyUser(const QString& userId) {
     return userId.compare(QLatin1String(kProxyUserId), Qt::CaseInsensitive) == 0;
 }
 
-// ---------------------------------------------------------------- numbers
-
-double Val(const QString& text) {
-    const QByteArray bytes = text.toLatin1();
-    qsizetype i = 0;
-    const qsizetype n = bytes.size();
-    while (i < n && (bytes[i] == ' ' || bytes[i] == '\t'))
-        ++i;
-    const qsizetype start = i;
-    if (i < n && (bytes[i] == '+' || bytes[i] == '-'))
-        ++i;
-    qsizetype digits = 0;
-    while (i < n && bytes[i] >= '0' && bytes[i] <= '9') {
-        ++i;
-        ++digits;
-    }
-    if (i < n && bytes[i] == '.') {
-        ++i;
-        while (i < n && bytes[i] >= '0' && bytes[i] <= '9') {
-            ++i;
-            ++digits;
-        }
-    }
-    if (digits == 0)
-        return 0;
-    qsizetype end = i;
-    if (i < n && (bytes[i] == 'e' || bytes[i] == 'E')) {
-        qsizetype j = i + 1;
-        if (j < n && (bytes[j] == '+' || bytes[j] == '-'))
-            ++j;
-        if (j < n && bytes[j] >= '0' && bytes[j] <= '9') {
-            while (j < n && bytes[j] >= '0' && bytes[j] <= '9')
-                ++j;
-            end = j;
-        }
-    }
-    QByteArray number = bytes.mid(start, end - start);
-    if (number.startsWith('+'))
-        number.remove(0, 1);
-    const double value = std::strtod(number.constData(), nullptr);
-    return std::isfinite(value) ? value : 0;
-}
-
-std::optional<double> WholeNumber(const QString& text) {
-    // "1,000" is no number here: the leading-number reading would take it as 1.
-    static const QLocale c = [] {
-        QLocale locale = QLocale::c();
-        locale.setNumberOptions(QLocale::RejectGroupSeparator);
-        return locale;
-    }();
-    bool ok = false;
-    const double value = c.toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-std::optional<short> ToInt16(double value) {
-    if (!std::isfinite(value))
-        return std::nullopt;
-    const double rounded = std::nearbyint(value);
-    if (rounded < -32768.0 || rounded > 32767.0)
-        return std::nullopt;
-    return static_cast<short>(rounded);
-}
-
-int ToInt32(double value) {
-    if (!std::isfinite(value))
-        return 0;
-    const double rounded = std::nearbyint(value);
-    constexpr double low = std::numeric_limits<int>::min();
-    constexpr double high = std::numeric_limits<int>::max();
-    return static_cast<int>(std::clamp(rounded, low, high));
-}
-
-float Round2(double value) {
-    const float single = static_cast<float>(value);
-    const float cents = std::nearbyint(single * 100.0f);
-    return cents / 100.0f;
-}
-
-namespace {
-
-template <typename T> QString shortestFixed(T value) {
-    if (!std::isfinite(value))
-        return QStringLiteral("0");
-    char buffer[512];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed);
-    QString text = QString::fromLatin1(buffer, result.ptr - buffer);
-    if (text == QLatin1String("-0"))
-        text = QStringLiteral("0");
-    return text;
-}
-
-} // namespace
-
-QString NumberText(float value) {
-    return shortestFixed(value);
-}
-QString NumberText(double value) {
-    return shortestFixed(value);
-}
-
-QString RoundedText(const QString& decimalText, int decimals) {
-    QString text = decimalText.trimmed();
-    bool negative = false;
-    if (text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+'))) {
-        negative = text.startsWith(QLatin1Char('-'));
-        text.remove(0, 1);
-    }
-    const qsizetype point = text.indexOf(QLatin1Char('.'));
-    QString whole = point < 0 ? text : text.left(point);
-    QString fraction = point < 0 ? QString() : text.mid(point + 1);
-    if (whole.isEmpty())
-        whole = QStringLiteral("0");
-    const bool roundUp = fraction.size() > decimals && fraction[decimals] >= QLatin1Char('5');
-    fraction = fraction.left(decimals);
-    fraction = fraction.leftJustified(decimals, QLatin1Char('0'));
-    // Carry the rounding through the digits of whole and fraction together.
-    QString digits = whole + fraction;
-    if (roundUp) {
-        qsizetype i = digits.size() - 1;
-        for (; i >= 0; --i) {
-            if (digits[i] == QLatin1Char('9')) {
-                digits[i] = QLatin1Char('0');
-            } else {
-                digits[i] = QChar(digits[i].unicode() + 1);
-                break;
-            }
-        }
-        if (i < 0)
-            digits.prepend(QLatin1Char('1'));
-    }
-    whole = digits.left(digits.size() - decimals);
-    fraction = digits.right(decimals);
-    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
-        whole.remove(0, 1);
-    while (fraction.endsWith(QLatin1Char('0')))
-        fraction.chop(1);
-    QString result = fraction.isEmpty() ? whole : whole + QLatin1Char('.') + fraction;
-    if (negative && result != QLatin1String("0"))
-        result.prepend(QLatin1Char('-'));
-    return result;
-}
-
-QString RoundedText(double value, int decimals) {
-    if (!std::isfinite(value))
-        return QStringLiteral("0");
-    // Ten places first, so the binary noise of a value such as 2.675 does not decide the rounding.
-    return RoundedText(QString::number(value, 'f', 10), decimals);
-}
+// ---------------------------------------------------------------- texts
 
 QString CutReason(const QString& reason) {
     QString cut = reason.trimmed().left(100);
@@ -179,10 +22,6 @@ QString CutReason(const QString& reason) {
     if (!cut.isEmpty() && cut.back().isHighSurrogate())
         cut.chop(1);
     return cut;
-}
-
-bool FitsMoney(double value) {
-    return std::isfinite(value) && std::fabs(value) < 1e13;
 }
 
 // ---------------------------------------------------------------- reads
@@ -252,7 +91,7 @@ QVariant GetAverageInPrice(data::Connection& conn, const QString& partNo) {
     // Quantities that sum to 0 leave no average (the division gives null).
     if (average.isNull())
         return 0;
-    return RoundedText(average.toString(), 2);
+    return core::RoundedText(average.toString(), 2);
 }
 
 std::optional<int> LatestStockOutQty(data::Connection& conn, const QString& partNo,
@@ -308,7 +147,7 @@ int signedEffect(Action action, short quantity) {
 
 PostResult PostMovement(data::Connection& conn, const Posting& posting) {
     PostResult result;
-    const std::optional<short> quantity = ToInt16(posting.quantity);
+    const std::optional<short> quantity = core::ToInt16(posting.quantity);
     if (!quantity) {
         result.outcome = PostResult::Outcome::QuantityOutOfRange;
         return result;
@@ -340,7 +179,7 @@ PostResult PostMovement(data::Connection& conn, const Posting& posting) {
     }
     // The chain stays exact: the new balance adds the stored quantity, not the typed one.
     const int balance = result.balanceBefore + signedEffect(posting.action, *quantity);
-    if (!ToInt16(balance)) {
+    if (!core::ToInt16(balance)) {
         result.outcome = PostResult::Outcome::BalanceOutOfRange;
         return result;
     }
@@ -357,16 +196,16 @@ PostResult PostMovement(data::Connection& conn, const Posting& posting) {
     }
 
     if (posting.action == Action::StockIn) {
-        result.localPrice = RoundedText(posting.localPrice, 2);
-        result.localMoney = RoundedText(posting.localMoney, 2);
+        result.localPrice = core::RoundedText(posting.localPrice, 2);
+        result.localMoney = core::RoundedText(posting.localMoney, 2);
     } else {
         const QVariant average = GetAverageInPrice(conn, posting.partNo);
         const float price =
             average.typeId() == QMetaType::QString ? average.toString().toFloat() : 0.0f;
-        result.localPrice = NumberText(price);
-        result.localMoney = price == 0.0f
-                                ? QStringLiteral("0")
-                                : RoundedText(static_cast<double>(price) * posting.quantity, 2);
+        result.localPrice = core::NumberText(price);
+        result.localMoney =
+            price == 0.0f ? QStringLiteral("0")
+                          : core::RoundedText(static_cast<double>(price) * posting.quantity, 2);
     }
     const QString stamp = core::NowStamp();
     const QString& user = posting.userId;
@@ -379,8 +218,8 @@ PostResult PostMovement(data::Connection& conn, const Posting& posting) {
                           "filler,fill_date,isbalance, ori_bz,ori_price,ori_bz_rate,local_price,"
                           "local_money) values(?,?,?,1,?,?,?,?,?,'Y' ,?,?,?,?,?  )"),
                       {posting.partNo, stamp, user, int(*quantity), posting.reference, balance,
-                       user, stamp, posting.currency, RoundedText(posting.price, 4),
-                       RoundedText(posting.rate, 6), result.localPrice, result.localMoney}));
+                       user, stamp, posting.currency, core::RoundedText(posting.price, 4),
+                       core::RoundedText(posting.rate, 6), result.localPrice, result.localMoney}));
         break;
     case Action::StockOut:
     case Action::Return:

@@ -21,30 +21,10 @@ enum class Action : short { StockIn = 1, StockOut = 2, Return = 3, Adjust = 4 };
 inline constexpr char kProxyUserId[] = "dkitmuzxw";
 bool IsProxyUser(const QString& userId);
 
-// ---------------------------------------------------------------- numbers as typed
-
-// The leading number of a text (blanks, sign, digits, point, exponent); 0 when there is none.
-double Val(const QString& text);
-// The whole text as a number; nothing when any part of it is not (such as "5/3").
-std::optional<double> WholeNumber(const QString& text);
-// Nearest 16-bit value, exact halves to the even one; nothing outside -32768..32767.
-std::optional<short> ToInt16(double value);
-// Nearest 32-bit value, exact halves to the even one (clamped).
-int ToInt32(double value);
-// Single precision, two decimals, exact halves to the even cent (0.375 -> 0.38).
-float Round2(double value);
-// Shortest text that reads back as the same value, never in exponent form.
-QString NumberText(float value);
-QString NumberText(double value);
-// Rounded to `decimals` places, halves away from zero, trailing zeros dropped ("4.500000" ->
-// "4.5"). Works on the decimal digits, so a value such as 1.005 rounds as written.
-QString RoundedText(const QString& decimalText, int decimals = 2);
-QString RoundedText(double value, int decimals = 2);
+// ---------------------------------------------------------------- texts
 
 // An adjustment's reason as stored: trimmed, at most 100 characters.
 QString CutReason(const QString& reason);
-// Whether a value fits a DECIMAL(18,2) money column (and leaves room for sums).
-bool FitsMoney(double value);
 
 // ---------------------------------------------------------------- reads
 

@@ -1,4 +1,5 @@
 #include "ledger/PostingWindow.h"
+#include "core/Numbers.h"
 
 #include "core/AppState.h"
 #include "core/Clock.h"
@@ -271,7 +272,7 @@ void PostingWindow::selectAllLater(QLineEdit* box) {
 void PostingWindow::txtQty_KeyPress(int& keyAscii) {
     const bool adjust = m_action == Action::Adjust;
     if (keyAscii == 13) {
-        const double value = Val(txtQty->text());
+        const double value = core::Val(txtQty->text());
         if (adjust ? value != 0 : value > 0) {
             keyAscii = 0;
             moveFocusOn();
@@ -290,7 +291,7 @@ void PostingWindow::txtQty_KeyPress(int& keyAscii) {
 }
 
 void PostingWindow::txtQty_LostFocus() {
-    if (m_action != Action::Adjust && Val(txtQty->text()) < 0)
+    if (m_action != Action::Adjust && core::Val(txtQty->text()) < 0)
         txtQty->clear();
 }
 
@@ -352,7 +353,7 @@ bool PostingWindow::checkPartQuantityAndRefNo(QLineEdit* refNo, const QString& n
     if (!checkPartExists())
         return false;
     refNo->setText(core::CleanSqlText(refNo->text()));
-    if (Val(txtQty->text()) <= 0) {
+    if (core::Val(txtQty->text()) <= 0) {
         warn(noQuantity);
         txtQty->setFocus();
         return false;
@@ -374,7 +375,7 @@ void PostingWindow::savePosting(const QString& title, std::initializer_list<QLin
         Posting posting;
         posting.action = m_action;
         posting.partNo = Combo1->currentText();
-        posting.quantity = WholeNumber(txtQty->text()).value_or(0);
+        posting.quantity = core::WholeNumber(txtQty->text()).value_or(0);
         posting.userId = core::state().curUserId;
         fillPosting(posting);
         if (!handleRefusal(PostMovement(core::db(), posting), txtQty))
@@ -388,13 +389,13 @@ void PostingWindow::savePosting(const QString& title, std::initializer_list<QLin
 }
 
 bool PostingWindow::checkQuantityText(QLineEdit* box) {
-    const std::optional<double> whole = WholeNumber(box->text());
+    const std::optional<double> whole = core::WholeNumber(box->text());
     if (!whole) {
         ui::ShowMsgById(this, 295, ui::MsgIcon::Exclamation);
         selectAllLater(box);
         return false;
     }
-    if (!ToInt16(*whole)) {
+    if (!core::ToInt16(*whole)) {
         warn(QStringLiteral("数量超出范围，只能在-32768到32767之间！"));
         selectAllLater(box);
         return false;

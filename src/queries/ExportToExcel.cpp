@@ -1,6 +1,7 @@
 #include "queries/ExportToExcel.h"
 #include "core/Titles.h"
 
+#include "core/Numbers.h"
 #include "data/Recordset.h"
 #include "ui/Dialogs.h"
 #include "ui/Launcher.h"
@@ -13,7 +14,6 @@
 
 #include <xlsxwriter.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -75,9 +75,9 @@ public:
                                                m_rows.doubleAt(viewRow, column), nullptr);
                 break;
             case data::ColumnKind::Decimal:
-                m_text.assign(m_rows.bytesAt(viewRow, column));
                 error = worksheet_write_number(m_sheet, sheetRow, col,
-                                               std::strtod(m_text.c_str(), nullptr), nullptr);
+                                               core::decimalValue(m_rows.bytesAt(viewRow, column)),
+                                               nullptr);
                 break;
             case data::ColumnKind::DateTime:
             case data::ColumnKind::Date: {
@@ -130,6 +130,10 @@ bool ExportToExcel(QWidget* window, const data::Recordset& rows, const QStringLi
     const QString path = folder.filePath(sheetName + QStringLiteral(".xlsx"));
     const QByteArray pathBytes = QFile::encodeName(path);
     QByteArray tmpBytes = QFile::encodeName(folder.path());
+
+    // The writer prints numbers with the C library: on a decimal-comma workstation every number
+    // in the file, margins included, would come out with a comma and not read back as a number.
+    const core::CNumericScope pointDecimals;
 
     // Constant-memory mode streams each finished row to disk, so a large result does not
     // double the window's memory while it is written.

@@ -5,6 +5,9 @@
 
 #include <QDateTime>
 
+#include <sql.h>
+#include <sqlext.h>
+
 using data::Connection;
 using data::DbError;
 using data::Filter;
@@ -263,6 +266,41 @@ TEST_F(DataLayerTest, FailedLoginNeverShowsThePassword) {
         EXPECT_FALSE(error.description().contains(secret));
         EXPECT_EQ(error.nativeError(), 1045) << error.what();
     }
+}
+
+TEST_F(DataLayerTest, ACommitThatFailsLeavesNothingOfItsUnitBehind) {
+    // The driver manager refuses COMMIT while a statement of the connection still waits for
+    // data: the commit fails on a live link with the transaction still open on the server.
+    const auto dbc = static_cast<SQLHDBC>(conn.nativeHandle());
+    SQLHSTMT waiting = SQL_NULL_HSTMT;
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &waiting)));
+    SQLLEN atExecution = SQL_DATA_AT_EXEC;
+    SQLBindParameter(waiting, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 10, 0, nullptr, 0,
+                     &atExecution);
+    try {
+        data::Transaction unit(conn);
+        addPart(QStringLiteral("C1"), QStringLiteral("not committed"), 1);
+        SQLCHAR sql[] = "select ?";
+        ASSERT_EQ(SQLExecDirect(waiting, sql, SQL_NTS), SQL_NEED_DATA);
+        unit.commit();
+        FAIL() << "the commit succeeded";
+    } catch (const DbError& error) {
+        EXPECT_EQ(error.sqlState(), QStringLiteral("HY010")) << error.what();
+    }
+    SQLCancel(waiting);
+    SQLFreeHandle(SQL_HANDLE_STMT, waiting);
+    EXPECT_FALSE(conn.inTransaction());
+
+    // The next unit of work commits only its own rows.
+    {
+        data::Transaction unit(conn);
+        addPart(QStringLiteral("C2"), QStringLiteral("committed"), 1);
+        unit.commit();
+    }
+    addPart(QStringLiteral("C3"), QStringLiteral("autocommitted"), 1);
+    EXPECT_EQ(testsupport::adminSql(QStringLiteral("select part_no from tb_part order by part_no"))
+                  .toStdString(),
+              "C2\nC3");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // invariants under concurrent clients, and what a failure in the middle of a posting leaves.
 #include "LedgerFixture.h"
 
+#include "core/Numbers.h"
 #include "data/DbError.h"
 
 #include <QElapsedTimer>
@@ -32,26 +33,32 @@ TEST(LedgerNumbers, TypedQuantitiesPricesAndRounding) {
         {1e9, std::nullopt},
     };
     for (const auto& q : quantities)
-        EXPECT_EQ(ledger::ToInt16(q.typed), q.stored) << q.typed;
+        EXPECT_EQ(core::ToInt16(q.typed), q.stored) << q.typed;
 
     // Round2 works in single precision with halves to the even cent, and prints shortest.
-    EXPECT_EQ(ledger::NumberText(ledger::Round2(3.0 / 8.0)), QStringLiteral("0.38"));
-    EXPECT_EQ(ledger::NumberText(ledger::Round2(30.0 / 8.0)), QStringLiteral("3.75"));
-    EXPECT_EQ(ledger::NumberText(ledger::Round2(0.125)), QStringLiteral("0.12"));
-    EXPECT_EQ(ledger::NumberText(ledger::Round2(12.5)), QStringLiteral("12.5"));
+    EXPECT_EQ(core::NumberText(core::Round2(3.0 / 8.0)), QStringLiteral("0.38"));
+    EXPECT_EQ(core::NumberText(core::Round2(30.0 / 8.0)), QStringLiteral("3.75"));
+    EXPECT_EQ(core::NumberText(core::Round2(0.125)), QStringLiteral("0.12"));
+    EXPECT_EQ(core::NumberText(core::Round2(12.5)), QStringLiteral("12.5"));
 
     // Leading number of a text, as the windows read their boxes; the whole text for what is stored.
-    EXPECT_EQ(ledger::Val(QStringLiteral("5/3")), 5);
-    EXPECT_EQ(ledger::Val(QStringLiteral(" -2.5kg")), -2.5);
-    EXPECT_EQ(ledger::Val(QStringLiteral("abc")), 0);
-    EXPECT_EQ(ledger::Val(QStringLiteral("")), 0);
-    EXPECT_EQ(ledger::Val(QStringLiteral(".5")), 0.5);
-    EXPECT_FALSE(ledger::WholeNumber(QStringLiteral("5/3")));
-    EXPECT_FALSE(ledger::WholeNumber(QStringLiteral("1-2")));
-    EXPECT_FALSE(ledger::WholeNumber(QStringLiteral("1,000")));
-    EXPECT_FALSE(ledger::WholeNumber(QStringLiteral("inf")));
-    EXPECT_FALSE(ledger::WholeNumber(QStringLiteral("")));
-    EXPECT_EQ(ledger::WholeNumber(QStringLiteral("-10")), -10);
+    EXPECT_EQ(core::Val(QStringLiteral("5/3")), 5);
+    EXPECT_EQ(core::Val(QStringLiteral(" -2.5kg")), -2.5);
+    EXPECT_EQ(core::Val(QStringLiteral("abc")), 0);
+    EXPECT_EQ(core::Val(QStringLiteral("")), 0);
+    EXPECT_EQ(core::Val(QStringLiteral(".5")), 0.5);
+    EXPECT_FALSE(core::WholeNumber(QStringLiteral("5/3")));
+    EXPECT_FALSE(core::WholeNumber(QStringLiteral("1-2")));
+    EXPECT_FALSE(core::WholeNumber(QStringLiteral("1,000")));
+    EXPECT_FALSE(core::WholeNumber(QStringLiteral("inf")));
+    EXPECT_FALSE(core::WholeNumber(QStringLiteral("")));
+    EXPECT_EQ(core::WholeNumber(QStringLiteral("-10")), -10);
+    // Decimal text as the server writes it; no number reads as 0.
+    EXPECT_EQ(core::decimalValue(" +12.50"), 12.5);
+    EXPECT_EQ(core::decimalValue("-0.05x"), -0.05);
+    EXPECT_EQ(core::decimalValue("+-1"), 0);
+    EXPECT_EQ(core::decimalValue(""), 0);
+    EXPECT_EQ(core::decimalValue("1e400"), 0);
 
     // "#.##" on decimal digits, halves away from zero.
     const struct {
@@ -62,10 +69,9 @@ TEST(LedgerNumbers, TypedQuantitiesPricesAndRounding) {
         {"-9.000", "-9"},    {"0.004", "0"},       {"99.995", "100"},   {"-0.005", "-0.01"},
     };
     for (const auto& d : decimals)
-        EXPECT_EQ(ledger::RoundedText(QString::fromLatin1(d.in)), QString::fromLatin1(d.out))
-            << d.in;
-    EXPECT_EQ(ledger::RoundedText(2.675), QStringLiteral("2.68"));
-    EXPECT_EQ(ledger::RoundedText(0.67f * 3.0), QStringLiteral("2.01"));
+        EXPECT_EQ(core::RoundedText(QString::fromLatin1(d.in)), QString::fromLatin1(d.out)) << d.in;
+    EXPECT_EQ(core::RoundedText(2.675), QStringLiteral("2.68"));
+    EXPECT_EQ(core::RoundedText(0.67f * 3.0), QStringLiteral("2.01"));
 }
 
 class LedgerRulesTest : public LedgerTest {};

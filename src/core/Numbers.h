@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+
+#include <locale.h>
+
+#include <optional>
+#include <string_view>
+
+// Numbers as the program reads, rounds and writes them. Decimals always take a point: the
+// workstation's locale, which QApplication hands to the C library, never changes how a typed,
+// stored, sorted or exported number reads.
+namespace core {
+
+// ---------------------------------------------------------------- reading
+
+// The leading number of a text (blanks, sign, digits, point, exponent); 0 when there is none.
+double Val(const QString& text);
+// The whole text as a number; nothing when any part of it is not (such as "5/3").
+std::optional<double> WholeNumber(const QString& text);
+// The number at the start of `text` as the server writes DECIMAL values ("-12.50"); leading
+// blanks and a plus sign are passed over. 0 when there is none or it is out of range.
+double decimalValue(std::string_view text);
+
+// ---------------------------------------------------------------- rounding
+
+// Nearest 16-bit value, exact halves to the even one; nothing outside -32768..32767.
+std::optional<short> ToInt16(double value);
+// Nearest 32-bit value, exact halves to the even one (clamped).
+int ToInt32(double value);
+// Single precision, two decimals, exact halves to the even cent (0.375 -> 0.38).
+float Round2(double value);
+// Whether a value fits a DECIMAL(18,2) money column (and leaves room for sums).
+bool FitsMoney(double value);
+
+// ---------------------------------------------------------------- writing
+
+// Shortest text that reads back as the same value, never in exponent form.
+QString NumberText(float value);
+QString NumberText(double value);
+// Rounded to `decimals` places, halves away from zero, trailing zeros dropped ("4.500000" ->
+// "4.5"). Works on the decimal digits, so a value such as 1.005 rounds as written.
+QString RoundedText(const QString& decimalText, int decimals = 2);
+QString RoundedText(double value, int decimals = 2);
+
+// For its lifetime, the C library of the calling thread reads and writes numbers with a point,
+// whatever the process locale: for libraries that print numbers with printf (the spreadsheet
+// writer would otherwise write "12,5" and a file no spreadsheet reads as numbers).
+class CNumericScope final {
+public:
+    CNumericScope();
+    ~CNumericScope();
+    CNumericScope(const CNumericScope&) = delete;
+    CNumericScope& operator=(const CNumericScope&) = delete;
+
+private:
+    locale_t m_numeric = nullptr;
+    locale_t m_previous = nullptr;
+};
+
+} // namespace core
