@@ -474,21 +474,10 @@ void QueryForm::cmdSch_Click() {
         core::state().sqlText = statement.sql();
         // A failed search leaves the previous result, grid and tab as they were.
         auto fresh = std::make_unique<data::Recordset>(RunSearch(core::db(), statement));
-        m_model->setRecordset(nullptr);
-        m_rs = std::move(fresh);
         LastSql = statement;
         ResultTab = 1;
         SSTab1->setCurrentIndex(1);
-        const int count = m_rs->recordCount();
-        const bool bind = !m_def.bindOnlyWithRows || count > 0;
-        if (bind)
-            m_model->setRecordset(m_rs.get());
-        lblResult->setText(QStringLiteral("找到　") + QString::number(count) +
-                           QStringLiteral(" 条记录."));
-        if (bind) {
-            FillCaptions();
-            SetGridCaptionWidth();
-        }
+        showRows(std::move(fresh));
     } catch (const data::DbError& error) {
         // The search's rule: the driver's text under the short title; the old result stays.
         showSearchError(error.description());
@@ -498,17 +487,22 @@ void QueryForm::cmdSch_Click() {
 void QueryForm::rereadRows() {
     if (m_exporting || !m_rs)
         return;
-    auto fresh = std::make_unique<data::Recordset>(RunSearch(core::db(), LastSql));
+    showRows(std::make_unique<data::Recordset>(RunSearch(core::db(), LastSql)));
+}
+
+void QueryForm::showRows(std::unique_ptr<data::Recordset> rows) {
     m_model->setRecordset(nullptr);
-    m_rs = std::move(fresh);
+    m_rs = std::move(rows);
     const int count = m_rs->recordCount();
     const bool bind = !m_def.bindOnlyWithRows || count > 0;
     if (bind)
         m_model->setRecordset(m_rs.get());
     lblResult->setText(QStringLiteral("找到　") + QString::number(count) +
                        QStringLiteral(" 条记录."));
-    if (bind)
+    if (bind) {
+        FillCaptions();
         SetGridCaptionWidth();
+    }
 }
 
 void QueryForm::SetGridCaptionWidth() {

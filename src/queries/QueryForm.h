@@ -207,6 +207,8 @@ private:
     void textFilterClicked(QCheckBox* box, QWidget* input);
     void fillPartList(const QString& text);
     void showSearchError(const QString& description);
+    // Puts a new result in place of the old one: grid, count and captions.
+    void showRows(std::unique_ptr<data::Recordset> rows);
 
     QueryDefinition m_def;
     std::unique_ptr<data::Recordset> m_rs;

@@ -1,5 +1,7 @@
 #include "report/Report.h"
 
+#include "core/Titles.h"
+
 #include "data/Connection.h"
 #include "report/PdfText.h"
 
@@ -345,7 +347,7 @@ bool Report::savePdf(const QString& path) {
         writer.setPageLayout(m_pageLayout);
         writer.setResolution(600);
         writer.setTitle(m_caption.isEmpty() ? m_name : m_caption);
-        writer.setCreator(QStringLiteral("KorvaneV5.0 Client"));
+        writer.setCreator(QString::fromLatin1(core::kClientTitle));
         if (!render(writer))
             return false;
     }

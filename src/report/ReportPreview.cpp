@@ -2,6 +2,7 @@
 
 #include "ui/Dialogs.h"
 #include "ui/Texts.h"
+#include "ui/Widgets.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,10 +23,9 @@ namespace {
 
 constexpr double kScreenDpi = 96.0;
 
+// The page takes the wheel and the keys; the buttons are reached by Tab.
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
+    QPushButton* button = ui::newButton(parent, name, caption);
     button->setFocusPolicy(Qt::TabFocus);
     return button;
 }

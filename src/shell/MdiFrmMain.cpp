@@ -287,7 +287,7 @@ void MdiFrmMain::BuildStatusBar() {
         else
             StatusBar1->addPermanentWidget(label);
     }
-    m_panels[1]->setText(QStringLiteral("KorvaneV5.0"));
+    m_panels[1]->setText(QString::fromLatin1(core::kShortTitle));
 }
 
 QAction* MdiFrmMain::toolbarButton(int index) const {
@@ -385,7 +385,7 @@ void MdiFrmMain::mnuLang2_Click() {
     else
         m_buttons[4]->setToolTip(QStringLiteral("預警"));
     ShowStatusUser();
-    m_panels[1]->setText(QStringLiteral("KorvaneV5.0"));
+    m_panels[1]->setText(QString::fromLatin1(core::kShortTitle));
 }
 
 // -------------------------------------------------------------------------------- commands

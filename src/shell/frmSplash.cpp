@@ -1,5 +1,7 @@
 #include "shell/frmSplash.h"
 
+#include "core/Titles.h"
+
 #include "ui/Widgets.h"
 
 #include <QLabel>
@@ -36,7 +38,7 @@ QPixmap splashPicture() {
     title.setBold(true);
     painter.setFont(title);
     painter.drawText(QRect(28, 40, 440, 44), Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("KorvaneV5.0 Client"));
+                     QString::fromLatin1(core::kClientTitle));
     QFont subtitle = painter.font();
     subtitle.setPointSize(15);
     subtitle.setBold(false);
@@ -57,7 +59,7 @@ QPixmap splashPicture() {
 frmSplash::frmSplash(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("frmSplash"));
-    setWindowTitle(QStringLiteral("KorvaneV5.0 Client"));
+    setWindowTitle(QString::fromLatin1(core::kClientTitle));
     picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("picture"));
     picture->setPixmap(splashPicture());
