@@ -9,6 +9,7 @@
 #include "core/SharedRoutines.h"
 #include "data/Recordset.h"
 #include "ledger/FrmPtOUT.h"
+#include "ledger/PartMaintenance.h"
 #include "ledger/Posting.h"
 #include "ui/Dialogs.h"
 
@@ -431,7 +432,76 @@ void ledgerLookup(bench::Context& context) {
     ui::setDialogs(nullptr);
 }
 
+// ---------------------------------------------------------------- part archive
+
+// Adds a part with `rows` ledger rows after every existing row (ids beyond the current maximum).
+void addBusyPart(bench::Context& context, const QString& part, int rows) {
+    context.adminSql(
+        QStringLiteral(
+            "insert into tb_part(part_no,part_name,location,status,indate,filler) "
+            "values('%1','归档零件','A-01','Y','2026-01-01','admin');"
+            "set @base=(select max(id) from tb_store);"
+            "insert into tb_store(id,part_no,t_date,staff,actions,min_qty,menu,balance,filler,"
+            "fill_date,isbalance) select @base+seq,'%1','2026-02-01','clerk01',1,1,'RK',seq,"
+            "'clerk01','2026-02-01',if(seq=%2,'Y','N') from seq_1_to_%2;"
+            "analyze table tb_store;")
+            .arg(part)
+            .arg(rows));
+}
+
+// The archive's statements as the rules module sends them, over plain ODBC.
+void rawArchive(RawConnection& raw, const QByteArray& part) {
+    const QByteArray stamp = "2026-12-12 10:00";
+    const QByteArray user = "admin";
+    raw.run("set transaction isolation level read committed");
+    raw.autocommit(false);
+    raw.run("select part_no from tb_part where part_no=? for update", {part});
+    raw.run("insert into tb_part_old (part_no,part_name,part_desc,goods_model,mk_name,safety_num,"
+            "location,status,indate,filler,deldate,whodelete) select part_no,part_name,part_desc,"
+            "goods_model,mk_name,safety_num,location,status,indate,filler,?,? from tb_part where "
+            "part_no=?",
+            {stamp, user, part});
+    raw.run("insert into tb_store_old (id,part_no,t_date,staff,actions,min_qty,menu,balance,"
+            "filler,fill_date,isbalance,ori_bz,ori_price,ori_bz_rate,local_price,local_money,"
+            "aj_rsn,dis_local_money,deldate,whodelete) select id,part_no,t_date,staff,actions,"
+            "min_qty,menu,balance,filler,fill_date,isbalance,ori_bz,ori_price,ori_bz_rate,"
+            "local_price,local_money,aj_rsn,dis_local_money,?,? from tb_store where part_no=? "
+            "order by id",
+            {stamp, user, part});
+    raw.run("delete from tb_store where part_no=?", {part});
+    raw.run("delete from tb_part where part_no=?", {part});
+    raw.commit();
+    raw.autocommit(true);
+}
+
+void partsArchive(bench::Context& context) {
+    generateLedger(context, 1000000, kParts);
+    RawConnection raw(context.connectionString);
+    std::vector<double> module;
+    std::vector<double> plain;
+    for (int round = 0; round < 3; ++round) {
+        const QString viaModule = QStringLiteral("PARCH-M%1").arg(round);
+        const QString viaRaw = QStringLiteral("PARCH-R%1").arg(round);
+        addBusyPart(context, viaModule, 10000);
+        addBusyPart(context, viaRaw, 10000);
+        QElapsedTimer timer;
+        timer.start();
+        ledger::archivePart(context.conn, viaModule, QStringLiteral("admin"),
+                            QStringLiteral("2026-12-12 10:00"));
+        module.push_back(timer.nsecsElapsed() / 1e6);
+        timer.restart();
+        rawArchive(raw, viaRaw.toUtf8());
+        plain.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    const double moduleMs = median(module);
+    const double rawMs = median(plain);
+    context.report(QStringLiteral("parts_archive_10k_1m_ms"), moduleMs, QStringLiteral("ms"));
+    context.report(QStringLiteral("parts_archive_10k_raw_odbc_1m_ms"), rawMs, QStringLiteral("ms"));
+    context.ratio(QStringLiteral("parts_archive_10k_vs_raw"), moduleMs / rawMs);
+}
+
 bench::Registration saves("ledger_saves", ledgerSaves);
 bench::Registration lookup("ledger_ui_lookup", ledgerLookup);
+bench::Registration archive("parts_archive", partsArchive);
 
 } // namespace
