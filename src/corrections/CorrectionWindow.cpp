@@ -64,7 +64,8 @@ CorrectionWindow::CorrectionWindow(Action action, const QString& objectName, con
     txtQty = ui::newBox(this, "txtQty", 10);
     txtQty->setAlignment(Qt::AlignRight);
     lblRefNo = ui::newLabel(this, "lblRefNo", refCaption);
-    txtRefNo = ui::newBox(this, "txtRefNo", action == Action::Adjust ? 100 : 30);
+    // The whole listed reference shows; a save keeps its first 30 characters.
+    txtRefNo = ui::newBox(this, "txtRefNo", 100);
     lblEffect = ui::newLabel(this, "lblEffect", QString());
     lblEffect->setWordWrap(true);
     cmdEdit = ui::newButton(this, "cmdEdit", QStringLiteral("修改"));
