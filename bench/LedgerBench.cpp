@@ -435,3 +435,11 @@ bench::Registration saves("ledger_saves", ledgerSaves);
 bench::Registration lookup("ledger_ui_lookup", ledgerLookup);
 
 } // namespace
+
+namespace bench {
+
+void generateStockLedger(Context& context, int rows, int partsWithRows) {
+    generateLedger(context, rows, partsWithRows);
+}
+
+} // namespace bench

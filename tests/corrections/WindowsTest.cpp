@@ -138,6 +138,13 @@ TEST_F(CorrectionWindowsTest, EachActionOpensItsWindowFilledFromTheRow) {
     EXPECT_EQ(correction("FrmPtOutEditDel")->txtUser->text(), QStringLiteral("clerk"));
     EXPECT_TRUE(window->whoCall);
     EXPECT_TRUE(dialogs.messages.isEmpty());
+
+    // The search button opens the part catalogue for looking parts up; cancel closes.
+    correction("FrmPtINEditDel")->cmdSch->click();
+    EXPECT_NE(ui::findWorkWindow(QStringLiteral("FrmSchInfoINa")), nullptr);
+    correction("FrmPtINEditDel")->cmdCancel->click();
+    QApplication::processEvents();
+    EXPECT_EQ(correction("FrmPtINEditDel"), nullptr);
 }
 
 TEST_F(CorrectionWindowsTest, WhoMayOpenWhatAndWhen) {
