@@ -33,6 +33,10 @@ struct Registration {
     Registration(const char* name, Function function);
 };
 
+// A consistent ledger of `rows` rows over the first `partsWithRows` of 20,000 parts (P000000…),
+// replacing what the tables held.
+void generateStockLedger(Context& context, int rows, int partsWithRows);
+
 // Median wall time of `runs` calls, in milliseconds.
 double medianMs(int runs, const std::function<void()>& work);
 

@@ -505,3 +505,11 @@ bench::Registration lookup("ledger_ui_lookup", ledgerLookup);
 bench::Registration archive("parts_archive", partsArchive);
 
 } // namespace
+
+namespace bench {
+
+void generateStockLedger(Context& context, int rows, int partsWithRows) {
+    generateLedger(context, rows, partsWithRows);
+}
+
+} // namespace bench

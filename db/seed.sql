@@ -56,6 +56,13 @@ INSERT INTO tb_lang (id, eng, chs, cht) VALUES
 (481, 'This user has no stock-out of the part, nothing can be returned!', '该用户没有此物品的出库记录，不能退库！', '該用戶沒有此物品的出庫記錄，不能退庫！'),
 (482, 'Please choose the user you are recording for!', '请选择代录的用户！', '請選擇代錄的用戶！'),
 (483, 'The return may not exceed the last stock-out!', '退库数量不能多于最后一次出库数量！', '退庫數量不能多於最後一次出庫數量！'),
+-- ledger corrections: a row changed since listed, and the effect line (%1 rows, %2 shift,
+-- %3 lowest resulting balance)
+(9101, 'This record was changed or deleted by another user after the list was shown. Nothing was saved; the list is searched again.', '该记录在列表显示后已被其他用户修改或删除，未作保存；列表将重新查询。', '該記錄在列表顯示後已被其他用戶修改或刪除，未作保存；列表將重新查詢。'),
+(9102, 'Saving shifts the balance of %1 row(s), this one and the later ones, by %2; lowest resulting balance: %3.', '保存后本条及其后共 %1 条记录的结存将变动 %2，变动后最低结存为 %3。', '保存後本條及其後共 %1 條記錄的結存將變動 %2，變動後最低結存為 %3。'),
+(9103, 'No balance changes.', '结存不变。', '結存不變。'),
+(9104, 'Deleting shifts the balance of the %1 later row(s) by %2; lowest resulting balance: %3.', '删除后其后 %1 条记录的结存将变动 %2，变动后最低结存为 %3。', '刪除後其後 %1 條記錄的結存將變動 %2，變動後最低結存為 %3。'),
+(9105, 'This is the part''s latest record: no balance changes and the record before it becomes the current one.', '这是该物品的最新记录：结存不变，前一条记录成为当前结存。', '這是該物品的最新記錄：結存不變，前一條記錄成為當前結存。'),
 -- column captions of the part catalogue, in column order
 (503, 'Part No', '物品编码', '物品編碼'),
 (504, 'Part Name', '物品名称', '物品名稱'),

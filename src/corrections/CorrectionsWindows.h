@@ -1,5 +1,7 @@
 #pragma once
 
+#include "corrections/Corrections.h"
+
 #include <QString>
 
 class QWidget;
@@ -8,5 +10,8 @@ namespace corrections {
 
 // Builds and loads this subsystem's window of that kind; null for kinds it does not know.
 QWidget* createWindow(const QString& kind);
+
+// The kind of the correction window of an action.
+QString windowOfAction(Action action);
 
 } // namespace corrections

@@ -2,9 +2,16 @@
 #include "ui/Widgets.h"
 
 #include "core/AppState.h"
+#include "core/SharedRoutines.h"
+#include "corrections/CorrectionWindow.h"
+#include "corrections/CorrectionsWindows.h"
+#include "data/DbError.h"
 #include "queries/CaptionArrays.h"
+#include "queries/RecordsetModel.h"
+#include "ui/WorkWindows.h"
 
 #include <QRadioButton>
+#include <QTableView>
 
 namespace queries {
 
@@ -115,6 +122,57 @@ void FrmPtSchListMH::BeforeSearch() {
     QStringList& array = ColumnCaptions();
     for (int i = 0; i < captions.size(); ++i)
         array[i] = captions[i];
+}
+
+void FrmPtSchListMH::DataGrid1_DblClick() {
+    const core::AppState& s = core::state();
+    const data::Recordset* rows = Result();
+    const int row = DataGrid1->currentIndex().row();
+    if (s.curRole == 4 || !rows || model()->recordset() != rows || row < 0 ||
+        row >= rows->recordCount())
+        return;
+    corrections::ListedRow listed;
+    listed.partNo = rows->displayText(row, 0);
+    listed.partName = rows->displayText(row, 1);
+    listed.actionWord = rows->displayText(row, 2);
+    listed.quantity = rows->value(row, 3);
+    listed.balance = rows->value(row, 4);
+    listed.isBalance = rows->displayText(row, 5) == QStringLiteral("是");
+    listed.refNo = rows->value(row, 7);
+    listed.fillDate = rows->value(row, 8).toDateTime();
+    listed.staff = rows->displayText(row, 9);
+    try {
+        // Only the day counts, of the posting and of now.
+        const QDate today =
+            QDate::fromString(core::NowStamp().left(10), QStringLiteral("yyyy-MM-dd"));
+        if (!corrections::MayOpenCorrection(s.curRole, s.chgErrDays, listed.fillDate.date(), today))
+            return;
+        const std::optional<corrections::Action> action =
+            corrections::ActionOfWord(listed.actionWord);
+        if (!action) {
+            ui::MsgBox(this, QStringLiteral("error！"), windowTitle(), ui::MsgIcon::Critical);
+            return;
+        }
+        const std::optional<int> id = corrections::FindPostingId(core::db(), listed);
+        // Changed or deleted by someone else since the search: nothing opens.
+        if (!id)
+            return;
+        whoCall = true;
+        const QString reason = *action == corrections::Action::Adjust
+                                   ? corrections::AdjustmentReason(core::db(), *id)
+                                   : QString();
+        const QString kind = corrections::windowOfAction(*action);
+        auto* window = dynamic_cast<corrections::CorrectionWindow*>(ui::reopenWorkWindow(kind));
+        if (!window)
+            return;
+        window->fillFromList(QString::number(*id), listed, reason);
+        window->show();
+        window->takeListedState(listed.isBalance, listed.quantity.toInt(),
+                                *action == corrections::Action::Adjust ? reason
+                                                                       : rows->displayText(row, 7));
+    } catch (const data::DbError&) {
+        // The double-click ends silently when the row cannot be read again.
+    }
 }
 
 } // namespace queries

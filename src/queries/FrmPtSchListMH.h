@@ -15,6 +15,8 @@ public:
 
     void Form_Load() override;
     QStringList& Captions() override;
+    // Opens the correction window of the row's action, filled with the row.
+    void DataGrid1_DblClick() override;
 
     // Set when a double-click opened a correction window from this list; the correction
     // windows then search again after a save or delete.

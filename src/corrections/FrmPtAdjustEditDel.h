@@ -1,0 +1,22 @@
+#pragma once
+
+#include "corrections/CorrectionWindow.h"
+
+namespace corrections {
+
+// Corrects or deletes one adjustment: a signed quantity and a reason.
+class FrmPtAdjustEditDel final : public CorrectionWindow {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FrmPtAdjustEditDel)
+
+public:
+    explicit FrmPtAdjustEditDel(QWidget* parent = nullptr);
+
+    QLabel* lblHint = nullptr;
+
+protected:
+    bool ValidateCorrection() override;
+    QString successTitle(bool deleted) const override;
+};
+
+} // namespace corrections

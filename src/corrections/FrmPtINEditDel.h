@@ -1,0 +1,20 @@
+#pragma once
+
+#include "corrections/CorrectionWindow.h"
+
+namespace corrections {
+
+// Corrects or deletes one stock-in posting.
+class FrmPtINEditDel final : public CorrectionWindow {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FrmPtINEditDel)
+
+public:
+    explicit FrmPtINEditDel(QWidget* parent = nullptr);
+
+protected:
+    bool ValidateCorrection() override;
+    QString successTitle(bool deleted) const override;
+};
+
+} // namespace corrections

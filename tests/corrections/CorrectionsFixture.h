@@ -1,0 +1,45 @@
+#pragma once
+
+#include "TestSupport.h"
+
+#include "core/AppState.h"
+#include "corrections/Corrections.h"
+#include "data/Connection.h"
+#include "ledger/Posting.h"
+
+#include <QStringList>
+
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << text.toStdString();
+}
+
+namespace correctiontest {
+
+using corrections::Action;
+
+// A clean database, parts and postings made through the ledger's own rules, the ledger read
+// back as the administrator sees it.
+class CorrectionsTest : public testsupport::DbTest {
+protected:
+    void TearDown() override;
+
+    static void addPart(const QString& partNo, int safety = 0);
+    // Posts through the ledger rules; the new row's id. Stock-ins are valued at 5 a unit.
+    static int post(Action action, const QString& partNo, int quantity,
+                    const QString& reference = QStringLiteral("REF"),
+                    const QString& user = QStringLiteral("admin"));
+    // The posting as the list would hand it over.
+    static corrections::HeldPosting held(int id);
+    static QStringList rows(const QString& partNo, const QString& columns);
+    static QStringList balances(const QString& partNo) {
+        return rows(partNo, QStringLiteral("balance,isbalance"));
+    }
+    static QString ledgerDump();
+};
+
+// "10 N", "6 Y"… as rows() prints them (tab-separated).
+QStringList chain(std::initializer_list<const char*> rows);
+
+} // namespace correctiontest
