@@ -1,4 +1,5 @@
 #include "corrections/CorrectionWindow.h"
+#include "core/Numbers.h"
 
 #include "core/AppState.h"
 #include "core/SharedRoutines.h"
@@ -177,13 +178,13 @@ void CorrectionWindow::cmdSave_Click() {
         if (!ValidateCorrection())
             return;
         // Text that is no number as a whole (pasted "5/3", letters) never reaches the ledger.
-        const std::optional<double> typed = ledger::WholeNumber(txtQty->text());
+        const std::optional<double> typed = core::WholeNumber(txtQty->text());
         if (!typed) {
             ui::ShowMsgById(this, 295, ui::MsgIcon::Exclamation);
             selectQuantity();
             return;
         }
-        const std::optional<short> quantity = ledger::ToInt16(*typed);
+        const std::optional<short> quantity = core::ToInt16(*typed);
         if (!quantity) {
             warn(kQuantityRange);
             selectQuantity();
@@ -307,8 +308,8 @@ void CorrectionWindow::selectQuantity() {
 void CorrectionWindow::updateEffect() {
     if (!m_editing)
         return;
-    const std::optional<double> typed = ledger::WholeNumber(txtQty->text());
-    const std::optional<short> quantity = typed ? ledger::ToInt16(*typed) : std::nullopt;
+    const std::optional<double> typed = core::WholeNumber(txtQty->text());
+    const std::optional<short> quantity = typed ? core::ToInt16(*typed) : std::nullopt;
     if (!quantity || postingId.isEmpty()) {
         lblEffect->clear();
         return;
@@ -341,7 +342,7 @@ QString CorrectionWindow::effectText(const Effect& effect, bool deleting) const 
 void CorrectionWindow::txtQty_KeyPress(int& keyAscii) {
     const bool adjust = m_action == Action::Adjust;
     if (keyAscii == 13) {
-        const double value = ledger::Val(txtQty->text());
+        const double value = core::Val(txtQty->text());
         if (adjust ? value != 0 : value > 0) {
             keyAscii = 0;
             if (QWidget* next = ui::nextFocusable(this, txtQty))

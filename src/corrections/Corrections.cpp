@@ -1,4 +1,5 @@
 #include "corrections/Corrections.h"
+#include "core/Numbers.h"
 
 #include "data/Connection.h"
 #include "data/DbError.h"
@@ -118,7 +119,7 @@ QString moneyOf(data::Connection& conn, const QString& partNo, double typedQty) 
         average.typeId() == QMetaType::QString ? average.toString().toFloat() : 0.0f;
     if (price == 0.0f)
         return QStringLiteral("0");
-    return ledger::RoundedText(static_cast<double>(price) * typedQty, 2);
+    return core::RoundedText(static_cast<double>(price) * typedQty, 2);
 }
 
 } // namespace
@@ -204,7 +205,7 @@ Outcome EditPosting(data::Connection& conn, const HeldPosting& held, const Edit&
         }
         // Taken before the row is rewritten: a stock-in's own old quantity still counts.
         const QString money = moneyOf(conn, held.partNo, edit.typedQty);
-        if (!ledger::FitsMoney(money.toDouble())) {
+        if (!core::FitsMoney(money.toDouble())) {
             outcome.kind = Outcome::Kind::MoneyOutOfRange;
             return outcome;
         }

@@ -1,4 +1,5 @@
 #include "corrections/FrmPtBackEditDel.h"
+#include "core/Numbers.h"
 
 #include "core/AppState.h"
 #include "core/SharedRoutines.h"
@@ -21,7 +22,7 @@ bool FrmPtBackEditDel::ValidateCorrection() {
     if (!checkPartExists())
         return false;
     txtRefNo->setText(core::CleanSqlText(txtRefNo->text()));
-    const double quantity = ledger::Val(txtQty->text());
+    const double quantity = core::Val(txtQty->text());
     if (quantity == 0) {
         ui::ShowMsgById(this, 295, ui::MsgIcon::Exclamation);
         return false;

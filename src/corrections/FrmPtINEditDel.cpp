@@ -1,4 +1,5 @@
 #include "corrections/FrmPtINEditDel.h"
+#include "core/Numbers.h"
 
 #include "core/AppState.h"
 #include "core/SharedRoutines.h"
@@ -17,7 +18,7 @@ bool FrmPtINEditDel::ValidateCorrection() {
     if (!checkPartExists())
         return false;
     txtRefNo->setText(core::CleanSqlText(txtRefNo->text()));
-    if (ledger::Val(txtQty->text()) > 0)
+    if (core::Val(txtQty->text()) > 0)
         return true;
     ui::ShowMsgById(this, 479, ui::MsgIcon::Exclamation);
     return false;
