@@ -6,7 +6,6 @@
 #include "core/Titles.h"
 #include "data/DbError.h"
 #include "ledger/PostingWindow.h"
-#include "queries/FrmPtSchListMH.h"
 #include "ui/Texts.h"
 #include "ui/Widgets.h"
 #include "ui/WorkWindows.h"
@@ -271,10 +270,8 @@ void CorrectionWindow::finish(bool deleted) {
     // The correction stands; a failing re-check or refresh is shown, never taken for its failure.
     try {
         ui::workWindows().ledgerChanged();
-        auto* list = dynamic_cast<queries::FrmPtSchListMH*>(
-            ui::findWorkWindow(QStringLiteral("FrmPtSchListMH")));
-        if (list && list->whoCall)
-            ui::rereadRowsOf(QStringLiteral("FrmPtSchListMH"));
+        // The list reads its rows again only when it opened this window (its whoCall).
+        ui::rereadRowsOf(QStringLiteral("FrmPtSchListMH"));
     } catch (const data::DbError& error) {
         showError(error.description());
     }

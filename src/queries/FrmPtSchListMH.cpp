@@ -175,4 +175,9 @@ void FrmPtSchListMH::DataGrid1_DblClick() {
     }
 }
 
+void FrmPtSchListMH::rereadRows() {
+    if (whoCall)
+        QueryForm::rereadRows();
+}
+
 } // namespace queries

@@ -21,6 +21,8 @@ public:
     // Set when a double-click opened a correction window from this list; the correction
     // windows then search again after a save or delete.
     bool whoCall = false;
+    // Only a list that opened a correction window searches again when it asks.
+    void rereadRows() override;
 
 protected:
     void BeforeSearch() override;
