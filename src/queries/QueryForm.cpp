@@ -611,8 +611,20 @@ void QueryForm::cmdDrjc_Click() {
 
 void QueryForm::ShowReport() {
     QueryReportKind kind{};
-    if (ReportOfWindow(m_def.windowName, kind))
-        ShowQueryReport(kind, LastSql, this);
+    if (!ReportOfWindow(m_def.windowName, kind) || m_searching)
+        return;
+    // The report reads under the same busy indicator as a search; Cancel shows no report.
+    const RowReader readBusy = [this](const data::Statement& statement) {
+        std::unique_ptr<data::Recordset> rows = runBusy(statement);
+        if (!rows)
+            throw SearchCancelled{};
+        return std::move(*rows);
+    };
+    try {
+        ShowQueryReport(kind, LastSql, this, readBusy);
+    } catch (const SearchCancelled&) {
+        // Stopped on request: nothing to show.
+    }
 }
 
 // ---------------------------------------------------------------- part-number box

@@ -186,11 +186,14 @@ QueryReport::QueryReport(QueryReportKind kind)
     failed.visible = false;
 }
 
-void QueryReport::DataReport_Initialize(const data::Statement& lastSql) {
+void QueryReport::DataReport_Initialize(const data::Statement& lastSql, const RowReader& read) {
     const ReportDeclaration& d = declarationOf(m_kind);
     m_readFailed = false;
     try {
-        open(core::db(), lastSql);
+        if (read)
+            setDataSource(read(lastSql));
+        else
+            open(core::db(), lastSql);
     } catch (const data::DbError& error) {
         // Nothing of a failed read is printed: an empty list says so instead of looking complete.
         m_readFailed = true;
@@ -208,11 +211,11 @@ void QueryReport::DataReport_Initialize(const data::Statement& lastSql) {
 }
 
 report::ReportPreview* ShowQueryReport(QueryReportKind kind, const data::Statement& lastSql,
-                                       QWidget* owner) {
+                                       QWidget* owner, const RowReader& read) {
     // A new report object reads the database again, as a freshly created report does.
-    delete report::FindPreview(ReportName(kind));
     auto printed = std::make_unique<QueryReport>(kind);
-    printed->DataReport_Initialize(lastSql);
+    printed->DataReport_Initialize(lastSql, read);
+    delete report::FindPreview(ReportName(kind));
     return report::ShowPreview(std::move(printed), owner);
 }
 

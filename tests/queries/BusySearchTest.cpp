@@ -2,6 +2,7 @@
 
 #include "data/Connection.h"
 #include "queries/FrmStkStaknnf.h"
+#include "report/ReportPreview.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -102,6 +103,24 @@ TEST_F(BusySearchTest, AQuickSearchShowsNoIndicatorAndASlowOneFinishesOnItsOwn) 
     EXPECT_TRUE(shownSlow);
     EXPECT_EQ(window->Result()->recordCount(), 3);
     EXPECT_EQ(busyIndicator(), nullptr);
+}
+
+TEST_F(BusySearchTest, ASlowReportCanBeCancelledToo) {
+    auto window = querytest::openWindow<queries::FrmStkStaknnf>("FrmStkStaknnf");
+    window->cmdSch_Click();
+    lockLedger();
+    bool indicatorShown = false;
+    QTimer::singleShot(900, [&] {
+        QProgressDialog* busy = busyIndicator();
+        indicatorShown = busy != nullptr;
+        if (busy)
+            busy->findChild<QPushButton*>()->click();
+    });
+    window->cmdDrjc_Click();
+    EXPECT_TRUE(indicatorShown);
+    EXPECT_EQ(report::FindPreview(QStringLiteral("Drhz")), nullptr);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(runningSelects(), 0);
 }
 
 } // namespace
