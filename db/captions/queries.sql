@@ -1,6 +1,8 @@
 SET NAMES utf8mb4;
 
--- Caption rows of the query windows (11500-11599 FrmPtSchListMH, 11700-11799 FrmSchInfoINa).
+-- Caption rows of the query windows (11500-11599 FrmPtSchListMH, 11600-11699 FrmStkStaknnf,
+-- 11700-11799 FrmSchInfoINa, 11800-11899 FrmPtSchTotalMH, 11900-11999 FrmMoneySchListMH,
+-- 12000-12099 FrmMoneySchTotalMH).
 -- Check boxes and the action options keep their design captions: the loader leaves check boxes
 -- alone, and the five options share one name, so one row would give them all the same caption.
 INSERT INTO tb_lang (id, eng, chs, cht, formname, ctrlname) VALUES
@@ -19,4 +21,36 @@ INSERT INTO tb_lang (id, eng, chs, cht, formname, ctrlname) VALUES
 (11704, '&Export', '导出(&E)', '匯出(&E)', 'FrmSchInfoINa', 'cmdExl'),
 (11705, '&Print', '打印(&P)', '列印(&P)', 'FrmSchInfoINa', 'cmdDrjc'),
 (11706, '&Close', '关闭(&C)', '關閉(&C)', 'FrmSchInfoINa', 'cmdCancel'),
-(11707, 'to', '至', '至', 'FrmSchInfoINa', 'lblTo');
+(11707, 'to', '至', '至', 'FrmSchInfoINa', 'lblTo'),
+(11600, 'Movement Totals', '出入库汇总查询', '出入庫匯總查詢', 'FrmStkStaknnf', 'FrmStkStaknnf'),
+(11601, 'Conditions', '查询条件', '查詢條件', 'FrmStkStaknnf', 'SSTab1_0'),
+(11602, 'Result', '查询结果', '查詢結果', 'FrmStkStaknnf', 'SSTab1_1'),
+(11603, '&Search', '查询(&S)', '查詢(&S)', 'FrmStkStaknnf', 'cmdSch'),
+(11604, '&Export', '导出(&E)', '匯出(&E)', 'FrmStkStaknnf', 'cmdExl'),
+(11605, '&Print', '打印(&P)', '列印(&P)', 'FrmStkStaknnf', 'cmdDrjc'),
+(11606, '&Close', '关闭(&C)', '關閉(&C)', 'FrmStkStaknnf', 'cmdCancel'),
+(11607, 'to', '至', '至', 'FrmStkStaknnf', 'lblTo'),
+(11800, 'Stock Status', '结存查询', '結存查詢', 'FrmPtSchTotalMH', 'FrmPtSchTotalMH'),
+(11801, 'Conditions', '查询条件', '查詢條件', 'FrmPtSchTotalMH', 'SSTab1_0'),
+(11802, 'Result', '查询结果', '查詢結果', 'FrmPtSchTotalMH', 'SSTab1_1'),
+(11803, '&Search', '查询(&S)', '查詢(&S)', 'FrmPtSchTotalMH', 'cmdSch'),
+(11804, '&Export', '导出(&E)', '匯出(&E)', 'FrmPtSchTotalMH', 'cmdExl'),
+(11805, '&Print', '打印(&P)', '列印(&P)', 'FrmPtSchTotalMH', 'cmdDrjc'),
+(11806, '&Close', '关闭(&C)', '關閉(&C)', 'FrmPtSchTotalMH', 'cmdCancel'),
+(11807, 'to', '至', '至', 'FrmPtSchTotalMH', 'lblTo'),
+(11900, 'Money List', '金额明细查询', '金額明細查詢', 'FrmMoneySchListMH', 'FrmMoneySchListMH'),
+(11901, 'Conditions', '查询条件', '查詢條件', 'FrmMoneySchListMH', 'SSTab1_0'),
+(11902, 'Result', '查询结果', '查詢結果', 'FrmMoneySchListMH', 'SSTab1_1'),
+(11903, '&Search', '查询(&S)', '查詢(&S)', 'FrmMoneySchListMH', 'cmdSch'),
+(11904, '&Export', '导出(&E)', '匯出(&E)', 'FrmMoneySchListMH', 'cmdExl'),
+(11905, '&Print', '打印(&P)', '列印(&P)', 'FrmMoneySchListMH', 'cmdDrjc'),
+(11906, '&Close', '关闭(&C)', '關閉(&C)', 'FrmMoneySchListMH', 'cmdCancel'),
+(11907, 'to', '至', '至', 'FrmMoneySchListMH', 'lblTo'),
+(12000, 'Money Totals', '金额汇总查询', '金額匯總查詢', 'FrmMoneySchTotalMH', 'FrmMoneySchTotalMH'),
+(12001, 'Conditions', '查询条件', '查詢條件', 'FrmMoneySchTotalMH', 'SSTab1_0'),
+(12002, 'Result', '查询结果', '查詢結果', 'FrmMoneySchTotalMH', 'SSTab1_1'),
+(12003, '&Search', '查询(&S)', '查詢(&S)', 'FrmMoneySchTotalMH', 'cmdSch'),
+(12004, '&Export', '导出(&E)', '匯出(&E)', 'FrmMoneySchTotalMH', 'cmdExl'),
+(12005, '&Print', '打印(&P)', '列印(&P)', 'FrmMoneySchTotalMH', 'cmdDrjc'),
+(12006, '&Close', '关闭(&C)', '關閉(&C)', 'FrmMoneySchTotalMH', 'cmdCancel'),
+(12007, 'to', '至', '至', 'FrmMoneySchTotalMH', 'lblTo');

@@ -591,6 +591,13 @@ qint64 Connection::serverThreadId() {
     return scalar(Statement(QStringLiteral("select connection_id()"))).toLongLong();
 }
 
+void Connection::cancelQuery(qint64 threadId) const {
+    Connection killer;
+    killer.open(m_connectionString, m_loginTimeout);
+    // The id is the server's own number read from this session, never outside text.
+    killer.execute(Statement(QStringLiteral("KILL QUERY ") + QString::number(threadId)));
+}
+
 // ---------------------------------------------------------------- Transaction
 
 Transaction::Transaction(Connection& connection)

@@ -39,6 +39,10 @@ public:
 
     // The server's id for this session (tests kill it to simulate a dropped link).
     qint64 serverThreadId();
+    // Stops the statement that session `threadId` of this connection is running, from any
+    // thread: a short second session asks the server to kill the query. The running call then
+    // fails with the server's "interrupted" error; the connection itself stays usable.
+    void cancelQuery(qint64 threadId) const;
 
     // Raw handle for benchmarks that compare against plain ODBC calls.
     void* nativeHandle() const { return m_dbc; }

@@ -1,7 +1,11 @@
 #include "queries/QueriesWindows.h"
 
+#include "queries/FrmMoneySchListMH.h"
+#include "queries/FrmMoneySchTotalMH.h"
 #include "queries/FrmPtSchListMH.h"
+#include "queries/FrmPtSchTotalMH.h"
 #include "queries/FrmSchInfoINa.h"
+#include "queries/FrmStkStaknnf.h"
 
 #include <QWidget>
 
@@ -16,6 +20,14 @@ QWidget* createWindow(const QString& windowName) {
         window = std::make_unique<queries::FrmPtSchListMH>();
     else if (windowName == QLatin1String("FrmSchInfoINa"))
         window = std::make_unique<queries::FrmSchInfoINa>();
+    else if (windowName == QLatin1String("FrmStkStaknnf"))
+        window = std::make_unique<queries::FrmStkStaknnf>();
+    else if (windowName == QLatin1String("FrmPtSchTotalMH"))
+        window = std::make_unique<queries::FrmPtSchTotalMH>();
+    else if (windowName == QLatin1String("FrmMoneySchListMH"))
+        window = std::make_unique<queries::FrmMoneySchListMH>();
+    else if (windowName == QLatin1String("FrmMoneySchTotalMH"))
+        window = std::make_unique<queries::FrmMoneySchTotalMH>();
     // A load that throws takes its half-built window along.
     if (window)
         window->Form_Load();

@@ -7,6 +7,7 @@
 #include "data/DbError.h"
 #include "ledger/Posting.h"
 #include "queries/ExportToExcel.h"
+#include "queries/QueryReports.h"
 #include "queries/QueryRules.h"
 #include "queries/RecordsetModel.h"
 #include "ui/Dialogs.h"
@@ -14,6 +15,7 @@
 #include "ui/Widgets.h"
 #include "ui/WorkWindows.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -25,8 +27,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -262,8 +266,8 @@ void QueryForm::UnloadWindow() {
 }
 
 void QueryForm::closeEvent(QCloseEvent* event) {
-    // The export reads the result row by row while it lets events run.
-    if (m_exporting) {
+    // The export reads the result row by row while it lets events run; a search runs on.
+    if (m_exporting || m_searching) {
         event->ignore();
         return;
     }
@@ -459,12 +463,14 @@ data::Statement QueryForm::buildStatement() const {
 }
 
 void QueryForm::showSearchError(const QString& description) {
+    if (m_def.silentSearchErrors)
+        return;
     // Database errors of a search are shown under the client's short name.
     ui::MsgBox(this, description, QString::fromLatin1(core::kShortTitle), ui::MsgIcon::Critical);
 }
 
 void QueryForm::cmdSch_Click() {
-    if (m_exporting)
+    if (m_exporting || m_searching)
         return;
     try {
         BeforeSearch();
@@ -472,8 +478,10 @@ void QueryForm::cmdSch_Click() {
             return;
         const data::Statement statement = buildStatement();
         core::state().sqlText = statement.sql();
-        // A failed search leaves the previous result, grid and tab as they were.
-        auto fresh = std::make_unique<data::Recordset>(RunSearch(core::db(), statement));
+        // A failed or stopped search leaves the previous result, grid and tab as they were.
+        auto fresh = runBusy(statement);
+        if (!fresh)
+            return;
         LastSql = statement;
         ResultTab = 1;
         SSTab1->setCurrentIndex(1);
@@ -484,10 +492,39 @@ void QueryForm::cmdSch_Click() {
     }
 }
 
+std::unique_ptr<data::Recordset> QueryForm::runBusy(const data::Statement& statement) {
+    m_searching = true;
+    const auto done = qScopeGuard([this] { m_searching = false; });
+    std::unique_ptr<QProgressDialog> busy;
+    const auto waiting = [&] {
+        if (!busy) {
+            // Application-modal: nothing else may use the connection while the search runs.
+            busy = std::make_unique<QProgressDialog>(QStringLiteral("正在查询，请稍候……"),
+                                                     QStringLiteral("取消"), 0, 0, this);
+            busy->setObjectName(QStringLiteral("busySearch"));
+            busy->setWindowTitle(windowTitle());
+            busy->setWindowModality(Qt::ApplicationModal);
+            busy->setMinimumDuration(0);
+            busy->show();
+        }
+        QApplication::processEvents(QEventLoop::AllEvents, 15);
+        return !busy->wasCanceled();
+    };
+    try {
+        return std::make_unique<data::Recordset>(
+            RunSearchCancellable(core::db(), statement, 500, waiting));
+    } catch (const SearchCancelled&) {
+        return nullptr;
+    }
+}
+
 void QueryForm::rereadRows() {
-    if (m_exporting || !m_rs)
+    if (m_exporting || m_searching || !m_rs)
         return;
-    showRows(std::make_unique<data::Recordset>(RunSearch(core::db(), LastSql)));
+    auto fresh = runBusy(LastSql);
+    if (!fresh)
+        return;
+    showRows(std::move(fresh));
 }
 
 void QueryForm::showRows(std::unique_ptr<data::Recordset> rows) {
@@ -565,6 +602,24 @@ void QueryForm::cmdDrjc_Click() {
     if (m_exporting || !m_rs)
         return;
     ShowReport();
+}
+
+void QueryForm::ShowReport() {
+    QueryReportKind kind{};
+    if (!ReportOfWindow(m_def.windowName, kind) || m_searching)
+        return;
+    // The report reads under the same busy indicator as a search; Cancel shows no report.
+    const RowReader readBusy = [this](const data::Statement& statement) {
+        std::unique_ptr<data::Recordset> rows = runBusy(statement);
+        if (!rows)
+            throw SearchCancelled{};
+        return std::move(*rows);
+    };
+    try {
+        ShowQueryReport(kind, LastSql, this, readBusy);
+    } catch (const SearchCancelled&) {
+        // Stopped on request: nothing to show.
+    }
 }
 
 // ---------------------------------------------------------------- part-number box

@@ -90,6 +90,8 @@ struct QueryDefinition {
     QList<GridColumn> columns;   // the columns the caption routine formats, from column 0
     // Bind the grid and format it only when the search found rows; otherwise clear it.
     bool bindOnlyWithRows = false;
+    // A database error ends the search without a message (the grid keeps what it showed).
+    bool silentSearchErrors = false;
     // Tab height = window height less this many twips; 0: the window has no resize handler.
     int resizeMarginTwips = 200;
     int widthTwips = 15000;
@@ -180,8 +182,8 @@ protected:
     virtual void FillCaptions() {}
     // Widths, alignment, row height, captions and hidden columns of the grid.
     virtual void SetGridCaptionWidth();
-    // The window's printed report; it re-runs LastSql.
-    virtual void ShowReport() {}
+    // The window's printed report (by the window's name); it re-runs LastSql.
+    virtual void ShowReport();
 
     void EnableFilterInputs();
     bool CheckFilterInput();
@@ -209,11 +211,15 @@ private:
     void showSearchError(const QString& description);
     // Puts a new result in place of the old one: grid, count and captions.
     void showRows(std::unique_ptr<data::Recordset> rows);
+    // Runs a statement; past half a second a busy indicator offers to stop it. Null when the
+    // user stopped it.
+    std::unique_ptr<data::Recordset> runBusy(const data::Statement& statement);
 
     QueryDefinition m_def;
     std::unique_ptr<data::Recordset> m_rs;
     RecordsetModel* m_model = nullptr;
     bool m_exporting = false;
+    bool m_searching = false;
 };
 
 } // namespace queries

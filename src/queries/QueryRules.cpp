@@ -1,11 +1,43 @@
 #include "queries/QueryRules.h"
 
 #include "data/Connection.h"
+#include "data/DbError.h"
+
+#include <chrono>
+#include <future>
 
 namespace queries {
 
 data::Recordset RunSearch(data::Connection& conn, const data::Statement& statement) {
     return conn.query(statement);
+}
+
+data::Recordset RunSearchCancellable(data::Connection& conn, const data::Statement& statement,
+                                     int quietMs, const std::function<bool()>& waiting) {
+    const qint64 session = conn.serverThreadId();
+    std::future<data::Recordset> running =
+        std::async(std::launch::async, [&conn, statement] { return conn.query(statement); });
+    if (running.wait_for(std::chrono::milliseconds(quietMs)) == std::future_status::ready)
+        return running.get();
+    bool cancelled = false;
+    while (running.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+        if (!cancelled && !waiting()) {
+            cancelled = true;
+            try {
+                conn.cancelQuery(session);
+            } catch (const data::DbError&) {
+                // Could not reach the server a second time: the statement runs to its end.
+            }
+        }
+    }
+    if (!cancelled)
+        return running.get();
+    try {
+        running.get();
+    } catch (const data::DbError&) {
+        // The interrupted statement's own error: the search was stopped as asked.
+    }
+    throw SearchCancelled{};
 }
 
 QStringList ActiveUserIds(data::Connection& conn) {

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace data {
 class Connection;
 }
@@ -15,6 +17,17 @@ namespace queries {
 // Runs a query window's statement (built from its declared pieces, every typed value bound) and
 // copies all its rows to the client. Throws DbError.
 data::Recordset RunSearch(data::Connection& conn, const data::Statement& statement);
+
+// Thrown by RunSearchCancellable when the search was stopped on request.
+struct SearchCancelled {};
+
+// Runs a search on a worker thread while the calling thread waits. After `quietMs` without an
+// answer, `waiting` is called about every 20 ms on the calling thread (it keeps a busy indicator
+// alive); when it returns false the server is asked to stop the statement and the call throws
+// SearchCancelled once the statement has ended. Nothing else may use `conn` meanwhile.
+// Throws DbError like RunSearch.
+data::Recordset RunSearchCancellable(data::Connection& conn, const data::Statement& statement,
+                                     int quietMs, const std::function<bool()>& waiting);
 
 // The ids of the active users, in the order the user table returns them: the user filter's list.
 QStringList ActiveUserIds(data::Connection& conn);

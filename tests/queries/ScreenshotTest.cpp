@@ -1,7 +1,12 @@
 #include "QueryFixture.h"
 
+#include "queries/FrmMoneySchListMH.h"
+#include "queries/FrmMoneySchTotalMH.h"
 #include "queries/FrmPtSchListMH.h"
+#include "queries/FrmPtSchTotalMH.h"
 #include "queries/FrmSchInfoINa.h"
+#include "queries/FrmStkStaknnf.h"
+#include "report/ReportPreview.h"
 
 #include <QDir>
 #include <QPixmap>
@@ -34,6 +39,36 @@ TEST_F(ScreenshotTest, WindowsWithResultsRender) {
     if (!folder.isEmpty()) {
         EXPECT_TRUE(listShot.save(QDir(folder).filePath(QStringLiteral("FrmPtSchListMH.png"))));
         EXPECT_TRUE(catalogueShot.save(QDir(folder).filePath(QStringLiteral("FrmSchInfoINa.png"))));
+    }
+}
+
+// The four totals and money windows with results, and the stock status report's preview.
+TEST_F(ScreenshotTest, TotalsMoneyWindowsAndAReportPreviewRender) {
+    testsupport::loadDemoData();
+    const QString folder = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR");
+    std::vector<std::pair<QString, QPixmap>> shots;
+    for (const char* name :
+         {"FrmStkStaknnf", "FrmPtSchTotalMH", "FrmMoneySchListMH", "FrmMoneySchTotalMH"}) {
+        auto window = querytest::openWindow<queries::QueryForm>(name);
+        ASSERT_TRUE(window) << name;
+        window->cmdSch_Click();
+        EXPECT_GT(window->Result()->recordCount(), 0) << name;
+        window->resize(1000, 520);
+        QApplication::processEvents();
+        shots.emplace_back(QString::fromLatin1(name), window->grab());
+        if (QLatin1String(name) == QLatin1String("FrmPtSchTotalMH")) {
+            window->cmdDrjc_Click();
+            report::ReportPreview* preview = report::FindPreview(QStringLiteral("DrJc"));
+            ASSERT_NE(preview, nullptr);
+            preview->resize(900, 700);
+            QApplication::processEvents();
+            shots.emplace_back(QStringLiteral("DrJc"), preview->grab());
+        }
+    }
+    for (const auto& [name, shot] : shots) {
+        EXPECT_FALSE(shot.isNull()) << name.toStdString();
+        if (!folder.isEmpty())
+            EXPECT_TRUE(shot.save(QDir(folder).filePath(name + QStringLiteral(".png"))));
     }
 }
 

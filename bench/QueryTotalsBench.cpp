@@ -1,0 +1,228 @@
+// The totals windows, the stock status and the movement-list report on a generated ledger of
+// 1,000,000 rows over 20,000 parts: each search beside the same statement fetched by the
+// command-line client, and beside the floor (the grouping alone, ledger read in index order).
+#include "Bench.h"
+
+#include "core/AppState.h"
+#include "data/DbError.h"
+#include "queries/QueriesWindows.h"
+#include "queries/QueryForm.h"
+#include "queries/QueryReports.h"
+#include "report/ReportPreview.h"
+#include "ui/Dialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kParts = 20000;
+constexpr int kRows = 1000000;
+
+class PrintingDialogs final : public ui::Dialogs {
+public:
+    ui::MsgResult message(QWidget*, const ui::MessageRequest& request) override {
+        std::fprintf(stderr, "message: %s\n", qPrintable(request.text));
+        return request.defaultButton;
+    }
+    std::optional<QString> input(QWidget*, const ui::InputRequest&) override {
+        return std::nullopt;
+    }
+};
+
+// Every part moves in all four ways; the last row of each part is its current row.
+void generateLedger(bench::Context& context) {
+    context.adminSql(
+        QStringLiteral(
+            "set foreign_key_checks=0, unique_checks=0;"
+            "truncate table tb_store; truncate table tb_part;"
+            "insert into tb_part(part_no,part_name,part_desc,goods_model,mk_name,safety_num,"
+            "location,status,indate,filler) select concat('P',lpad(seq-1,6,'0')),"
+            " concat(elt(1+seq mod 4,'深沟球轴承','骨架油封','三角带','液压油滤芯'),seq), '说明',"
+            " concat('M-',seq mod 97), '恒力密封件有限公司', if(seq mod 20=0, 30000, 1),"
+            " concat(char(65+seq mod 8),'区'), 'Y', '2026-01-01', 'admin' from seq_1_to_%1;"
+            "insert into tb_store(id,part_no,t_date,staff,actions,min_qty,menu,balance,filler,"
+            "fill_date,isbalance,local_price,local_money) "
+            "select seq, part, d, 'clerk01', act, qty, concat('R',seq), "
+            "sum(if(act=2,-qty,qty)) over (partition by part order by seq), 'clerk01', d, "
+            "if(row_number() over (partition by part order by seq) = count(*) over (partition by "
+            "part),'Y','N'), 2.5, 2.5*qty "
+            "from (select seq, concat('P',lpad((seq-1) mod %1,6,'0')) part, "
+            "  '2026-01-01' + interval (seq div 30) minute d, "
+            "  elt(((seq-1) div %1) mod 4 + 1, 1, 2, 3, 4) act, "
+            "  elt(((seq-1) div %1) mod 4 + 1, 20, 5, 1, if(((seq-1) div %1) mod 8 = 3, -1, 1)) "
+            "qty from seq_1_to_%2) s;"
+            "analyze table tb_part, tb_store;")
+            .arg(kParts)
+            .arg(kRows));
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct Opened {
+    std::unique_ptr<QWidget> holder;
+    queries::QueryForm* window = nullptr;
+};
+
+Opened openWindow(const char* name) {
+    Opened opened;
+    opened.holder.reset(queries::createWindow(QString::fromLatin1(name)));
+    opened.window = static_cast<queries::QueryForm*>(opened.holder.get());
+    opened.window->resize(1200, 700);
+    opened.window->show();
+    QApplication::processEvents();
+    return opened;
+}
+
+long long diskTemporaryTables() {
+    const data::Recordset status = core::db().query(
+        data::Statement(QStringLiteral("show session status like 'Created_tmp_disk_tables'")));
+    return status.displayText(0, 1).toLongLong();
+}
+
+// The window's search (to its first screen) beside the command-line client on the same statement,
+// alternated so that load from elsewhere on the machine hits both alike.
+struct Timing {
+    double windowMs;
+    double cliMs;
+    double ratio;
+};
+Timing compare(bench::Context& context, queries::QueryForm& window, const QString& sql) {
+    std::vector<double> windows, clis, ratios;
+    for (int round = 0; round < 3; ++round) {
+        clis.push_back(context.cliFetchMs(sql));
+        windows.push_back(bench::medianMs(1, [&] {
+            window.cmdSch_Click();
+            window.DataGrid1->viewport()->repaint();
+        }));
+        ratios.push_back(windows.back() / clis.back());
+    }
+    return {median(windows), median(clis), median(ratios)};
+}
+
+void totals(bench::Context& context) {
+    generateLedger(context);
+    PrintingDialogs dialogs;
+    ui::setDialogs(&dialogs);
+    core::AppState& s = core::state();
+    s.conn = std::make_unique<data::Connection>();
+    s.conn->open(context.connectionString);
+    s.curUserId = QStringLiteral("admin");
+    s.curRole = 1;
+
+    // The floor: the grouping alone, the ledger read in the order of its covering index.
+    const QString floorSql = QStringLiteral(
+        "select a.part_no, b.part_name, a.actions, sum(a.min_qty) from tb_store a straight_join "
+        "tb_part b on b.part_no=a.part_no group by a.part_no, a.actions");
+
+    struct Window {
+        const char* name;
+        const char* metric;
+    };
+    for (const Window& w : {Window{"FrmStkStaknnf", "queries_totals_1m"},
+                            Window{"FrmMoneySchTotalMH", "queries_money_totals_1m"}}) {
+        Opened opened = openWindow(w.name);
+        opened.window->Option1[4]->setChecked(true);
+        const long long diskBefore = diskTemporaryTables();
+        opened.window->cmdSch_Click();
+        const long long disk = diskTemporaryTables() - diskBefore;
+        const QString sql = opened.window->LastSql.sql();
+        const int rows = opened.window->Result() ? opened.window->Result()->recordCount() : -1;
+        std::printf("%s: %d groups; plan:\n%s\n", w.name, rows,
+                    qPrintable(context.adminSql(QStringLiteral("explain ") + sql)));
+        const Timing t = compare(context, *opened.window, sql);
+        const QString m = QString::fromLatin1(w.metric);
+        context.report(m + QStringLiteral("_search_ms"), t.windowMs, QStringLiteral("ms"));
+        context.report(m + QStringLiteral("_mariadb_cli_ms"), t.cliMs, QStringLiteral("ms"));
+        context.ratio(m + QStringLiteral("_vs_cli"), t.ratio);
+        context.report(m + QStringLiteral("_disk_temporary_tables"), static_cast<double>(disk),
+                       QStringLiteral("tables"));
+        if (QLatin1String(w.name) == QLatin1String("FrmStkStaknnf")) {
+            std::vector<double> ratios;
+            for (int round = 0; round < 3; ++round) {
+                const double floorMs = context.cliFetchMs(floorSql);
+                const double windowMs = bench::medianMs(1, [&] { opened.window->cmdSch_Click(); });
+                ratios.push_back(windowMs / floorMs);
+            }
+            context.report(QStringLiteral("queries_totals_1m_floor_cli_ms"),
+                           context.cliFetchMs(floorSql), QStringLiteral("ms"));
+            context.ratio(QStringLiteral("queries_totals_1m_vs_floor"), median(ratios));
+            // The same search under the server's default temporary-table limit (16 MB).
+            core::db().execute(data::Statement(QStringLiteral(
+                "set session tmp_table_size=16777216, max_heap_table_size=16777216")));
+            const long long before = diskTemporaryTables();
+            context.report(QStringLiteral("queries_totals_1m_default_tmp_limit_search_ms"),
+                           bench::medianMs(3, [&] { opened.window->cmdSch_Click(); }),
+                           QStringLiteral("ms"));
+            context.report(QStringLiteral("queries_totals_1m_default_tmp_limit_disk_tables"),
+                           static_cast<double>(diskTemporaryTables() - before),
+                           QStringLiteral("tables"));
+            core::db().execute(data::Statement(
+                QStringLiteral("set session tmp_table_size=default, max_heap_table_size=default")));
+        }
+    }
+
+    {
+        Opened opened = openWindow("FrmPtSchTotalMH");
+        opened.window->cmdSch_Click();
+        const Timing t = compare(context, *opened.window, opened.window->LastSql.sql());
+        context.report(QStringLiteral("queries_stock_status_20k_search_ms"), t.windowMs,
+                       QStringLiteral("ms"));
+        context.ratio(QStringLiteral("queries_stock_status_20k_vs_cli"), t.ratio);
+    }
+
+    // The movement-list report over 200,000 rows: the first page shown, then every page saved.
+    context.adminSql(QStringLiteral("delete from tb_store where id>200000"));
+    {
+        Opened opened = openWindow("FrmPtSchListMH");
+        opened.window->Option1[4]->setChecked(true);
+        opened.window->cmdSch_Click();
+        QElapsedTimer timer;
+        timer.start();
+        opened.window->cmdDrjc_Click();
+        QApplication::processEvents();
+        const double firstPageMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        report::ReportPreview* preview = report::FindPreview(QStringLiteral("Drkmx"));
+        if (!preview)
+            throw data::DbError(QStringLiteral("no Drkmx preview"));
+        context.report(QStringLiteral("queries_report_drkmx_200k_rows"),
+                       preview->report().dataSource().recordCount(), QStringLiteral("rows"));
+        context.report(QStringLiteral("queries_report_drkmx_200k_first_page_ms"), firstPageMs,
+                       QStringLiteral("ms"));
+        // Laying out every band again (no statement, no painting): what on-demand layout would
+        // save.
+        context.report(QStringLiteral("queries_report_drkmx_200k_layout_all_pages_ms"),
+                       bench::medianMs(3,
+                                       [&] {
+                                           preview->report().invalidate();
+                                           preview->report().pageCount();
+                                       }),
+                       QStringLiteral("ms"));
+        QTemporaryDir out;
+        timer.restart();
+        const bool saved = preview->report().savePdf(out.filePath(QStringLiteral("Drkmx.pdf")));
+        context.report(QStringLiteral("queries_report_drkmx_200k_save_pdf_ms"),
+                       static_cast<double>(timer.nsecsElapsed()) / 1e6, QStringLiteral("ms"));
+        context.report(QStringLiteral("queries_report_drkmx_200k_pages"),
+                       saved ? preview->report().pageCount() : -1, QStringLiteral("pages"));
+    }
+
+    s.conn.reset();
+    ui::setDialogs(nullptr);
+}
+
+bench::Registration registration("queries_totals", totals);
+
+} // namespace

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "queries/QueryForm.h"
+
+namespace queries {
+
+// Money totals: quantity, local amount and average unit price per part and action.
+class FrmMoneySchTotalMH final : public QueryForm {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FrmMoneySchTotalMH)
+
+public:
+    explicit FrmMoneySchTotalMH(QWidget* parent = nullptr);
+
+    void Form_Load() override;
+    QStringList& Captions() override;
+
+protected:
+    void FillCaptions() override;
+    void SetGridCaptionWidth() override { SetMoneyTotalGrid(); }
+
+private:
+    // The grid routine: captions from MoneyTotalCaptions, the declared widths and alignment.
+    void SetMoneyTotalGrid();
+};
+
+} // namespace queries

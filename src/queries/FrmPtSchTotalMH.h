@@ -1,0 +1,26 @@
+#pragma once
+
+#include "queries/QueryForm.h"
+
+namespace queries {
+
+// Stock status: each part's current balance row with its location, safety stock and the date
+// of its last movement, newest first.
+class FrmPtSchTotalMH final : public QueryForm {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FrmPtSchTotalMH)
+
+public:
+    explicit FrmPtSchTotalMH(QWidget* parent = nullptr);
+
+    QStringList& Captions() override;
+
+protected:
+    void FillCaptions() override;
+    void SetGridCaptionWidth() override { SetTotalgridcaption(); }
+
+private:
+    void SetTotalgridcaption();
+};
+
+} // namespace queries

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "queries/QueryForm.h"
+
+namespace queries {
+
+// Movement totals: the quantity moved per part and action over the rows that pass the filters.
+class FrmStkStaknnf final : public QueryForm {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FrmStkStaknnf)
+
+public:
+    explicit FrmStkStaknnf(QWidget* parent = nullptr);
+
+    void Form_Load() override;
+    QStringList& Captions() override { return m_captions; }
+
+protected:
+    void FillCaptions() override;
+
+private:
+    // The window's own four captions, filled once and kept for its life.
+    QStringList m_captions = QStringList(4);
+    bool m_captionsFilled = false;
+};
+
+} // namespace queries

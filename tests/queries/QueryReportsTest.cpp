@@ -1,0 +1,173 @@
+#include "QueryFixture.h"
+
+#include "core/AppState.h"
+#include "queries/QueryReports.h"
+#include "report/ReportPreview.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QProcess>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+#include <functional>
+
+namespace {
+
+// The text of a saved PDF as pdftotext lays it out.
+QString pdfText(const QString& path) {
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), path,
+                   QStringLiteral("-")});
+    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+queries::QueryReport* openReport(const char* name) {
+    report::ReportPreview* preview = report::FindPreview(QString::fromLatin1(name));
+    return preview ? dynamic_cast<queries::QueryReport*>(&preview->report()) : nullptr;
+}
+
+class QueryReportsTest : public querytest::QueryTest {
+protected:
+    void SetUp() override {
+        QueryTest::SetUp();
+        querytest::loadFixture();
+        ASSERT_TRUE(m_out.isValid());
+    }
+    void TearDown() override {
+        testsupport::closeAllWindows();
+        QueryTest::TearDown();
+    }
+    QTemporaryDir m_out;
+};
+
+struct ReportCase {
+    const char* window;
+    const char* report;
+    std::function<void(queries::QueryForm&)> set; // a search that finds 3 rows
+    QStringList printed;                          // title and headings
+    const char* count;
+};
+
+void stockIn(queries::QueryForm& w) {
+    w.Option1[0]->setChecked(true);
+}
+
+TEST_F(QueryReportsTest, EachWindowPrintsItsReportOfItsLastStatement) {
+    const QList<ReportCase> cases = {
+        {"FrmPtSchTotalMH",
+         "DrJc",
+         [](queries::QueryForm&) {},
+         {"结存查询清单", "物品编码", "物品名称", "安全库存", "结存", "位置", "操作日期"},
+         "共有 3 条记录."},
+        {"FrmStkStaknnf",
+         "Drhz",
+         stockIn,
+         {"汇总查询清单", "物品编码", "物品名称", "行为", "出入库数量"},
+         "共有 3 条记录."},
+        {"FrmSchInfoINa",
+         "Drinfo",
+         [](queries::QueryForm& w) {
+             w.chkDate->setChecked(true);
+             w.DTPicker1->setDate(QDate(2026, 12, 1));
+             w.DTPicker2->setDate(QDate(2026, 12, 6));
+         },
+         {"物品资料清单", "物品编码", "物品名称", "物品说明", "物品型号", "厂商名称", "安全库存",
+          "存放位置", "输入日期"},
+         "共有 3 种物品."},
+        {"FrmMoneySchTotalMH",
+         "Drzpd",
+         stockIn,
+         {"总盘点清单", "物品编码", "物品名称", "行为", "出入库总数量", "涉及总金额", "平均价格"},
+         "共有 3 条记录."},
+        {"FrmPtSchListMH",
+         "Drkmx",
+         stockIn,
+         {"库存明细清单", "物品编码", "物品名称", "安全库存", "结存", "位置", "操作日期", "行为",
+          "数量", "是否结存"},
+         "共有 3 条记录."},
+        {"FrmMoneySchListMH",
+         "Drmpd",
+         stockIn,
+         {"明细盘点清单", "物品编码", "物品名称", "行为", "数量", "本位单价", "本位金额",
+          "操作日期", "操作人"},
+         "共有 3 条记录."},
+    };
+    for (const ReportCase& c : cases) {
+        SCOPED_TRACE(c.window);
+        auto window = querytest::openWindow<queries::QueryForm>(c.window);
+        ASSERT_TRUE(window);
+        window->cmdDrjc_Click();
+        EXPECT_EQ(report::FindPreview(QString::fromLatin1(c.report)), nullptr)
+            << "print before a search does nothing";
+
+        c.set(*window);
+        window->cmdSch_Click();
+        ASSERT_EQ(window->Result()->recordCount(), 3);
+        window->cmdDrjc_Click();
+        queries::QueryReport* printed = openReport(c.report);
+        ASSERT_NE(printed, nullptr);
+        EXPECT_FALSE(printed->readFailed());
+        EXPECT_TRUE(printed->missingColumns().isEmpty())
+            << printed->missingColumns().join(u',').toStdString();
+        EXPECT_EQ(printed->labelCaption(QStringLiteral("lblret")), QString::fromUtf8(c.count));
+
+        const QString path = m_out.filePath(QString::fromLatin1(c.report) + ".pdf");
+        ASSERT_TRUE(printed->savePdf(path));
+        const QString text = pdfText(path);
+        QStringList expected = c.printed;
+        expected << QStringLiteral("骨架油封") << QString::fromUtf8(c.count)
+                 << QStringLiteral("第 1 页，共 1 页");
+        for (const QString& shown : expected)
+            EXPECT_TRUE(text.contains(shown)) << shown.toStdString() << "\n" << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("数据读取失败")));
+        window.reset();
+        EXPECT_EQ(report::FindPreview(QString::fromLatin1(c.report)), nullptr)
+            << "the preview closes with its window";
+    }
+}
+
+TEST_F(QueryReportsTest, ReportReadsTheDatabaseAgainNotTheGrid) {
+    auto window = querytest::openWindow<queries::QueryForm>("FrmPtSchListMH");
+    stockIn(*window);
+    window->cmdSch_Click();
+    ASSERT_EQ(window->Result()->recordCount(), 3);
+    testsupport::adminSql(
+        QStringLiteral("INSERT INTO tb_store (part_no, staff, actions, min_qty, menu, balance, "
+                       "fill_date, isbalance) VALUES "
+                       "('D400','clerk1',1,4,'RK9',4,'2026-12-09 09:00:00','Y')"));
+    window->cmdDrjc_Click();
+    queries::QueryReport* printed = openReport("Drkmx");
+    ASSERT_NE(printed, nullptr);
+    EXPECT_EQ(printed->dataSource().recordCount(), 4);
+    EXPECT_EQ(printed->labelCaption(QStringLiteral("lblret")), QStringLiteral("共有 4 条记录."));
+    EXPECT_EQ(window->DataGrid1->model()->rowCount(), 3) << "the grid keeps its search";
+
+    // Another press replaces the preview and reads again.
+    testsupport::adminSql(QStringLiteral("DELETE FROM tb_store WHERE menu='RK9'"));
+    window->cmdDrjc_Click();
+    printed = openReport("Drkmx");
+    ASSERT_NE(printed, nullptr);
+    EXPECT_EQ(printed->dataSource().recordCount(), 3);
+}
+
+TEST_F(QueryReportsTest, AFailingStatementPrintsAnEmptyListThatSaysSo) {
+    queries::QueryReport printed(queries::QueryReportKind::Drhz);
+    printed.DataReport_Initialize(
+        data::Statement(QStringLiteral("select part_no from no_such_table where part_no like ?"),
+                        {QStringLiteral("%A%")}));
+    EXPECT_TRUE(printed.readFailed());
+    EXPECT_EQ(printed.dataSource().recordCount(), 0);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    const QString path = m_out.filePath(QStringLiteral("failed.pdf"));
+    ASSERT_TRUE(printed.savePdf(path));
+    const QString text = pdfText(path);
+    for (const char* shown : {"汇总查询清单", "物品编码", "共有 0 条记录.", "数据读取失败"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown << "\n" << text.toStdString();
+}
+
+} // namespace

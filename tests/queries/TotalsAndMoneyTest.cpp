@@ -1,0 +1,386 @@
+#include "QueryFixture.h"
+
+#include "core/AppState.h"
+#include "queries/CaptionArrays.h"
+#include "queries/FrmMoneySchListMH.h"
+#include "queries/FrmMoneySchTotalMH.h"
+#include "queries/FrmPtSchTotalMH.h"
+#include "queries/FrmStkStaknnf.h"
+#include "queries/RecordsetModel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableView>
+
+#include <algorithm>
+#include <functional>
+
+using querytest::gridColumn;
+
+namespace {
+
+// The shared fixture plus what the totals need: a month boundary on each side of December,
+// local money on every row, a part received twice at different prices, a part whose
+// adjustments cancel out and two receipts in the same second.
+void loadMoneyRows() {
+    testsupport::adminSql(QStringLiteral(
+        "UPDATE tb_store SET local_price=10.00, local_money=10.00*min_qty;"
+        "INSERT INTO tb_part (part_no, part_name, goods_model, mk_name, safety_num, status) VALUES"
+        " ('E500','液压油滤芯','HF-7','东方滤清器',0,'Y'), "
+        "('F600','熔断器芯','RT-14','正泰',0,'Y');"
+        "INSERT INTO tb_store (id, part_no, staff, actions, min_qty, menu, balance, fill_date, "
+        "isbalance, local_price, local_money) VALUES"
+        " (8,'XA12','clerk1',2,3,'CK0',17,'2026-11-30 23:59:59','N',10.00,30.00),"
+        " (9,'XA12','clerk1',2,1,'CK9',4,'2027-01-01 00:00:00','N',10.00,10.00),"
+        " (10,'E500','clerk1',1,10,'RK10',10,'2026-12-09 09:00:00','N',10.00,100.00),"
+        " (11,'E500','clerk2',1,30,'RK11',40,'2026-12-09 09:30:00','Y',16.67,500.00),"
+        " (12,'F600','clerk1',4,2,'TZ12',2,'2026-12-10 10:00:00','N',NULL,NULL),"
+        " (13,'F600','clerk1',4,-2,'TZ13',0,'2026-12-10 11:00:00','Y',NULL,NULL);"));
+}
+
+// Rows of a result as "col|col|…" texts, sorted: the totals have no ORDER BY.
+QStringList sortedRows(const queries::QueryForm& window, const QStringList& fields) {
+    QStringList rows;
+    const data::Recordset* rs = window.Result();
+    if (!rs)
+        return rows;
+    for (int row = 0; row < rs->recordCount(); ++row) {
+        QStringList cells;
+        for (const QString& field : fields)
+            cells << rs->displayText(row, rs->columnIndex(field));
+        rows << cells.join(QLatin1Char('|'));
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+template <typename Window> struct Case {
+    const char* name;
+    std::function<void(Window&)> set;
+    QStringList rows;
+};
+
+template <typename Window> void setMonth(Window& w, int month) {
+    w.chkDate->setChecked(true);
+    w.DTPicker1->setDate(QDate(2026, month, 1));
+    w.DTPicker2->setDate(QDate(2026, month, 1).addMonths(1).addDays(-1));
+}
+
+class TotalsAndMoneyTest : public querytest::QueryTest {
+protected:
+    void SetUp() override {
+        QueryTest::SetUp();
+        querytest::loadFixture();
+        loadMoneyRows();
+    }
+
+    template <typename Window>
+    void runCases(const char* windowName, const QList<Case<Window>>& cases,
+                  const QStringList& fields, bool ordered = false) {
+        for (const Case<Window>& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto window = querytest::openWindow<Window>(windowName);
+            ASSERT_TRUE(window);
+            c.set(*window);
+            window->cmdSch_Click();
+            EXPECT_TRUE(dialogs.messages.isEmpty())
+                << dialogs.texts().join(QLatin1Char('|')).toStdString();
+            ASSERT_NE(window->Result(), nullptr);
+            QStringList got;
+            if (ordered) {
+                const data::Recordset* rs = window->Result();
+                for (int row = 0; row < rs->recordCount(); ++row) {
+                    QStringList cells;
+                    for (const QString& field : fields)
+                        cells << rs->displayText(row, rs->columnIndex(field));
+                    got << cells.join(QLatin1Char('|'));
+                }
+            } else {
+                got = sortedRows(*window, fields);
+            }
+            EXPECT_EQ(got, c.rows) << got.join(QStringLiteral(" ; ")).toStdString();
+            EXPECT_EQ(window->lblResult->text(),
+                      QStringLiteral("找到　%1 条记录.").arg(c.rows.size()));
+            EXPECT_EQ(window->ResultTab, 1);
+            dialogs.clear();
+        }
+    }
+};
+
+// ---------------------------------------------------------------- movement totals
+
+TEST_F(TotalsAndMoneyTest, MovementTotalsSumPerPartAndActionOverTheFilteredRows) {
+    using W = queries::FrmStkStaknnf;
+    const auto option = [](int i) { return [i](W& w) { w.Option1[i]->setChecked(true); }; };
+    const QList<Case<W>> cases = {
+        {"stock out over December: the month's issues per part",
+         [](W& w) {
+             w.Option1[1]->setChecked(true);
+             setMonth(w, 12);
+         },
+         {"C300|三角带|出库|2", "XA12|深沟球轴承|出库|15"}},
+        {"all actions: up to four rows per part",
+         option(4),
+         {"B2000|骨架油封|入库|8", "B2000|骨架油封|调整|-1", "C300|三角带|入库|3",
+          "C300|三角带|出库|2", "C300|三角带|退库|1", "E500|液压油滤芯|入库|40",
+          "F600|熔断器芯|调整|0", "XA12|深沟球轴承|入库|20", "XA12|深沟球轴承|出库|19"}},
+        {"return", option(2), {"C300|三角带|退库|1"}},
+        {"user",
+         [](W& w) {
+             w.chkUser->setChecked(true);
+             querytest::chooseUser(w, QStringLiteral("clerk2"));
+         },
+         {"C300|三角带|入库|3", "C300|三角带|出库|2", "C300|三角带|退库|1",
+          "E500|液压油滤芯|入库|30", "XA12|深沟球轴承|出库|15"}},
+        {"at or above safety: only each part's current row",
+         [](W& w) { w.chkMore->setChecked(true); },
+         {"B2000|骨架油封|调整|-1", "C300|三角带|退库|1", "E500|液压油滤芯|入库|30",
+          "F600|熔断器芯|调整|-2"}},
+        {"below safety", [](W& w) { w.chkLess->setChecked(true); }, {"XA12|深沟球轴承|出库|15"}},
+        {"model",
+         [](W& w) {
+             w.chkMchMod->setChecked(true);
+             w.txtMchMod->setText(QStringLiteral("b-16"));
+         },
+         {"C300|三角带|入库|3", "C300|三角带|出库|2", "C300|三角带|退库|1"}},
+        {"maker, not tested: an empty text keeps every named maker",
+         [](W& w) {
+             w.Option1[0]->setChecked(true);
+             w.chkPartMkName->setChecked(true);
+         },
+         {"B2000|骨架油封|入库|8", "C300|三角带|入库|3", "E500|液压油滤芯|入库|40",
+          "XA12|深沟球轴承|入库|20"}},
+        {"nothing matches",
+         [](W& w) {
+             w.chkPartName->setChecked(true);
+             w.txtPartName->setText(QStringLiteral("不存在"));
+         },
+         {}},
+    };
+    runCases<W>("FrmStkStaknnf", cases, {"part_no", "part_name", "actions", "num"});
+}
+
+// ---------------------------------------------------------------- stock status
+
+TEST_F(TotalsAndMoneyTest, StockStatusListsCurrentRowsNewestFirst) {
+    using W = queries::FrmPtSchTotalMH;
+    clock->set(QDateTime(QDate(2026, 12, 6), QTime(15, 0)));
+    const QList<Case<W>> cases = {
+        {"no filter: every part with ledger rows, D400 has none",
+         [](W&) {},
+         {"F600|0", "E500|40", "C300|2", "B2000|7", "XA12|5"}},
+        {"today only (the clock's day)", [](W& w) { w.chkDate->setChecked(true); }, {"B2000|7"}},
+        {"balance equal to safety stock is at or above",
+         [](W& w) { w.chkMore->setChecked(true); },
+         {"F600|0", "E500|40", "C300|2", "B2000|7"}},
+        {"below", [](W& w) { w.chkLess->setChecked(true); }, {"XA12|5"}},
+        {"maker",
+         [](W& w) {
+             w.chkPartMkName->setChecked(true);
+             w.txtPartMkName->setText(QStringLiteral("恒力"));
+         },
+         {"B2000|7"}},
+    };
+    runCases<W>("FrmPtSchTotalMH", cases, {"Part_NO", "balance"}, true);
+
+    auto window = querytest::openWindow<W>("FrmPtSchTotalMH");
+    window->cmdSch_Click();
+    for (int column = 6; column <= 8; ++column)
+        EXPECT_TRUE(window->DataGrid1->isColumnHidden(column)) << column;
+    EXPECT_EQ(window->DataGrid1->model()->headerData(5, Qt::Horizontal).toString(),
+              QStringLiteral("操作日期"));
+}
+
+TEST_F(TotalsAndMoneyTest, StockStatusEndsAFailedSearchWithoutAMessage) {
+    auto window = querytest::openWindow<queries::FrmPtSchTotalMH>("FrmPtSchTotalMH");
+    window->cmdSch_Click();
+    ASSERT_EQ(window->Result()->recordCount(), 5);
+    testsupport::adminSql(QStringLiteral("RENAME TABLE tb_part TO tb_part_gone"));
+    window->cmdSch_Click();
+    testsupport::adminSql(QStringLiteral("RENAME TABLE tb_part_gone TO tb_part"));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(window->DataGrid1->model()->rowCount(), 5) << "the grid keeps what it showed";
+}
+
+// ---------------------------------------------------------------- money list
+
+TEST_F(TotalsAndMoneyTest, MoneyListOrdersByTimeThenPartNumber) {
+    using W = queries::FrmMoneySchListMH;
+    testsupport::adminSql(QStringLiteral(
+        "INSERT INTO tb_store (id, part_no, staff, actions, min_qty, balance, fill_date, isbalance,"
+        " local_price, local_money) VALUES"
+        " (14,'XA12','clerk1',1,1,6,'2026-12-09 09:00:00','N',2.50,2.50),"
+        " (15,'C300','clerk1',1,1,3,'2026-12-09 09:00:00','N',3.50,3.50)"));
+    const QList<Case<W>> cases = {
+        {"stock in over December, oldest first, same second by part number",
+         [](W& w) {
+             w.Option1[0]->setChecked(true);
+             setMonth(w, 12);
+         },
+         {"XA12|入库|20|10.00|200.00|2026-12-01 09:00:00",
+          "B2000|入库|8|10.00|80.00|2026-12-05 10:00:00",
+          "C300|入库|3|10.00|30.00|2026-12-06 12:00:00",
+          "C300|入库|1|3.50|3.50|2026-12-09 09:00:00",
+          "E500|入库|10|10.00|100.00|2026-12-09 09:00:00",
+          "XA12|入库|1|2.50|2.50|2026-12-09 09:00:00",
+          "E500|入库|30|16.67|500.00|2026-12-09 09:30:00"}},
+        {"model restricts the list",
+         [](W& w) {
+             w.Option1[4]->setChecked(true);
+             w.chkMchMod->setChecked(true);
+             w.txtMchMod->setText(QStringLiteral("HF"));
+         },
+         {"E500|入库|10|10.00|100.00|2026-12-09 09:00:00",
+          "E500|入库|30|16.67|500.00|2026-12-09 09:30:00"}},
+    };
+    runCases<W>("FrmMoneySchListMH", cases,
+                {"part_no", "actions", "Min_Qty", "local_price", "local_money", "fill_date"}, true);
+}
+
+TEST_F(TotalsAndMoneyTest, MoneyListWithoutRowsShowsAnEmptyGridAndExportsNothing) {
+    auto window = querytest::openWindow<queries::FrmMoneySchListMH>("FrmMoneySchListMH");
+    window->chkPartNo->setChecked(true);
+    window->Combo1->setEditText(QStringLiteral("NO-SUCH"));
+    window->cmdSch_Click();
+    EXPECT_EQ(window->lblResult->text(), QStringLiteral("找到　0 条记录."));
+    EXPECT_EQ(window->DataGrid1->model()->rowCount(), 0);
+    EXPECT_EQ(window->DataGrid1->model()->columnCount(), 0) << "the grid is cleared";
+    window->cmdExl_Click();
+    EXPECT_TRUE(launches.opened.isEmpty());
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+// ---------------------------------------------------------------- money totals
+
+TEST_F(TotalsAndMoneyTest, MoneyTotalsSumQuantityAndMoneyWithAnAveragePrice) {
+    using W = queries::FrmMoneySchTotalMH;
+    const QList<Case<W>> cases = {
+        {"10 for 100.00 and 30 for 500.00",
+         [](W& w) {
+             w.Option1[0]->setChecked(true);
+             w.chkPartNo->setChecked(true);
+             w.Combo1->setEditText(QStringLiteral("E5"));
+         },
+         {"E500|入库|40|600.00|15.00"}},
+        {"a group whose quantities cancel out has average 0",
+         [](W& w) { w.Option1[3]->setChecked(true); },
+         {"B2000|调整|-1|-10.00|10.00", "F600|调整|0||0.00"}},
+        {"all actions, one row per part and action word, model restricts",
+         [](W& w) {
+             w.Option1[4]->setChecked(true);
+             w.chkMchMod->setChecked(true);
+             w.txtMchMod->setText(QStringLiteral("6204"));
+         },
+         {"XA12|入库|20|200.00|10.00", "XA12|出库|19|190.00|10.00"}},
+    };
+    runCases<W>("FrmMoneySchTotalMH", cases,
+                {"part_no", "actions", "total", "totalMoney", "avgprice"});
+}
+
+// ---------------------------------------------------------------- every window
+
+TEST_F(TotalsAndMoneyTest, TypedFilterTextIsDataWhateverItHolds) {
+    const QStringList texts = {
+        QStringLiteral("x' or '1'='1"),  QStringLiteral("50%"),   QStringLiteral("a_b"),
+        QStringLiteral("C:\\\\tmp\\'"),  QStringLiteral("轴承'"), QStringLiteral("🔧扳手"),
+        QString(2000, QLatin1Char('Z')),
+    };
+    for (const char* name :
+         {"FrmStkStaknnf", "FrmPtSchTotalMH", "FrmMoneySchListMH", "FrmMoneySchTotalMH"}) {
+        auto window = querytest::openWindow<queries::QueryForm>(name);
+        ASSERT_TRUE(window) << name;
+        for (const QString& text : texts) {
+            SCOPED_TRACE(std::string(name) + " " + text.left(20).toStdString());
+            for (QCheckBox* box : {window->chkPartName, window->chkPartMkName, window->chkMchMod})
+                box->setChecked(true);
+            window->chkPartNo->setChecked(true);
+            window->Combo1->setEditText(text);
+            window->txtPartName->setText(text);
+            window->txtPartMkName->setText(text);
+            window->txtMchMod->setText(text);
+            window->cmdSch_Click();
+            EXPECT_TRUE(dialogs.messages.isEmpty())
+                << dialogs.texts().join(QLatin1Char('|')).toStdString();
+            ASSERT_NE(window->Result(), nullptr);
+            EXPECT_EQ(window->Result()->recordCount(), 0);
+            EXPECT_EQ(window->LastSql.sql().count(QLatin1Char('?')),
+                      window->LastSql.params().size());
+            EXPECT_FALSE(window->LastSql.sql().contains(QStringLiteral("ZZZ")));
+            dialogs.clear();
+        }
+    }
+}
+
+struct ExportCase {
+    const char* window;
+    QStringList header;
+    const char* numberCell; // a cell that must be a number
+    const char* dateCell;   // a cell that must be a date, or null
+};
+
+TEST_F(TotalsAndMoneyTest, EveryWindowExportsItsCaptionsAndTypedCells) {
+    const QList<ExportCase> cases = {
+        {"FrmStkStaknnf", {"物品编码", "物品名称", "操作类型", "出入库总数"}, "D2", nullptr},
+        {"FrmPtSchTotalMH",
+         {"物品编码", "物品名称", "结存", "位置", "安全库存", "操作日期", "操作人", "产品型号",
+          "厂家"},
+         "C2",
+         "F2"},
+        {"FrmMoneySchListMH",
+         {"物品编码", "物品名称", "操作类型", "出入库数量", "折合本位价", "折合本位金", "操作日期",
+          "操作人"},
+         "F2",
+         "G2"},
+        {"FrmMoneySchTotalMH",
+         {"物品编码", "物品名称", "操作类型", "出入库总数量", "涉及总金额", "平均价格"},
+         "F2",
+         nullptr},
+    };
+    for (const ExportCase& c : cases) {
+        SCOPED_TRACE(c.window);
+        launches.opened.clear();
+        auto window = querytest::openWindow<queries::QueryForm>(c.window);
+        window->cmdSch_Click();
+        window->cmdExl_Click();
+        ASSERT_EQ(launches.opened.size(), 1);
+        const QString path = launches.opened[0];
+        EXPECT_TRUE(querytest::unzipPart(path, QStringLiteral("xl/workbook.xml"))
+                        .contains(R"(<sheet name="schResult")"));
+        const auto cells = querytest::readSheet(path);
+        for (int i = 0; i < c.header.size(); ++i)
+            EXPECT_EQ(cells.value(QString(QLatin1Char(char('A' + i))) + QStringLiteral("1")).value,
+                      c.header[i])
+                << i;
+        EXPECT_FALSE(cells.contains(QString(QLatin1Char(char('A' + c.header.size()))) +
+                                    QStringLiteral("1")));
+        const auto number = cells.value(QString::fromLatin1(c.numberCell));
+        EXPECT_EQ(number.type, QString()) << "numbers are numbers";
+        EXPECT_FALSE(number.value.isEmpty());
+        if (c.dateCell) {
+            const auto date = cells.value(QString::fromLatin1(c.dateCell));
+            EXPECT_EQ(date.type, QString());
+            EXPECT_GT(date.value.toDouble(), 46000.0) << "a serial date of 2026";
+            EXPECT_GE(date.style, 1);
+        }
+    }
+}
+
+TEST_F(TotalsAndMoneyTest, LanguageCommandMakesTheMoneyCaptionsFillAgain) {
+    auto window = querytest::openWindow<queries::FrmMoneySchTotalMH>("FrmMoneySchTotalMH");
+    window->cmdSch_Click();
+    queries::MoneyTotalCaptions()[0] = QStringLiteral("stale");
+    window->cmdSch_Click();
+    EXPECT_EQ(window->DataGrid1->model()->headerData(0, Qt::Horizontal).toString(),
+              QStringLiteral("stale"))
+        << "filled once, kept until the language changes";
+    ui::ResetCaptionSets();
+    window->cmdSch_Click();
+    EXPECT_EQ(window->DataGrid1->model()->headerData(0, Qt::Horizontal).toString(),
+              QStringLiteral("物品编码"));
+}
+
+} // namespace
