@@ -60,7 +60,6 @@ corrections::HeldPosting firstPosting(data::Connection& conn, const QString& par
 void moduleEdit(data::Connection& conn, corrections::HeldPosting& held) {
     corrections::Edit edit;
     edit.newQty = static_cast<short>(held.oldQty == 20 ? 21 : 20);
-    edit.typedQty = edit.newQty;
     edit.newRefNo = held.oldRefNo;
     if (corrections::EditPosting(conn, held, edit).kind != corrections::Outcome::Kind::Done)
         qFatal("the benchmark's edit was refused");

@@ -96,12 +96,6 @@ int ToInt32(double value) {
     return static_cast<int>(std::clamp(rounded, low, high));
 }
 
-float Round2(double value) {
-    const float single = static_cast<float>(value);
-    const float cents = std::nearbyint(single * 100.0f);
-    return cents / 100.0f;
-}
-
 namespace {
 
 template <typename T> QString shortestFixed(T value) {
@@ -118,14 +112,16 @@ template <typename T> QString shortestFixed(T value) {
 
 } // namespace
 
-QString NumberText(float value) {
-    return shortestFixed(value);
-}
 QString NumberText(double value) {
     return shortestFixed(value);
 }
 
-QString RoundedText(const QString& decimalText, int decimals) {
+namespace {
+
+enum class Halves { AwayFromZero, ToEven };
+
+// Rounds decimal text on its digits, so no binary noise decides a half.
+QString roundDecimalText(const QString& decimalText, int decimals, Halves halves) {
     QString text = decimalText.trimmed();
     bool negative = false;
     if (text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+'))) {
@@ -137,11 +133,19 @@ QString RoundedText(const QString& decimalText, int decimals) {
     QString fraction = point < 0 ? QString() : text.mid(point + 1);
     if (whole.isEmpty())
         whole = QStringLiteral("0");
-    const bool roundUp = fraction.size() > decimals && fraction[decimals] >= QLatin1Char('5');
+    const QString dropped = fraction.mid(decimals);
     fraction = fraction.left(decimals);
     fraction = fraction.leftJustified(decimals, QLatin1Char('0'));
     // Carry the rounding through the digits of whole and fraction together.
     QString digits = whole + fraction;
+    bool roundUp = !dropped.isEmpty() && dropped[0] >= QLatin1Char('5');
+    if (roundUp && halves == Halves::ToEven) {
+        const bool exactHalf = dropped[0] == QLatin1Char('5') &&
+                               dropped.mid(1).count(QLatin1Char('0')) == dropped.size() - 1;
+        const bool lastIsOdd = (digits.back().unicode() - '0') % 2 == 1;
+        if (exactHalf && !lastIsOdd)
+            roundUp = false;
+    }
     if (roundUp) {
         qsizetype i = digits.size() - 1;
         for (; i >= 0; --i) {
@@ -167,15 +171,57 @@ QString RoundedText(const QString& decimalText, int decimals) {
     return result;
 }
 
+// The value's decimal digits up to the 15 significant ones a double holds faithfully: 2.675
+// reads as 2.675 and 987654321.09 as 987654321.09, not as their binary neighbours.
+QString significantText(double value) {
+    const double size = std::fabs(value);
+    const int wholeDigits = size >= 1 ? static_cast<int>(std::floor(std::log10(size))) + 1 : 0;
+    return QString::number(value, 'f', std::clamp(15 - wholeDigits, 0, 15));
+}
+
+} // namespace
+
+QString RoundedText(const QString& decimalText, int decimals) {
+    return roundDecimalText(decimalText, decimals, Halves::AwayFromZero);
+}
+
 QString RoundedText(double value, int decimals) {
     if (!std::isfinite(value))
         return QStringLiteral("0");
-    // Ten places first, so the binary noise of a value such as 2.675 does not decide the rounding.
-    return RoundedText(QString::number(value, 'f', 10), decimals);
+    return RoundedText(significantText(value), decimals);
+}
+
+double Round2(double value) {
+    if (!std::isfinite(value))
+        return 0;
+    return roundDecimalText(significantText(value), 2, Halves::ToEven).toDouble();
 }
 
 bool FitsMoney(double value) {
     return std::isfinite(value) && std::fabs(value) < 1e13;
+}
+
+std::optional<short> StoredQuantity(const QString& text) {
+    const std::optional<double> number = WholeNumber(text);
+    if (!number)
+        return std::nullopt;
+    return ToInt16(*number);
+}
+
+// ---------------------------------------------------------------- texts
+
+QString LeftChars(const QString& text, qsizetype count) {
+    qsizetype units = 0;
+    for (qsizetype chars = 0; chars < count && units < text.size(); ++chars) {
+        const bool pair = text[units].isHighSurrogate() && units + 1 < text.size() &&
+                          text[units + 1].isLowSurrogate();
+        units += pair ? 2 : 1;
+    }
+    return text.left(units);
+}
+
+qsizetype CharCount(const QString& text) {
+    return text.toUcs4().size();
 }
 
 // ---------------------------------------------------------------- C numbers for a scope

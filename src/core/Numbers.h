@@ -28,20 +28,31 @@ double decimalValue(std::string_view text);
 std::optional<short> ToInt16(double value);
 // Nearest 32-bit value, exact halves to the even one (clamped).
 int ToInt32(double value);
-// Single precision, two decimals, exact halves to the even cent (0.375 -> 0.38).
-float Round2(double value);
+// Two decimals, exact halves to the even cent (0.375 -> 0.38, 0.125 -> 0.12). Decided on the
+// value's decimal digits (15 significant), so amounts of any size keep their cents.
+double Round2(double value);
 // Whether a value fits a DECIMAL(18,2) money column (and leaves room for sums).
 bool FitsMoney(double value);
+// The quantity the ledger stores for a typed text: the whole text as a number, rounded as ToInt16
+// rounds it; nothing when the text is no number or out of range.
+std::optional<short> StoredQuantity(const QString& text);
 
 // ---------------------------------------------------------------- writing
 
 // Shortest text that reads back as the same value, never in exponent form.
-QString NumberText(float value);
 QString NumberText(double value);
 // Rounded to `decimals` places, halves away from zero, trailing zeros dropped ("4.500000" ->
 // "4.5"). Works on the decimal digits, so a value such as 1.005 rounds as written.
 QString RoundedText(const QString& decimalText, int decimals = 2);
 QString RoundedText(double value, int decimals = 2);
+
+// ---------------------------------------------------------------- texts
+
+// The first `count` characters (code points, as a utf8mb4 column counts them) of `text`; a
+// character outside the basic plane is never cut in two.
+QString LeftChars(const QString& text, qsizetype count);
+// The number of characters (code points) of `text`.
+qsizetype CharCount(const QString& text);
 
 // For its lifetime, the C library of the calling thread reads and writes numbers with a point,
 // whatever the process locale: for libraries that print numbers with printf (the spreadsheet

@@ -112,14 +112,16 @@ bool fits(const Span& span, int delta) {
     return low >= kBalanceLow && high <= kBalanceHigh;
 }
 
-// The average stock-in price times the typed quantity, two decimals; 0 without an average.
-QString moneyOf(data::Connection& conn, const QString& partNo, double typedQty) {
+// The average stock-in price (rounded to cents) times the quantity as stored, two decimals; 0
+// without an average.
+QString moneyOf(data::Connection& conn, const QString& partNo, short quantity) {
     const QVariant average = ledger::GetAverageInPrice(conn, partNo);
-    const float price =
-        average.typeId() == QMetaType::QString ? average.toString().toFloat() : 0.0f;
-    if (price == 0.0f)
+    const double price = average.typeId() == QMetaType::QString
+                             ? core::decimalValue(average.toString().toStdString())
+                             : 0.0;
+    if (price == 0)
         return QStringLiteral("0");
-    return core::RoundedText(static_cast<double>(price) * typedQty, 2);
+    return core::RoundedText(price * quantity, 2);
 }
 
 } // namespace
@@ -204,7 +206,7 @@ Outcome EditPosting(data::Connection& conn, const HeldPosting& held, const Edit&
             }
         }
         // Taken before the row is rewritten: a stock-in's own old quantity still counts.
-        const QString money = moneyOf(conn, held.partNo, edit.typedQty);
+        const QString money = moneyOf(conn, held.partNo, edit.newQty);
         if (!core::FitsMoney(money.toDouble())) {
             outcome.kind = Outcome::Kind::MoneyOutOfRange;
             return outcome;

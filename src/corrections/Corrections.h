@@ -61,10 +61,9 @@ struct HeldPosting {
 };
 
 struct Edit {
-    short newQty = 0;    // the typed quantity rounded to the nearest integer
-    double typedQty = 0; // the typed quantity itself: the money is computed from it
-    QString newRefNo;    // trimmed, at most 30 characters
-    QString reason;      // adjustments only: trimmed, at most 100 characters
+    short newQty = 0; // the typed quantity rounded to the nearest integer; money follows it
+    QString newRefNo; // trimmed, at most 30 characters
+    QString reason;   // adjustments only: trimmed, at most 100 characters
 };
 
 struct Outcome {

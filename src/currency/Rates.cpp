@@ -4,6 +4,8 @@
 #include "core/SharedRoutines.h"
 #include "data/Connection.h"
 
+#include <cmath>
+
 namespace currency {
 
 using data::Statement;
@@ -12,11 +14,6 @@ namespace {
 
 // The name the local currency goes by when no row is marked local.
 const QString kLocalFallback = QStringLiteral("人民币");
-
-// The value of an amount as its shortest text shows it.
-double shown(float amount) {
-    return core::NumberText(amount).toDouble();
-}
 
 } // namespace
 
@@ -53,13 +50,14 @@ bool FindLocalCurrency(data::Connection& conn, data::Recordset& rates) {
 StockInAmounts ConvertStockIn(double price, double quantity, double rate) {
     StockInAmounts amounts;
     amounts.price = price;
-    amounts.quantity = quantity;
+    // Money follows the quantity the ledger stores (2.5 is stored as 2), never the typed one.
+    amounts.quantity = std::nearbyint(quantity);
     amounts.rate = rate;
-    amounts.total = shown(core::Round2(price * quantity));
+    amounts.total = core::Round2(price * amounts.quantity);
     amounts.hasLocal = rate > 0;
     if (amounts.hasLocal) {
-        amounts.localTotal = shown(core::Round2(price * quantity / rate));
-        amounts.localPrice = shown(core::Round2(price / rate));
+        amounts.localTotal = core::Round2(price * amounts.quantity / rate);
+        amounts.localPrice = core::Round2(price / rate);
     }
     return amounts;
 }

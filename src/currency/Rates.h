@@ -20,11 +20,11 @@ data::Recordset ValidRates(data::Connection& conn);
 // and in `rates`. False when neither exists: the rate data are broken. Throws DbError.
 bool FindLocalCurrency(data::Connection& conn, data::Recordset& rates);
 
-// A stock-in's amounts as the window shows and posts them, each rounded to cents in single
-// precision (Round2) and held as the decimal shown.
+// A stock-in's amounts as the window shows and posts them, each rounded to cents (Round2) and
+// computed from the quantity as the ledger stores it (rounded to a whole number).
 struct StockInAmounts {
     double price = 0;
-    double quantity = 0;
+    double quantity = 0; // as stored
     double rate = 0;
     double total = 0; // price × quantity, in the currency
     // A rate of 0 or less (older data) has no local value.

@@ -36,7 +36,7 @@ public:
     void Combo3_Click();
     void txtPrice_Change();
 
-    static float Round2(double value) { return core::Round2(value); }
+    static double Round2(double value) { return core::Round2(value); }
 
 private:
     bool CheckInput() override;

@@ -17,11 +17,7 @@ bool IsProxyUser(const QString& userId) {
 // ---------------------------------------------------------------- texts
 
 QString CutReason(const QString& reason) {
-    QString cut = reason.trimmed().left(100);
-    // Never keep half of a character that needs two UTF-16 units.
-    if (!cut.isEmpty() && cut.back().isHighSurrogate())
-        cut.chop(1);
-    return cut;
+    return core::LeftChars(reason.trimmed(), kReasonLength);
 }
 
 // ---------------------------------------------------------------- reads
@@ -143,6 +139,38 @@ int signedEffect(Action action, short quantity) {
     return action == Action::StockOut ? -quantity : quantity;
 }
 
+// Adjustments are signed; the other movements have a size above 0.
+bool quantityAllowed(Action action, short quantity) {
+    return action == Action::Adjust ? quantity != 0 : quantity > 0;
+}
+
+// The part's number as registered, with its master row locked: every posting of the part waits
+// here until the one before it has committed. Nothing when the part is not registered.
+std::optional<QString> lockPart(data::Connection& conn, const QString& typedPartNo) {
+    data::Recordset rs = conn.query(Statement::of(
+        QStringLiteral("select part_no from tb_part where part_no=? for update"), typedPartNo));
+    if (rs.isEmpty())
+        return std::nullopt;
+    rs.moveFirst();
+    return rs.text(QStringLiteral("part_no"));
+}
+
+struct Money {
+    QString price;
+    QString amount;
+};
+
+// Stock-out, return and adjustment are valued at the average stock-in price, rounded to cents
+// first; the amount is that price times the stored quantity.
+Money valuedAtAverage(data::Connection& conn, const QString& partNo, short quantity) {
+    const QVariant average = GetAverageInPrice(conn, partNo);
+    const QString price = average.typeId() == QMetaType::QString ? average.toString() : QString();
+    const double value = core::decimalValue(price.toStdString());
+    if (value == 0)
+        return {QStringLiteral("0"), QStringLiteral("0")};
+    return {core::RoundedText(price, 2), core::RoundedText(value * quantity, 2)};
+}
+
 } // namespace
 
 PostResult PostMovement(data::Connection& conn, const Posting& posting) {
@@ -152,28 +180,32 @@ PostResult PostMovement(data::Connection& conn, const Posting& posting) {
         result.outcome = PostResult::Outcome::QuantityOutOfRange;
         return result;
     }
+    // A quantity stored as 0 (0.4) would be a movement of nothing.
+    if (!quantityAllowed(posting.action, *quantity)) {
+        result.outcome = PostResult::Outcome::NoQuantity;
+        return result;
+    }
     result.quantity = *quantity;
 
     // Row locks only, no gap locks: the part lock already serialises postings of one part, and
     // postings of different parts must not wait for each other.
     conn.execute(Statement(QStringLiteral("set transaction isolation level read committed")));
     data::Transaction transaction(conn);
-    // Every posting of this part waits here until the one before it has committed.
-    if (conn.query(Statement::of(
-                       QStringLiteral("select part_no from tb_part where part_no=? for update"),
-                       posting.partNo))
-            .isEmpty()) {
+    // The ledger keeps the number as registered, whatever case or trailing blanks were typed.
+    const std::optional<QString> partNo = lockPart(conn, posting.partNo);
+    if (!partNo) {
         result.outcome = PostResult::Outcome::PartMissing;
         return result;
     }
+    result.partNo = *partNo;
     const qint64 rows =
         conn.scalar(Statement::of(QStringLiteral("select count(*) as num from tb_store "
                                                  "where part_no=?"),
-                                  posting.partNo))
+                                  *partNo))
             .toLongLong();
     // The shown balance may be stale: another clerk may have posted since the part was chosen.
-    result.balanceBefore = rows > 0 ? CurrentBalance(conn, posting.partNo) : 0;
-    if (posting.action == Action::StockOut && posting.quantity > result.balanceBefore) {
+    result.balanceBefore = rows > 0 ? CurrentBalance(conn, *partNo) : 0;
+    if (posting.action == Action::StockOut && *quantity > result.balanceBefore) {
         result.outcome = PostResult::Outcome::ExceedsStock;
         return result;
     }
@@ -192,20 +224,16 @@ PostResult PostMovement(data::Connection& conn, const Posting& posting) {
                                  "and isBalance='Y' ")
                 : QStringLiteral("update tb_store set isBalance='N' where part_no=? "
                                  "and isBalance='Y' ");
-        conn.execute(Statement::of(unmark, posting.partNo));
+        conn.execute(Statement::of(unmark, *partNo));
     }
 
     if (posting.action == Action::StockIn) {
         result.localPrice = core::RoundedText(posting.localPrice, 2);
         result.localMoney = core::RoundedText(posting.localMoney, 2);
     } else {
-        const QVariant average = GetAverageInPrice(conn, posting.partNo);
-        const float price =
-            average.typeId() == QMetaType::QString ? average.toString().toFloat() : 0.0f;
-        result.localPrice = core::NumberText(price);
-        result.localMoney =
-            price == 0.0f ? QStringLiteral("0")
-                          : core::RoundedText(static_cast<double>(price) * posting.quantity, 2);
+        const Money money = valuedAtAverage(conn, *partNo, *quantity);
+        result.localPrice = money.price;
+        result.localMoney = money.amount;
     }
     const QString stamp = core::NowStamp();
     const QString& user = posting.userId;
@@ -217,8 +245,8 @@ PostResult PostMovement(data::Connection& conn, const Posting& posting) {
                           "insert into tb_store (part_no,t_date,staff,actions,min_qty,menu,balance,"
                           "filler,fill_date,isbalance, ori_bz,ori_price,ori_bz_rate,local_price,"
                           "local_money) values(?,?,?,1,?,?,?,?,?,'Y' ,?,?,?,?,?  )"),
-                      {posting.partNo, stamp, user, int(*quantity), posting.reference, balance,
-                       user, stamp, posting.currency, core::RoundedText(posting.price, 4),
+                      {*partNo, stamp, user, int(*quantity), posting.reference, balance, user,
+                       stamp, posting.currency, core::RoundedText(posting.price, 4),
                        core::RoundedText(posting.rate, 6), result.localPrice, result.localMoney}));
         break;
     case Action::StockOut:
@@ -229,16 +257,16 @@ PostResult PostMovement(data::Connection& conn, const Posting& posting) {
                           "filler,fill_date,isbalance,local_price,local_money) "
                           "values(?,?,?,%1,?,?,?,?,?,'Y',?,?)")
                           .arg(static_cast<int>(posting.action)),
-                      {posting.partNo, stamp, user, int(*quantity), posting.reference, balance,
-                       user, stamp, result.localPrice, result.localMoney}));
+                      {*partNo, stamp, user, int(*quantity), posting.reference, balance, user,
+                       stamp, result.localPrice, result.localMoney}));
         break;
     case Action::Adjust:
         conn.execute(Statement(
             QStringLiteral("insert into tb_store (part_no,t_date,staff,actions,min_qty,balance,"
                            "filler,fill_date,isbalance,aj_rsn,local_price,local_money) "
                            "values(?,?,?,4,?,?,?,?,'Y',?,?,?)"),
-            {posting.partNo, stamp, user, int(*quantity), balance, user, stamp,
-             CutReason(posting.reason), result.localPrice, result.localMoney}));
+            {*partNo, stamp, user, int(*quantity), balance, user, stamp, CutReason(posting.reason),
+             result.localPrice, result.localMoney}));
         break;
     }
     transaction.commit();

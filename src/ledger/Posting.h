@@ -23,7 +23,8 @@ bool IsProxyUser(const QString& userId);
 
 // ---------------------------------------------------------------- texts
 
-// An adjustment's reason as stored: trimmed, at most 100 characters.
+// An adjustment's reason as stored: trimmed, at most kReasonLength characters.
+inline constexpr int kReasonLength = 100;
 QString CutReason(const QString& reason);
 
 // ---------------------------------------------------------------- reads
@@ -67,7 +68,7 @@ data::Recordset BelowSafetyList(data::Connection& conn);
 struct Posting {
     Action action = Action::StockIn;
     QString partNo;
-    double quantity = 0; // as typed, signed for adjustments
+    double quantity = 0; // as typed, signed for adjustments; stored rounded to a whole number
     QString userId;      // staff and filler
     QString reference;   // menu; not written by adjustments
     QString reason;      // aj_rsn, adjustments only (cut to 100 characters here)
@@ -80,8 +81,17 @@ struct Posting {
 };
 
 struct PostResult {
-    enum class Outcome { Posted, PartMissing, QuantityOutOfRange, ExceedsStock, BalanceOutOfRange };
+    enum class Outcome {
+        Posted,
+        PartMissing,
+        QuantityOutOfRange,
+        // The quantity is stored as 0 (or, but for adjustments, below 0): no movement.
+        NoQuantity,
+        ExceedsStock,
+        BalanceOutOfRange
+    };
     Outcome outcome = Outcome::Posted;
+    QString partNo;        // as registered, the spelling every row of the part carries
     int balanceBefore = 0; // the part's balance read under its lock
     int balance = 0;       // the new row's balance when posted
     short quantity = 0;    // min_qty written

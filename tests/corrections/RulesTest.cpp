@@ -56,7 +56,6 @@ TEST_P(ChainTest, ReChainsThePartAndLeavesOthersAlone) {
     if (c.newQty) {
         Edit edit;
         edit.newQty = static_cast<short>(*c.newQty);
-        edit.typedQty = *c.newQty;
         edit.newRefNo = QString::fromUtf8(c.newRef);
         edit.reason = QString::fromUtf8(c.newRef);
         outcome = EditPosting(core::db(), h, edit);
@@ -147,7 +146,6 @@ TEST_F(CorrectionsTest, EditWritesQuantityReferenceMoneyAndReason) {
 
     Edit edit;
     edit.newQty = 12;
-    edit.typedQty = 12;
     edit.newRefNo = QStringLiteral("IN-2");
     ASSERT_EQ(EditPosting(core::db(), held(in), edit).kind, Kind::Done);
     // The average (5 a unit) is taken before the row is rewritten.
@@ -156,7 +154,6 @@ TEST_F(CorrectionsTest, EditWritesQuantityReferenceMoneyAndReason) {
 
     const QString reason = QString(120, QChar(0x76D8)); // 盘 ×120
     edit.newQty = 2;
-    edit.typedQty = 2;
     edit.newRefNo = reason.left(30);
     edit.reason = ledger::CutReason(reason);
     ASSERT_EQ(EditPosting(core::db(), held(adj), edit).kind, Kind::Done);
@@ -173,7 +170,6 @@ TEST_F(CorrectionsTest, MoneyIsZeroWithoutAnAveragePrice) {
     const int adj = post(Action::Adjust, QStringLiteral("P"), 4);
     Edit edit;
     edit.newQty = 6;
-    edit.typedQty = 6;
     ASSERT_EQ(EditPosting(core::db(), held(adj), edit).kind, Kind::Done);
     EXPECT_EQ(rows(QStringLiteral("P"), QStringLiteral("local_money")),
               QStringList{QStringLiteral("0.00")});
@@ -187,7 +183,6 @@ TEST_F(CorrectionsTest, ARowChangedOrGoneSinceListedIsNotWritten) {
     const int second = post(Action::StockOut, QStringLiteral("P"), 3);
     Edit edit;
     edit.newQty = 4;
-    edit.typedQty = 4;
     edit.newRefNo = QStringLiteral("REF");
 
     struct Change {
@@ -237,12 +232,10 @@ TEST_F(CorrectionsTest, StockOutIncreaseIsBoundByTheRowsBalanceUnderTheLock) {
     Edit edit;
     edit.newRefNo = QStringLiteral("REF");
     edit.newQty = 6;
-    edit.typedQty = 6;
     const QString before = ledgerDump();
     EXPECT_EQ(EditPosting(core::db(), held(out), edit).kind, Kind::ExceedsStock);
     EXPECT_EQ(ledgerDump(), before);
     edit.newQty = 5;
-    edit.typedQty = 5;
     EXPECT_EQ(EditPosting(core::db(), held(out), edit).kind, Kind::Done);
     EXPECT_EQ(balances(QStringLiteral("P")), chain({"5 N", "0 N", "10 Y"}));
 }
@@ -257,7 +250,6 @@ TEST_F(CorrectionsTest, ABalanceLeavingTheColumnsRangeIsRefusedBeforeWriting) {
     Edit edit;
     edit.newRefNo = QStringLiteral("REF");
     edit.newQty = 30100;
-    edit.typedQty = 30100;
     EXPECT_EQ(EditPosting(core::db(), held(first), edit).kind, Kind::BalanceOutOfRange);
     // Deleting a stock-out gives its quantity back to every later row.
     testsupport::adminSql(QStringLiteral("update tb_store set balance=32767 where part_no='P' and "
@@ -412,7 +404,6 @@ TEST_F(CorrectionsTest, ConcurrentPostingsEditsAndDeletesKeepEveryChain) {
                     if (what < 4) {
                         Edit edit;
                         edit.newQty = static_cast<short>(1 + random() % 9);
-                        edit.typedQty = edit.newQty;
                         edit.newRefNo = QStringLiteral("E%1-%2").arg(c).arg(i);
                         edit.reason = edit.newRefNo;
                         if (h.action == Action::Adjust)
@@ -519,7 +510,6 @@ TEST_F(CorrectionsTest, AConnectionKilledMidEditOrDeleteLeavesTheLedgerAsItWas) 
     const QString before = ledgerDump();
     Edit edit;
     edit.newQty = 12;
-    edit.typedQty = 12;
     edit.newRefNo = QStringLiteral("REF");
 
     killMidShift(core::db().serverThreadId(), last,

@@ -3,6 +3,7 @@
 #include "LedgerFixture.h"
 
 #include "core/Numbers.h"
+#include "currency/Rates.h"
 #include "data/DbError.h"
 
 #include <QElapsedTimer>
@@ -74,6 +75,47 @@ TEST(LedgerNumbers, TypedQuantitiesPricesAndRounding) {
     EXPECT_EQ(core::RoundedText(0.67f * 3.0), QStringLiteral("2.01"));
 }
 
+TEST(LedgerNumbers, MoneyKeepsItsCentsAtAnySize) {
+    // Halves to the even cent, decided on the decimal digits; large amounts keep their cents.
+    const struct {
+        double value;
+        const char* shown;
+    } cents[] = {
+        {0.375, "0.38"},
+        {0.125, "0.12"},
+        {2.675, "2.68"},
+        {-0.375, "-0.38"},
+        {987654321.09, "987654321.09"},
+        {98765432.10, "98765432.1"},
+        {9999999999.995, "10000000000"},
+        {9999999999.985, "9999999999.98"},
+        {0.004999, "0"},
+    };
+    for (const auto& c : cents)
+        EXPECT_EQ(core::NumberText(core::Round2(c.value)), QString::fromLatin1(c.shown)) << c.value;
+    EXPECT_EQ(core::RoundedText(987654321.09 * 3), QStringLiteral("2962962963.27"));
+    EXPECT_EQ(core::RoundedText(123456789.005), QStringLiteral("123456789.01"));
+
+    // A stock-in's money follows the quantity the ledger stores (2.5 is stored as 2).
+    const currency::StockInAmounts half = currency::ConvertStockIn(1, 2.5, 1);
+    EXPECT_EQ(half.quantity, 2);
+    EXPECT_EQ(core::NumberText(half.total), QStringLiteral("2"));
+    EXPECT_EQ(core::NumberText(half.localTotal), QStringLiteral("2"));
+    const currency::StockInAmounts big = currency::ConvertStockIn(987654321.09, 1, 1);
+    EXPECT_EQ(core::NumberText(big.localPrice), QStringLiteral("987654321.09"));
+    EXPECT_EQ(core::NumberText(big.localTotal), QStringLiteral("987654321.09"));
+}
+
+TEST(LedgerTexts, CharactersAreCountedAsTheColumnsCountThem) {
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // one character, two units
+    const QString text = QString(99, QLatin1Char('a')) + emoji + QStringLiteral("b");
+    EXPECT_EQ(core::CharCount(text), 101);
+    EXPECT_EQ(core::LeftChars(text, 100), QString(99, QLatin1Char('a')) + emoji);
+    EXPECT_EQ(core::LeftChars(text, 99), QString(99, QLatin1Char('a')));
+    EXPECT_EQ(ledger::CutReason(QStringLiteral("  ") + text),
+              QString(99, QLatin1Char('a')) + emoji);
+}
+
 class LedgerRulesTest : public LedgerTest {};
 
 TEST_F(LedgerRulesTest, AveragePriceOfStockInOnly) {
@@ -113,6 +155,53 @@ TEST_F(LedgerRulesTest, PostingsKeepTheChainAndRefuseWhatTheLockedBalanceDoesNot
               (QStringList{QStringLiteral("1\t3\t3\tN"), QStringLiteral("1\t2\t5\tN"),
                            QStringLiteral("2\t5\t0\tN"), QStringLiteral("4\t-32768\t-32768\tY")}));
     EXPECT_EQ(rows(QStringLiteral("NO-SUCH"), QStringLiteral("id")), QStringList());
+}
+
+TEST_F(LedgerRulesTest, EveryRowCarriesThePartNumberAsRegistered) {
+    addPart(QStringLiteral("FZ1-CASE"));
+    const QString typed = QStringLiteral("fz1-case  ");
+    for (const Action action : {Action::StockIn, Action::StockOut, Action::Return, Action::Adjust})
+        EXPECT_EQ(post(action, typed, 2, QStringLiteral("admin"), 10).partNo,
+                  QStringLiteral("FZ1-CASE"));
+    EXPECT_EQ(testsupport::adminSql(
+                  QStringLiteral("select distinct concat('[',part_no,']') from tb_store")),
+              QStringLiteral("[FZ1-CASE]"));
+}
+
+TEST_F(LedgerRulesTest, AQuantityStoredAsZeroIsNoMovement) {
+    addPart(QStringLiteral("P-ZERO"));
+    post(Action::StockIn, QStringLiteral("P-ZERO"), 5, QStringLiteral("admin"), 10);
+    const QString before = ledgerDump();
+    const struct {
+        Action action;
+        double quantity;
+    } cases[] = {{Action::StockIn, 0.4}, {Action::StockOut, 0.5}, {Action::Return, -0.4},
+                 {Action::Adjust, -0.4}, {Action::Adjust, 0},     {Action::StockIn, -3}};
+    for (const auto& c : cases)
+        EXPECT_EQ(post(c.action, QStringLiteral("P-ZERO"), c.quantity).outcome, Outcome::NoQuantity)
+            << c.quantity;
+    EXPECT_EQ(ledgerDump(), before);
+}
+
+TEST_F(LedgerRulesTest, LargeAmountsAndTheAveragePriceAreStoredExactly) {
+    addPart(QStringLiteral("P-BIG"));
+    post(Action::StockIn, QStringLiteral("P-BIG"), 1, QStringLiteral("admin"), 987654321.09);
+    post(Action::StockIn, QStringLiteral("P-BIG"), 1, QStringLiteral("admin"), 987654321.09);
+    post(Action::StockOut, QStringLiteral("P-BIG"), 1);
+    post(Action::Adjust, QStringLiteral("P-BIG"), -1);
+    EXPECT_EQ(rows(QStringLiteral("P-BIG"), QStringLiteral("local_price,local_money")),
+              (QStringList{QStringLiteral("987654321.09\t987654321.09"),
+                           QStringLiteral("987654321.09\t987654321.09"),
+                           QStringLiteral("987654321.09\t987654321.09"),
+                           QStringLiteral("987654321.09\t-987654321.09")}));
+
+    // An average of 2/3 values a unit at 0.67, and 3 units at 2.01; a typed 2.6 issues 3 units
+    // and is valued as 3.
+    addPart(QStringLiteral("P-THIRD"));
+    post(Action::StockIn, QStringLiteral("P-THIRD"), 3, QStringLiteral("admin"), 2);
+    post(Action::StockOut, QStringLiteral("P-THIRD"), 2.6);
+    EXPECT_EQ(lastRow(QStringLiteral("P-THIRD"), QStringLiteral("min_qty,local_price,local_money")),
+              QStringLiteral("3\t0.67\t2.01"));
 }
 
 // ---------------------------------------------------------------- failures in the middle
