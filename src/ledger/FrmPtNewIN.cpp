@@ -2,7 +2,9 @@
 #include "core/Numbers.h"
 
 #include "core/AppState.h"
+#include "core/SharedRoutines.h"
 #include "data/DbError.h"
+#include "ledger/PartMaintenance.h"
 #include "ledger/Posting.h"
 #include "ledger/PostingWindow.h"
 #include "ui/Dialogs.h"
@@ -34,8 +36,8 @@ void FrmPtNewIN::Form_Load() {
 }
 
 void FrmPtNewIN::txtPartNo_LostFocus() {
-    // As typed, not trimmed.
-    if (PartExists(core::db(), txtPartNo->text())) {
+    // The number as it would be stored: trimmed, commas and apostrophes replaced.
+    if (PartExists(core::db(), core::RegisteredText(txtPartNo->text().trimmed()))) {
         ui::ShowMsgById(this, 476, ui::MsgIcon::Exclamation);
         txtPartNo->setFocus();
     }
@@ -57,6 +59,13 @@ bool FrmPtNewIN::CheckPartInput() {
         return refuse(QStringLiteral("请填写物品名称！"), txtPartName);
     if (txtLocation->text().trimmed().isEmpty())
         return refuse(QStringLiteral("请填写存放位置！"), txtLocation);
+    // Text the key rule would not have let through (pasted letters, a negative number typed and
+    // saved with the mouse) is refused as the key rule refuses it; an emptied box stores 0.
+    if (!txtSfStore->text().trimmed().isEmpty() && !safetyStockValue(txtSfStore->text())) {
+        ui::ShowMsgById(this, 295, ui::MsgIcon::Exclamation);
+        txtSfStore->setFocus();
+        return false;
+    }
     return true;
 }
 
@@ -71,6 +80,8 @@ void FrmPtNewIN::ClearAllText() {
 void FrmPtNewIN::cmdSave_Click() {
     if (!CheckPartInput())
         return;
+    // Blanks around the number would make it unfindable by typing it.
+    txtPartNo->setText(txtPartNo->text().trimmed());
     ReplaceQuotes();
     NewPart part;
     part.partNo = txtPartNo->text();

@@ -1,6 +1,7 @@
 #include "ledger/PartForm.h"
 
 #include "core/Numbers.h"
+#include "core/SharedRoutines.h"
 #include "ledger/PostingWindow.h"
 #include "ui/Texts.h"
 #include "ui/Widgets.h"
@@ -19,12 +20,6 @@ namespace ledger {
 namespace {
 
 constexpr int kDescriptionLength = 100;
-
-QString replaced(QString text) {
-    text.replace(QLatin1Char(','), QChar(0xFF0C));
-    text.replace(QLatin1Char('\''), QChar(0x2019));
-    return text;
-}
 
 } // namespace
 
@@ -76,10 +71,11 @@ void PartForm::layOut(std::initializer_list<QWidget*> buttons) {
 
 void PartForm::limitDescription() {
     const QString text = txtPartDesc->toPlainText();
-    if (text.size() <= kDescriptionLength)
+    if (text.size() <= kDescriptionLength || core::CharCount(text) <= kDescriptionLength)
         return;
     const QSignalBlocker blocker(txtPartDesc);
-    txtPartDesc->setPlainText(text.left(kDescriptionLength));
+    // Characters as the column counts them; an emoji is never cut in two.
+    txtPartDesc->setPlainText(core::LeftChars(text, kDescriptionLength));
     txtPartDesc->moveCursor(QTextCursor::End);
 }
 
@@ -144,9 +140,9 @@ void PartForm::txtSfStore_KeyPress(int& keyAscii) {
 
 bool PartForm::ReplaceQuotes() {
     for (QLineEdit* box : {txtPartNo, txtPartName, txtMchMod, txtMkName, txtSfStore, txtLocation})
-        box->setText(replaced(box->text()));
+        box->setText(core::RegisteredText(box->text()));
     const QSignalBlocker blocker(txtPartDesc);
-    txtPartDesc->setPlainText(replaced(txtPartDesc->toPlainText()));
+    txtPartDesc->setPlainText(core::RegisteredText(txtPartDesc->toPlainText()));
     return true;
 }
 

@@ -48,9 +48,10 @@ std::optional<int> safetyStockValue(const QString& text) {
     const std::optional<double> number = core::WholeNumber(text);
     if (!number)
         return std::nullopt;
-    // Rounded as the database rounds a number written into an integer column.
+    // Rounded as the database rounds a number written into an integer column. A stock level
+    // below 0 is no safety stock: the key rule never lets one pass either.
     const double rounded = std::round(*number);
-    if (rounded < std::numeric_limits<int>::min() || rounded > std::numeric_limits<int>::max())
+    if (rounded < 0 || rounded > std::numeric_limits<int>::max())
         return std::nullopt;
     return static_cast<int>(rounded);
 }

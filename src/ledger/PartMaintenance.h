@@ -30,7 +30,8 @@ std::optional<PartRecord> loadPartRecord(data::Connection& conn, const QString& 
 bool updatePartRecord(data::Connection& conn, const PartRecord& part);
 
 // The safety stock a text stands for: the whole text as a number rounded to the nearest
-// integer the column holds; nothing for text that is no number ("1.2.3", "-") or out of range.
+// integer the column holds; nothing for text that is no number ("1.2.3", "-", "abc"), below 0
+// or out of range.
 std::optional<int> safetyStockValue(const QString& text);
 
 // Whether the user may open a part for maintenance from the catalogue: always, except a Normal

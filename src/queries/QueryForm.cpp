@@ -83,8 +83,11 @@ const FilterDeclaration* declarationOf(FilterId filter) {
     return nullptr;
 }
 
+// Every text filter searches part master data (or part numbers copied from it), stored with
+// registration's replacement of commas and apostrophes: the filter text gets the same one, so
+// "O'Ring" finds "O’Ring" and "UI2-A(1)" keeps its brackets.
 QString likePattern(const QString& text) {
-    return QLatin1Char('%') + text + QLatin1Char('%');
+    return QLatin1Char('%') + core::RegisteredText(text) + QLatin1Char('%');
 }
 
 } // namespace
@@ -387,7 +390,7 @@ bool QueryForm::CheckFilterInput() {
             if (!CheckNotEmpty(Combo1->currentText().trimmed(), ui::MsgText(line.messageId)))
                 return false;
             if (line.clean)
-                Combo1->setEditText(core::CleanSqlText(Combo1->currentText()));
+                Combo1->setEditText(core::RegisteredText(Combo1->currentText()));
             break;
         case FilterId::PartName:
         case FilterId::PartMkName:
@@ -397,7 +400,7 @@ bool QueryForm::CheckFilterInput() {
             if (!CheckNotEmpty(input->text(), ui::MsgText(line.messageId)))
                 return false;
             if (line.clean)
-                input->setText(core::CleanSqlText(input->text()));
+                input->setText(core::RegisteredText(input->text()));
             break;
         }
         case FilterId::User:

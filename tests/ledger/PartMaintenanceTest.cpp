@@ -104,6 +104,10 @@ TEST_F(PartMaintenanceTest, CheckRulesRunInOrderAndWriteNothing) {
          [](FrmPtUpdDel& w) { w.txtSfStore->setText(QStringLiteral("1.2.3")); }, 295},
         {"safety stock of a minus sign",
          [](FrmPtUpdDel& w) { w.txtSfStore->setText(QStringLiteral("-")); }, 295},
+        {"negative safety stock saved with the mouse",
+         [](FrmPtUpdDel& w) { w.txtSfStore->setText(QStringLiteral("-5")); }, 295},
+        {"letters pasted into the safety stock",
+         [](FrmPtUpdDel& w) { w.txtSfStore->setText(QStringLiteral("abc")); }, 295},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 #include "ui/Widgets.h"
 
 #include "core/AppState.h"
+#include "ledger/FrmPtNewIN.h"
 #include "queries/FrmSchInfoINa.h"
 #include "shell/Startup.h"
 #include "ui/PartPick.h"
@@ -11,6 +12,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTableView>
 #include <QTest>
@@ -171,11 +173,56 @@ TEST_F(CatalogueTest, InputChecksRunInTheCataloguesOrderAndCleanOnlySomeBoxes) {
     dialogs.clear();
     window->cmdSch_Click();
     EXPECT_TRUE(dialogs.messages.isEmpty());
+    // Cleaned as registration stored the columns: commas and apostrophes, brackets kept.
     EXPECT_EQ(window->Combo1->currentText(), QStringLiteral("A，1"));
-    EXPECT_EQ(window->txtMchMod->text(), QStringLiteral("（x）"));
-    EXPECT_EQ(window->txtPartMkName->text(), QStringLiteral("e“f"));
+    EXPECT_EQ(window->txtMchMod->text(), QStringLiteral("(x)"));
+    EXPECT_EQ(window->txtPartMkName->text(), QStringLiteral("e’f"));
     EXPECT_EQ(window->txtPartName->text(), QStringLiteral("a,b")) << "the part name is not cleaned";
     EXPECT_EQ(window->txtLocation->text(), QStringLiteral("c,d")) << "the location is not cleaned";
+}
+
+TEST_F(CatalogueTest, APartIsFoundByTypingWhatWasRegistered) {
+    // Registered through the registration window, with its replacement of , and '.
+    ledger::FrmPtNewIN registration;
+    registration.Form_Load();
+    const auto registerPart = [&](const QString& partNo, const QString& name,
+                                  const QString& maker) {
+        registration.txtPartNo->setText(partNo);
+        registration.txtPartName->setText(name);
+        registration.txtMkName->setText(maker);
+        registration.txtLocation->setText(QStringLiteral("A"));
+        registration.cmdSave_Click();
+    };
+    registerPart(QStringLiteral("UI2-A(1)"), QStringLiteral("O'Ring, 20mm"), QStringLiteral("M'k"));
+    registerPart(QStringLiteral("O'Ring"), QStringLiteral("密封圈"), QStringLiteral("厂"));
+
+    auto window = open();
+    const struct {
+        QCheckBox* check;
+        std::function<void(const QString&)> type;
+        const char* typed;
+        const char* found;
+    } searches[] = {
+        {window->chkPartNo, [&](const QString& t) { window->Combo1->setEditText(t); }, "UI2-A(1)",
+         "UI2-A(1)"},
+        {window->chkPartNo, [&](const QString& t) { window->Combo1->setEditText(t); }, "O'Ring",
+         "O’Ring"},
+        {window->chkPartName, [&](const QString& t) { window->txtPartName->setText(t); },
+         "O'Ring, 20", "UI2-A(1)"},
+        {window->chkPartMkName, [&](const QString& t) { window->txtPartMkName->setText(t); }, "M'k",
+         "UI2-A(1)"},
+    };
+    for (const auto& search : searches) {
+        SCOPED_TRACE(search.typed);
+        for (QCheckBox* box : {window->chkPartNo, window->chkPartName, window->chkPartMkName})
+            box->setChecked(box == search.check);
+        search.type(QString::fromUtf8(search.typed));
+        dialogs.clear();
+        window->cmdSch_Click();
+        EXPECT_TRUE(dialogs.messages.isEmpty())
+            << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(gridColumn(*window, 0), QStringList{QString::fromUtf8(search.found)});
+    }
 }
 
 TEST_F(CatalogueTest, ReversedDateRangeStopsTheSearch) {

@@ -202,8 +202,8 @@ TEST_F(MovementListTest, InputChecksRunInOrderAndCleanWhatPasses) {
     EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_EQ(window->ResultTab, 1);
     EXPECT_EQ(window->Combo1->currentText(), QStringLiteral("A，1"));
-    EXPECT_EQ(window->txtPartName->text(), QStringLiteral("轴承（甲）"));
-    EXPECT_EQ(window->txtPartMkName->text(), QStringLiteral("a“b"));
+    EXPECT_EQ(window->txtPartName->text(), QStringLiteral("轴承(甲)"));
+    EXPECT_EQ(window->txtPartMkName->text(), QStringLiteral("a’b"));
 }
 
 TEST_F(MovementListTest, NoRowsShowsTheResultTabAnEmptyGridAndAZeroCount) {
