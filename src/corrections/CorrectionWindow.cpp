@@ -174,6 +174,7 @@ void CorrectionWindow::cmdEdit_Click() {
 
 void CorrectionWindow::cmdSave_Click() {
     try {
+        showStoredQuantity();
         if (!ValidateCorrection())
             return;
         // Text that is no number as a whole (pasted "5/3", letters) never reaches the ledger.
@@ -190,7 +191,7 @@ void CorrectionWindow::cmdSave_Click() {
             return;
         }
         newQty = *quantity;
-        newRefNo = txtRefNo->text().trimmed().left(30);
+        newRefNo = core::LeftChars(txtRefNo->text().trimmed(), 30);
         const QString reason = ledger::CutReason(txtRefNo->text());
         // An adjustment is listed by its reason; the others by their reference.
         const bool unchanged =
@@ -202,7 +203,6 @@ void CorrectionWindow::cmdSave_Click() {
         }
         Edit edit;
         edit.newQty = *quantity;
-        edit.typedQty = *typed;
         edit.newRefNo = newRefNo;
         edit.reason = reason;
         if (accepted(EditPosting(core::db(), held(), edit)))
@@ -291,6 +291,14 @@ bool CorrectionWindow::checkPartExists() {
         return true;
     ui::ShowMsgById(this, 296, ui::MsgIcon::Critical);
     return false;
+}
+
+void CorrectionWindow::showStoredQuantity() {
+    // The ledger keeps whole units: the box shows what will be stored, so a quantity stored as 0
+    // (0.4) is refused as 0 is, and the money follows the stored quantity.
+    const std::optional<short> stored = core::StoredQuantity(txtQty->text());
+    if (stored && txtQty->text() != QString::number(*stored))
+        txtQty->setText(QString::number(*stored));
 }
 
 void CorrectionWindow::selectQuantity() {

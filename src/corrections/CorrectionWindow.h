@@ -89,6 +89,7 @@ protected:
     // Message 296 when the part is not registered.
     bool checkPartExists();
     void selectQuantity();
+    void showStoredQuantity();
 
 private:
     HeldPosting held() const;

@@ -30,7 +30,7 @@ void FrmPtBACK::Form_Load() {
 
 bool FrmPtBACK::CheckInput() {
     core::AppState& s = core::state();
-    const QString partNo = Combo1->currentText();
+    const QString partNo = partNoTyped();
     if (!checkPartQuantityAndRefNo(txtRefNo, QStringLiteral("请填写退库数量！"),
                                    QStringLiteral("请填写退库单编码！")))
         return false;

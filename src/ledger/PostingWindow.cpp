@@ -124,6 +124,11 @@ void PostingWindow::loadPosting(const std::function<void()>& loadLists) {
     ui::placeWorkWindow(this);
 }
 
+QString PostingWindow::partNoTyped() const {
+    // Part numbers are stored with registration's replacement of commas and apostrophes.
+    return core::RegisteredText(Combo1->currentText());
+}
+
 bool PostingWindow::isProxy() const {
     return IsProxyUser(core::state().curUserId);
 }
@@ -162,7 +167,7 @@ void PostingWindow::ClearPartInfo() {
 }
 
 bool PostingWindow::runExactLookup(bool showIfFound) {
-    const std::optional<PartInfo> part = FindPart(core::db(), Combo1->currentText());
+    const std::optional<PartInfo> part = FindPart(core::db(), partNoTyped());
     if (part && showIfFound)
         ShowPartInfo(part->partNo, part->partName);
     return part.has_value();
@@ -293,6 +298,18 @@ void PostingWindow::txtQty_KeyPress(int& keyAscii) {
 void PostingWindow::txtQty_LostFocus() {
     if (m_action != Action::Adjust && core::Val(txtQty->text()) < 0)
         txtQty->clear();
+    showStoredQuantity();
+}
+
+void PostingWindow::showStoredQuantity() {
+    // The ledger keeps whole units: the box, and the money computed from it, show what will be
+    // stored (2.5 is 2, 0.4 is 0 and refused as 0 is).
+    const std::optional<short> stored = core::StoredQuantity(txtQty->text());
+    if (!stored)
+        return;
+    const QString shown = QString::number(*stored);
+    if (txtQty->text() != shown)
+        txtQty->setText(shown);
 }
 
 bool PostingWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -342,7 +359,7 @@ void PostingWindow::warn(const QString& text, ui::MsgIcon icon) {
 }
 
 bool PostingWindow::checkPartExists() {
-    if (PartExists(core::db(), Combo1->currentText()))
+    if (PartExists(core::db(), partNoTyped()))
         return true;
     ui::ShowMsgById(this, 296, ui::MsgIcon::Critical);
     return false;
@@ -370,12 +387,13 @@ bool PostingWindow::checkPartQuantityAndRefNo(QLineEdit* refNo, const QString& n
 
 void PostingWindow::savePosting(const QString& title, std::initializer_list<QLineEdit*> boxes) {
     try {
+        showStoredQuantity();
         if (!CheckInput())
             return;
         Posting posting;
         posting.action = m_action;
-        posting.partNo = Combo1->currentText();
-        posting.quantity = core::WholeNumber(txtQty->text()).value_or(0);
+        posting.partNo = partNoTyped();
+        posting.quantity = core::StoredQuantity(txtQty->text()).value_or(0);
         posting.userId = core::state().curUserId;
         fillPosting(posting);
         if (!handleRefusal(PostMovement(core::db(), posting), txtQty))
@@ -420,6 +438,13 @@ bool PostingWindow::handleRefusal(const PostResult& result, QLineEdit* quantityB
         break;
     case Outcome::QuantityOutOfRange:
         warn(QStringLiteral("数量超出范围，只能在-32768到32767之间！"));
+        break;
+    case Outcome::NoQuantity:
+        // The window's own checks refuse it first; the key rule's words if one ever gets here.
+        if (m_action == Action::Adjust)
+            ui::ShowMsgById(this, 295, ui::MsgIcon::Exclamation);
+        else
+            warn(QStringLiteral("请输入一个正数！"));
         break;
     case Outcome::BalanceOutOfRange:
         warn(QStringLiteral("结存将超出范围，只能在-32768到32767之间！"));

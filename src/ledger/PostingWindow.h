@@ -62,6 +62,8 @@ public:
     // keyAscii 0 discards the key, as the key-press handlers of entry boxes do.
     void txtQty_KeyPress(int& keyAscii);
     void txtQty_LostFocus();
+    // The quantity box shows the whole number the ledger will store for its text.
+    void showStoredQuantity();
 
     void ReceivePickedPart(const QString& partNo) override;
 
@@ -93,6 +95,8 @@ protected:
     bool runExactLookup(bool showIfFound);
     void moveFocusOn();
     bool isProxy() const;
+    // The part number typed in Combo1 in the form it is registered in.
+    QString partNoTyped() const;
 
     // Message 296 when the part is not in the catalogue.
     bool checkPartExists();

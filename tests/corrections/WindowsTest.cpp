@@ -235,6 +235,9 @@ TEST_F(CorrectionWindowsTest, RefusedSavesWriteNothing) {
         {"unchanged", "IN-1", "FrmPtINEditDel", "10", "IN-1", true, ui::MsgText(362)},
         {"save without edit", "OUT-1", "FrmPtOutEditDel", "3", "OUT-1", false, ui::MsgText(362)},
         {"stock-in of 0", "IN-1", "FrmPtINEditDel", "0", "IN-1", true, ui::MsgText(479)},
+        {"stock-in stored as 0", "IN-1", "FrmPtINEditDel", "0.4", "IN-1", true, ui::MsgText(479)},
+        {"10.4 is stored as the listed 10", "IN-1", "FrmPtINEditDel", "10.4", "IN-1", true,
+         ui::MsgText(362)},
         {"letters", "IN-1", "FrmPtINEditDel", "abc", "IN-1", true, ui::MsgText(479)},
         {"not one number", "IN-1", "FrmPtINEditDel", "5/3", "IN-1", true, ui::MsgText(295)},
         {"out of range", "IN-1", "FrmPtINEditDel", "40000", "IN-1", true,
@@ -244,6 +247,8 @@ TEST_F(CorrectionWindowsTest, RefusedSavesWriteNothing) {
         {"return above the last stock-out", "BACK-1", "FrmPtBackEditDel", "4", "BACK-1", true,
          ui::MsgText(483)},
         {"return of 0", "BACK-1", "FrmPtBackEditDel", "0", "BACK-1", true, ui::MsgText(295)},
+        {"return stored as 0", "BACK-1", "FrmPtBackEditDel", "-0.4", "BACK-1", true,
+         ui::MsgText(295)},
         {"adjustment unchanged", "盘盈", "FrmPtAdjustEditDel", "5", " 盘盈 ", true,
          ui::MsgText(362)},
     };
@@ -316,9 +321,9 @@ TEST_F(CorrectionWindowsTest, AnAdjustmentWritesItsReasonIntoBothColumns) {
             .split(QLatin1Char('\t'));
     EXPECT_EQ(f[0], QStringLiteral("2"));
     EXPECT_EQ(f[1], QStringLiteral("11"));
-    // Cut by UTF-16 units: the emoji takes two of the 30 and of the 100.
-    EXPECT_EQ(f[2], QStringLiteral("29"));
-    EXPECT_EQ(f[3], QStringLiteral("99"));
+    // Cut by characters as the columns count them: the emoji is one of the 30 and of the 100.
+    EXPECT_EQ(f[2], QStringLiteral("30"));
+    EXPECT_EQ(f[3], QStringLiteral("100"));
     const QString stored = core::db()
                                .scalar(data::Statement::of(
                                    QStringLiteral("select aj_rsn from tb_store where id=?"), m_adj))
