@@ -19,7 +19,8 @@ FrmPtAdjust::FrmPtAdjust(QWidget* parent)
     : PostingWindow(Action::Adjust, QStringLiteral("FrmPtAdjust"), kTitle, false, parent) {
     setFillsUserForProxy(true);
     lblReason = ui::newLabel(this, "lblReason", QStringLiteral("调整原因"));
-    txtReason = ui::newBox(this, "txtReason");
+    // A save keeps the first kReasonLength characters: the box takes no more.
+    txtReason = ui::newBox(this, "txtReason", kReasonLength);
 
     QGridLayout* grid = postingGrid();
     grid->addWidget(lblReason, 3, 0);

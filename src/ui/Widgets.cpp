@@ -5,8 +5,52 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QValidator>
+
+#include "core/Numbers.h"
 
 namespace ui {
+
+namespace {
+
+// Qt's own maximum length counts UTF-16 units: an emoji would count twice and could be cut in
+// half at the limit.
+class CharLimit final : public QValidator {
+public:
+    CharLimit(int maxChars, QObject* parent)
+        : QValidator(parent)
+        , m_maxChars(maxChars) {}
+
+    State validate(QString& input, int& pos) const override {
+        if (input.size() <= m_maxChars)
+            return Acceptable;
+        const qsizetype excess = core::CharCount(input) - m_maxChars;
+        if (excess <= 0)
+            return Acceptable;
+        // What was just typed or pasted ends at the cursor: drop the characters that do not fit
+        // from there, as a length limit would have kept them out.
+        const QString before = input.left(pos);
+        const qsizetype keep = core::CharCount(before) - excess;
+        if (keep < 0) {
+            input = core::LeftChars(input, m_maxChars);
+            pos = static_cast<int>(input.size());
+            return Acceptable;
+        }
+        const QString kept = core::LeftChars(before, keep);
+        input = kept + input.mid(pos);
+        pos = static_cast<int>(kept.size());
+        return Acceptable;
+    }
+
+private:
+    int m_maxChars;
+};
+
+} // namespace
+
+void LimitChars(QLineEdit* box, int maxChars) {
+    box->setValidator(new CharLimit(maxChars, box));
+}
 
 QLabel* newLabel(QWidget* parent, const char* name, const QString& caption) {
     return named(new QLabel(caption, parent), name);
@@ -15,7 +59,7 @@ QLabel* newLabel(QWidget* parent, const char* name, const QString& caption) {
 QLineEdit* newBox(QWidget* parent, const char* name, int maxLength, bool readOnly) {
     auto* box = named(new QLineEdit(parent), name);
     if (maxLength > 0)
-        box->setMaxLength(maxLength);
+        LimitChars(box, maxLength);
     box->setReadOnly(readOnly);
     if (readOnly)
         box->setFocusPolicy(Qt::NoFocus);

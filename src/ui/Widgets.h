@@ -24,8 +24,12 @@ template <typename Widget> Widget* named(Widget* widget, const char* name) {
     return widget;
 }
 QLabel* newLabel(QWidget* parent, const char* name, const QString& caption);
-// An entry box; `maxLength` 0 keeps Qt's limit. A read-only box takes no focus.
+// An entry box; `maxLength` 0 keeps Qt's limit, else see LimitChars. A read-only box takes no
+// focus.
 QLineEdit* newBox(QWidget* parent, const char* name, int maxLength = 0, bool readOnly = false);
+// Limits the box to `maxChars` characters counted as a utf8mb4 column counts them (an emoji is
+// one), never cutting one in two: typing stops at the limit and a paste keeps what fits.
+void LimitChars(QLineEdit* box, int maxChars);
 // A button that Enter in a neighbouring box does not press.
 QPushButton* newButton(QWidget* parent, const char* name, const QString& caption);
 

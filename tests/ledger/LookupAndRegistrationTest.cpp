@@ -1,10 +1,12 @@
 // The part-number lookup group shared by the posting windows, and the registration of new parts.
 #include "LedgerFixture.h"
 
+#include "ledger/FrmPtAdjust.h"
 #include "ledger/FrmPtIN.h"
 #include "ledger/FrmPtNewIN.h"
 #include "ledger/FrmPtOUT.h"
 #include "ledger/LedgerWindows.h"
+#include "ui/Texts.h"
 #include "ui/WorkWindows.h"
 
 #include <QApplication>
@@ -190,6 +192,69 @@ TEST_F(RegistrationTest, ChecksCleansAndStoresTheTypedTexts) {
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("该物品编码已存在！"));
     EXPECT_EQ(testsupport::adminSql(QStringLiteral("select count(*) from tb_part")),
               QStringLiteral("1"));
+}
+
+TEST_F(RegistrationTest, StoresTheTrimmedNumberAndRefusesASafetyStockTheKeysWouldNot) {
+    auto* w = open<ledger::FrmPtNewIN>();
+    const auto fill = [this, w](const QString& partNo, const QString& safety) {
+        w->txtPartNo->setText(partNo);
+        w->txtPartName->setText(QStringLiteral("零件"));
+        w->txtLocation->setText(QStringLiteral("A"));
+        w->txtSfStore->setText(safety);
+        dialogs.clear();
+        w->cmdSave_Click();
+    };
+    for (const char* safety : {"-5", "abc", "1.2.3"}) {
+        fill(QStringLiteral("UX-001"), QString::fromLatin1(safety));
+        ASSERT_EQ(dialogs.messages.size(), 1) << safety;
+        EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(295)) << safety;
+    }
+    EXPECT_EQ(testsupport::adminSql(QStringLiteral("select count(*) from tb_part")),
+              QStringLiteral("0"));
+
+    // An emptied box stores 0; the number is stored without its surrounding blanks and is
+    // found again by typing it.
+    fill(QStringLiteral(" ux-002 "), QString());
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("新物品资料录入成功！"));
+    EXPECT_EQ(testsupport::adminSql(
+                  QStringLiteral("select concat('[',part_no,']'),safety_num from tb_part")),
+              QStringLiteral("[ux-002]\t0"));
+    EXPECT_TRUE(ledger::FindPart(core::db(), QStringLiteral("ux-002")).has_value());
+}
+
+TEST_F(RegistrationTest, BoxesCountCharactersAsTheColumnsDoAndNeverCutOneInTwo) {
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // one character, two units
+    auto* w = open<ledger::FrmPtNewIN>();
+    // A paste at the limit keeps what fits, whole characters only; typing at the limit stops.
+    w->txtPartName->setText(QString(98, QLatin1Char('a')));
+    w->txtPartName->end(false);
+    w->txtPartName->insert(emoji + emoji + emoji);
+    EXPECT_EQ(w->txtPartName->text(), QString(98, QLatin1Char('a')) + emoji + emoji);
+    w->txtPartName->home(false);
+    w->txtPartName->insert(QStringLiteral("c"));
+    EXPECT_EQ(w->txtPartName->text(), QString(98, QLatin1Char('a')) + emoji + emoji);
+    // The column holds 100 characters, not 100 UTF-16 units.
+    w->txtPartName->clear();
+    w->txtPartName->insert(emoji.repeated(101));
+    EXPECT_EQ(w->txtPartName->text(), emoji.repeated(100));
+    w->txtPartDesc->setPlainText(QString(99, QLatin1Char('d')) + emoji + emoji);
+    EXPECT_EQ(w->txtPartDesc->toPlainText(), QString(99, QLatin1Char('d')) + emoji);
+
+    w->txtPartNo->setText(QStringLiteral("EMO-1"));
+    w->txtLocation->setText(QStringLiteral("A"));
+    dialogs.clear();
+    w->cmdSave_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(testsupport::adminSql(QStringLiteral(
+                  "select char_length(part_name),instr(part_name,'?'),char_length(part_desc),"
+                  "instr(part_desc,'?') from tb_part")),
+              QStringLiteral("100\t0\t100\t0"));
+
+    // The adjustment reason is cut to 100 characters on save: the box takes no more.
+    auto* a = open<ledger::FrmPtAdjust>();
+    a->txtReason->insert(QString(99, QLatin1Char('r')) + emoji + emoji);
+    EXPECT_EQ(a->txtReason->text(), QString(99, QLatin1Char('r')) + emoji);
 }
 
 TEST_F(RegistrationTest, SafetyStockBoxProposesOneAndTakesOnlyNumbers) {

@@ -61,15 +61,16 @@ TEST_F(PostingWindowsTest, StockInWritesEveryColumnOfTheFirstAndOfALaterPosting)
          "P-100001\t2026-12-12 09:30:00\tadmin\t1\t10\tA，1（x）\t10\tadmin\t2026-12-12 "
          "09:30:00\tY\t"
          "欧元\t3.0000\t8.000000\t0.38\t3.75\tNULL\tNULL"},
-        // A later posting adds to the balance; the old current row loses its mark.
+        // A later posting adds to the balance; the old current row loses its mark. 2.5 is
+        // stored as 2, and the money is that of 2.
         {"2.5",
          "12.5",
          "人民币",
          "O'Brien\\n 100%_",
-         {"31.25", "1", "12.5", "31.25"},
+         {"25", "1", "12.5", "25"},
          "P-100001\t2026-12-12 09:30:00\tadmin\t1\t2\tO“Brien\\\\n 100%_\t12\tadmin\t2026-12-12 "
          "09:30:00\tY\t"
-         "人民币\t12.5000\t1.000000\t12.50\t31.25\tNULL\tNULL"},
+         "人民币\t12.5000\t1.000000\t12.50\t25.00\tNULL\tNULL"},
     };
     for (const auto& c : cases) {
         choosePart(w, QStringLiteral("P-100001"));
@@ -122,6 +123,7 @@ TEST_F(PostingWindowsTest, StockInRefusals) {
     } cases[] = {
         {"NOPART", "1", "R", "1", "人民币", "物品编码不存在！"},
         {"P-200001", "0", "R", "1", "人民币", "请填写入库数量！"},
+        {"P-200001", "0.4", "R", "1", "人民币", "请填写入库数量！"},
         {"P-200001", "5/3", "R", "1", "人民币", "请输入有效的数字！"},
         {"P-200001", "40000", "R", "1", "人民币", "数量超出范围，只能在-32768到32767之间！"},
         {"P-200001", "3", "  ", "1", "人民币", "请填写入库单编码！"},
@@ -143,6 +145,39 @@ TEST_F(PostingWindowsTest, StockInRefusals) {
         EXPECT_EQ(dialogs.messages[0].title, w->windowTitle());
     }
     EXPECT_EQ(ledgerDump(), QString());
+}
+
+TEST_F(PostingWindowsTest, TheWindowShowsTheQuantityAsStoredAndItsMoney) {
+    addPart(QStringLiteral("P-250001"));
+    auto* w = open<ledger::FrmPtIN>();
+    choosePart(w, QStringLiteral("P-250001"));
+    w->txtPrice->setText(QStringLiteral("1"));
+    QApplication::setActiveWindow(w);
+    w->txtQty->setFocus();
+    QTest::keyClicks(w->txtQty, QStringLiteral("2.5"));
+    EXPECT_EQ(w->txtLocalTotal->text(), QStringLiteral("2"));
+    // Leaving the box shows the whole number the ledger will store.
+    w->txtRefNo->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(w->txtQty->text(), QStringLiteral("2"));
+    w->txtQty->setText(QStringLiteral("3.5"));
+    w->txtRefNo->setText(QStringLiteral("R-1"));
+    dialogs.clear();
+    w->cmdSave_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(lastRow(QStringLiteral("P-250001"), QStringLiteral("min_qty,local_money")),
+              QStringLiteral("4\t4.00"));
+
+    // The adjustment refuses a quantity stored as 0 as it refuses 0.
+    auto* a = open<ledger::FrmPtAdjust>();
+    choosePart(a, QStringLiteral("P-250001"));
+    a->txtQty->setText(QStringLiteral("-0.4"));
+    a->txtReason->setText(QStringLiteral("盘点"));
+    dialogs.clear();
+    a->cmdSave_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("请填写调整数量！"));
+    EXPECT_EQ(a->txtQty->text(), QStringLiteral("0"));
+    EXPECT_EQ(rows(QStringLiteral("P-250001"), QStringLiteral("id")).size(), 1);
 }
 
 TEST_F(PostingWindowsTest, StockOutAtTheAveragePriceAndOnTheRealBalance) {
@@ -218,20 +253,21 @@ TEST_F(PostingWindowsTest, AdjustmentIsSignedAndNeedsAReason) {
     post(Action::StockIn, QStringLiteral("P-400001"), 7, QStringLiteral("admin"), 31.5);
     auto* w = open<ledger::FrmPtAdjust>();
 
-    // Stock 7, adjustment -10 at average 4.5: balance -3, money -45; a reason of 150 characters
-    // keeps its first 100.
+    // Stock 7, adjustment -10 at average 4.5: balance -3, money -45; the box takes the first 100
+    // characters of a reason of 152, and the save trims them.
     const QString reason = QStringLiteral("盘点差异") + QString(146, QLatin1Char('x'));
     choosePart(w, QStringLiteral("P-400001"));
     EXPECT_EQ(w->txtBalance->text(), QStringLiteral("7"));
     w->txtQty->setText(QStringLiteral("-10"));
     w->txtReason->setText(QStringLiteral("  ") + reason);
+    EXPECT_EQ(w->txtReason->text(), (QStringLiteral("  ") + reason).left(100));
     w->cmdSave_Click();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("调整库存量"));
     EXPECT_EQ(lastRow(QStringLiteral("P-400001"),
                       QStringLiteral(
                           "actions,min_qty,balance,menu,local_price,local_money,isbalance,aj_rsn")),
-              QStringLiteral("4\t-10\t-3\tNULL\t4.50\t-45.00\tY\t") + reason.left(100));
+              QStringLiteral("4\t-10\t-3\tNULL\t4.50\t-45.00\tY\t") + reason.left(98));
     EXPECT_TRUE(core::state().belowSafety);
 
     const struct {
