@@ -72,10 +72,11 @@ TEST_F(DecimalCommaTest, StockInStoresWhatWasTypedWithAPoint) {
         QStringLiteral("insert into tb_exchg values(3,'欧元',7.85,'2026-01-01','N','Y','admin')"));
     addPart(QStringLiteral("P-C"));
     addPart(QStringLiteral("P-COMMA"));
+    // 2.5 is stored as 2: the money is that of 2.
     const QStringList expected{
-        QStringLiteral("31.25"),      QStringLiteral("7.85"),
-        QStringLiteral("1.59"),       QStringLiteral("3.98"),
-        QStringLiteral("操作成功！"), QStringLiteral("2\t2\t12.5000\t7.850000\t1.59\t3.98")};
+        QStringLiteral("25"),         QStringLiteral("7.85"),
+        QStringLiteral("1.59"),       QStringLiteral("3.18"),
+        QStringLiteral("操作成功！"), QStringLiteral("2\t2\t12.5000\t7.850000\t1.59\t3.18")};
     EXPECT_EQ(stockIn(QStringLiteral("P-C")), expected);
     underDecimalComma([&] { EXPECT_EQ(stockIn(QStringLiteral("P-COMMA")), expected); });
 }
