@@ -8,7 +8,8 @@ PACKAGES=(build-essential cmake pkg-config git
     qt6-base-dev qt6-base-dev-tools libgl-dev
     mariadb-server mariadb-client odbc-mariadb unixodbc unixodbc-dev
     libsodium-dev libxlsxwriter-dev libgtest-dev
-    fonts-noto-cjk poppler-utils unzip locales)
+    fonts-noto-cjk poppler-utils unzip locales
+    clang-format clang-tidy)
 
 log() { printf '\033[1m==> %s\033[0m\n' "$*" >&2; }
 
@@ -38,11 +39,35 @@ ensure_packages() {
     fi
 }
 
+# build_project [TYPE [BUILD_DIR [cmake options...]]]
 build_project() {
-    local type="${1:-RelWithDebInfo}"
-    log "building ($type) in $BUILD_DIR"
-    cmake -S "$PROJECT_DIR" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE="$type" >/dev/null
-    cmake --build "$BUILD_DIR" -j "$(nproc)" -- --no-print-directory >/dev/null
+    local type="${1:-RelWithDebInfo}" dir="${2:-$BUILD_DIR}"
+    shift $(($# > 2 ? 2 : $#))
+    log "building ($type) in $dir"
+    cmake -S "$PROJECT_DIR" -B "$dir" -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
+    cmake --build "$dir" -j "$(nproc)" -- --no-print-directory >/dev/null
+}
+
+# Our C++ files, as git knows them (tracked and new, not ignored).
+source_files() {
+    git -C "$PROJECT_DIR" ls-files --cached --others --exclude-standard -- \
+        'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' \
+        'tools/*.cpp' 'tools/*.h' | sed "s|^|$PROJECT_DIR/|"
+}
+
+# Fails when a file differs from .clang-format (clang-format -i FILE fixes it).
+check_format() {
+    log "checking the format"
+    source_files | xargs -r clang-format --dry-run --Werror
+}
+
+# run_clang_tidy BUILD_DIR: .clang-tidy's checks over the program's sources; any finding fails.
+run_clang_tidy() {
+    log "running clang-tidy"
+    git -C "$PROJECT_DIR" ls-files --cached --others --exclude-standard -- 'src/*.cpp' |
+        sed "s|^|$PROJECT_DIR/|" |
+        xargs -r -n 4 -P "$(nproc)" clang-tidy -p "$1" --quiet --warnings-as-errors='*' \
+            2> >(grep -v -E '^[0-9]+ warnings? generated' >&2)
 }
 
 # --- private MariaDB server --------------------------------------------------------------------

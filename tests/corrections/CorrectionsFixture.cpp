@@ -2,12 +2,7 @@
 
 namespace correctiontest {
 
-void CorrectionsTest::TearDown() {
-    testsupport::closeAllWindows();
-    DbTest::TearDown();
-}
-
-void CorrectionsTest::addPart(const QString& partNo, int safety) {
+void CorrectionsHelpers::addPart(const QString& partNo, int safety) {
     ledger::NewPart part;
     part.partNo = partNo;
     part.partName = QStringLiteral("零件") + partNo;
@@ -17,8 +12,8 @@ void CorrectionsTest::addPart(const QString& partNo, int safety) {
     ledger::InsertPart(core::db(), part);
 }
 
-int CorrectionsTest::post(Action action, const QString& partNo, int quantity,
-                          const QString& reference, const QString& user) {
+int CorrectionsHelpers::post(Action action, const QString& partNo, int quantity,
+                             const QString& reference, const QString& user) {
     ledger::Posting posting;
     posting.action = action;
     posting.partNo = partNo;
@@ -40,7 +35,7 @@ int CorrectionsTest::post(Action action, const QString& partNo, int quantity,
         .toInt();
 }
 
-corrections::HeldPosting CorrectionsTest::held(int id) {
+corrections::HeldPosting CorrectionsHelpers::held(int id) {
     data::Recordset rs = core::db().query(data::Statement::of(
         QStringLiteral("select part_no,actions,min_qty,menu,aj_rsn from tb_store where id=?"), id));
     rs.moveFirst();
@@ -56,14 +51,14 @@ corrections::HeldPosting CorrectionsTest::held(int id) {
     return h;
 }
 
-QStringList CorrectionsTest::rows(const QString& partNo, const QString& columns) {
+QStringList CorrectionsHelpers::rows(const QString& partNo, const QString& columns) {
     const QString text = testsupport::adminSql(
         QStringLiteral("select %1 from tb_store where part_no='%2' order by id")
             .arg(columns, partNo));
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
 }
 
-QString CorrectionsTest::ledgerDump() {
+QString CorrectionsHelpers::ledgerDump() {
     return testsupport::adminSql(QStringLiteral("select * from tb_store order by id"));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TestSupport.h"
+#include "CoreSupport.h"
 
 #include "core/AppState.h"
 #include "corrections/Corrections.h"
@@ -9,22 +9,13 @@
 
 #include <QStringList>
 
-#include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << text.toStdString();
-}
-
 namespace correctiontest {
 
 using corrections::Action;
 
-// A clean database, parts and postings made through the ledger's own rules, the ledger read
-// back as the administrator sees it.
-class CorrectionsTest : public testsupport::DbTest {
-protected:
-    void TearDown() override;
-
+// Parts and postings made through the ledger's own rules, the ledger read back as the
+// administrator sees it; shared by the rules tests and the window tests.
+struct CorrectionsHelpers {
     static void addPart(const QString& partNo, int safety = 0);
     // Posts through the ledger rules; the new row's id. Stock-ins are valued at 5 a unit.
     static int post(Action action, const QString& partNo, int quantity,
@@ -38,6 +29,9 @@ protected:
     }
     static QString ledgerDump();
 };
+
+// A clean database and the helpers, without windows.
+class CorrectionsTest : public testsupport::CoreDbTest, protected CorrectionsHelpers {};
 
 // "10 N", "6 Y"… as rows() prints them (tab-separated).
 QStringList chain(std::initializer_list<const char*> rows);

@@ -1,4 +1,4 @@
-#include "CorrectionsFixture.h"
+#include "CorrectionsWindowFixture.h"
 
 #include "corrections/CorrectionWindow.h"
 #include "corrections/CorrectionsWindows.h"
@@ -18,7 +18,7 @@ namespace {
 
 // The stock-in correction in edit mode with its effect line, opened from the movement list;
 // KORVANE_SCREENSHOT_DIR=docs keeps the picture.
-TEST_F(CorrectionsTest, StockInCorrectionInEditModeRenders) {
+TEST_F(CorrectionsWindowTest, StockInCorrectionInEditModeRenders) {
     addPart(QStringLiteral("BRG-6204"));
     post(Action::StockIn, QStringLiteral("BRG-6204"), 20, QStringLiteral("RK-2026-118"));
     clock->sleep(60000);

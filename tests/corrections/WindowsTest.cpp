@@ -1,6 +1,6 @@
 // The four correction windows driven as a clerk drives them: opened by a double-click in the
 // movement list, edited or deleted, and what the ledger, the list and the dialogs show after.
-#include "CorrectionsFixture.h"
+#include "CorrectionsWindowFixture.h"
 
 #include "core/SharedRoutines.h"
 #include "corrections/CorrectionWindow.h"
@@ -25,10 +25,10 @@ namespace {
 using corrections::CorrectionWindow;
 using queries::FrmPtSchListMH;
 
-class CorrectionWindowsTest : public CorrectionsTest {
+class CorrectionWindowsTest : public CorrectionsWindowTest {
 protected:
     void SetUp() override {
-        CorrectionsTest::SetUp();
+        CorrectionsWindowTest::SetUp();
         addPart(QStringLiteral("P-1"), 8);
         addPart(QStringLiteral("P-2"));
         // A minute between postings: the list orders each part's rows by time.

@@ -16,11 +16,6 @@
 #include <memory>
 #include <ostream>
 
-// Readable failures.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << text.toStdString();
-}
-
 namespace {
 
 class RateTest : public testsupport::DbTest {

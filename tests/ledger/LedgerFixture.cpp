@@ -1,20 +1,13 @@
 #include "LedgerFixture.h"
 
-#include <QApplication>
-
 namespace ledgertest {
 
 void LedgerTest::SetUp() {
-    testsupport::DbTest::SetUp();
+    testsupport::CoreDbTest::SetUp();
     core::state().curUserName = QStringLiteral("系统管理员");
 }
 
-void LedgerTest::TearDown() {
-    m_windows.clear();
-    testsupport::DbTest::TearDown();
-}
-
-void LedgerTest::addPart(const QString& partNo, const QString& name, int safety) {
+void LedgerHelpers::addPart(const QString& partNo, const QString& name, int safety) {
     ledger::NewPart part;
     part.partNo = partNo;
     part.partName = name;
@@ -24,8 +17,8 @@ void LedgerTest::addPart(const QString& partNo, const QString& name, int safety)
     ledger::InsertPart(core::db(), part);
 }
 
-ledger::PostResult LedgerTest::post(ledger::Action action, const QString& partNo, double quantity,
-                                    const QString& user, double localMoney) {
+ledger::PostResult LedgerHelpers::post(ledger::Action action, const QString& partNo,
+                                       double quantity, const QString& user, double localMoney) {
     ledger::Posting posting;
     posting.action = action;
     posting.partNo = partNo;
@@ -43,7 +36,7 @@ ledger::PostResult LedgerTest::post(ledger::Action action, const QString& partNo
     return ledger::PostMovement(core::db(), posting);
 }
 
-void LedgerTest::addUser(const QString& userId, int role) {
+void LedgerHelpers::addUser(const QString& userId, int role) {
     testsupport::adminSql(
         QStringLiteral(
             "insert into tb_user(user_id,user_name,status,role) values('%1','%1','Y',%2)")
@@ -51,19 +44,19 @@ void LedgerTest::addUser(const QString& userId, int role) {
             .arg(role));
 }
 
-QStringList LedgerTest::rows(const QString& partNo, const QString& columns) {
+QStringList LedgerHelpers::rows(const QString& partNo, const QString& columns) {
     const QString text = testsupport::adminSql(
         QStringLiteral("select %1 from tb_store where part_no='%2' order by id")
             .arg(columns, partNo));
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
 }
 
-QString LedgerTest::lastRow(const QString& partNo, const QString& columns) {
+QString LedgerHelpers::lastRow(const QString& partNo, const QString& columns) {
     const QStringList all = rows(partNo, columns);
     return all.isEmpty() ? QString() : all.last();
 }
 
-QString LedgerTest::ledgerDump() {
+QString LedgerHelpers::ledgerDump() {
     return testsupport::adminSql(QStringLiteral("select * from tb_store order by id"));
 }
 

@@ -1,31 +1,18 @@
 #pragma once
 
-#include "TestSupport.h"
+#include "CoreSupport.h"
 
 #include "core/AppState.h"
 #include "data/Connection.h"
 #include "ledger/Posting.h"
 
 #include <QStringList>
-#include <QWidget>
-
-#include <memory>
-#include <ostream>
-
-// Readable failures.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << text.toStdString();
-}
 
 namespace ledgertest {
 
-// A clean database, helpers to register parts and post through the rules module, and the
-// ledger's rows read back as the administrator sees them.
-class LedgerTest : public testsupport::DbTest {
-protected:
-    void SetUp() override;
-    void TearDown() override;
-
+// Registers parts and posts through the rules module, and reads the ledger's rows back as the
+// administrator sees them; shared by the rules tests and the window tests.
+struct LedgerHelpers {
     static void addPart(const QString& partNo, const QString& name = QStringLiteral("零件"),
                         int safety = 0);
     // Posts through the rules module on the shared connection as `user`.
@@ -38,18 +25,12 @@ protected:
     static QStringList rows(const QString& partNo, const QString& columns);
     static QString lastRow(const QString& partNo, const QString& columns);
     static QString ledgerDump();
+};
 
-    // Shows a window the way the main window would, and deletes it at the end of the test.
-    template <typename Window> Window* open() {
-        auto* window = new Window;
-        m_windows.push_back(std::unique_ptr<QWidget>(window));
-        window->Form_Load();
-        window->show();
-        return window;
-    }
-
-private:
-    std::vector<std::unique_ptr<QWidget>> m_windows;
+// A clean database and the helpers, without windows.
+class LedgerTest : public testsupport::CoreDbTest, protected LedgerHelpers {
+protected:
+    void SetUp() override;
 };
 
 } // namespace ledgertest

@@ -1,7 +1,7 @@
 // Numbers read the same on a decimal-comma workstation as in the C locale. QApplication hands the
 // workstation's locale to the C library, so any parsing or printing that follows it would post
 // "12.5" as 12, sort decimals wrongly and export them cut. Tests otherwise run in the C locale.
-#include "LedgerFixture.h"
+#include "LedgerWindowFixture.h"
 
 #include "data/Recordset.h"
 #include "ledger/FrmPtIN.h"
@@ -44,7 +44,7 @@ const QString kDecimals =
 
 } // namespace
 
-class DecimalCommaTest : public LedgerTest {
+class DecimalCommaTest : public LedgerWindowTest {
 protected:
     // Stock-in of typed texts through the window; what it showed and the row it wrote.
     QStringList stockIn(const QString& partNo) {

@@ -1,5 +1,5 @@
 // The part-number lookup group shared by the posting windows, and the registration of new parts.
-#include "LedgerFixture.h"
+#include "LedgerWindowFixture.h"
 
 #include "ledger/FrmPtAdjust.h"
 #include "ledger/FrmPtIN.h"
@@ -20,10 +20,10 @@
 using namespace ledgertest;
 using ledger::Action;
 
-class LookupTest : public LedgerTest {
+class LookupTest : public LedgerWindowTest {
 protected:
     void SetUp() override {
-        LedgerTest::SetUp();
+        LedgerWindowTest::SetUp();
         for (const char* p : {"AB100", "AB2001", "ab-300", "ABX", "B%_01", "ZZ9000", "O'RING"})
             addPart(QString::fromUtf8(p), QStringLiteral("名称") + QString::fromUtf8(p));
         post(Action::StockIn, QStringLiteral("AB2001"), 12, QStringLiteral("admin"), 24);
@@ -129,7 +129,7 @@ TEST_F(LookupTest, SearchButtonAsksTheCatalogueAndTakesThePickBack) {
 
 // ---------------------------------------------------------------- registration
 
-class RegistrationTest : public LedgerTest {};
+class RegistrationTest : public LedgerWindowTest {};
 
 TEST_F(RegistrationTest, ChecksCleansAndStoresTheTypedTexts) {
     auto* w = open<ledger::FrmPtNewIN>();

@@ -1,4 +1,4 @@
-#include "LedgerFixture.h"
+#include "LedgerWindowFixture.h"
 
 #include "data/DbError.h"
 #include "ledger/FrmPtUpdDel.h"
@@ -31,7 +31,7 @@ const QString kStoreColumns = QStringLiteral(
     "id,part_no,t_date,staff,actions,min_qty,menu,balance,filler,fill_date,isbalance,ori_bz,"
     "ori_price,ori_bz_rate,local_price,local_money,aj_rsn,dis_local_money");
 
-class PartMaintenanceTest : public ledgertest::LedgerTest {
+class PartMaintenanceTest : public ledgertest::LedgerWindowTest {
 protected:
     FrmPtUpdDel* openFor(const QString& partNo) {
         core::state().editPartNo = partNo;

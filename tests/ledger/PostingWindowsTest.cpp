@@ -1,6 +1,6 @@
 // The four posting windows driven as a clerk drives them: what each writes, what each refuses,
 // and what follows a save.
-#include "LedgerFixture.h"
+#include "LedgerWindowFixture.h"
 
 #include "ledger/FrmPtAdjust.h"
 #include "ledger/FrmPtBACK.h"
@@ -29,7 +29,7 @@ void choosePart(ledger::PostingWindow* window, const QString& partNo) {
 
 } // namespace
 
-class PostingWindowsTest : public LedgerTest {};
+class PostingWindowsTest : public LedgerWindowTest {};
 
 TEST_F(PostingWindowsTest, StockInWritesEveryColumnOfTheFirstAndOfALaterPosting) {
     addPart(QStringLiteral("P-100001"), QStringLiteral("轴承"), 5);

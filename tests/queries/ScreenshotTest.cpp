@@ -67,8 +67,9 @@ TEST_F(ScreenshotTest, TotalsMoneyWindowsAndAReportPreviewRender) {
     }
     for (const auto& [name, shot] : shots) {
         EXPECT_FALSE(shot.isNull()) << name.toStdString();
-        if (!folder.isEmpty())
+        if (!folder.isEmpty()) {
             EXPECT_TRUE(shot.save(QDir(folder).filePath(name + QStringLiteral(".png"))));
+        }
     }
 }
 

@@ -1,29 +1,18 @@
 #pragma once
 
-#include "core/Clock.h"
+#include "CoreSupport.h"
 #include "ui/Dialogs.h"
 #include "ui/Launcher.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <memory>
 
 namespace testsupport {
-
-// Connection string of the throwaway server the test command started.
-QString connectionString();
-// Runs SQL as the server's administrator over the local socket (set-up, kills, checks).
-QString adminSql(const QString& sql, const QString& database = QStringLiteral("zeverave"));
-// A fresh database zeverave from schema and seed.
-void resetDatabase();
-// Loads db/demo.sql into the current database.
-void loadDemoData();
 
 // Keeps every message and input box shown and answers from a script (default: the default
 // button, or cancel for input boxes).
@@ -71,26 +60,17 @@ public:
     bool succeed = true;
 };
 
-// Base of tests that need the database: fresh data, the shared connection opened as the
-// start-up opens it, message texts loaded, dialogs, launcher and clock replaced.
-class DbTest : public ::testing::Test {
+// Base of tests that drive windows: the database base, with dialogs and launcher replaced.
+class DbTest : public CoreDbTest {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Logs in the global state as this user without the login window.
-    void actAs(const QString& userId, short role);
-
     DialogRecorder dialogs;
     LaunchRecorder launches;
-    std::unique_ptr<core::FixedClock> clock;
-    QTemporaryDir appFolder;
 };
 
 // Deletes every window the test left open (and what they deleted later).
 void closeAllWindows();
-
-// Writes a Config.ini for the test server into `folder`.
-void writeConfig(const QString& folder, const QString& extra = {});
 
 } // namespace testsupport

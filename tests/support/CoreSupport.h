@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/Clock.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+
+// Readable failures.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << text.toStdString();
+}
+
+namespace testsupport {
+
+// Connection string of the throwaway server the test command started.
+QString connectionString();
+// Runs SQL as the server's administrator over the local socket (set-up, kills, checks).
+QString adminSql(const QString& sql, const QString& database = QStringLiteral("zeverave"));
+// A fresh database zeverave from schema and seed.
+void resetDatabase();
+// Loads db/demo.sql into the current database.
+void loadDemoData();
+// Writes a Config.ini for the test server into `folder`.
+void writeConfig(const QString& folder, const QString& extra = {});
+
+// Base of tests that need the database but no window: fresh data, the shared connection opened
+// as the start-up opens it, message texts loaded, the clock fixed, an application folder of
+// its own.
+class CoreDbTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Logs in the global state as this user without the login window.
+    static void actAs(const QString& userId, short role);
+
+    std::unique_ptr<core::FixedClock> clock;
+    QTemporaryDir appFolder;
+};
+
+} // namespace testsupport
