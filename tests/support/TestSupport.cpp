@@ -13,6 +13,9 @@
 #include <QProcess>
 #include <QWidget>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace testsupport {
 
 namespace {
@@ -23,6 +26,12 @@ QString env(const char* name) {
         throw std::runtime_error(std::string("environment variable missing (run scripts/test): ") +
                                  name);
     return value;
+}
+
+// The server's administrator is the operating-system user that owns it, over the socket.
+QString serverOwner() {
+    const passwd* entry = getpwuid(geteuid());
+    return entry ? QString::fromLocal8Bit(entry->pw_name) : QStringLiteral("root");
 }
 
 QString readFile(const QString& path) {
@@ -41,9 +50,9 @@ QString connectionString() {
 
 QString adminSql(const QString& sql, const QString& database) {
     QProcess process;
-    QStringList args{QStringLiteral("--no-defaults"),
-                     QStringLiteral("--socket=") + env("KORVANE_TEST_SOCKET"),
-                     QStringLiteral("-uroot"), QStringLiteral("-N"), QStringLiteral("-B")};
+    QStringList args{
+        QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + env("KORVANE_TEST_SOCKET"),
+        QStringLiteral("-u") + serverOwner(), QStringLiteral("-N"), QStringLiteral("-B")};
     if (!database.isEmpty())
         args << database;
     process.start(QStringLiteral("mariadb"), args);
