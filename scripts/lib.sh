@@ -252,6 +252,21 @@ FLUSH PRIVILEGES;
 SQL
 }
 
+# db_test_accounts PWD: the tests run the program as korvane_test, with exactly the client's
+# privileges; fixtures that hold tables locked (a second session blocking a search) work as
+# korvane_fixture, which may lock tables but not write. Exports both for the tests.
+db_test_accounts() {
+    db_account korvane_test "$1"
+    local fixture_pwd
+    fixture_pwd="$(random_password 16)"
+    db_admin <<SQL
+CREATE USER IF NOT EXISTS 'korvane_fixture'@'127.0.0.1' IDENTIFIED BY '$fixture_pwd';
+ALTER USER 'korvane_fixture'@'127.0.0.1' IDENTIFIED BY '$fixture_pwd';
+GRANT SELECT, LOCK TABLES ON zeverave.* TO 'korvane_fixture'@'127.0.0.1';
+SQL
+    export KORVANE_TEST_FIXTURE_UID=korvane_fixture KORVANE_TEST_FIXTURE_PWD="$fixture_pwd"
+}
+
 # write_odbc FOLDER PORT: a data source "zuvado" that needs nothing under /etc.
 write_odbc() {
     local folder="$1" port="$2" driver

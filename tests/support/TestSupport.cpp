@@ -48,6 +48,12 @@ QString connectionString() {
                                               env("KORVANE_TEST_UID"), env("KORVANE_TEST_PWD"));
 }
 
+QString fixtureConnectionString() {
+    return data::Connection::connectionString(env("KORVANE_TEST_DSN"), env("KORVANE_TEST_SERVER"),
+                                              env("KORVANE_TEST_FIXTURE_UID"),
+                                              env("KORVANE_TEST_FIXTURE_PWD"));
+}
+
 QString adminSql(const QString& sql, const QString& database) {
     QProcess process;
     QStringList args{
