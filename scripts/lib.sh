@@ -378,6 +378,8 @@ set_admin_password() {
     if [ "$generated" -eq 1 ]; then
         log "first administrator: user 'admin', password '$password' (shown once; change it after login)"
         ADMIN_PASSWORD_NOTE="the password generated for it was printed above (shown once)"
+    elif [ -n "${KORVANE_ADMIN_PASSWORD:-}" ]; then
+        ADMIN_PASSWORD_NOTE="with the password given in KORVANE_ADMIN_PASSWORD"
     else
         ADMIN_PASSWORD_NOTE="with the password you just typed"
     fi
