@@ -84,7 +84,7 @@ CNF
         # (unix_socket authentication: no password to keep or leak).
         mariadb-install-db --no-defaults --datadir="$dir/data" --user="$(id -un)" \
             --auth-root-authentication-method=socket --auth-root-socket-user="$(id -un)" \
-            >"$dir/install.log" 2>&1
+            --skip-test-db >"$dir/install.log" 2>&1
     fi
 }
 
@@ -159,6 +159,9 @@ SQL
         db_admin -e "DROP USER 'root'@$(sql_quote "$host")" </dev/null
     done
     db_admin -e "DELETE FROM mysql.global_priv WHERE User=''; FLUSH PRIVILEGES;"
+    # The server's stock grants let every account (PUBLIC, anonymous) create and use databases
+    # named test or test_*: the client's account would not be limited to zeverave.
+    db_admin -e "DELETE FROM mysql.db WHERE User IN ('', 'PUBLIC'); FLUSH PRIVILEGES;"
 }
 
 # Root over TCP, once Config.ini no longer names it.
@@ -352,12 +355,11 @@ ensure_client_config() {
 # A Config.ini from an earlier set-up names root: it keeps working, but says how to move.
 warn_root_account() {
     local config="$1"
-    printf '\033[1;33mWARNING:\033[0m %s\n' \
-        "$config names the database account root: every clerk works with all the privileges" \
-        "of the database server. To move to the client's own account, delete the lines 'uid=' and" \
-        "'pwd=' under [ServerInfo] in $config and run 'scripts/run --setup' again: it creates the" \
-        "account korvane_client with a generated password, writes both into the file and removes" \
-        "root's access over TCP." >&2
+    printf '\033[1;33mWARNING:\033[0m %s\n%s\n%s\n%s\n' \
+        "$config names the database account root: every clerk works with all the privileges of" \
+        "the database server. To move to the client's own account, delete the lines 'uid=' and 'pwd='" \
+        "under [ServerInfo] in that file and run 'scripts/run --setup' again: it creates the account" \
+        "korvane_client with a generated password, writes both into the file and removes root's TCP access." >&2
 }
 
 # Sets the first administrator's password (hashed) and prints it once.
@@ -377,7 +379,7 @@ set_admin_password() {
     db_admin zeverave -e "UPDATE tb_user SET pwd=$(sql_quote "$hash") WHERE user_id='admin'"
     if [ "$generated" -eq 1 ]; then
         log "first administrator: user 'admin', password '$password' (shown once; change it after login)"
-        ADMIN_PASSWORD_NOTE="the password generated for it was printed above (shown once)"
+        ADMIN_PASSWORD_NOTE="with the password printed above (shown once)"
     elif [ -n "${KORVANE_ADMIN_PASSWORD:-}" ]; then
         ADMIN_PASSWORD_NOTE="with the password given in KORVANE_ADMIN_PASSWORD"
     else

@@ -76,7 +76,10 @@ check "the client account reads rows" tcp_sql "$uid" "$pwd" "select count(*) fro
 check "the client account cannot read a file" sql_is_null "$uid" "$pwd" "select load_file('/etc/passwd')"
 refute "the client account cannot write a file" tcp_sql "$uid" "$pwd" \
     "select 1 into outfile '$WORK/outfile'"
-refute "the client account cannot create a database" tcp_sql "$uid" "$pwd" "create database probe_db"
+for db in probe_db test test_probe; do
+    refute "the client account cannot create the database $db" tcp_sql "$uid" "$pwd" \
+        "create database $db"
+done
 refute "the client account cannot create a table" tcp_sql "$uid" "$pwd" \
     "create table zeverave.probe_table(x int)"
 refute "the client account cannot alter a table" tcp_sql "$uid" "$pwd" \
