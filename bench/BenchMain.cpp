@@ -9,6 +9,9 @@
 #include <map>
 #include <vector>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace bench {
 
 namespace {
@@ -20,6 +23,12 @@ std::map<std::string, Function>& registry() {
 
 QString env(const char* name) {
     return qEnvironmentVariable(name);
+}
+
+// The server's administrator is the operating-system user that owns it, over the socket.
+QString serverOwner() {
+    const passwd* entry = getpwuid(geteuid());
+    return entry ? QString::fromLocal8Bit(entry->pw_name) : QStringLiteral("root");
 }
 
 QStringList tcpClientArgs() {
@@ -53,7 +62,7 @@ QString Context::adminSql(const QString& sql) const {
     process.start(QStringLiteral("mariadb"),
                   {QStringLiteral("--no-defaults"),
                    QStringLiteral("--socket=") + env("KORVANE_TEST_SOCKET"),
-                   QStringLiteral("-uroot"), QStringLiteral("-N"), QStringLiteral("-B"),
+                   QStringLiteral("-u") + serverOwner(), QStringLiteral("-N"), QStringLiteral("-B"),
                    QStringLiteral("zeverave")});
     process.write(sql.toUtf8());
     process.closeWriteChannel();

@@ -39,13 +39,19 @@ ensure_packages() {
     fi
 }
 
-# build_project [TYPE [BUILD_DIR [cmake options...]]]
+# build_project [TYPE] [client|all] [cmake options...]: "client" builds only what running the
+# client needs; "all" (the default) also the tests and benchmarks. Shows one line per build step.
 build_project() {
-    local type="${1:-RelWithDebInfo}" dir="${2:-$BUILD_DIR}"
+    local type="${1:-RelWithDebInfo}" what="${2:-all}" tests=ON
     shift $(($# > 2 ? 2 : $#))
-    log "building ($type) in $dir"
-    cmake -S "$PROJECT_DIR" -B "$dir" -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
-    cmake --build "$dir" -j "$(nproc)" -- --no-print-directory >/dev/null
+    [ "$what" = client ] && tests=OFF
+    log "configuring the build ($type) in $BUILD_DIR"
+    cmake -S "$PROJECT_DIR" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE="$type" \
+        -DKORVANE_BUILD_TESTS="$tests" "$@" >/dev/null
+    log "building ($([ "$tests" = ON ] && echo 'client, tests and benchmarks' || echo 'client'))"
+    # The compiler's steps and any warning or error reach the screen; make's bookkeeping does not.
+    cmake --build "$BUILD_DIR" -j "$(nproc)" -- --no-print-directory 2>&1 |
+        awk '/^(Scanning dependencies|Consolidate compiler)/ { next } { print; fflush() }'
 }
 
 # Our C++ files, as git knows them (tracked and new, not ignored).
@@ -75,6 +81,8 @@ run_clang_tidy() {
 db_init() {
     local dir="$1" port="$2" pool="${3:-256M}"
     mkdir -p "$dir"
+    # The socket lives here: other users of the machine get no way in.
+    chmod 700 "$dir"
     cat >"$dir/my.cnf" <<CNF
 [mariadbd]
 datadir=$dir/data
@@ -96,37 +104,101 @@ max_connections=200
 CNF
     if [ ! -d "$dir/data/mysql" ]; then
         log "initialising a private database server in $dir"
+        # Administration only over the socket, only by the operating-system user running this
+        # (unix_socket authentication: no password to keep or leak).
         mariadb-install-db --no-defaults --datadir="$dir/data" --user="$(id -un)" \
-            --auth-root-authentication-method=normal >"$dir/install.log" 2>&1
+            --auth-root-authentication-method=socket --auth-root-socket-user="$(id -un)" \
+            --skip-test-db >"$dir/install.log" 2>&1
     fi
 }
 
-db_admin() { mariadb --no-defaults --socket="$DB_DIR/mysql.sock" -uroot "$@"; }
+# The server's administrator: the operating-system user that owns it, over the socket.
+DB_ADMIN_USER="$(id -un)"
+db_admin() {
+    mariadb --no-defaults --default-character-set=utf8mb4 --socket="$DB_DIR/mysql.sock" \
+        -u"$DB_ADMIN_USER" "$@"
+}
+
+db_ping() {
+    mariadb-admin --no-defaults --socket="$1/mysql.sock" -u"$DB_ADMIN_USER" ping >/dev/null 2>&1
+}
 
 db_start() {
     local dir="$1"
     DB_DIR="$dir"
-    if mariadb-admin --no-defaults --socket="$dir/mysql.sock" -uroot ping >/dev/null 2>&1; then
+    chmod 700 "$dir"
+    if db_ping "$dir" || db_ping_old_root "$dir"; then
+        db_secure_admin
         return 0
     fi
     log "starting the database server on 127.0.0.1:$(sed -n 's/^port=//p' "$dir/my.cnf")"
     mariadbd --defaults-file="$dir/my.cnf" >/dev/null 2>&1 &
     for _ in $(seq 1 100); do
-        mariadb-admin --no-defaults --socket="$dir/mysql.sock" -uroot ping >/dev/null 2>&1 && break
+        { db_ping "$dir" || db_ping_old_root "$dir"; } && break
         sleep 0.2
     done
-    if ! mariadb-admin --no-defaults --socket="$dir/mysql.sock" -uroot ping >/dev/null 2>&1; then
+    if ! db_ping "$dir" && ! db_ping_old_root "$dir"; then
         tail -20 "$dir/mariadbd.err" >&2 || true
         echo "the database server did not start" >&2
         return 1
     fi
-    # Anonymous accounts would shadow named ones on local logins.
+    db_secure_admin
+}
+
+# Servers set up by earlier versions let root in without a password.
+db_ping_old_root() {
+    mariadb-admin --no-defaults --socket="$1/mysql.sock" -uroot ping >/dev/null 2>&1
+}
+
+# Brings a server set up by an earlier version to socket-only administration: root and the owning
+# user over the socket only, no root over TCP (unless Config.ini still names root: see
+# drop_tcp_root), no anonymous accounts. Does nothing on a server already set up so.
+db_secure_admin() {
+    local me="$DB_ADMIN_USER"
+    if ! db_admin -e 'select 1' >/dev/null 2>&1; then
+        DB_ADMIN_USER=root
+    fi
+    if ! db_admin -N -e "SHOW CREATE USER 'root'@'localhost'" 2>/dev/null | grep -q unix_socket; then
+        log "restricting the database server's administration to the user '$me' over its socket"
+        local quser
+        quser=$(sql_quote "$me") || { echo "unusable user name: $me" >&2; return 1; }
+        db_admin <<SQL
+CREATE USER IF NOT EXISTS $quser@'localhost' IDENTIFIED VIA unix_socket;
+ALTER USER $quser@'localhost' IDENTIFIED VIA unix_socket;
+GRANT ALL PRIVILEGES ON *.* TO $quser@'localhost' WITH GRANT OPTION;
+ALTER USER 'root'@'localhost' IDENTIFIED VIA mysql_native_password USING 'invalid' OR unix_socket;
+FLUSH PRIVILEGES;
+SQL
+    fi
+    DB_ADMIN_USER="$me"
+    # Root from any other host, root over TCP without a password, and anonymous accounts (they
+    # would shadow named ones on local logins); root@127.0.0.1 with a password is the account an
+    # old Config.ini names, left to drop_tcp_root.
+    local host
+    db_admin -N -e "SELECT host FROM mysql.global_priv WHERE user='root'
+        AND (host NOT IN ('localhost','127.0.0.1') OR host='127.0.0.1'
+             AND IFNULL(JSON_VALUE(priv,'$.authentication_string'),'')=''
+             AND IFNULL(JSON_VALUE(priv,'$.plugin'),'mysql_native_password')
+                 IN ('mysql_native_password','mysql_old_password'))" | while IFS= read -r host; do
+        db_admin -e "DROP USER 'root'@$(sql_quote "$host")" </dev/null
+    done
     db_admin -e "DELETE FROM mysql.global_priv WHERE User=''; FLUSH PRIVILEGES;"
+    # The server's stock grants let every account (PUBLIC, anonymous) create and use databases
+    # named test or test_*: the client's account would not be limited to zeverave.
+    db_admin -e "DELETE FROM mysql.db WHERE User IN ('', 'PUBLIC'); FLUSH PRIVILEGES;"
+}
+
+# Root over TCP, once Config.ini no longer names it.
+drop_tcp_root() {
+    db_admin -e "DROP USER IF EXISTS 'root'@'127.0.0.1'"
 }
 
 db_stop() {
     local dir="$1"
-    mariadb-admin --no-defaults --socket="$dir/mysql.sock" -uroot shutdown >/dev/null 2>&1 || true
+    mariadb-admin --no-defaults --socket="$dir/mysql.sock" -u"$DB_ADMIN_USER" shutdown \
+        >/dev/null 2>&1 ||
+        mariadb-admin --no-defaults --socket="$dir/mysql.sock" -uroot shutdown >/dev/null 2>&1 ||
+        true
 }
 
 db_exists() {
@@ -162,18 +234,64 @@ refresh_captions() {
     done
 }
 
-# db_account UID PWD: the client's account, reachable over loopback TCP only.
+# sql_quote VALUE: VALUE as a MariaDB string literal (backslash and apostrophe escaped, so the
+# server reads back exactly VALUE). Refuses control characters, which no account value needs.
+sql_quote() {
+    local value="$1"
+    if [[ "$value" =~ [[:cntrl:]] ]]; then
+        return 1
+    fi
+    value="${value//\\/\\\\}"
+    value="${value//\'/\\\'}"
+    printf "'%s'" "$value"
+}
+
+# The statements the client runs are reads and writes of rows; the tables are the set-up's.
+CLIENT_PRIVILEGES="SELECT, INSERT, UPDATE, DELETE"
+
+# db_account UID PWD: the client's account, reachable over loopback TCP only, with the privileges
+# of CLIENT_PRIVILEGES on zeverave and nothing else (root, named by an old Config.ini, keeps
+# what it has). An account name other than letters, digits and '_', or a password with control
+# characters, is refused.
 db_account() {
-    local uid="$1" pwd="$2"
-    local quid qpwd
-    quid=$(printf '%s' "$uid" | sed "s/'/''/g")
-    qpwd=$(printf '%s' "$pwd" | sed "s/'/''/g")
+    local uid="$1" pwd="$2" quid qpwd
+    if ! [[ "$uid" =~ ^[A-Za-z0-9_]{1,80}$ ]]; then
+        echo "database account name refused (only letters, digits and '_'): $uid" >&2
+        return 1
+    fi
+    if [ -z "$pwd" ] || ! qpwd=$(sql_quote "$pwd"); then
+        echo "password of the database account '$uid' refused (empty or control characters)" >&2
+        return 1
+    fi
+    quid=$(sql_quote "$uid")
+    local revoke=""
+    if [ "${uid,,}" != root ]; then
+        revoke="REVOKE ALL PRIVILEGES, GRANT OPTION FROM $quid@'127.0.0.1';"
+    fi
+    # The session's sql_mode decides how backslashes read: make it the one sql_quote wrote for.
     db_admin <<SQL
-CREATE USER IF NOT EXISTS '$quid'@'127.0.0.1' IDENTIFIED BY '$qpwd';
-ALTER USER '$quid'@'127.0.0.1' IDENTIFIED BY '$qpwd';
-GRANT ALL PRIVILEGES ON zeverave.* TO '$quid'@'127.0.0.1';
+SET SESSION sql_mode = REPLACE(@@sql_mode, 'NO_BACKSLASH_ESCAPES', '');
+CREATE USER IF NOT EXISTS $quid@'127.0.0.1' IDENTIFIED BY $qpwd;
+ALTER USER $quid@'127.0.0.1' IDENTIFIED BY $qpwd;
+$revoke
+GRANT $CLIENT_PRIVILEGES ON zeverave.* TO $quid@'127.0.0.1';
 FLUSH PRIVILEGES;
 SQL
+}
+
+# db_test_accounts PWD: the tests run the program as korvane_test, with exactly the client's
+# privileges; fixtures that hold tables locked (a second session blocking a search) work as
+# korvane_fixture, which may lock tables but not write. Exports both for the tests.
+db_test_accounts() {
+    db_account korvane_test "$1"
+    local fixture_pwd
+    fixture_pwd="$(random_password 16)"
+    db_admin <<SQL
+CREATE USER IF NOT EXISTS 'korvane_fixture'@'127.0.0.1' IDENTIFIED BY '$fixture_pwd';
+ALTER USER 'korvane_fixture'@'127.0.0.1' IDENTIFIED BY '$fixture_pwd';
+GRANT SELECT, LOCK TABLES ON zeverave.* TO 'korvane_fixture'@'127.0.0.1';
+SQL
+    export KORVANE_TEST_FIXTURE_UID=korvane_fixture KORVANE_TEST_FIXTURE_PWD="$fixture_pwd"
 }
 
 # write_odbc FOLDER PORT: a data source "zuvado" that needs nothing under /etc.
@@ -197,12 +315,75 @@ CHARSET=utf8mb4
 INI
 }
 
-# ini_value FILE SECTION KEY
+# ini_value FILE SECTION KEY: the value as the client reads it (trimmed, surrounding quotes off).
 ini_value() {
     awk -F= -v s="[$2]" -v k="$3" '
+        function trim(t) { gsub(/^[ \t]+|[ \t]+$/, "", t); return t }
         { sub(/\r$/, "") }
-        /^\[/ { in_s = (tolower($0) == tolower(s)); next }
-        in_s && tolower($1) == tolower(k) { sub(/^[^=]*=/, ""); print; exit }' "$1"
+        /^[ \t]*\[/ { in_s = (tolower(trim($0)) == tolower(s)); next }
+        in_s && /^[ \t]*;/ { next }
+        in_s && index($0, "=") && tolower(trim($1)) == tolower(k) {
+            v = $0; sub(/^[^=]*=/, "", v); v = trim(v)
+            if (length(v) >= 2 && v ~ /^".*"$/) v = substr(v, 2, length(v) - 2)
+            print v; exit
+        }' "$1"
+}
+
+# set_ini_value FILE SECTION KEY VALUE: sets one key (VALUE of letters and digits), keeping the
+# file's other lines and its mode.
+set_ini_value() {
+    local file="$1" tmp
+    tmp=$(mktemp "$file.XXXXXX")
+    awk -v s="[$2]" -v k="$3" -v v="$4" '
+        function trim(t) { gsub(/^[ \t]+|[ \t]+$/, "", t); return t }
+        function put() { if (!done) { print k "=" v; done = 1 } }
+        { line = $0; sub(/\r$/, "", line) }
+        /^[ \t]*\[/ { if (in_s) put(); in_s = (tolower(trim(line)) == tolower(s)); seen = seen || in_s
+                      print; next }
+        in_s && !done && line !~ /^[ \t]*;/ && index(line, "=") &&
+            tolower(trim(substr(line, 1, index(line, "=") - 1))) == tolower(k) { put(); next }
+        { print }
+        END { if (in_s) put(); else if (!seen) { print ""; print s; put() } }' "$file" >"$tmp"
+    chmod --reference="$file" "$tmp"
+    mv "$tmp" "$file"
+}
+
+random_password() {
+    head -c 512 /dev/urandom | tr -dc 'A-Za-z0-9' | head -c "${1:-24}"
+}
+
+# ensure_client_config FILE: the client's Config.ini, readable by its owner only, naming a
+# database account and its password (the dedicated account korvane_client with a generated
+# password where the file names none). Sets CLIENT_UID and CLIENT_PWD.
+ensure_client_config() {
+    local config="$1"
+    if [ ! -f "$config" ]; then
+        (umask 077 && cp "$PROJECT_DIR/config/Config.ini.sample" "$config")
+        log "wrote $config"
+    fi
+    # It holds the database password.
+    chmod 600 "$config"
+    CLIENT_UID=$(ini_value "$config" ServerInfo uid)
+    CLIENT_PWD=$(ini_value "$config" ServerInfo pwd)
+    if [ -z "$CLIENT_UID" ]; then
+        CLIENT_UID=korvane_client
+        set_ini_value "$config" ServerInfo uid "$CLIENT_UID"
+    fi
+    if [ -z "$CLIENT_PWD" ]; then
+        CLIENT_PWD=$(random_password 24)
+        set_ini_value "$config" ServerInfo pwd "$CLIENT_PWD"
+        log "generated the password of the database account '$CLIENT_UID' into $config"
+    fi
+}
+
+# A Config.ini from an earlier set-up names root: it keeps working, but says how to move.
+warn_root_account() {
+    local config="$1"
+    printf '\033[1;33mWARNING:\033[0m %s\n%s\n%s\n%s\n' \
+        "$config names the database account root: every clerk works with all the privileges of" \
+        "the database server. To move to the client's own account, delete the lines 'uid=' and 'pwd='" \
+        "under [ServerInfo] in that file and run 'scripts/run --setup' again: it creates the account" \
+        "korvane_client with a generated password, writes both into the file and removes root's TCP access." >&2
 }
 
 # Sets the first administrator's password (hashed) and prints it once.
@@ -214,13 +395,18 @@ set_admin_password() {
     fi
     local generated=0
     if [ -z "$password" ]; then
-        password=$(head -c 64 /dev/urandom | tr -dc 'A-Za-z0-9' | head -c 12)
+        password=$(random_password 12)
         generated=1
     fi
     local hash
     hash=$(printf '%s\n' "$password" | "$BUILD_DIR/korvane_hashpwd")
-    db_admin zeverave -e "UPDATE tb_user SET pwd='$hash' WHERE user_id='admin'"
+    db_admin zeverave -e "UPDATE tb_user SET pwd=$(sql_quote "$hash") WHERE user_id='admin'"
     if [ "$generated" -eq 1 ]; then
         log "first administrator: user 'admin', password '$password' (shown once; change it after login)"
+        ADMIN_PASSWORD_NOTE="with the password printed above (shown once)"
+    elif [ -n "${KORVANE_ADMIN_PASSWORD:-}" ]; then
+        ADMIN_PASSWORD_NOTE="with the password given in KORVANE_ADMIN_PASSWORD"
+    else
+        ADMIN_PASSWORD_NOTE="with the password you just typed"
     fi
 }

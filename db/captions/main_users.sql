@@ -38,3 +38,10 @@ INSERT INTO tb_lang (id, eng, chs, cht, formname, ctrlname) VALUES
 (12104, 'Next', '下一页', '下一頁', 'DrWarning', 'cmdNext'),
 (12105, 'Last', '末页', '末頁', 'DrWarning', 'cmdLast'),
 (12106, '&Close', '关闭(&C)', '關閉(&C)', 'DrWarning', 'cmdClose');
+
+-- Messages of the user windows, here so that an existing database takes them over too.
+INSERT INTO tb_lang (id, eng, chs, cht) VALUES
+-- a login id or user name must name one user only, and postings keep their clerk
+(9201, 'This login id is another user''s name: a login with it could not tell the two apart!', '该登录ID已是其他用户的用户名，登录时无法区分！', '該登錄ID已是其他用戶的用戶名，登錄時無法區分！'),
+(9202, 'This user name is already another user''s name or login id: a login with it could not tell them apart!', '该用户名已是其他用户的用户名或登录ID，登录时无法区分！', '該用戶名已是其他用戶的用戶名或登錄ID，登錄時無法區分！'),
+(9203, 'This login id appears in stock records and cannot be changed!', '该登录ID已有出入库记录，不能修改！', '該登錄ID已有出入庫記錄，不能修改！');

@@ -113,6 +113,9 @@ bool WriteIniValue(const QString& section, const QString& key, const QString& va
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    // The file holds the database password: owner only, set before the new file takes its place.
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return false;
     file.write((ini.lines.join(ini.newline) + ini.newline).toUtf8());
     return file.commit();
 }

@@ -311,9 +311,12 @@ void MdiFrmMain::SetButtonImage(int index, int image) {
 // --------------------------------------------------------------------------------------- load
 
 void MdiFrmMain::ShowStatusUser() {
-    core::AppState& s = core::state();
-    m_panels[2]->setText(MsgTextOrEmpty(287) + s.curUserId);
+    ShowCurrentUser();
     m_panels[3]->setText(MsgTextOrEmpty(288) + core::NowStamp());
+}
+
+void MdiFrmMain::ShowCurrentUser() {
+    m_panels[2]->setText(MsgTextOrEmpty(287) + core::state().curUserId);
 }
 
 void MdiFrmMain::MDIForm_Load() {

@@ -146,6 +146,9 @@ public:
     QAction* mnubar21 = nullptr;
     QAction* mnuStarExit = nullptr;
 
+    // Shows the logged-in user's id in the status bar.
+    void ShowCurrentUser();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 

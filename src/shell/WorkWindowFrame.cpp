@@ -94,6 +94,11 @@ public:
     }
 
     void endProgram(int exitCode) override { EndProgram(exitCode); }
+
+    void currentUserChanged() override {
+        if (MdiFrmMain* main = ExistingMainWindow())
+            main->ShowCurrentUser();
+    }
 };
 
 } // namespace

@@ -133,9 +133,11 @@ void frmLogin::cmdOK_Click() {
         s.sqlText = QString::fromLatin1(users::kLoginUsersSql);
         NewUserRecordset();
         m_userRs = users::LoginUsers(core::db());
-        // The typed text is data: it is compared, never parsed as filter syntax.
-        m_userRs.setFilter(data::Filter::equals(QStringLiteral("user_name"), user) ||
-                           data::Filter::equals(QStringLiteral("user_id"), user));
+        // The typed text is data: it is compared, never parsed as filter syntax. An exact login
+        // id wins over a user name, so another user's name can never shadow an id.
+        m_userRs.setFilter(data::Filter::equals(QStringLiteral("user_id"), user));
+        if (m_userRs.recordCount() == 0)
+            m_userRs.setFilter(data::Filter::equals(QStringLiteral("user_name"), user));
         if (m_userRs.recordCount() != 1)
             return;
         const QString typed = TxtPwd->text().trimmed();

@@ -33,6 +33,7 @@ public:
             window->close();
         QCoreApplication::exit(exitCode);
     }
+    void currentUserChanged() override {}
 };
 
 StandAlone standAlone;

@@ -21,6 +21,8 @@ public:
     virtual void ledgerChanged() = 0;
     // Closes every window and leaves the event loop.
     virtual void endProgram(int exitCode) = 0;
+    // The logged-in user's id or name changed: what shows them is brought up to date.
+    virtual void currentUserChanged() = 0;
 };
 
 WorkWindows& workWindows();

@@ -1,6 +1,7 @@
 #include "users/FrmChgPwd.h"
 
 #include "core/AppState.h"
+#include "core/IniFile.h"
 #include "data/DbError.h"
 #include "ui/Dialogs.h"
 #include "ui/Texts.h"
@@ -40,33 +41,67 @@ void FrmChgPwd::cmdCancel_Click() {
 }
 
 void FrmChgPwd::cmdSave_Click() {
-    core::AppState& s = core::state();
     const QString userId = txtLoginId->text().trimmed();
     const QString userName = txtUserName->text().trimmed();
     try {
-        if (!CheckUserInput())
+        if (!CheckUserInput(m_userId))
             return;
-        const qint64 changed = UpdateUser(core::db(), m_userId, userId, userName,
-                                          txtUserDesc->text().trimmed(), txtPwd1->text().trimmed());
-        if (changed == 0) {
-            // The user was deleted or renamed elsewhere since the window loaded.
-            ui::MsgBox(this, QStringLiteral("error！"), windowTitle(), ui::MsgIcon::Critical);
+        const UserSaveOutcome outcome =
+            SaveUserChanges(core::db(), m_userId, userId, userName, txtUserDesc->text().trimmed(),
+                            txtPwd1->text().trimmed());
+        if (!ReportRefusal(outcome))
             return;
-        }
-        if (m_userId.compare(s.curUserId, Qt::CaseInsensitive) == 0) {
-            // The logged-in user renamed himself: later postings must carry the new id.
-            s.curUserId = userId;
-            s.curUserName = userName;
-        }
-        m_userId = userId;
+        TakeOverNewId(userId, userName);
         ui::MsgBox(this, ui::MsgText(292), QStringLiteral("密码修改成功！"),
                    ui::MsgIcon::Information);
     } catch (const data::DbError& error) {
+        // Another clerk took the id between the check and the save.
+        if (error.isDuplicateKey()) {
+            ui::ShowMsgById(this, 306, ui::MsgIcon::Exclamation);
+            return;
+        }
         // A failed save is shown under the window's caption; the window stays open.
         ui::MsgBox(this, error.description(), windowTitle(), ui::MsgIcon::Critical);
         return;
     }
     close();
+}
+
+bool FrmChgPwd::ReportRefusal(UserSaveOutcome outcome) {
+    switch (outcome) {
+    case UserSaveOutcome::Saved:
+        return true;
+    case UserSaveOutcome::Gone:
+        // The user was deleted or renamed elsewhere since the window loaded.
+        ui::MsgBox(this, QStringLiteral("error！"), windowTitle(), ui::MsgIcon::Critical);
+        break;
+    case UserSaveOutcome::IdInLedger:
+        ui::ShowMsgById(this, 9203, ui::MsgIcon::Exclamation);
+        break;
+    case UserSaveOutcome::IdTaken:
+        ui::ShowMsgById(this, 306, ui::MsgIcon::Exclamation);
+        break;
+    }
+    return false;
+}
+
+void FrmChgPwd::TakeOverNewId(const QString& userId, const QString& userName) {
+    core::AppState& s = core::state();
+    if (m_userId.compare(s.curUserId, Qt::CaseInsensitive) == 0) {
+        // The logged-in user renamed himself: later postings and the status bar carry the new id.
+        s.curUserId = userId;
+        s.curUserName = userName;
+        ui::workWindows().currentUserChanged();
+    }
+    // The next start offers the id that still logs in.
+    const QString lastUser =
+        core::ReadIniValue(QStringLiteral("LoginInfo"), QStringLiteral("lastUser"), s.configPath);
+    if (m_userId.compare(lastUser, Qt::CaseInsensitive) == 0) {
+        s.lastUser = userId;
+        core::WriteIniValue(QStringLiteral("LoginInfo"), QStringLiteral("lastUser"), userId,
+                            s.configPath);
+    }
+    m_userId = userId;
 }
 
 } // namespace users

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "users/UserForm.h"
+#include "users/UserRules.h"
 
 namespace users {
 
@@ -21,6 +22,11 @@ public:
     const QString& editedUserId() const { return m_userId; }
 
 private:
+    // Shows why a save was refused; true when it was saved.
+    bool ReportRefusal(UserSaveOutcome outcome);
+    // After a save under a new id: the session, the status bar and Config.ini follow it.
+    void TakeOverNewId(const QString& userId, const QString& userName);
+
     QString m_userId;
 };
 

@@ -61,7 +61,7 @@ bool UserForm::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-bool UserForm::CheckUserInput() {
+bool UserForm::CheckUserInput(const QString& ownId) {
     using ui::MsgIcon;
     auto refuse = [this](int message) {
         ui::ShowMsgById(this, message, MsgIcon::Exclamation);
@@ -93,6 +93,15 @@ bool UserForm::CheckUserInput() {
         return refuse(305);
     if (m_addingUser && UserIdExists(core::db(), txtLoginId->text().trimmed()))
         return refuse(306);
+    switch (FindLoginClash(core::db(), ownId, txtLoginId->text().trimmed(),
+                           txtUserName->text().trimmed())) {
+    case LoginClash::IdIsOthersName:
+        return refuse(9201);
+    case LoginClash::NameIsOthersIdOrName:
+        return refuse(9202);
+    case LoginClash::None:
+        break;
+    }
     return true;
 }
 

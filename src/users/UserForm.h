@@ -15,7 +15,8 @@ class UserForm : public QWidget {
 
 public:
     // The checks run by Save, in order; false when one failed (its message, if any, was shown).
-    bool CheckUserInput();
+    // `ownId` is the edited user's stored id (empty for a new user). Throws DbError.
+    bool CheckUserInput(const QString& ownId = QString());
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;

@@ -11,8 +11,19 @@
 namespace users {
 
 namespace {
+
 const QString kLoginIdMark = QStringLiteral(" login_id=");
+
+// Postings carry the clerk's id: the return check and the user filter of the lists find them by it.
+bool IdInLedger(data::Connection& conn, const QString& userId) {
+    return conn.scalar(data::Statement::of(
+                           QStringLiteral("select exists(select 1 from tb_store where staff=?) or "
+                                          "exists(select 1 from tb_store_old where staff=?)"),
+                           userId, userId))
+               .toLongLong() != 0;
 }
+
+} // namespace
 
 const QStringList& RoleEntries() {
     static const QStringList entries{QStringLiteral("Admin"), QStringLiteral("Manager"),
@@ -99,6 +110,22 @@ bool UserIdExists(data::Connection& conn, const QString& userId) {
                .toLongLong() != 0;
 }
 
+LoginClash FindLoginClash(data::Connection& conn, const QString& ownId, const QString& userId,
+                          const QString& userName) {
+    auto anyOther = [&conn](const data::Statement& statement) {
+        return conn.scalar(statement).toLongLong() != 0;
+    };
+    if (anyOther(data::Statement::of(
+            QStringLiteral("select count(*) from tb_user where user_id<>? and user_name=?"), ownId,
+            userId)))
+        return LoginClash::IdIsOthersName;
+    if (anyOther(data::Statement::of(QStringLiteral("select count(*) from tb_user where "
+                                                    "user_id<>? and (user_name=? or user_id=?)"),
+                                     ownId, userName, userName)))
+        return LoginClash::NameIsOthersIdOrName;
+    return LoginClash::None;
+}
+
 void InsertUser(data::Connection& conn, const QString& userId, const QString& userName,
                 const QString& userDesc, const QString& password, const QString& filler) {
     conn.execute(data::Statement::of(
@@ -113,6 +140,27 @@ qint64 UpdateUser(data::Connection& conn, const QString& originalId, const QStri
         QStringLiteral("update tb_user set user_id=?,user_name=?,user_desc=?,pwd=?,status='Y' "
                        "where user_id=? "),
         userId, userName, userDesc, core::HashPassword(password), originalId));
+}
+
+UserSaveOutcome SaveUserChanges(data::Connection& conn, const QString& originalId,
+                                const QString& userId, const QString& userName,
+                                const QString& userDesc, const QString& password) {
+    data::Transaction unit(conn);
+    // Locks the user's row: a second save of the same user waits for this one.
+    if (conn.scalar(data::Statement::of(
+                        QStringLiteral("select count(*) from tb_user where user_id=? for update"),
+                        originalId))
+            .toLongLong() == 0)
+        return UserSaveOutcome::Gone;
+    if (userId.compare(originalId, Qt::CaseInsensitive) != 0) {
+        if (IdInLedger(conn, originalId))
+            return UserSaveOutcome::IdInLedger;
+        if (UserIdExists(conn, userId))
+            return UserSaveOutcome::IdTaken;
+    }
+    const qint64 changed = UpdateUser(conn, originalId, userId, userName, userDesc, password);
+    unit.commit();
+    return changed == 0 ? UserSaveOutcome::Gone : UserSaveOutcome::Saved;
 }
 
 TimeLimitVerdict CheckTimeLimit(const QString& answer, short* days) {

@@ -58,6 +58,15 @@ qint64 DeleteUser(data::Connection& conn, const QString& userId);
 
 bool UserIdExists(data::Connection& conn, const QString& userId);
 
+// Why a login id or user name would make a login ambiguous: the login takes the typed text as an
+// id first, then as a name, so no id may equal another user's name and no name another user's id
+// or name (letter case aside).
+enum class LoginClash { None, IdIsOthersName, NameIsOthersIdOrName };
+// Checks the id and name a user would have; `ownId` is the user's id as stored (empty for a new
+// user), whose own row does not count. Throws DbError.
+LoginClash FindLoginClash(data::Connection& conn, const QString& ownId, const QString& userId,
+                          const QString& userName);
+
 // New active user without a role; the password is stored as its hash. Throws DbError.
 void InsertUser(data::Connection& conn, const QString& userId, const QString& userName,
                 const QString& userDesc, const QString& password, const QString& filler);
@@ -66,6 +75,14 @@ void InsertUser(data::Connection& conn, const QString& userId, const QString& us
 // (0 when the original id no longer exists). Throws DbError.
 qint64 UpdateUser(data::Connection& conn, const QString& originalId, const QString& userId,
                   const QString& userName, const QString& userDesc, const QString& password);
+
+enum class UserSaveOutcome { Saved, Gone, IdInLedger, IdTaken };
+// UpdateUser as one unit of work that first refuses what would break a login or orphan postings:
+// a changed id (letter case aside) that the ledger or its archive records as a clerk (IdInLedger),
+// or that another user has (IdTaken). Gone when the original id no longer exists. Throws DbError.
+UserSaveOutcome SaveUserChanges(data::Connection& conn, const QString& originalId,
+                                const QString& userId, const QString& userName,
+                                const QString& userDesc, const QString& password);
 
 enum class TimeLimitVerdict { Ignore, TooLarge, TooLittle, Accept };
 // Judges a typed correction time limit; `days` receives the accepted number of whole days.

@@ -127,6 +127,40 @@ TEST_F(LoginTest, AcceptedLoginsFillTheUserStateAndRememberTheId) {
     }
 }
 
+TEST_F(LoginTest, AnExactLoginIdWinsOverAnotherUsersName) {
+    // Rows older than the user windows' checks: one user named like another's id, two users
+    // sharing a name.
+    addUser(QStringLiteral("boss"), QStringLiteral("clerk"),
+            core::HashPassword(QStringLiteral("BossPw")), QStringLiteral("Y"), QStringLiteral("1"));
+    addUser(QStringLiteral("twin1"), QStringLiteral("双胞胎"),
+            core::HashPassword(QStringLiteral("pw1")), QStringLiteral("Y"), QStringLiteral("3"));
+    addUser(QStringLiteral("twin2"), QStringLiteral("双胞胎"),
+            core::HashPassword(QStringLiteral("pw2")), QStringLiteral("Y"), QStringLiteral("3"));
+    struct Case {
+        QString typedUser;
+        QString typedPassword;
+        QString userId; // empty: refused without a message
+    };
+    const QList<Case> cases{
+        {QStringLiteral("clerk"), QStringLiteral("Secret9"), QStringLiteral("clerk")},
+        {QStringLiteral("boss"), QStringLiteral("BossPw"), QStringLiteral("boss")},
+        {QStringLiteral("twin2"), QStringLiteral("pw2"), QStringLiteral("twin2")},
+        {QStringLiteral("双胞胎"), QStringLiteral("pw1"), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typedUser.toStdString());
+        delete login.data();
+        login = shell::ShowLoginWindow();
+        core::state().curUserId.clear();
+        typeAndPressOk(c.typedUser, c.typedPassword);
+        EXPECT_TRUE(dialogs.messages.isEmpty())
+            << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(loggedIn(), !c.userId.isEmpty());
+        EXPECT_EQ(core::state().curUserId, c.userId);
+        delete shell::ExistingMainWindow();
+    }
+}
+
 TEST_F(LoginTest, PlainTextPasswordIsReplacedByItsHashOnLogin) {
     typeAndPressOk(QStringLiteral("legacy"), QStringLiteral("OLDPASS"));
     ASSERT_TRUE(loggedIn());

@@ -79,6 +79,22 @@ TEST(IniFile, WriteChangesOnlyItsLineAndKeepsTheRest) {
               QStringLiteral("admin"));
 }
 
+TEST(IniFile, WrittenFileIsReadableByItsOwnerOnly) {
+    QTemporaryDir dir;
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QString existing = dir.filePath(QStringLiteral("Config.ini"));
+    writeAll(existing, QStringLiteral("[ServerInfo]\npwd=secret\n"));
+    QFile::setPermissions(existing, ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    const QString fresh = dir.filePath(QStringLiteral("new.ini"));
+    for (const QString& path : {existing, fresh}) {
+        ASSERT_TRUE(core::WriteIniValue(QStringLiteral("LoginInfo"), QStringLiteral("lastUser"),
+                                        QStringLiteral("u01"), path));
+        EXPECT_EQ(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                  ownerOnly)
+            << path.toStdString();
+    }
+}
+
 TEST(SharedRoutines, CleanSqlTextReplacesTheFourCharactersInPlace) {
     QString text = QStringLiteral("O'Brien (spare), 2");
     const QString returned = core::CleanSqlText(text);

@@ -19,7 +19,7 @@ protected:
         QueryTest::SetUp();
         querytest::loadFixture();
         // A second session holds the ledger locked, so the window's next search waits on it.
-        m_blocker.open(testsupport::connectionString());
+        m_blocker.open(testsupport::fixtureConnectionString());
     }
     void lockLedger() {
         m_blocker.execute(data::Statement(QStringLiteral("LOCK TABLES tb_store WRITE")));

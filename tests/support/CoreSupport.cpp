@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QProcess>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace testsupport {
 
 namespace {
@@ -19,6 +22,12 @@ QString env(const char* name) {
         throw std::runtime_error(std::string("environment variable missing (run scripts/test): ") +
                                  name);
     return value;
+}
+
+// The server's administrator is the operating-system user that owns it, over the socket.
+QString serverOwner() {
+    const passwd* entry = getpwuid(geteuid());
+    return entry ? QString::fromLocal8Bit(entry->pw_name) : QStringLiteral("root");
 }
 
 QString readFile(const QString& path) {
@@ -35,11 +44,17 @@ QString connectionString() {
                                               env("KORVANE_TEST_UID"), env("KORVANE_TEST_PWD"));
 }
 
+QString fixtureConnectionString() {
+    return data::Connection::connectionString(env("KORVANE_TEST_DSN"), env("KORVANE_TEST_SERVER"),
+                                              env("KORVANE_TEST_FIXTURE_UID"),
+                                              env("KORVANE_TEST_FIXTURE_PWD"));
+}
+
 QString adminSql(const QString& sql, const QString& database) {
     QProcess process;
-    QStringList args{QStringLiteral("--no-defaults"),
-                     QStringLiteral("--socket=") + env("KORVANE_TEST_SOCKET"),
-                     QStringLiteral("-uroot"), QStringLiteral("-N"), QStringLiteral("-B")};
+    QStringList args{
+        QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + env("KORVANE_TEST_SOCKET"),
+        QStringLiteral("-u") + serverOwner(), QStringLiteral("-N"), QStringLiteral("-B")};
     if (!database.isEmpty())
         args << database;
     process.start(QStringLiteral("mariadb"), args);

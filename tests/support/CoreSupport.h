@@ -19,6 +19,8 @@ namespace testsupport {
 
 // Connection string of the throwaway server the test command started.
 QString connectionString();
+// The same for the fixtures' account, which may also lock tables (the program's may not).
+QString fixtureConnectionString();
 // Runs SQL as the server's administrator over the local socket (set-up, kills, checks).
 QString adminSql(const QString& sql, const QString& database = QStringLiteral("zeverave"));
 // A fresh database zeverave from schema and seed.

@@ -2,6 +2,7 @@
 #include "ui/Widgets.h"
 
 #include "core/AppState.h"
+#include "core/IniFile.h"
 #include "shell/MdiFrmMain.h"
 #include "ui/WorkWindows.h"
 
@@ -235,6 +236,13 @@ TEST_F(UsersTest, InputChecksRunInOrderWithTheirMessages) {
         {{"newbie", "新人", "", "   ", "   "}, 304, 304},
         {{"newbie", "新人", "", " ab ", " ab "}, 305, 305},
         {{"Chenjie", "新人", "", "abc", "abc"}, 306, 0},
+        // A login must find one user: no id equal to another's name, no name equal to another's
+        // id or name (letter case aside).
+        {{"陈杰", "新人", "", "abc", "abc"}, 9201, 9201},
+        {{"newbie", "chenjie", "", "abc", "abc"}, 9202, 9202},
+        {{"newbie", "王芳", "", "abc", "abc"}, 9202, 9202},
+        {{"newbie", "LiQiang", "", "abc", "abc"}, 9202, 9202},
+        {{"newbie", "已停用", "", "abc", "abc"}, 9202, 9202},
     };
     for (bool adding : {true, false}) {
         for (const Case& c : cases) {
@@ -290,8 +298,9 @@ TEST_F(UsersTest, QuotesAndCommasInTheDescriptionAreMendedOnePressAtATime) {
         auto* form = open<users::frmAddUser>("frmAddUser");
         ASSERT_NE(form, nullptr);
         const QString id = QStringLiteral("desc%1").arg(++n);
-        fill(form, {id, QStringLiteral("描述"), QString::fromUtf8(c.typed), QStringLiteral("abc"),
-                    QStringLiteral("abc")});
+        // Each user a name of his own: a shared name would be refused.
+        fill(form, {id, QStringLiteral("描述") + id, QString::fromUtf8(c.typed),
+                    QStringLiteral("abc"), QStringLiteral("abc")});
         dialogs.clear();
         for (int press = 1; press < c.presses; ++press) {
             form->cmdSave->click();
@@ -390,9 +399,9 @@ TEST_F(UsersTest, EverybodyButAnAdminEditsHimselfAndADuplicateIdIsRefused) {
                 QStringLiteral("abc")});
     form->cmdSave->click();
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Critical);
-    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("Duplicate")))
-        << dialogs.messages[0].text.toStdString();
+    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(306))
+        << "the language's text, not the driver's";
+    EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Exclamation);
     EXPECT_FALSE(form->isHidden()) << "the window stays open";
 
     // Renaming himself: later postings carry the new id.
@@ -402,6 +411,63 @@ TEST_F(UsersTest, EverybodyButAnAdminEditsHimselfAndADuplicateIdIsRefused) {
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("密码修改成功！"));
     EXPECT_EQ(core::state().curUserId, QStringLiteral("liqiang2"));
+}
+
+TEST_F(UsersTest, ALoginIdInTheLedgerIsKeptAndARenameReachesStatusBarAndConfig) {
+    adminSql(QStringLiteral(
+        "INSERT INTO tb_store (part_no, actions, min_qty, balance, isbalance, staff) VALUES "
+        "('P1', 1, 1, 1, 'Y', 'liqiang');"
+        "INSERT INTO tb_store_old (id, part_no, staff) VALUES (1, 'P2', 'wangfang')"));
+    core::AppState& s = core::state();
+    const auto saveAs = [&](const QString& editedId, const QString& newId) {
+        s.pwdFormMode = true;
+        s.pwdUserId = editedId;
+        auto* form = open<users::FrmChgPwd>("FrmChgPwd");
+        EXPECT_NE(form, nullptr);
+        if (!form)
+            return;
+        form->txtLoginId->setText(newId);
+        form->txtPwd1->setText(QStringLiteral("abc"));
+        form->txtpwd2->setText(QStringLiteral("abc"));
+        dialogs.clear();
+        form->cmdSave->click();
+    };
+    for (const char* clerk : {"liqiang", "wangfang"}) { // in the ledger, in its archive
+        const QString id = QString::fromLatin1(clerk);
+        saveAs(id, id + QStringLiteral("2"));
+        ASSERT_EQ(dialogs.messages.size(), 1) << clerk;
+        EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(9203));
+        EXPECT_EQ(
+            adminSql(QStringLiteral("SELECT count(*) FROM tb_user WHERE user_id='%1'").arg(id)),
+            QStringLiteral("1"));
+        closeAllWindows();
+    }
+    // Only the letter case changed: the ledger still finds the clerk.
+    saveAs(QStringLiteral("liqiang"), QStringLiteral("LiQiang"));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("密码修改成功！"));
+    closeAllWindows();
+
+    // The logged-in Admin renames himself: the status bar and the next start follow.
+    shell::MdiFrmMain* main = shell::MainWindow();
+    main->MDIForm_Load();
+    saveAs(QStringLiteral("admin"), QStringLiteral("chief"));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("密码修改成功！"));
+    EXPECT_EQ(s.curUserId, QStringLiteral("chief"));
+    EXPECT_EQ(main->panelText(2), QStringLiteral("当前用户：chief"));
+    EXPECT_EQ(
+        core::ReadIniValue(QStringLiteral("LoginInfo"), QStringLiteral("lastUser"), s.configPath),
+        QStringLiteral("chief"));
+
+    // Another user's rename leaves both alone.
+    saveAs(QStringLiteral("zhaomin"), QStringLiteral("zhaomin2"));
+    EXPECT_EQ(adminSql(QStringLiteral("SELECT count(*) FROM tb_user WHERE user_id='zhaomin2'")),
+              QStringLiteral("1"));
+    EXPECT_EQ(main->panelText(2), QStringLiteral("当前用户：chief"));
+    EXPECT_EQ(
+        core::ReadIniValue(QStringLiteral("LoginInfo"), QStringLiteral("lastUser"), s.configPath),
+        QStringLiteral("chief"));
 }
 
 TEST_F(UsersTest, TimeLimitTakesZeroToThirtyThousandDays) {
