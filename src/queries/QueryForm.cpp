@@ -10,8 +10,10 @@
 #include "queries/QueryReports.h"
 #include "queries/QueryRules.h"
 #include "queries/RecordsetModel.h"
+#include "report/ReportPreview.h"
 #include "ui/Dialogs.h"
 #include "ui/GridColumns.h"
+#include "ui/QtLanguage.h"
 #include "ui/Texts.h"
 #include "ui/Widgets.h"
 #include "ui/WorkWindows.h"
@@ -256,6 +258,8 @@ void QueryForm::Form_Load() {
         const QDate today = core::clock().now().date();
         DTPicker1->setDate(today);
         DTPicker2->setDate(today);
+        ui::UseQtLanguageIn(DTPicker1);
+        ui::UseQtLanguageIn(DTPicker2);
     }
     ResultTab = 0;
 }
@@ -622,7 +626,9 @@ void QueryForm::ShowReport() {
         return std::move(*rows);
     };
     try {
-        ShowQueryReport(kind, LastSql, this, readBusy);
+        // A page-high preview would reach below a small screen's edge.
+        if (QWidget* preview = ShowQueryReport(kind, LastSql, this, readBusy))
+            ui::FitOnScreen(preview);
     } catch (const SearchCancelled&) {
         // Stopped on request: nothing to show.
     }
