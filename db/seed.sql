@@ -126,6 +126,7 @@ INSERT INTO tb_lang (id, eng, chs, cht, formname, ctrlname) VALUES
 (10035, 'Cascade', '层叠', '層疊', 'MdiFrmMain', 'mnuWindow0'),
 (10036, 'Tile Horizontally', '竖排', '豎排', 'MdiFrmMain', 'mnuWindow1'),
 (10037, 'Tile Vertically', '横排', '橫排', 'MdiFrmMain', 'mnuWindow2'),
+(10043, 'Close Window', '关闭窗口', '關閉視窗', 'MdiFrmMain', 'mnuWindowClose'),
 (10038, '&Help', '帮助(&H)', '幫助(&H)', 'MdiFrmMain', 'mnuHelp'),
 (10039, '&Contents', '说明(&A)', '說明(&A)', 'MdiFrmMain', 'mnuHelpExp'),
 (10040, 'Online Help', '在线帮助', '線上幫助', 'MdiFrmMain', 'mnuHelpOnLine'),

@@ -8,7 +8,7 @@ PACKAGES=(build-essential cmake pkg-config git
     qt6-base-dev qt6-base-dev-tools libgl-dev
     mariadb-server mariadb-client odbc-mariadb unixodbc unixodbc-dev
     libsodium-dev libxlsxwriter-dev libgtest-dev
-    fonts-noto-cjk poppler-utils unzip locales
+    fonts-noto-cjk poppler-utils unzip locales qt6-translations-l10n
     clang-format clang-tidy)
 
 log() { printf '\033[1m==> %s\033[0m\n' "$*" >&2; }

@@ -75,6 +75,8 @@ INSERT INTO tb_lang (id, eng, chs, cht, formname, ctrlname) VALUES
 (11408, '&Edit', '修改(&E)', '修改(&E)', 'FrmSettingRate', 'cmdEdit'),
 (11409, '&Save', '保存(&S)', '保存(&S)', 'FrmSettingRate', 'cmdSave'),
 (11410, '&Close', '关闭(&C)', '關閉(&C)', 'FrmSettingRate', 'cmdCancel'),
+(11411, 'Current', '当前汇率', '當前匯率', 'FrmSettingRate', 'lblCurrent'),
+(11412, 'New', '新汇率', '新匯率', 'FrmSettingRate', 'lblInput'),
 (10900, 'Edit or Delete Part', '物品资料修改与删除', '物品資料修改與刪除', 'FrmPtUpdDel', 'FrmPtUpdDel'),
 (10901, 'Part No', '物品编码', '物品編碼', 'FrmPtUpdDel', 'lblPartNo'),
 (10902, 'Part Name', '物品名称', '物品名稱', 'FrmPtUpdDel', 'lblPartName'),

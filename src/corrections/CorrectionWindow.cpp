@@ -140,6 +140,8 @@ void CorrectionWindow::fillFromList(const QString& id, const ListedRow& row,
     txtQty->setText(row.quantity.toString());
     txtRefNo->setText(m_action == Action::Adjust ? reason : row.refNo.toString());
     txtPartName->setText(row.partName);
+    // A long name shows its beginning, which tells parts apart, not its end.
+    txtPartName->setCursorPosition(0);
 }
 
 void CorrectionWindow::takeListedState(bool listedAsLatest, int listedQty,

@@ -53,18 +53,27 @@ FrmSettingRate::FrmSettingRate(QWidget* parent)
     cmdSave = ui::newButton(this, "cmdSave", QStringLiteral("保存"));
     cmdCancel = ui::newButton(this, "cmdCancel", QStringLiteral("取消"));
 
+    lblCurrent = ui::newLabel(this, "lblCurrent", QStringLiteral("当前汇率"));
+    lblInput = ui::newLabel(this, "lblInput", QStringLiteral("新汇率"));
+    lblRateWords1 = ui::newLabel(this, "lblRateWords1", {});
+    lblRateWords2 = ui::newLabel(this, "lblRateWords2", {});
+
     auto* grid = new QGridLayout;
-    grid->addWidget(lblLocal, 0, 0);
-    grid->addWidget(lblExchange, 0, 1);
-    grid->addWidget(lblForeign, 0, 2);
-    grid->addWidget(lblAdjDate, 0, 3);
-    grid->addWidget(txtLocal1, 1, 0);
-    grid->addWidget(txtExchange1, 1, 1);
-    grid->addWidget(txtForeign1, 1, 2);
-    grid->addWidget(txtAdjDate, 1, 3);
-    grid->addWidget(txtLocal2, 2, 0);
-    grid->addWidget(txtExchange2, 2, 1);
-    grid->addWidget(txtForeign2, 2, 2);
+    grid->addWidget(lblLocal, 0, 1);
+    grid->addWidget(lblExchange, 0, 2);
+    grid->addWidget(lblForeign, 0, 3);
+    grid->addWidget(lblAdjDate, 0, 4);
+    grid->addWidget(lblCurrent, 1, 0);
+    grid->addWidget(txtLocal1, 1, 1);
+    grid->addWidget(txtExchange1, 1, 2);
+    grid->addWidget(txtForeign1, 1, 3);
+    grid->addWidget(txtAdjDate, 1, 4);
+    grid->addWidget(lblRateWords1, 2, 1, 1, 4);
+    grid->addWidget(lblInput, 3, 0);
+    grid->addWidget(txtLocal2, 3, 1);
+    grid->addWidget(txtExchange2, 3, 2);
+    grid->addWidget(txtForeign2, 3, 3);
+    grid->addWidget(lblRateWords2, 4, 1, 1, 4);
     ui::LayOutAboveButtons(this, grid, 8, {cmdAddnew, cmdEdit, cmdSave, cmdCancel},
                            {cmdLast, cmdNext});
     setMinimumWidth(560);
@@ -75,6 +84,27 @@ FrmSettingRate::FrmSettingRate(QWidget* parent)
     connect(cmdEdit, &QPushButton::clicked, this, &FrmSettingRate::cmdEdit_Click);
     connect(cmdSave, &QPushButton::clicked, this, &FrmSettingRate::cmdSave_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &FrmSettingRate::cmdCancel_Click);
+    for (QLineEdit* box :
+         {txtLocal1, txtExchange1, txtForeign1, txtLocal2, txtExchange2, txtForeign2})
+        connect(box, &QLineEdit::textChanged, this, &FrmSettingRate::showRateWords);
+}
+
+namespace {
+
+// A rate says how many units of the currency one unit of the local currency buys.
+QString rateInWords(const QString& local, const QString& rate, const QString& foreign) {
+    if (local.isEmpty() || foreign.trimmed().isEmpty() || !core::WholeNumber(rate))
+        return {};
+    return QStringLiteral("1 %1 = %2 %3").arg(local, rate.trimmed(), foreign.trimmed());
+}
+
+} // namespace
+
+void FrmSettingRate::showRateWords() {
+    lblRateWords1->setText(
+        rateInWords(txtLocal1->text(), txtExchange1->text(), txtForeign1->text()));
+    lblRateWords2->setText(
+        rateInWords(txtLocal2->text(), txtExchange2->text(), txtForeign2->text()));
 }
 
 bool FrmSettingRate::Form_Load() {

@@ -23,6 +23,11 @@ public:
     QLabel* lblForeign = nullptr;
     QLabel* lblExchange = nullptr;
     QLabel* lblAdjDate = nullptr;
+    // Row captions of the shown rate and of the input row, and each row's rate in words.
+    QLabel* lblCurrent = nullptr;
+    QLabel* lblInput = nullptr;
+    QLabel* lblRateWords1 = nullptr;
+    QLabel* lblRateWords2 = nullptr;
     QLineEdit* txtLocal1 = nullptr;
     QLineEdit* txtExchange1 = nullptr;
     QLineEdit* txtForeign1 = nullptr;
@@ -53,6 +58,7 @@ public:
 private:
     bool ValidateRate();
     void showCurrentRow();
+    void showRateWords();
     void dataError();
 
     data::Recordset m_rs;

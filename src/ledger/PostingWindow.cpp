@@ -154,6 +154,8 @@ void PostingWindow::ShowPartInfo(const QString& partNo, const QString& partName)
     core::AppState& s = core::state();
     txtBalance->setText(QString::number(CurrentBalance(core::db(), partNo)));
     txtPartName->setText(partName);
+    // A long name shows its beginning, which tells parts apart, not its end.
+    txtPartName->setCursorPosition(0);
     if (!isProxy() || m_fillsUserForProxy)
         txtUser->setText(s.curUserName);
     txtInDate->setText(core::clock().now().date().toString(QStringLiteral("yyyy-MM-dd")));

@@ -63,7 +63,6 @@ QueryDefinition moneyListDefinition() {
     def.tailSql = QStringLiteral(" order by fill_date asc,part_no asc ");
     def.columns = {{1200, true}, {1200, true}, {1200, true}, {900, true},
                    {1200, true}, {1200, true}, {1700, true}, {1200, true}};
-    def.bindOnlyWithRows = true;
     def.resizeMarginTwips = 200;
     def.widthTwips = 13000;
     def.heightTwips = 7000;

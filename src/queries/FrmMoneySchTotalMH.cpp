@@ -58,7 +58,6 @@ QueryDefinition moneyTotalsDefinition() {
     def.tailSql = QStringLiteral(" group BY a.part_no,b.part_name,actions ");
     def.columns = {{1000, true}, {1000, true}, {1000, true},
                    {1000, true}, {1100, true}, {1200, true}};
-    def.bindOnlyWithRows = true;
     def.resizeMarginTwips = 200;
     def.widthTwips = 12000;
     def.heightTwips = 7000;

@@ -88,7 +88,6 @@ QueryDefinition movementListDefinition() {
         {0, false, true, false},
         {0, false, true, false},
     };
-    def.bindOnlyWithRows = true;
     def.resizeMarginTwips = 0;
     def.widthTwips = 16000;
     def.heightTwips = 8000;

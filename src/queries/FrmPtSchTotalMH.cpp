@@ -54,7 +54,6 @@ QueryDefinition stockStatusDefinition() {
         {0, false, true, false},
         {0, false, true, false},
     };
-    def.bindOnlyWithRows = false;
     def.silentSearchErrors = true;
     def.resizeMarginTwips = 200;
     def.widthTwips = 12000;

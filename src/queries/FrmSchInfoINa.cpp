@@ -52,7 +52,6 @@ QueryDefinition catalogueDefinition() {
     def.columns = {
         {700}, {900}, {900}, {600}, {600}, {600}, {800}, {1300}, {800, false, false},
     };
-    def.bindOnlyWithRows = false;
     def.resizeMarginTwips = 400;
     def.widthTwips = 12000;
     def.heightTwips = 7000;

@@ -56,7 +56,6 @@ QueryDefinition movementTotalsDefinition() {
     };
     def.tailSql = QStringLiteral(" group by a.part_no,b.part_name ,a.actions");
     def.columns = {{2000, true}, {2000, true}, {1000, true}, {1000, true}};
-    def.bindOnlyWithRows = false;
     def.resizeMarginTwips = 200;
     def.widthTwips = 12000;
     def.heightTwips = 7000;

@@ -10,7 +10,10 @@
 #include "queries/QueryReports.h"
 #include "queries/QueryRules.h"
 #include "queries/RecordsetModel.h"
+#include "report/ReportPreview.h"
 #include "ui/Dialogs.h"
+#include "ui/GridColumns.h"
+#include "ui/QtLanguage.h"
 #include "ui/Texts.h"
 #include "ui/Widgets.h"
 #include "ui/WorkWindows.h"
@@ -23,6 +26,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -127,6 +131,7 @@ void QueryForm::buildControls() {
     DataGrid1->verticalHeader()->hide();
     DataGrid1->horizontalHeader()->setSectionsClickable(true);
     DataGrid1->horizontalHeader()->setHighlightSections(false);
+    m_columns = new ui::GridColumns(DataGrid1);
     lblResult = ui::newLabel(resultPage, "lblResult", {});
     auto* resultLayout = new QVBoxLayout(resultPage);
     resultLayout->addWidget(DataGrid1, 1);
@@ -256,6 +261,8 @@ void QueryForm::Form_Load() {
         const QDate today = core::clock().now().date();
         DTPicker1->setDate(today);
         DTPicker2->setDate(today);
+        ui::UseQtLanguageIn(DTPicker1);
+        ui::UseQtLanguageIn(DTPicker2);
     }
     ResultTab = 0;
 }
@@ -531,24 +538,25 @@ void QueryForm::rereadRows() {
 }
 
 void QueryForm::showRows(std::unique_ptr<data::Recordset> rows) {
+    // Binding and formatting are the program's changes, not the user's column widths.
+    m_columns->setFitting(true);
+    const auto fitted = qScopeGuard([this] { m_columns->setFitting(false); });
     m_model->setRecordset(nullptr);
     m_rs = std::move(rows);
-    const int count = m_rs->recordCount();
-    const bool bind = !m_def.bindOnlyWithRows || count > 0;
-    if (bind)
-        m_model->setRecordset(m_rs.get());
-    lblResult->setText(QStringLiteral("找到　") + QString::number(count) +
+    // A fresh result is in the statement's order; an arrow from an earlier sort would lie.
+    DataGrid1->horizontalHeader()->setSortIndicatorShown(false);
+    // Bound even without rows: the header row still says what the search would have shown.
+    m_model->setRecordset(m_rs.get());
+    lblResult->setText(QStringLiteral("找到　") + QString::number(m_rs->recordCount()) +
                        QStringLiteral(" 条记录."));
-    if (bind) {
-        FillCaptions();
-        SetGridCaptionWidth();
-    }
+    FillCaptions();
+    SetGridCaptionWidth();
 }
 
 void QueryForm::SetGridCaptionWidth() {
     const QStringList& captions = Captions();
     const int option = ChosenOption();
-    QHeaderView* header = DataGrid1->horizontalHeader();
+    QHash<int, int> minimumWidths;
     for (int column = 0; column < m_model->columnCount(); ++column) {
         if (column >= m_def.columns.size()) {
             DataGrid1->setColumnHidden(column, false);
@@ -560,12 +568,14 @@ void QueryForm::SetGridCaptionWidth() {
             shown = option >= 0 && (look.onlyForOptions & (1u << option)) != 0;
         m_model->setCentred(column, look.centred);
         if (look.widthTwips > 0)
-            header->resizeSection(column, ui::Twips(look.widthTwips));
+            minimumWidths.insert(column, ui::Twips(look.widthTwips));
         if (look.captioned && shown)
             m_model->setCaption(column, captions.value(column));
         DataGrid1->setColumnHidden(column, !shown);
     }
     DataGrid1->verticalHeader()->setDefaultSectionSize(ui::Twips(300));
+    // The declared widths are the least a column gets; header and content may ask for more.
+    m_columns->fit(minimumWidths);
 }
 
 // ---------------------------------------------------------------- grid
@@ -619,7 +629,9 @@ void QueryForm::ShowReport() {
         return std::move(*rows);
     };
     try {
-        ShowQueryReport(kind, LastSql, this, readBusy);
+        // A page-high preview would reach below a small screen's edge.
+        if (QWidget* preview = ShowQueryReport(kind, LastSql, this, readBusy))
+            ui::FitOnScreen(preview);
     } catch (const SearchCancelled&) {
         // Stopped on request: nothing to show.
     }

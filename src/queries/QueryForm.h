@@ -25,6 +25,10 @@ class QRadioButton;
 class QTabWidget;
 class QTableView;
 
+namespace ui {
+class GridColumns;
+}
+
 namespace queries {
 
 class RecordsetModel;
@@ -88,8 +92,6 @@ struct QueryDefinition {
     QList<Condition> conditions; // in the order they are appended
     QString tailSql;             // GROUP BY / ORDER BY
     QList<GridColumn> columns;   // the columns the caption routine formats, from column 0
-    // Bind the grid and format it only when the search found rows; otherwise clear it.
-    bool bindOnlyWithRows = false;
     // A database error ends the search without a message (the grid keeps what it showed).
     bool silentSearchErrors = false;
     // Tab height = window height less this many twips; 0: the window has no resize handler.
@@ -218,6 +220,7 @@ private:
     QueryDefinition m_def;
     std::unique_ptr<data::Recordset> m_rs;
     RecordsetModel* m_model = nullptr;
+    ui::GridColumns* m_columns = nullptr;
     bool m_exporting = false;
     bool m_searching = false;
 };

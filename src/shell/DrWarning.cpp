@@ -6,6 +6,7 @@
 #include "report/ReportPreview.h"
 #include "ui/Dialogs.h"
 #include "ui/Texts.h"
+#include "ui/Widgets.h"
 
 #include <QWidget>
 
@@ -135,7 +136,9 @@ QWidget* ShowDrWarning(QWidget* owner) {
         ui::MsgBox(owner, error.description(), list->caption(), ui::MsgIcon::Critical);
         return nullptr;
     }
-    return report::ShowPreview(std::move(list), owner);
+    report::ReportPreview* preview = report::ShowPreview(std::move(list), owner);
+    ui::FitOnScreen(preview);
+    return preview;
 }
 
 } // namespace shell

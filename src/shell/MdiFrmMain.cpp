@@ -13,12 +13,17 @@
 #include "shell/frmLogin.h"
 #include "ui/Dialogs.h"
 #include "ui/Launcher.h"
+#include "ui/QtLanguage.h"
 #include "ui/Texts.h"
 #include "ui/WorkWindows.h"
 #include "users/TimeLimit.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -26,10 +31,12 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
+#include <algorithm>
 #include <vector>
 
 // The pictures are compiled into the static library; nothing else would pull them in.
@@ -127,6 +134,9 @@ MdiFrmMain::MdiFrmMain(QWidget* parent)
     MnuTolbar(core::state().langIndex);
     setWindowTitle(QString::fromLatin1(core::kClientTitle));
     resize(1024, 720);
+    RestorePlacement();
+    // Keys meant for the active work window are looked at before the menu bar sees them.
+    qApp->installEventFilter(this);
 }
 
 MdiFrmMain::~MdiFrmMain() = default;
@@ -199,6 +209,13 @@ void MdiFrmMain::BuildMenus() {
     mnuWindow0 = addItem(windows, "mnuWindow0", QStringLiteral("层叠"));
     mnuWindow1 = addItem(windows, "mnuWindow1", QStringLiteral("竖排"));
     mnuWindow2 = addItem(windows, "mnuWindow2", QStringLiteral("横排"));
+    mnuWindowClose = addItem(windows, "mnuWindowClose", QStringLiteral("关闭窗口"));
+    // Shown in the menu; the key itself is taken in eventFilter, where it cannot clash with the
+    // frames' own close keys.
+    mnuWindowClose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
+    mnuWindowClose->setShortcutContext(Qt::WidgetShortcut);
+    m_windowMenu = windows;
+    connect(windows, &QMenu::aboutToShow, this, &MdiFrmMain::FillWindowList);
 
     QMenu* help = addMenu(bar, this, "mnuHelp", QStringLiteral("帮助(&H)"));
     mnuHelp = help->menuAction();
@@ -233,6 +250,7 @@ void MdiFrmMain::BuildMenus() {
         {mnuWindow0, &MdiFrmMain::mnuWindow0_Click},
         {mnuWindow1, &MdiFrmMain::mnuWindow1_Click},
         {mnuWindow2, &MdiFrmMain::mnuWindow2_Click},
+        {mnuWindowClose, &MdiFrmMain::mnuWindowClose_Click},
         {mnuHelpExp, &MdiFrmMain::mnuHelpExp_Click},
         {mnuHelpOnLine, &MdiFrmMain::mnuHelpOnLine_Click},
         {mnuLogOut, &MdiFrmMain::mnuLogOut_Click},
@@ -377,6 +395,7 @@ void MdiFrmMain::mnuLang2_Click() {
     core::AppState& s = core::state();
     ui::ResetCaptionSets();
     s.langIndex = 2;
+    ui::UseQtLanguage(s.langIndex);
     MnuTolbar(s.langIndex);
     ui::LoadCaptions(this);
     core::WriteIniValue(QStringLiteral("LoginInfo"), QStringLiteral("language"),
@@ -519,6 +538,186 @@ void MdiFrmMain::mnuWindow2_Click() {
     ArrangeChildren(2);
 }
 
+void MdiFrmMain::mnuWindowClose_Click() {
+    m_mdiArea->closeActiveSubWindow();
+}
+
+void MdiFrmMain::FillWindowList() {
+    for (QAction* item : std::as_const(windowListItems)) {
+        m_windowMenu->removeAction(item);
+        item->deleteLater();
+    }
+    windowListItems.clear();
+    const QList<QMdiSubWindow*> frames = m_mdiArea->subWindowList(QMdiArea::CreationOrder);
+    QList<QMdiSubWindow*> shown;
+    for (QMdiSubWindow* frame : frames) {
+        if (frame->isVisible() && frame->widget())
+            shown << frame;
+    }
+    if (shown.isEmpty())
+        return;
+    QAction* bar = m_windowMenu->addSeparator();
+    bar->setObjectName(QStringLiteral("mnuWindowListBar"));
+    windowListItems << bar;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        QMdiSubWindow* frame = shown[i];
+        // The first nine carry their number as mnemonic, as MDI programs do.
+        const QString number =
+            i < 9 ? QStringLiteral("&%1 ").arg(i + 1) : QStringLiteral("%1 ").arg(i + 1);
+        QAction* item = m_windowMenu->addAction(number + frame->widget()->windowTitle());
+        item->setObjectName(QStringLiteral("mnuWindowList"));
+        item->setCheckable(true);
+        item->setChecked(frame == m_mdiArea->activeSubWindow());
+        connect(item, &QAction::triggered, this, [this, frame = QPointer<QMdiSubWindow>(frame)] {
+            if (frame)
+                m_mdiArea->setActiveSubWindow(frame);
+        });
+        windowListItems << item;
+    }
+}
+
+QWidget* MdiFrmMain::activeWorkWindow() const {
+    QMdiSubWindow* frame = m_mdiArea->activeSubWindow();
+    return frame ? frame->widget() : nullptr;
+}
+
+QPoint MdiFrmMain::cascadePlace(const QMdiSubWindow* added, QPoint preferred) const {
+    const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this) + 2;
+    const QRect area = m_mdiArea->viewport()->rect();
+    const QList<QMdiSubWindow*> frames = m_mdiArea->subWindowList();
+    const auto taken = [&](QPoint place) {
+        return std::any_of(frames.begin(), frames.end(), [&](const QMdiSubWindow* frame) {
+            return frame != added && frame->isVisible() &&
+                   (frame->pos() - place).manhattanLength() < step / 2;
+        });
+    };
+    QPoint place = preferred;
+    while (taken(place)) {
+        place += QPoint(step, step);
+        // Past the lower right part of the area the cascade starts over.
+        if (place.x() + step * 4 > area.width() || place.y() + step * 4 > area.height())
+            return preferred;
+    }
+    return place;
+}
+
+QMdiSubWindow* MdiFrmMain::activeFrameHolding(QObject* watched) const {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    QMdiSubWindow* frame = m_mdiArea->activeSubWindow();
+    if (!widget || !frame || !isActiveWindow() || widget->window() != this)
+        return nullptr;
+    return widget == frame || frame->isAncestorOf(widget) ? frame : nullptr;
+}
+
+namespace {
+
+// The visible, enabled button of `window` whose mnemonic the key is.
+QAbstractButton* mnemonicButton(QWidget* window, const QKeyEvent* key) {
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier)
+        return nullptr;
+    const QKeySequence pressed(QKeyCombination(Qt::AltModifier, Qt::Key(key->key())));
+    const QList<QAbstractButton*> buttons = window->findChildren<QAbstractButton*>();
+    for (QAbstractButton* button : buttons) {
+        if (button->isVisible() && button->isEnabled() &&
+            QKeySequence::mnemonic(button->text()) == pressed)
+            return button;
+    }
+    return nullptr;
+}
+
+// The button that cancels or leaves the window, when it has one that can be pressed.
+QAbstractButton* cancelButton(QWidget* window) {
+    for (const char* name : {"cmdCancel", "cmdExit"}) {
+        auto* button = window->findChild<QAbstractButton*>(QString::fromLatin1(name));
+        if (button && button->isVisible() && button->isEnabled())
+            return button;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// While a work window is active its own mnemonics win over the menu bar's (Alt+S saves rather
+// than opening the settings menu), and Esc presses its cancel button.
+bool MdiFrmMain::workWindowKey(QMdiSubWindow* frame, QKeyEvent* key, bool overriding) {
+    QWidget* window = frame->widget();
+    if (!window)
+        return false;
+    QAbstractButton* button = nullptr;
+    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier)
+        button = cancelButton(window);
+    else
+        button = mnemonicButton(window, key);
+    if (!button)
+        return false;
+    if (overriding) {
+        // Accepted: no shortcut takes the key; it comes back as a key press.
+        key->accept();
+        return true;
+    }
+    button->setFocus(Qt::ShortcutFocusReason);
+    button->click();
+    return true;
+}
+
+bool MdiFrmMain::eventFilter(QObject* watched, QEvent* event) {
+    const bool overriding = event->type() == QEvent::ShortcutOverride;
+    if (overriding || event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (QMdiSubWindow* frame = activeFrameHolding(watched)) {
+            if (key->keyCombination() == QKeyCombination(Qt::ControlModifier, Qt::Key_F4)) {
+                if (overriding)
+                    key->accept();
+                else
+                    mnuWindowClose_Click();
+                return true;
+            }
+            if (workWindowKey(frame, key, overriding))
+                return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ------------------------------------------------------------------------------ placement
+
+void MdiFrmMain::RestorePlacement() {
+    const QString path = core::state().configPath;
+    const auto read = [&](const char* key) {
+        return core::ReadIniValue(QStringLiteral("MainWindow"), QString::fromLatin1(key), path)
+            .trimmed();
+    };
+    bool ok[4] = {};
+    const QRect saved(read("left").toInt(&ok[0]), read("top").toInt(&ok[1]),
+                      read("width").toInt(&ok[2]), read("height").toInt(&ok[3]));
+    // A place on a screen that is no longer there is forgotten.
+    if (std::all_of(std::begin(ok), std::end(ok), [](bool b) { return b; }) &&
+        saved.width() >= 200 && saved.height() >= 150 &&
+        QGuiApplication::screenAt(saved.center())) {
+        resize(saved.size());
+        move(saved.topLeft());
+    }
+    if (read("maximized") == QLatin1String("1"))
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void MdiFrmMain::SavePlacement() {
+    const QString path = core::state().configPath;
+    // The position is the frame's, as move() takes it; a maximized window keeps its normal one.
+    const QRect place =
+        isMaximized() && normalGeometry().isValid() ? normalGeometry() : QRect(pos(), size());
+    const std::pair<const char*, int> values[] = {
+        {"left", place.x()},
+        {"top", place.y()},
+        {"width", place.width()},
+        {"height", place.height()},
+        {"maximized", isMaximized() ? 1 : 0},
+    };
+    for (const auto& [key, value] : values)
+        core::WriteIniValue(QStringLiteral("MainWindow"), QString::fromLatin1(key),
+                            QString::number(value), path);
+}
+
 void MdiFrmMain::mnuHelpExp_Click() {
     ui::launcher().open(core::ApplicationFolder() + QStringLiteral("/index.htm"));
 }
@@ -556,6 +755,7 @@ void MdiFrmMain::closeEvent(QCloseEvent* event) {
         return;
     }
     event->accept();
+    SavePlacement();
     Timer1->stop();
     if (mainWindow == this)
         mainWindow = nullptr;

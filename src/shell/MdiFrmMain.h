@@ -8,6 +8,8 @@
 #include <functional>
 
 class QAction;
+class QKeyEvent;
+class QMdiSubWindow;
 class QLabel;
 class QMdiArea;
 class QMenu;
@@ -34,6 +36,11 @@ public:
     void setInterval();
 
     QMdiArea* mdiArea() const { return m_mdiArea; }
+    // The work window of the active frame inside the main window, or null.
+    QWidget* activeWorkWindow() const;
+    // Where a work window that asked for `preferred` opens: there, or one step below and to the
+    // right of the window already there, so that windows opened one after another stay visible.
+    QPoint cascadePlace(const QMdiSubWindow* added, QPoint preferred) const;
 
     // Toolbar buttons by their index (1 Add, 2 unused, 3 Find, 4 Warning).
     QAction* toolbarButton(int index) const;
@@ -69,6 +76,7 @@ public:
     void mnuWindow0_Click();
     void mnuWindow1_Click();
     void mnuWindow2_Click();
+    void mnuWindowClose_Click();
     void mnuHelpExp_Click();
     void mnuHelpOnLine_Click();
     void mnuLogOut_Click();
@@ -137,6 +145,9 @@ public:
     QAction* mnuWindow0 = nullptr;
     QAction* mnuWindow1 = nullptr;
     QAction* mnuWindow2 = nullptr;
+    QAction* mnuWindowClose = nullptr;
+    // One item per open work window, rebuilt each time the menu opens.
+    QList<QAction*> windowListItems;
 
     QAction* mnuHelp = nullptr;
     QAction* mnuHelpExp = nullptr;
@@ -151,6 +162,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildMenus();
@@ -162,8 +174,15 @@ private:
     void SetButtonImage(int index, int image);
     void ArrangeChildren(int arrangement);
     void ShowListWindow(short mode);
+    void FillWindowList();
+    void RestorePlacement();
+    void SavePlacement();
+    // The active work window's frame when `watched` is inside it.
+    QMdiSubWindow* activeFrameHolding(QObject* watched) const;
+    bool workWindowKey(QMdiSubWindow* frame, QKeyEvent* key, bool overriding);
 
     QMdiArea* m_mdiArea = nullptr;
+    QMenu* m_windowMenu = nullptr;
     std::array<QAction*, 5> m_buttons{}; // 1-based
     std::array<int, 5> m_buttonImages{};
     std::array<QLabel*, 4> m_panels{}; // 1-based

@@ -11,6 +11,7 @@
 #include "shell/frmLogin.h"
 #include "shell/frmSplash.h"
 #include "ui/Dialogs.h"
+#include "ui/QtLanguage.h"
 #include "users/UserRules.h"
 
 #include <QApplication>
@@ -159,6 +160,8 @@ bool InitApp() {
 
 int Main() {
     installWorkWindowFrame();
+    // Start-up messages are Chinese; so are the buttons under them.
+    ui::UseQtLanguage(core::state().langIndex);
     UseLocalDataSourceFiles();
     auto* splash = new frmSplash;
     splash->show();

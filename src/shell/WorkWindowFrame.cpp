@@ -80,8 +80,10 @@ public:
         sub->adjustSize();
         // A window places itself while loading, before it has its frame.
         const QVariant place = window->property("placeTwips");
-        if (place.isValid())
-            sub->move(ui::Twips(place.toPoint().x()), ui::Twips(place.toPoint().y()));
+        if (place.isValid()) {
+            const QPoint asked(ui::Twips(place.toPoint().x()), ui::Twips(place.toPoint().y()));
+            sub->move(main->cascadePlace(sub, asked));
+        }
         window->show();
         sub->show();
         return window;

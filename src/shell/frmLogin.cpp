@@ -9,6 +9,7 @@
 #include "shell/MdiFrmMain.h"
 #include "shell/Startup.h"
 #include "ui/Dialogs.h"
+#include "ui/QtLanguage.h"
 #include "ui/Texts.h"
 #include "ui/Widgets.h"
 #include "users/UserRules.h"
@@ -79,8 +80,12 @@ frmLogin::frmLogin(QWidget* parent)
 void frmLogin::Form_Load() {
     core::AppState& s = core::state();
     s.langIndex = 2;
+    ui::UseQtLanguage(s.langIndex);
     txtUserID->setText(s.lastUser);
     setWindowTitle(QString::fromLatin1(core::kClientTitle));
+    // A remembered user only has the password left to type.
+    if (!s.lastUser.trimmed().isEmpty())
+        TxtPwd->setFocus(Qt::OtherFocusReason);
 }
 
 bool frmLogin::eventFilter(QObject* watched, QEvent* event) {

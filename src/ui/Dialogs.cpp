@@ -1,7 +1,9 @@
 #include "ui/Dialogs.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPrintDialog>
 
@@ -57,13 +59,26 @@ QMessageBox::Icon iconOf(MsgIcon icon) {
     return QMessageBox::NoIcon;
 }
 
+// A window still being built (a work window loading before its frame shows it) has no place on
+// the screen yet; a box centred on it would open in a corner.
+QWidget* visibleOwner(QWidget* parent) {
+    if (parent && parent->window()->isVisible())
+        return parent;
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (window->isVisible() && qobject_cast<QMainWindow*>(window))
+            return window;
+    }
+    return parent;
+}
+
 class QtDialogs final : public Dialogs {
 public:
     MsgResult message(QWidget* parent, const MessageRequest& request) override {
-        QMessageBox box(iconOf(request.icon), request.title, request.text,
-                        buttonsOf(request.buttons), parent);
-        box.setDefaultButton(toQt(request.defaultButton));
-        switch (box.exec()) {
+        const std::unique_ptr<QMessageBox> box = NewMessageBox(parent, request);
+        switch (box->exec()) {
         case QMessageBox::Cancel:
             return MsgResult::Cancel;
         case QMessageBox::Yes:
@@ -79,15 +94,16 @@ public:
 
     std::optional<QString> input(QWidget* parent, const InputRequest& request) override {
         bool ok = false;
-        const QString answer = QInputDialog::getText(parent, request.title, request.prompt,
-                                                     QLineEdit::Normal, request.defaultText, &ok);
+        const QString answer =
+            QInputDialog::getText(visibleOwner(parent), request.title, request.prompt,
+                                  QLineEdit::Normal, request.defaultText, &ok);
         if (!ok)
             return std::nullopt;
         return answer;
     }
 
     std::optional<QString> saveFileName(QWidget* parent, const SaveFileRequest& request) override {
-        const QString path = QFileDialog::getSaveFileName(parent, request.title,
+        const QString path = QFileDialog::getSaveFileName(visibleOwner(parent), request.title,
                                                           request.suggestedPath, request.filter);
         if (path.isEmpty())
             return std::nullopt;
@@ -95,7 +111,7 @@ public:
     }
 
     bool choosePrinter(QWidget* parent, QPrinter& printer) override {
-        QPrintDialog dialog(&printer, parent);
+        QPrintDialog dialog(&printer, visibleOwner(parent));
         return dialog.exec() == QDialog::Accepted;
     }
 };
@@ -115,6 +131,13 @@ std::optional<QString> Dialogs::saveFileName(QWidget*, const SaveFileRequest&) {
 
 bool Dialogs::choosePrinter(QWidget*, QPrinter&) {
     return false;
+}
+
+std::unique_ptr<QMessageBox> NewMessageBox(QWidget* parent, const MessageRequest& request) {
+    auto box = std::make_unique<QMessageBox>(iconOf(request.icon), request.title, request.text,
+                                             buttonsOf(request.buttons), visibleOwner(parent));
+    box->setDefaultButton(toQt(request.defaultButton));
+    return box;
 }
 
 Dialogs& dialogs() {

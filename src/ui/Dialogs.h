@@ -2,8 +2,10 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
+class QMessageBox;
 class QPrinter;
 class QWidget;
 
@@ -52,6 +54,11 @@ public:
 Dialogs& dialogs();
 // Installs an implementation (not owned); nullptr restores the Qt one.
 void setDialogs(Dialogs* implementation);
+
+// The box the Qt implementation shows for a request, not yet shown. It belongs to the visible
+// window of `parent` (or to the active window when `parent` has none yet), so that it opens
+// centred on the program's window rather than somewhere on the screen.
+std::unique_ptr<QMessageBox> NewMessageBox(QWidget* parent, const MessageRequest& request);
 
 MsgResult MsgBox(QWidget* parent, const QString& text, const QString& title,
                  MsgIcon icon = MsgIcon::None, MsgButtons buttons = MsgButtons::Ok,

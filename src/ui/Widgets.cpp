@@ -4,10 +4,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QValidator>
 
 #include "core/Numbers.h"
+
+#include <algorithm>
 
 namespace ui {
 
@@ -99,6 +102,33 @@ QWidget* nextFocusable(QWidget* window, QWidget* from) {
         return next;
     }
     return nullptr;
+}
+
+} // namespace ui
+
+namespace ui {
+
+void FitOnScreen(QWidget* window) {
+    QScreen* screen = window->screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QRect outer = window->frameGeometry();
+    const QRect inner = window->geometry();
+    QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                   outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    // Before the window system framed the window its frame is not known: leave room for one.
+    if (frame.isNull())
+        frame = QMargins(8, 32, 8, 8);
+    const QSize room = available.size().shrunkBy(frame);
+    window->resize(window->size().boundedTo(room).expandedTo(window->minimumSize()));
+    QRect place = window->frameGeometry().marginsAdded(outer == inner ? frame : QMargins());
+    if (!available.contains(place)) {
+        place.moveCenter(available.center());
+        place.moveTopLeft(QPoint(std::max(place.left(), available.left()),
+                                 std::max(place.top(), available.top())));
+        window->move(place.topLeft());
+    }
 }
 
 } // namespace ui

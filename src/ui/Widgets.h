@@ -39,6 +39,9 @@ void LayOutAboveButtons(QWidget* window, QLayout* body, int gap,
                         std::initializer_list<QWidget*> buttons,
                         std::initializer_list<QWidget*> leftButtons = {});
 
+// Shrinks a top-level window to the screen it opens on and moves it fully onto that screen.
+void FitOnScreen(QWidget* window);
+
 // The next control after `from` in the window's tab order that can take the focus.
 QWidget* nextFocusable(QWidget* window, QWidget* from);
 

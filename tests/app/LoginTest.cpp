@@ -72,6 +72,7 @@ TEST_F(LoginTest, LoadShowsTheLastUserAndTheClientTitle) {
     EXPECT_EQ(login->txtUserID->text(), QStringLiteral("admin"));
     EXPECT_EQ(login->windowTitle(), QStringLiteral("KorvaneV5.0 Client"));
     EXPECT_EQ(core::state().langIndex, 2);
+    EXPECT_EQ(login->focusWidget(), login->TxtPwd) << "only the password is left to type";
 }
 
 TEST_F(LoginTest, EmptyUserIdAsksForIt) {

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -54,6 +55,23 @@ TEST_F(RateTest, ShowsTheLocalCurrencyAndStepsThroughTheValidRates) {
     EXPECT_EQ(w->txtForeign2->text(), QStringLiteral("人民币"));
     EXPECT_EQ(w->txtLocal2->text(), QStringLiteral("人民币"));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("汇率设置"));
+}
+
+// Each row of the window says in words which way its rate goes; the input row has its caption.
+TEST_F(RateTest, RowsAreCaptionedAndSayTheRateInWords) {
+    auto w = open();
+    ASSERT_TRUE(m_loaded);
+    EXPECT_EQ(w->lblInput->text(), QStringLiteral("新汇率"));
+    EXPECT_EQ(w->lblRateWords1->text(), QStringLiteral("1 人民币 = 1 人民币"));
+    EXPECT_EQ(w->lblRateWords2->text(), QString()) << "nothing typed yet";
+    w->cmdNext_Click();
+    EXPECT_EQ(w->lblRateWords1->text(), QStringLiteral("1 人民币 = 0.14 美元"));
+    w->cmdAddnew_Click();
+    w->txtForeign2->setText(QStringLiteral("欧元"));
+    w->txtExchange2->setText(QStringLiteral("0.128"));
+    EXPECT_EQ(w->lblRateWords2->text(), QStringLiteral("1 人民币 = 0.128 欧元"));
+    w->txtExchange2->setText(QStringLiteral("abc"));
+    EXPECT_EQ(w->lblRateWords2->text(), QString()) << "no words for what is not a number";
 }
 
 TEST_F(RateTest, NewCurrencyAddsOneRowAndAChangedRateRevalues) {

@@ -10,6 +10,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -70,9 +73,24 @@ TEST_F(IntegrationTest, MenuCommandsOpenTheirWindowsOnce) {
             EXPECT_EQ(core::state().schMode, c.schMode);
             EXPECT_TRUE(list->Option1[static_cast<std::size_t>(c.schMode)]->isChecked());
         }
-        // A second command brings the same window forward instead of opening another.
+        // A second command brings the same window forward instead of opening another; the
+        // catalogue alone starts afresh, in place of the open one.
+        const QPointer<QWidget> first = window;
         c.action->trigger();
-        EXPECT_EQ(openWindow(name), window);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (name == QLatin1String("FrmSchInfoINa")) {
+            EXPECT_TRUE(first.isNull());
+            ASSERT_NE(openWindow(name), nullptr);
+            const QList<QMdiSubWindow*> frames = main->mdiArea()->subWindowList();
+            EXPECT_EQ(std::count_if(frames.begin(), frames.end(),
+                                    [&](const QMdiSubWindow* frame) {
+                                        return frame->widget() &&
+                                               frame->widget()->objectName() == name;
+                                    }),
+                      1);
+        } else {
+            EXPECT_EQ(openWindow(name), first.data());
+        }
     }
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
 }

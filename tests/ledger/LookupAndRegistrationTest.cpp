@@ -72,6 +72,7 @@ TEST_F(LookupTest, EnterListsByPrefixOrLooksUpExactly) {
     QTest::keyClick(w->Combo1, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(w->txtQty));
     EXPECT_EQ(w->txtPartName->text(), QStringLiteral("名称AB2001"));
+    EXPECT_EQ(w->txtPartName->cursorPosition(), 0) << "a long name shows its start";
     EXPECT_EQ(w->txtBalance->text(), QStringLiteral("12"));
     EXPECT_EQ(w->txtUser->text(), QStringLiteral("系统管理员"));
     EXPECT_EQ(w->txtInDate->text(), QStringLiteral("2026-12-12"));

@@ -24,14 +24,13 @@ TEST_F(ScreenshotTest, WindowsWithResultsRender) {
     auto list = querytest::openWindow<queries::FrmPtSchListMH>("FrmPtSchListMH");
     list->Option1[4]->setChecked(true);
     list->cmdSch_Click();
-    list->resize(1180, 560);
+    // At the window's own size: the columns must be readable as the clerk first sees them.
     QApplication::processEvents();
     const QPixmap listShot = list->grab();
     EXPECT_FALSE(listShot.isNull());
 
     auto catalogue = querytest::openWindow<queries::FrmSchInfoINa>("FrmSchInfoINa");
     catalogue->cmdSch_Click();
-    catalogue->resize(900, 520);
     QApplication::processEvents();
     const QPixmap catalogueShot = catalogue->grab();
     EXPECT_FALSE(catalogueShot.isNull());

@@ -248,7 +248,9 @@ TEST_F(TotalsAndMoneyTest, MoneyListWithoutRowsShowsAnEmptyGridAndExportsNothing
     window->cmdSch_Click();
     EXPECT_EQ(window->lblResult->text(), QStringLiteral("找到　0 条记录."));
     EXPECT_EQ(window->DataGrid1->model()->rowCount(), 0);
-    EXPECT_EQ(window->DataGrid1->model()->columnCount(), 0) << "the grid is cleared";
+    EXPECT_EQ(window->DataGrid1->model()->headerData(0, Qt::Horizontal).toString(),
+              window->Captions().value(0))
+        << "the header row stays";
     window->cmdExl_Click();
     EXPECT_TRUE(launches.opened.isEmpty());
     EXPECT_TRUE(dialogs.messages.isEmpty());
