@@ -218,6 +218,38 @@ TEST_F(ReportTest, ChineseReadsBackFromThePdfCharacterForCharacter) {
     EXPECT_EQ(lines[1].simplified().toStdString(), line.toStdString()) << "bold face";
 }
 
+TEST_F(ReportTest, PartNumbersReadBackFromThePdfCharacterForCharacter) {
+    // The digits of a Latin run used to come back as blanks: "BLT- M" for BLT-5M710.
+    const QStringList printed{
+        QStringLiteral("BLT-5M710"),
+        QStringLiteral("FST-M12X50"),
+        QStringLiteral("ux-002 0123456789 ABCDEFGHIJKLM"),
+        QStringLiteral("NOPQRSTUVWXYZ 2.5 -5 #8/10"),
+        QStringLiteral("abcdefghijklm nopqrstuvwxyz"),
+        QStringLiteral("6204-2RS 深沟球轴承 M8×1.25"),
+        QStringLiteral("液压油滤芯HF35A 第12页"),
+    };
+    report::Report report(QStringLiteral("DrText"));
+    report::Section& detail =
+        report.addSection(QStringLiteral("Sec3"), report::SectionKind::Detail, 8);
+    detail.addField(QStringLiteral("t0"), QRectF(0, 0, 88, 8), QStringLiteral("txt"));
+    detail.addField(QStringLiteral("t1"), QRectF(92, 0, 88, 8), QStringLiteral("txt"),
+                    {10, true, Qt::AlignRight | Qt::AlignVCenter});
+    data::Statement rows(QStringLiteral("select ? as txt"), {printed[0]});
+    for (qsizetype i = 1; i < printed.size(); ++i)
+        rows.append(QStringLiteral(" union all select ?"), {printed[i]});
+    report.open(core::db(), rows);
+    const QString path = pdfPath(QStringLiteral("mixed.pdf"));
+    ASSERT_TRUE(report.savePdf(path));
+
+    const QStringList lines = pdfText(path).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), printed.size());
+    for (qsizetype i = 0; i < printed.size(); ++i)
+        EXPECT_EQ(lines[i].simplified().toStdString(),
+                  (printed[i] + u' ' + printed[i]).toStdString())
+            << "regular on the left, bold on the right";
+}
+
 TEST_F(ReportTest, PreviewShowsPagesPrintsAndSavesThroughItsButtons) {
     loadStockAroundSafety();
     QWidget* shown = shell::ShowDrWarning(nullptr);
