@@ -59,6 +59,13 @@ protected:
 
 TEST_F(ReportTest, WarningListShowsExactlyTheCurrentRowsBelowSafety) {
     loadStockAroundSafety();
+    // Entered after the others, but listed first: the list runs by part number.
+    adminSql(QStringLiteral(
+        "INSERT INTO tb_part (part_no, part_name, safety_num, status) VALUES"
+        " ('FST-M12X50', '六角螺栓', 50, 'Y'), ('BLT-5M710', '同步带', 3, 'Y');"
+        "INSERT INTO tb_store (part_no, actions, min_qty, balance, isbalance, staff, fill_date)"
+        " VALUES ('FST-M12X50', 1, 12, 12, 'Y', 'admin', '2026-12-03 08:00'),"
+        " ('BLT-5M710', 1, 1, 1, 'Y', 'admin', '2026-12-03 09:00')"));
     shell::DrWarning list;
     list.DataReport_Initialize();
     EXPECT_TRUE(list.missingColumns().isEmpty()) << list.missingColumns().join(u',').toStdString();
@@ -75,6 +82,11 @@ TEST_F(ReportTest, WarningListShowsExactlyTheCurrentRowsBelowSafety) {
     EXPECT_TRUE(
         text.contains(QRegularExpression(QStringLiteral("P-NOW-LOW\\s+熔断器芯\\s+2\\s+4"))))
         << text.toStdString();
+    const QStringList order{QStringLiteral("BLT-5M710"), QStringLiteral("FST-M12X50"),
+                            QStringLiteral("P-LOW "), QStringLiteral("P-NOW-LOW")};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        EXPECT_LT(text.indexOf(order[i - 1]), text.indexOf(order[i])) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("打印日期：2026-12-12 09:30"))) << "the test clock";
 }
 
 TEST_F(ReportTest, EmptyWarningListStillPrintsItsHeadingsInEachLanguage) {
