@@ -7,10 +7,12 @@
 #include "shell/DrWarning.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,6 +32,33 @@ QString pdfText(const QString& path, int from = 0, int to = 0) {
     EXPECT_TRUE(process.waitForFinished(30000));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The characters a saved PDF's text maps give its glyphs: each destination of the ToUnicode
+// maps' bfrange lines ("<first> <last> <dest>" or "<first> <last> [<dest> ...]").
+QList<uint> textMapDestinations(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray pdf = file.readAll();
+    QList<uint> destinations;
+    const QRegularExpression code(QStringLiteral("<([0-9A-Fa-f]+)>"));
+    for (qsizetype from = 0; (from = pdf.indexOf("beginbfrange\n", from)) >= 0;) {
+        const qsizetype end = pdf.indexOf("endbfrange", from);
+        const QString section = QString::fromLatin1(pdf.mid(from + 13, end - from - 13));
+        for (const QString& line : section.split(u'\n', Qt::SkipEmptyParts)) {
+            // Glyph 0 is the font's "missing" glyph; it is listed but never printed.
+            if (line.startsWith(QLatin1String("<0000> <0000>")))
+                continue;
+            int token = 0;
+            for (auto match = code.globalMatch(line); match.hasNext();) {
+                const uint value = match.next().captured(1).toUInt(nullptr, 16);
+                if (++token > 2)
+                    destinations << value;
+            }
+        }
+        from = end;
+    }
+    return destinations;
 }
 
 // Parts around the safety line: below, equal, above, below only in an old row, and below
@@ -260,6 +289,9 @@ TEST_F(ReportTest, PartNumbersReadBackFromThePdfCharacterForCharacter) {
         EXPECT_EQ(lines[i].simplified().toStdString(),
                   (printed[i] + u' ' + printed[i]).toStdString())
             << "regular on the left, bold on the right";
+    // Viewers copy and search what the maps say, control characters included.
+    for (const uint destination : textMapDestinations(path))
+        EXPECT_GE(destination, 0x20u) << "a blank named as a control character";
 }
 
 TEST_F(ReportTest, PreviewShowsPagesPrintsAndSavesThroughItsButtons) {
