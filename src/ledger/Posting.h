@@ -55,12 +55,13 @@ std::optional<int> LatestStockOutQty(data::Connection& conn, const QString& part
 // Managers and Normal users (no role counts as Normal), never the proxy account itself.
 QStringList ProxyStaffIds(data::Connection& conn);
 // The current ledger rows whose balance is below their part's safety stock, with the part's
-// name and safety stock: the printed warning list.
+// name and safety stock: the printed warning list, by part number.
 inline constexpr char kBelowSafetyListSql[] =
     "        SELECT a.Part_No, b.Part_Name, b.Safety_Num , a.Balance,  isbalance , "
     "a.Fill_Date,a.staff"
     "  FROM tb_store a, tb_part b"
-    "  Where b.part_no = a.part_no And a.isBalance = 'Y' And a.balance < b.safety_num";
+    "  Where b.part_no = a.part_no And a.isBalance = 'Y' And a.balance < b.safety_num"
+    " order by a.Part_No";
 data::Recordset BelowSafetyList(data::Connection& conn);
 
 // ---------------------------------------------------------------- posting

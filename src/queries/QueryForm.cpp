@@ -607,7 +607,7 @@ void QueryForm::cmdExl_Click() {
         return;
     FillCaptions();
     m_exporting = true;
-    ExportToExcel(this, *m_rs, Captions(), QStringLiteral("schResult"));
+    ExportToExcel(this, *m_rs, ExportHeaders(*DataGrid1, Captions()), QStringLiteral("schResult"));
     m_exporting = false;
 }
 

@@ -1,7 +1,9 @@
 #include "queries/QueryReports.h"
 
 #include "core/AppState.h"
+#include "core/Clock.h"
 #include "data/DbError.h"
+#include "queries/QueryRules.h"
 #include "report/ReportPreview.h"
 
 #include <QPageLayout>
@@ -30,7 +32,13 @@ struct ReportDeclaration {
     const char* countSuffix;
     bool landscape;
     std::vector<ReportColumn> columns;
+    // The order of the printed rows when the window's statement states none (its grouped
+    // totals); empty: the statement's own ORDER BY.
+    const char* orderBy = "";
 };
+
+// Part by part, and within a part the actions in the order of their codes.
+constexpr char kByPartAndAction[] = "part_no, field(actions,'入库','出库','退库','调整')";
 
 // The heading labels are layout slots, filled left to right.
 const char* const kHeadingSlots[] = {"lblPartNo",  "lblPartName", "lblbalance",
@@ -55,7 +63,8 @@ const ReportDeclaration& declarationOf(QueryReportKind kind) {
                                         {{"t0", "part_no", "物品编码", 40},
                                          {"t1", "part_name", "物品名称", 70},
                                          {"t2", "actions", "行为", 30},
-                                         {"t3", "num", "出入库数量", 40, true}}};
+                                         {"t3", "num", "出入库数量", 40, true}},
+                                        kByPartAndAction};
     static const ReportDeclaration drinfo{"Drinfo",
                                           "物品资料清单",
                                           " 种物品.",
@@ -77,7 +86,8 @@ const ReportDeclaration& declarationOf(QueryReportKind kind) {
                                           {"t2", "actions", "行为", 18},
                                           {"t3", "total", "出入库总数量", 30, true},
                                           {"t4", "totalmoney", "涉及总金额", 30, true},
-                                          {"t5", "avgprice", "平均价格", 30, true}}};
+                                          {"t5", "avgprice", "平均价格", 30, true}},
+                                         kByPartAndAction};
     static const ReportDeclaration drkmx{"Drkmx",
                                          "库存明细清单",
                                          " 条记录.",
@@ -175,8 +185,10 @@ QueryReport::QueryReport(QueryReportKind kind)
         left += c.widthMm;
     }
     sec2.addLine(QStringLiteral("Line1"), QRectF(0, 9.5, width, 0));
-    addSection(QStringLiteral("Sec4"), SectionKind::PageFooter, 10)
-        .addLabel(QStringLiteral("lblPage"), QRectF(0, 3, width, 6),
+    report::Section& sec4 = addSection(QStringLiteral("Sec4"), SectionKind::PageFooter, 10);
+    sec4.addLabel(QStringLiteral("lblDate"), QRectF(0, 3, 70, 6), {},
+                  TextStyle{9, false, Qt::AlignLeft | Qt::AlignVCenter});
+    sec4.addLabel(QStringLiteral("lblPage"), QRectF(0, 3, width, 6),
                   QStringLiteral("第 %p 页，共 %P 页"), TextStyle{9, false, Qt::AlignCenter});
     report::Section& sec5 = addSection(QStringLiteral("Sec5"), SectionKind::ReportFooter, 16);
     sec5.addLine(QStringLiteral("Line2"), QRectF(0, 1, width, 0));
@@ -189,11 +201,17 @@ QueryReport::QueryReport(QueryReportKind kind)
 void QueryReport::DataReport_Initialize(const data::Statement& lastSql, const RowReader& read) {
     const ReportDeclaration& d = declarationOf(m_kind);
     m_readFailed = false;
+    // The date of the reading: the list shows the database as it was then.
+    setLabelCaption(QStringLiteral("lblDate"),
+                    QStringLiteral("打印日期：") +
+                        core::clock().now().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    const data::Statement statement =
+        *d.orderBy ? OrderedBy(lastSql, QString::fromUtf8(d.orderBy)) : lastSql;
     try {
         if (read)
-            setDataSource(read(lastSql));
+            setDataSource(read(statement));
         else
-            open(core::db(), lastSql);
+            open(core::db(), statement);
     } catch (const data::DbError& error) {
         // Nothing of a failed read is printed: an empty list says so instead of looking complete.
         m_readFailed = true;

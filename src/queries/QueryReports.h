@@ -27,8 +27,10 @@ enum class QueryReportKind {
 using RowReader = std::function<data::Recordset(const data::Statement&)>;
 
 // A query window's report: title, column headings, one detail band per row bound by column
-// name, a count line at the end and page numbers at the foot of each page. It does not take
-// the window's grid: it runs the window's last statement again when it is initialised.
+// name, a count line at the end, and the date of printing and page numbers at the foot of each
+// page. It does not take the window's grid: it runs the window's last statement again when it is
+// initialised, in that statement's order, or part by part where the statement (grouped totals)
+// states no order.
 class QueryReport final : public report::Report {
 public:
     explicit QueryReport(QueryReportKind kind);

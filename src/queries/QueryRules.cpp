@@ -12,6 +12,14 @@ data::Recordset RunSearch(data::Connection& conn, const data::Statement& stateme
     return conn.query(statement);
 }
 
+data::Statement OrderedBy(const data::Statement& statement, const QString& orderBy) {
+    // Wrapped rather than appended: the statement may end in a GROUP BY, and its result's
+    // aliases are the names the order speaks of.
+    return data::Statement(QStringLiteral("select * from (") + statement.sql() +
+                               QStringLiteral(") as listed order by ") + orderBy,
+                           statement.params());
+}
+
 data::Recordset RunSearchCancellable(data::Connection& conn, const data::Statement& statement,
                                      int quietMs, const std::function<bool()>& waiting) {
     const qint64 session = conn.serverThreadId();

@@ -29,6 +29,10 @@ struct SearchCancelled {};
 data::Recordset RunSearchCancellable(data::Connection& conn, const data::Statement& statement,
                                      int quietMs, const std::function<bool()>& waiting);
 
+// The statement with its rows in `orderBy` order (columns of its result, by name or alias): what
+// a printed report runs when the window's own statement leaves the order to the server.
+data::Statement OrderedBy(const data::Statement& statement, const QString& orderBy);
+
 // The ids of the active users, in the order the user table returns them: the user filter's list.
 QStringList ActiveUserIds(data::Connection& conn);
 

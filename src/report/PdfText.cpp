@@ -9,34 +9,47 @@ namespace report {
 
 namespace {
 
-constexpr char32_t kRadicalsFirst = 0x2E80;
-constexpr char32_t kRadicalsLast = 0x2FDF;
-constexpr char32_t kIdeographsFirst = 0x4E00;
-constexpr char32_t kIdeographsLast = 0x9FFF;
+// A range of code points that shares glyphs with a range of the characters actually printed.
+struct SharedRange {
+    char32_t first, last;               // what the writer names
+    char32_t printedFirst, printedLast; // what was printed with the same glyph
+};
 
-// Radical -> ideograph drawn with the same glyph in this font.
-QHash<uint, uint> ideographsForRadicals(const QFont& font) {
+constexpr SharedRange kSharedRanges[] = {
+    // The blank is named as a tab, which viewers copy and search as a tab.
+    {0x0000, 0x001F, 0x0020, 0x007E},
+    // Radicals drawn with the glyph of the ideograph they look like.
+    {0x2E80, 0x2FDF, 0x4E00, 0x9FFF},
+};
+
+QString codePoints(char32_t first, char32_t last) {
+    QString text;
+    for (char32_t c = first; c <= last; ++c)
+        text.append(QChar(static_cast<char16_t>(c)));
+    return text;
+}
+
+// Shared code point -> printed character drawn with the same glyph in this font.
+QHash<uint, uint> printedForShared(const QFont& font) {
     QHash<uint, uint> result;
     const QRawFont raw = QRawFont::fromFont(font);
     if (!raw.isValid())
         return result;
-    QString ideographs;
-    for (char32_t c = kIdeographsFirst; c <= kIdeographsLast; ++c)
-        ideographs.append(QChar(static_cast<char16_t>(c)));
-    const QList<quint32> ideographGlyphs = raw.glyphIndexesForString(ideographs);
-    QHash<quint32, uint> byGlyph;
-    for (qsizetype i = 0; i < ideographGlyphs.size(); ++i) {
-        if (ideographGlyphs[i] != 0 && !byGlyph.contains(ideographGlyphs[i]))
-            byGlyph.insert(ideographGlyphs[i], static_cast<uint>(kIdeographsFirst + i));
-    }
-    QString radicals;
-    for (char32_t c = kRadicalsFirst; c <= kRadicalsLast; ++c)
-        radicals.append(QChar(static_cast<char16_t>(c)));
-    const QList<quint32> radicalGlyphs = raw.glyphIndexesForString(radicals);
-    for (qsizetype i = 0; i < radicalGlyphs.size(); ++i) {
-        const auto found = byGlyph.constFind(radicalGlyphs[i]);
-        if (radicalGlyphs[i] != 0 && found != byGlyph.constEnd())
-            result.insert(static_cast<uint>(kRadicalsFirst + i), found.value());
+    for (const SharedRange& range : kSharedRanges) {
+        const QList<quint32> printedGlyphs =
+            raw.glyphIndexesForString(codePoints(range.printedFirst, range.printedLast));
+        QHash<quint32, uint> byGlyph;
+        for (qsizetype i = 0; i < printedGlyphs.size(); ++i) {
+            if (printedGlyphs[i] != 0 && !byGlyph.contains(printedGlyphs[i]))
+                byGlyph.insert(printedGlyphs[i], static_cast<uint>(range.printedFirst + i));
+        }
+        const QList<quint32> sharedGlyphs =
+            raw.glyphIndexesForString(codePoints(range.first, range.last));
+        for (qsizetype i = 0; i < sharedGlyphs.size(); ++i) {
+            const auto found = byGlyph.constFind(sharedGlyphs[i]);
+            if (sharedGlyphs[i] != 0 && found != byGlyph.constEnd())
+                result.insert(static_cast<uint>(range.first + i), found.value());
+        }
     }
     return result;
 }
@@ -88,7 +101,7 @@ void RepairTextLayer(QByteArray& pdf, const QFont& font) {
     const QString key = font.families().join(u',');
     auto cached = cache.find(key);
     if (cached == cache.end())
-        cached = cache.insert(key, ideographsForRadicals(font));
+        cached = cache.insert(key, printedForShared(font));
     const QHash<uint, uint>& replacements = cached.value();
     if (replacements.isEmpty())
         return;

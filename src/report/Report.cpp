@@ -266,6 +266,10 @@ QFont Report::fontFor(const TextStyle& style, double dpiY) const {
     font.setFamilies(m_fontFamilies);
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(style.pointSize * dpiY / 72.0))));
     font.setBold(style.bold);
+    // Shaping swaps the digits of a Latin run for glyphs outside the font's character map, and
+    // the PDF writer can only name the characters of glyphs it finds there: "BLT-5M710" would
+    // read back as "BLT- M". Latin and Chinese need no shaping, so every glyph keeps its name.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 

@@ -1,6 +1,7 @@
 #include "shell/DrWarning.h"
 
 #include "core/AppState.h"
+#include "core/Clock.h"
 #include "data/DbError.h"
 #include "ledger/Posting.h"
 #include "report/ReportPreview.h"
@@ -31,6 +32,7 @@ struct Captions {
     const char* caption;
     const char* head;
     const char* page;
+    const char* printed;
 };
 
 const Captions& captionsFor(int langIndex) {
@@ -40,21 +42,24 @@ const Captions& captionsFor(int langIndex) {
                                   "Safe Num",
                                   "Report of Less Than Safety Store.",
                                   "Less Than Safety Store List",
-                                  "Page %p of %P"};
+                                  "Page %p of %P",
+                                  "Printed: "};
     static const Captions simplified{"物品编码",
                                      "物品名称",
                                      "结存",
                                      "安全设置",
                                      "低于安全库存设置清单",
                                      "低于安全库存设置清单",
-                                     "第 %p 页，共 %P 页"};
+                                     "第 %p 页，共 %P 页",
+                                     "打印日期："};
     static const Captions traditional{"物品編碼",
                                       "物品名稱",
                                       "結存",
                                       "安全設置",
                                       "低於安全庫存設置清單",
                                       "低於安全庫存設置清單",
-                                      "第 %p 頁，共 %P 頁"};
+                                      "第 %p 頁，共 %P 頁",
+                                      "列印日期："};
     if (langIndex == 1)
         return english;
     if (langIndex == 2)
@@ -96,6 +101,8 @@ DrWarning::DrWarning()
                   cellRight);
 
     report::Section& sec4 = addSection(QStringLiteral("Sec4"), SectionKind::PageFooter, 10);
+    sec4.addLabel(QStringLiteral("lblDate"), QRectF(0, 3, 70, 6), {},
+                  TextStyle{9, false, Qt::AlignLeft | Qt::AlignVCenter});
     sec4.addLabel(QStringLiteral("lblPage"), QRectF(0, 3, width, 6), {},
                   TextStyle{9, false, Qt::AlignCenter});
 
@@ -113,6 +120,9 @@ void DrWarning::DataReport_Initialize() {
     setLabelCaption(QStringLiteral("lblsafenum"), QString::fromUtf8(c.safeNum));
     setLabelCaption(QStringLiteral("lblHead"), QString::fromUtf8(c.head));
     setLabelCaption(QStringLiteral("lblPage"), QString::fromUtf8(c.page));
+    setLabelCaption(QStringLiteral("lblDate"),
+                    QString::fromUtf8(c.printed) +
+                        core::clock().now().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
     setCaption(QString::fromUtf8(c.caption));
     s.sqlText = QString::fromLatin1(ledger::kBelowSafetyListSql);
     setDataSource(ledger::BelowSafetyList(core::db()));

@@ -12,6 +12,7 @@
 #include <QProgressDialog>
 #include <QRadioButton>
 #include <QTimer>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -34,6 +35,29 @@ protected:
     QTemporaryDir tempRoot;
     QByteArray savedTmp;
 };
+
+// Width of a column (1-based) as the sheet declares it; 0 when it declares none.
+QMap<int, double> columnWidths(const QString& xlsx) {
+    QMap<int, double> widths;
+    QXmlStreamReader sheet(querytest::unzipPart(xlsx, QStringLiteral("xl/worksheets/sheet1.xml")));
+    while (!sheet.atEnd()) {
+        if (sheet.readNext() == QXmlStreamReader::StartElement && sheet.name() == u"col") {
+            const auto a = sheet.attributes();
+            for (int c = a.value(QLatin1String("min")).toInt();
+                 c <= a.value(QLatin1String("max")).toInt(); ++c)
+                widths[c] = a.value(QLatin1String("width")).toDouble();
+        }
+    }
+    return widths;
+}
+
+// Room a text needs in the sheet's digit-wide units: a Chinese character takes two.
+int unitsOf(const QString& text) {
+    int units = 0;
+    for (const QChar c : text)
+        units += c.unicode() >= 0x2E80 ? 2 : 1;
+    return units;
+}
 
 // Days since the spreadsheet epoch, as a date cell stores them.
 double serialOf(const QDateTime& when) {
@@ -108,6 +132,45 @@ TEST_F(ExportTest, ExportFollowsTheSortedGridAndTheCatalogueCaptions) {
     EXPECT_EQ(cells.value(QStringLiteral("F2")).type, QString());
 }
 
+TEST_F(ExportTest, EveryWindowsWorkbookHasTheGridsHeadersFrozenAndColumnsFittingTheirContent) {
+    for (const char* name : {"FrmPtSchListMH", "FrmStkStaknnf", "FrmSchInfoINa", "FrmPtSchTotalMH",
+                             "FrmMoneySchListMH", "FrmMoneySchTotalMH"}) {
+        SCOPED_TRACE(name);
+        launches.opened.clear();
+        auto window = querytest::openWindow<queries::QueryForm>(name);
+        ASSERT_TRUE(window);
+        if (window->Option1[4])
+            window->Option1[4]->setChecked(true);
+        window->cmdSch_Click();
+        ASSERT_GT(window->Result()->recordCount(), 0);
+        window->cmdExl_Click();
+        ASSERT_EQ(launches.opened.size(), 1);
+        const QString path = launches.opened[0];
+        const auto cells = querytest::readSheet(path);
+        const QMap<int, double> widths = columnWidths(path);
+        const QAbstractItemModel* grid = window->DataGrid1->model();
+
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            const QString header = cells.value(column(c) + QStringLiteral("1")).value;
+            if (!window->DataGrid1->isColumnHidden(c)) {
+                EXPECT_EQ(header, grid->headerData(c, Qt::Horizontal).toString()) << c;
+            }
+            // Wide enough for the header and every value; a date needs 19 digits' room.
+            int needed = unitsOf(header);
+            for (int row = 2; row <= grid->rowCount() + 1; ++row) {
+                const querytest::SheetCell cell = cells.value(column(c) + QString::number(row));
+                needed = std::max(needed, cell.style >= 1 ? 19 : unitsOf(cell.value));
+            }
+            EXPECT_GE(widths.value(c + 1), needed) << c << " " << header.toStdString();
+            EXPECT_LE(widths.value(c + 1), std::max(needed + 4, 12)) << c << " fits, no more";
+        }
+        const QByteArray sheet =
+            querytest::unzipPart(path, QStringLiteral("xl/worksheets/sheet1.xml"));
+        EXPECT_TRUE(sheet.contains(R"(<pane ySplit="1" topLeftCell="A2")")) << "header frozen";
+        EXPECT_TRUE(sheet.contains(R"(state="frozen")"));
+    }
+}
+
 TEST_F(ExportTest, NothingHappensBeforeASearch) {
     auto window = querytest::openWindow<queries::FrmPtSchListMH>("FrmPtSchListMH");
     window->cmdExl_Click();
@@ -120,13 +183,6 @@ TEST_F(ExportTest, FailuresShowTheirDescriptionWithTheStopIcon) {
     const data::Recordset rows = core::db().query(
         data::Statement(QStringLiteral("select part_no, part_name from tb_part order by part_no")));
     const QStringList captions{QStringLiteral("物品编码"), QStringLiteral("物品名称")};
-
-    // Nothing can open the workbook.
-    launches.succeed = false;
-    EXPECT_FALSE(queries::ExportToExcel(nullptr, rows, captions, QStringLiteral("schResult")));
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Critical);
-    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("schResult.xlsx")));
 
     // No folder can be made in the temporary folder: here it is a plain file.
     dialogs.clear();
@@ -141,6 +197,43 @@ TEST_F(ExportTest, FailuresShowTheirDescriptionWithTheStopIcon) {
     EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Critical);
     EXPECT_FALSE(dialogs.messages[0].text.isEmpty());
     EXPECT_TRUE(launches.opened.isEmpty());
+}
+
+TEST_F(ExportTest, WithoutASpreadsheetProgramTheClerkChoosesWhereToSaveTheWorkbook) {
+    const data::Recordset rows = core::db().query(
+        data::Statement(QStringLiteral("select part_no, part_name from tb_part order by part_no")));
+    const QStringList captions{QStringLiteral("物品编码"), QStringLiteral("物品名称")};
+    launches.succeed = false;
+    // Outside the temporary folder, which the test watches.
+    const QDir chosen(appFolder.path());
+    const auto leftInTemp = [&] {
+        return QDir(tempRoot.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+    };
+
+    // Cancelled: nothing is kept and nothing is shown.
+    EXPECT_FALSE(queries::ExportToExcel(nullptr, rows, captions, QStringLiteral("schResult")));
+    ASSERT_EQ(dialogs.saveRequests.size(), 1);
+    EXPECT_TRUE(dialogs.saveRequests[0].suggestedPath.endsWith(QStringLiteral("schResult.xlsx")));
+    EXPECT_TRUE(dialogs.saveRequests[0].filter.contains(QStringLiteral("*.xlsx")));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(leftInTemp().isEmpty());
+
+    // A place that cannot be written is reported and the clerk is asked again.
+    dialogs.clear();
+    const QString unwritable = chosen.filePath(QStringLiteral("missing-folder/parts.xlsx"));
+    const QString target = chosen.filePath(QStringLiteral("parts.xlsx"));
+    dialogs.answerSaveFile(unwritable);
+    dialogs.answerSaveFile(target);
+    EXPECT_TRUE(queries::ExportToExcel(nullptr, rows, captions, QStringLiteral("schResult")));
+    EXPECT_EQ(dialogs.saveRequests.size(), 2);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Critical);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("missing-folder")));
+    EXPECT_FALSE(dialogs.messages[0].text.contains(tempRoot.path())) << "no temporary path shown";
+    const auto cells = querytest::readSheet(target);
+    EXPECT_EQ(cells.value(QStringLiteral("B1")).value, QStringLiteral("物品名称"));
+    EXPECT_EQ(cells.value(QStringLiteral("A2")).value, QStringLiteral("B2000"));
+    EXPECT_TRUE(leftInTemp().isEmpty()) << "the temporary copy is removed";
 }
 
 TEST_F(ExportTest, LongExportShowsProgressLetsEventsRunAndCanBeCancelled) {

@@ -121,7 +121,8 @@ TEST_F(QueryReportsTest, EachWindowPrintsItsReportOfItsLastStatement) {
         const QString text = pdfText(path);
         QStringList expected = c.printed;
         expected << QStringLiteral("骨架油封") << QString::fromUtf8(c.count)
-                 << QStringLiteral("第 1 页，共 1 页");
+                 << QStringLiteral("第 1 页，共 1 页")
+                 << QStringLiteral("打印日期：2026-12-12 09:30");
         for (const QString& shown : expected)
             EXPECT_TRUE(text.contains(shown)) << shown.toStdString() << "\n" << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("数据读取失败")));
@@ -153,6 +154,43 @@ TEST_F(QueryReportsTest, ReportReadsTheDatabaseAgainNotTheGrid) {
     printed = openReport("Drkmx");
     ASSERT_NE(printed, nullptr);
     EXPECT_EQ(printed->dataSource().recordCount(), 3);
+}
+
+TEST_F(QueryReportsTest, TotalsReportsListPartByPartWithActionsInCodeOrder) {
+    // A grouped statement states no order of its own; these rows come unordered on purpose.
+    const data::Statement unordered(QStringLiteral(
+        "select 'XA12' as part_no, 'n' as part_name, '出库' as actions, 1 as num, 1 as total,"
+        " 1 as totalmoney, 1 as avgprice"
+        " union all select 'B2000', 'n', '调整', 1, 1, 1, 1"
+        " union all select 'XA12', 'n', '入库', 1, 1, 1, 1"
+        " union all select 'B2000', 'n', '入库', 1, 1, 1, 1"
+        " union all select 'C300', 'n', '退库', 1, 1, 1, 1"
+        " union all select 'C300', 'n', '出库', 1, 1, 1, 1"));
+    const QStringList expected{"B2000 入库", "B2000 调整", "C300 出库",
+                               "C300 退库",  "XA12 入库",  "XA12 出库"};
+    for (const auto kind : {queries::QueryReportKind::Drhz, queries::QueryReportKind::Drzpd}) {
+        queries::QueryReport printed(kind);
+        printed.DataReport_Initialize(unordered);
+        ASSERT_FALSE(printed.readFailed()) << printed.name().toStdString();
+        const data::Recordset& rows = printed.dataSource();
+        QStringList listed;
+        for (int row = 0; row < rows.recordCount(); ++row)
+            listed << rows.displayText(row, rows.columnIndex(QStringLiteral("part_no"))) + u' ' +
+                          rows.displayText(row, rows.columnIndex(QStringLiteral("actions")));
+        EXPECT_EQ(listed, expected) << printed.name().toStdString();
+    }
+
+    // The window's own statement, with its bound values, runs under the same order.
+    auto window = querytest::openWindow<queries::QueryForm>("FrmStkStaknnf");
+    window->chkDate->setChecked(true);
+    window->DTPicker1->setDate(QDate(2026, 12, 1));
+    window->DTPicker2->setDate(QDate(2026, 12, 8));
+    window->cmdSch_Click();
+    window->cmdDrjc_Click();
+    queries::QueryReport* totals = openReport("Drhz");
+    ASSERT_NE(totals, nullptr);
+    EXPECT_FALSE(totals->readFailed());
+    EXPECT_EQ(totals->dataSource().recordCount(), 7);
 }
 
 TEST_F(QueryReportsTest, AFailingStatementPrintsAnEmptyListThatSaysSo) {

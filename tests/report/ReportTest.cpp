@@ -7,10 +7,12 @@
 #include "shell/DrWarning.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,6 +32,33 @@ QString pdfText(const QString& path, int from = 0, int to = 0) {
     EXPECT_TRUE(process.waitForFinished(30000));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The characters a saved PDF's text maps give its glyphs: each destination of the ToUnicode
+// maps' bfrange lines ("<first> <last> <dest>" or "<first> <last> [<dest> ...]").
+QList<uint> textMapDestinations(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray pdf = file.readAll();
+    QList<uint> destinations;
+    const QRegularExpression code(QStringLiteral("<([0-9A-Fa-f]+)>"));
+    for (qsizetype from = 0; (from = pdf.indexOf("beginbfrange\n", from)) >= 0;) {
+        const qsizetype end = pdf.indexOf("endbfrange", from);
+        const QString section = QString::fromLatin1(pdf.mid(from + 13, end - from - 13));
+        for (const QString& line : section.split(u'\n', Qt::SkipEmptyParts)) {
+            // Glyph 0 is the font's "missing" glyph; it is listed but never printed.
+            if (line.startsWith(QLatin1String("<0000> <0000>")))
+                continue;
+            int token = 0;
+            for (auto match = code.globalMatch(line); match.hasNext();) {
+                const uint value = match.next().captured(1).toUInt(nullptr, 16);
+                if (++token > 2)
+                    destinations << value;
+            }
+        }
+        from = end;
+    }
+    return destinations;
 }
 
 // Parts around the safety line: below, equal, above, below only in an old row, and below
@@ -59,6 +88,13 @@ protected:
 
 TEST_F(ReportTest, WarningListShowsExactlyTheCurrentRowsBelowSafety) {
     loadStockAroundSafety();
+    // Entered after the others, but listed first: the list runs by part number.
+    adminSql(QStringLiteral(
+        "INSERT INTO tb_part (part_no, part_name, safety_num, status) VALUES"
+        " ('FST-M12X50', '六角螺栓', 50, 'Y'), ('BLT-5M710', '同步带', 3, 'Y');"
+        "INSERT INTO tb_store (part_no, actions, min_qty, balance, isbalance, staff, fill_date)"
+        " VALUES ('FST-M12X50', 1, 12, 12, 'Y', 'admin', '2026-12-03 08:00'),"
+        " ('BLT-5M710', 1, 1, 1, 'Y', 'admin', '2026-12-03 09:00')"));
     shell::DrWarning list;
     list.DataReport_Initialize();
     EXPECT_TRUE(list.missingColumns().isEmpty()) << list.missingColumns().join(u',').toStdString();
@@ -75,6 +111,11 @@ TEST_F(ReportTest, WarningListShowsExactlyTheCurrentRowsBelowSafety) {
     EXPECT_TRUE(
         text.contains(QRegularExpression(QStringLiteral("P-NOW-LOW\\s+熔断器芯\\s+2\\s+4"))))
         << text.toStdString();
+    const QStringList order{QStringLiteral("BLT-5M710"), QStringLiteral("FST-M12X50"),
+                            QStringLiteral("P-LOW "), QStringLiteral("P-NOW-LOW")};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        EXPECT_LT(text.indexOf(order[i - 1]), text.indexOf(order[i])) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("打印日期：2026-12-12 09:30"))) << "the test clock";
 }
 
 TEST_F(ReportTest, EmptyWarningListStillPrintsItsHeadingsInEachLanguage) {
@@ -216,6 +257,41 @@ TEST_F(ReportTest, ChineseReadsBackFromThePdfCharacterForCharacter) {
     ASSERT_GE(lines.size(), 2);
     EXPECT_EQ(lines[0].simplified().toStdString(), line.toStdString()) << "regular face";
     EXPECT_EQ(lines[1].simplified().toStdString(), line.toStdString()) << "bold face";
+}
+
+TEST_F(ReportTest, PartNumbersReadBackFromThePdfCharacterForCharacter) {
+    // The digits of a Latin run used to come back as blanks: "BLT- M" for BLT-5M710.
+    const QStringList printed{
+        QStringLiteral("BLT-5M710"),
+        QStringLiteral("FST-M12X50"),
+        QStringLiteral("ux-002 0123456789 ABCDEFGHIJKLM"),
+        QStringLiteral("NOPQRSTUVWXYZ 2.5 -5 #8/10"),
+        QStringLiteral("abcdefghijklm nopqrstuvwxyz"),
+        QStringLiteral("6204-2RS 深沟球轴承 M8×1.25"),
+        QStringLiteral("液压油滤芯HF35A 第12页"),
+    };
+    report::Report report(QStringLiteral("DrText"));
+    report::Section& detail =
+        report.addSection(QStringLiteral("Sec3"), report::SectionKind::Detail, 8);
+    detail.addField(QStringLiteral("t0"), QRectF(0, 0, 88, 8), QStringLiteral("txt"));
+    detail.addField(QStringLiteral("t1"), QRectF(92, 0, 88, 8), QStringLiteral("txt"),
+                    {10, true, Qt::AlignRight | Qt::AlignVCenter});
+    data::Statement rows(QStringLiteral("select ? as txt"), {printed[0]});
+    for (qsizetype i = 1; i < printed.size(); ++i)
+        rows.append(QStringLiteral(" union all select ?"), {printed[i]});
+    report.open(core::db(), rows);
+    const QString path = pdfPath(QStringLiteral("mixed.pdf"));
+    ASSERT_TRUE(report.savePdf(path));
+
+    const QStringList lines = pdfText(path).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), printed.size());
+    for (qsizetype i = 0; i < printed.size(); ++i)
+        EXPECT_EQ(lines[i].simplified().toStdString(),
+                  (printed[i] + u' ' + printed[i]).toStdString())
+            << "regular on the left, bold on the right";
+    // Viewers copy and search what the maps say, control characters included.
+    for (const uint destination : textMapDestinations(path))
+        EXPECT_GE(destination, 0x20u) << "a blank named as a control character";
 }
 
 TEST_F(ReportTest, PreviewShowsPagesPrintsAndSavesThroughItsButtons) {
