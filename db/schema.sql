@@ -141,3 +141,36 @@ CREATE TABLE tb_store_old (
     whodelete       VARCHAR(30)   NULL,
     KEY ix_store_old_part (part_no)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- Findings of the latest ledger self-check: per part, its first row that breaks the ledger's
+-- rules. Each check replaces the whole list, so every administrator reads the same one.
+CREATE TABLE tb_ledger_check (
+    part_no          VARCHAR(30)  NOT NULL PRIMARY KEY,
+    -- the part's first row that breaks a rule
+    first_id         INT          NOT NULL,
+    stored_balance   INT          NULL,
+    -- previous stored balance plus the row's signed effect
+    expected_balance BIGINT       NULL,
+    -- rows marked 'Y'; a sound part has exactly one, on its last row
+    marks            INT          NOT NULL,
+    mark_on_last     CHAR(1)      NOT NULL,
+    -- rows whose balance is not the previous balance plus their signed effect
+    balance_breaks   INT          NOT NULL,
+    -- 'N': the part has ledger rows but no master row
+    registered       CHAR(1)      NOT NULL,
+    last_id          INT          NOT NULL,
+    checked_by       VARCHAR(30)  NULL,
+    checked_at       DATETIME     NULL
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- Every ledger repair: who, when, which part and how many rows it changed.
+CREATE TABLE tb_ledger_repair (
+    id           INT          NOT NULL AUTO_INCREMENT PRIMARY KEY,
+    part_no      VARCHAR(30)  NOT NULL,
+    repaired_by  VARCHAR(30)  NULL,
+    repaired_at  DATETIME     NULL,
+    -- rows whose balance changed, and rows whose mark changed
+    balance_rows INT          NOT NULL,
+    mark_rows    INT          NOT NULL,
+    KEY ix_ledger_repair_part (part_no)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
