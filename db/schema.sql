@@ -57,7 +57,10 @@ CREATE TABLE tb_part (
     location    VARCHAR(100) NULL,
     status      CHAR(1)      NULL,
     indate      DATETIME     NULL,
-    filler      VARCHAR(30)  NULL
+    filler      VARCHAR(30)  NULL,
+    -- Raised by every unit of work that changes the part's ledger rows: a write the whole
+    -- cluster certifies, so two such units on two nodes conflict and one is run again.
+    lock_ver    BIGINT       NOT NULL DEFAULT 0
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 -- Stock ledger: one row per movement, each carrying the part's running balance after it;
@@ -173,4 +176,11 @@ CREATE TABLE tb_ledger_repair (
     balance_rows INT          NOT NULL,
     mark_rows    INT          NOT NULL,
     KEY ix_ledger_repair_part (part_no)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- One row per kind of write that must not run twice at once (exchange rates): raising its
+-- version is the lock, a write the whole cluster certifies.
+CREATE TABLE tb_write_lock (
+    lock_name VARCHAR(30) NOT NULL PRIMARY KEY,
+    lock_ver  BIGINT      NOT NULL DEFAULT 0
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;

@@ -2,6 +2,7 @@
 
 #include "core/Numbers.h"
 #include "core/SharedRoutines.h"
+#include "core/WriteLocks.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
 #include "data/Recordset.h"
@@ -159,10 +160,7 @@ PostResult PostMovement(data::Connection& conn, const Posting& posting) {
     conn.execute(Statement(QStringLiteral("set transaction isolation level read committed")));
     data::Transaction transaction(conn);
     // Every posting of this part waits here until the one before it has committed.
-    if (conn.query(Statement::of(
-                       QStringLiteral("select part_no from tb_part where part_no=? for update"),
-                       posting.partNo))
-            .isEmpty()) {
+    if (!core::LockPart(conn, posting.partNo)) {
         result.outcome = PostResult::Outcome::PartMissing;
         return result;
     }
