@@ -137,6 +137,12 @@ refresh_captions() {
     done
 }
 
+# An existing database takes the tables and columns a newer client needs (db/upgrade.sql only
+# adds what is missing).
+upgrade_schema() {
+    db_admin zeverave <"$PROJECT_DIR/db/upgrade.sql"
+}
+
 # db_account UID PWD: the client's account, reachable over loopback TCP only.
 db_account() {
     local uid="$1" pwd="$2"
