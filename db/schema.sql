@@ -57,7 +57,10 @@ CREATE TABLE tb_part (
     location    VARCHAR(100) NULL,
     status      CHAR(1)      NULL,
     indate      DATETIME     NULL,
-    filler      VARCHAR(30)  NULL
+    filler      VARCHAR(30)  NULL,
+    -- Raised by every unit of work that changes the part's ledger rows: a write the whole
+    -- cluster certifies, so two such units on two nodes conflict and one is run again.
+    lock_ver    BIGINT       NOT NULL DEFAULT 0
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 -- Stock ledger: one row per movement, each carrying the part's running balance after it;
@@ -140,4 +143,44 @@ CREATE TABLE tb_store_old (
     deldate         DATETIME      NULL,
     whodelete       VARCHAR(30)   NULL,
     KEY ix_store_old_part (part_no)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- Findings of the latest ledger self-check: per part, its first row that breaks the ledger's
+-- rules. Each check replaces the whole list, so every administrator reads the same one.
+CREATE TABLE tb_ledger_check (
+    part_no          VARCHAR(30)  NOT NULL PRIMARY KEY,
+    -- the part's first row that breaks a rule
+    first_id         INT          NOT NULL,
+    stored_balance   INT          NULL,
+    -- previous stored balance plus the row's signed effect
+    expected_balance BIGINT       NULL,
+    -- rows marked 'Y'; a sound part has exactly one, on its last row
+    marks            INT          NOT NULL,
+    mark_on_last     CHAR(1)      NOT NULL,
+    -- rows whose balance is not the previous balance plus their signed effect
+    balance_breaks   INT          NOT NULL,
+    -- 'N': the part has ledger rows but no master row
+    registered       CHAR(1)      NOT NULL,
+    last_id          INT          NOT NULL,
+    checked_by       VARCHAR(30)  NULL,
+    checked_at       DATETIME     NULL
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- Every ledger repair: who, when, which part and how many rows it changed.
+CREATE TABLE tb_ledger_repair (
+    id           INT          NOT NULL AUTO_INCREMENT PRIMARY KEY,
+    part_no      VARCHAR(30)  NOT NULL,
+    repaired_by  VARCHAR(30)  NULL,
+    repaired_at  DATETIME     NULL,
+    -- rows whose balance changed, and rows whose mark changed
+    balance_rows INT          NOT NULL,
+    mark_rows    INT          NOT NULL,
+    KEY ix_ledger_repair_part (part_no)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- One row per kind of write that must not run twice at once (exchange rates): raising its
+-- version is the lock, a write the whole cluster certifies.
+CREATE TABLE tb_write_lock (
+    lock_name VARCHAR(30) NOT NULL PRIMARY KEY,
+    lock_ver  BIGINT      NOT NULL DEFAULT 0
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;

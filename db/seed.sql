@@ -84,7 +84,7 @@ INSERT INTO tb_lang (id, eng, chs, cht) VALUES
 --   11200-11299 FrmPtBackEditDel     11300-11399 FrmPtAdjustEditDel
 --   11400-11499 FrmSettingRate       11500-11599 FrmPtSchListMH    11600-11699 FrmStkStaknnf
 --   11700-11799 FrmSchInfoINa        11800-11899 FrmPtSchTotalMH   11900-11999 FrmMoneySchListMH
---   12000-12099 FrmMoneySchTotalMH   12100 and up: free
+--   12000-12099 FrmMoneySchTotalMH   12200-12299 FrmLedgerCheck    12300 and up: free
 -- The login window loads no captions. Separators have no rows: a caption would replace the line.
 -- ---------------------------------------------------------------------------------------
 INSERT INTO tb_lang (id, eng, chs, cht, formname, ctrlname) VALUES
@@ -126,7 +126,7 @@ INSERT INTO tb_lang (id, eng, chs, cht, formname, ctrlname) VALUES
 (10035, 'Cascade', '层叠', '層疊', 'MdiFrmMain', 'mnuWindow0'),
 (10036, 'Tile Horizontally', '竖排', '豎排', 'MdiFrmMain', 'mnuWindow1'),
 (10037, 'Tile Vertically', '横排', '橫排', 'MdiFrmMain', 'mnuWindow2'),
-(10043, 'Close Window', '关闭窗口', '關閉視窗', 'MdiFrmMain', 'mnuWindowClose'),
+(10044, 'Close Window', '关闭窗口', '關閉視窗', 'MdiFrmMain', 'mnuWindowClose'),
 (10038, '&Help', '帮助(&H)', '幫助(&H)', 'MdiFrmMain', 'mnuHelp'),
 (10039, '&Contents', '说明(&A)', '說明(&A)', 'MdiFrmMain', 'mnuHelpExp'),
 (10040, 'Online Help', '在线帮助', '線上幫助', 'MdiFrmMain', 'mnuHelpOnLine'),

@@ -234,6 +234,12 @@ refresh_captions() {
     done
 }
 
+# An existing database takes the tables and columns a newer client needs (db/upgrade.sql only
+# adds what is missing).
+upgrade_schema() {
+    db_admin zeverave <"$PROJECT_DIR/db/upgrade.sql"
+}
+
 # sql_quote VALUE: VALUE as a MariaDB string literal (backslash and apostrophe escaped, so the
 # server reads back exactly VALUE). Refuses control characters, which no account value needs.
 sql_quote() {

@@ -42,6 +42,6 @@ INSERT INTO tb_lang (id, eng, chs, cht, formname, ctrlname) VALUES
 -- Messages of the user windows, here so that an existing database takes them over too.
 INSERT INTO tb_lang (id, eng, chs, cht) VALUES
 -- a login id or user name must name one user only, and postings keep their clerk
-(9201, 'This login id is another user''s name: a login with it could not tell the two apart!', '该登录ID已是其他用户的用户名，登录时无法区分！', '該登錄ID已是其他用戶的用戶名，登錄時無法區分！'),
-(9202, 'This user name is already another user''s name or login id: a login with it could not tell them apart!', '该用户名已是其他用户的用户名或登录ID，登录时无法区分！', '該用戶名已是其他用戶的用戶名或登錄ID，登錄時無法區分！'),
-(9203, 'This login id appears in stock records and cannot be changed!', '该登录ID已有出入库记录，不能修改！', '該登錄ID已有出入庫記錄，不能修改！');
+(9221, 'This login id is another user''s name: a login with it could not tell the two apart!', '该登录ID已是其他用户的用户名，登录时无法区分！', '該登錄ID已是其他用戶的用戶名，登錄時無法區分！'),
+(9222, 'This user name is already another user''s name or login id: a login with it could not tell them apart!', '该用户名已是其他用户的用户名或登录ID，登录时无法区分！', '該用戶名已是其他用戶的用戶名或登錄ID，登錄時無法區分！'),
+(9223, 'This login id appears in stock records and cannot be changed!', '该登录ID已有出入库记录，不能修改！', '該登錄ID已有出入庫記錄，不能修改！');

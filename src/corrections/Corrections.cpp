@@ -1,5 +1,6 @@
 #include "corrections/Corrections.h"
 #include "core/Numbers.h"
+#include "core/WriteLocks.h"
 
 #include "data/Connection.h"
 #include "data/DbError.h"
@@ -43,10 +44,7 @@ template <typename Result> Result retried(const std::function<Result()>& unit) {
 // never wait), then the part's master row, which every posting and correction of the part takes
 // first. False when the part is gone.
 bool lockPart(data::Connection& conn, const QString& partNo) {
-    return !conn.query(Statement::of(
-                           QStringLiteral("select part_no from tb_part where part_no=? for update"),
-                           partNo))
-                .isEmpty();
+    return core::LockPart(conn, partNo);
 }
 
 void readCommitted(data::Connection& conn) {

@@ -2,6 +2,7 @@
 
 #include "core/Numbers.h"
 #include "core/SharedRoutines.h"
+#include "core/WriteLocks.h"
 #include "data/Connection.h"
 
 #include <cmath>
@@ -68,8 +69,8 @@ RateChange SaveRate(data::Connection& conn, const QString& currencyName, double 
     // The column holds six decimals; a longer rate would be cut by the server.
     const QString rateText = core::RoundedText(rate, 6);
     data::Transaction transaction(conn);
-    // Locks the highest id until commit: two clerks saving at once neither take the same id nor
-    // both add the same new currency.
+    // Two clerks saving at once neither take the same id nor both add the same new currency.
+    core::LockWrites(conn, core::kRatesLock);
     const int id =
         conn.scalar(Statement(QStringLiteral("select max(id) as maxid from tb_exchg for update")))
             .toInt() +

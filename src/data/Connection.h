@@ -64,7 +64,7 @@ private:
 };
 
 // A unit of work: rolls back when it leaves scope without commit(). The caller takes the locks
-// it needs inside it (select … for update) before reading what it will change.
+// it needs inside it (core::LockPart) before reading what it will change.
 class Transaction final {
 public:
     explicit Transaction(Connection& connection);

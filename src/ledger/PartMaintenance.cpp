@@ -1,5 +1,7 @@
 #include "ledger/PartMaintenance.h"
+
 #include "core/Numbers.h"
+#include "core/WriteLocks.h"
 
 #include "data/Connection.h"
 #include "data/Recordset.h"
@@ -85,10 +87,7 @@ ArchiveResult archivePart(data::Connection& conn, const QString& partNo, const Q
     data::Transaction transaction(conn);
     // Postings and corrections of the part take this lock first: none can run until the part
     // and its rows are gone, and then they find no part.
-    if (conn
-            .query(Statement::of(
-                QStringLiteral("select part_no from tb_part where part_no=? for update"), partNo))
-            .isEmpty())
+    if (!core::LockPart(conn, partNo))
         return result;
     const QString partColumns = QString::fromLatin1(kPartColumns);
     const QString storeColumns = QString::fromLatin1(kStoreColumns);

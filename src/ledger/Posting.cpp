@@ -2,6 +2,7 @@
 
 #include "core/Numbers.h"
 #include "core/SharedRoutines.h"
+#include "core/WriteLocks.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
 #include "data/Recordset.h"
@@ -147,8 +148,10 @@ bool quantityAllowed(Action action, short quantity) {
 // The part's number as registered, with its master row locked: every posting of the part waits
 // here until the one before it has committed. Nothing when the part is not registered.
 std::optional<QString> lockPart(data::Connection& conn, const QString& typedPartNo) {
-    data::Recordset rs = conn.query(Statement::of(
-        QStringLiteral("select part_no from tb_part where part_no=? for update"), typedPartNo));
+    if (!core::LockPart(conn, typedPartNo))
+        return std::nullopt;
+    data::Recordset rs = conn.query(
+        Statement::of(QStringLiteral("select part_no from tb_part where part_no=?"), typedPartNo));
     if (rs.isEmpty())
         return std::nullopt;
     rs.moveFirst();

@@ -1,5 +1,6 @@
 #include "queries/QueriesWindows.h"
 
+#include "queries/FrmLedgerCheck.h"
 #include "queries/FrmMoneySchListMH.h"
 #include "queries/FrmMoneySchTotalMH.h"
 #include "queries/FrmPtSchListMH.h"
@@ -28,6 +29,8 @@ QWidget* createWindow(const QString& windowName) {
         window = std::make_unique<queries::FrmMoneySchListMH>();
     else if (windowName == QLatin1String("FrmMoneySchTotalMH"))
         window = std::make_unique<queries::FrmMoneySchTotalMH>();
+    else if (windowName == QLatin1String("FrmLedgerCheck"))
+        window = std::make_unique<queries::FrmLedgerCheck>();
     // A load that throws takes its half-built window along.
     if (window)
         window->Form_Load();

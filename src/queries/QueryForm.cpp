@@ -146,6 +146,7 @@ void QueryForm::buildControls() {
     for (QPushButton* button : {cmdSch, cmdExl, cmdDrjc, cmdCancel})
         buttons->addWidget(button);
     buttons->addStretch(1);
+    m_commands = buttons;
 
     auto* layout = new QHBoxLayout(this);
     const int margin = ui::Twips(std::max(m_def.resizeMarginTwips, 200));
@@ -236,6 +237,10 @@ QWidget* QueryForm::buildConditionsTab() {
         layout->addWidget(Frame1, 0, Qt::AlignTop);
     }
     return page;
+}
+
+void QueryForm::addCommandButton(QPushButton* button) {
+    m_commands->insertWidget(m_commands->indexOf(cmdCancel), button);
 }
 
 // ---------------------------------------------------------------- loading and closing

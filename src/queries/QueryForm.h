@@ -24,6 +24,7 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QTableView;
+class QVBoxLayout;
 
 namespace ui {
 class GridColumns;
@@ -187,6 +188,9 @@ protected:
     // The window's printed report (by the window's name); it re-runs LastSql.
     virtual void ShowReport();
 
+    // Adds a command button to the column of buttons, above Close.
+    void addCommandButton(QPushButton* button);
+
     void EnableFilterInputs();
     bool CheckFilterInput();
     bool CheckNotEmpty(const QString& text, const QString& message);
@@ -221,6 +225,7 @@ private:
     std::unique_ptr<data::Recordset> m_rs;
     RecordsetModel* m_model = nullptr;
     ui::GridColumns* m_columns = nullptr;
+    QVBoxLayout* m_commands = nullptr;
     bool m_exporting = false;
     bool m_searching = false;
 };

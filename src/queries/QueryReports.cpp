@@ -113,7 +113,22 @@ const ReportDeclaration& declarationOf(QueryReportKind kind) {
                                           {"t5", "local_money", "本位金额", 32, true},
                                           {"t6", "fill_date", "操作日期", 40},
                                           {"t7", "staff", "操作人", 26}}};
+    static const ReportDeclaration drLedgerCheck{"DrLedgerCheck",
+                                                 "账目自检清单",
+                                                 " 种物品.",
+                                                 true,
+                                                 {{"t0", "part_no", "物品编码", 28},
+                                                  {"t1", "part_name", "物品名称", 44},
+                                                  {"t2", "first_id", "首个错误记录", 26, true},
+                                                  {"t3", "stored_balance", "记录结存", 24, true},
+                                                  {"t4", "expected_balance", "应有结存", 24, true},
+                                                  {"t5", "marks", "结存标记数", 24, true},
+                                                  {"t6", "mark_on_last", "标记在末条", 24},
+                                                  {"t7", "balance_breaks", "结存错误数", 24, true},
+                                                  {"t8", "registered", "物品已登记", 24}}};
     switch (kind) {
+    case QueryReportKind::DrLedgerCheck:
+        return drLedgerCheck;
     case QueryReportKind::DrJc:
         return drJc;
     case QueryReportKind::Drhz:
@@ -138,9 +153,13 @@ QString ReportName(QueryReportKind kind) {
 
 bool ReportOfWindow(const QString& windowName, QueryReportKind& kind) {
     static const std::pair<const char*, QueryReportKind> owners[] = {
-        {"FrmPtSchTotalMH", QueryReportKind::DrJc}, {"FrmStkStaknnf", QueryReportKind::Drhz},
-        {"FrmSchInfoINa", QueryReportKind::Drinfo}, {"FrmMoneySchTotalMH", QueryReportKind::Drzpd},
-        {"FrmPtSchListMH", QueryReportKind::Drkmx}, {"FrmMoneySchListMH", QueryReportKind::Drmpd},
+        {"FrmPtSchTotalMH", QueryReportKind::DrJc},
+        {"FrmStkStaknnf", QueryReportKind::Drhz},
+        {"FrmSchInfoINa", QueryReportKind::Drinfo},
+        {"FrmMoneySchTotalMH", QueryReportKind::Drzpd},
+        {"FrmPtSchListMH", QueryReportKind::Drkmx},
+        {"FrmMoneySchListMH", QueryReportKind::Drmpd},
+        {"FrmLedgerCheck", QueryReportKind::DrLedgerCheck},
     };
     for (const auto& [window, report] : owners) {
         if (windowName == QLatin1String(window)) {

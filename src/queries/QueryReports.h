@@ -15,12 +15,13 @@ namespace queries {
 
 // The printed report of each query window.
 enum class QueryReportKind {
-    DrJc,   // stock status
-    Drhz,   // movement totals
-    Drinfo, // part catalogue
-    Drzpd,  // money totals
-    Drkmx,  // movement list
-    Drmpd,  // money list
+    DrJc,          // stock status
+    Drhz,          // movement totals
+    Drinfo,        // part catalogue
+    Drzpd,         // money totals
+    Drkmx,         // movement list
+    Drmpd,         // money list
+    DrLedgerCheck, // ledger self-check findings
 };
 
 // Reads a statement's rows; the query windows pass one that shows their busy indicator.

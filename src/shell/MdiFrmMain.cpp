@@ -188,6 +188,7 @@ void MdiFrmMain::BuildMenus() {
     mnuUserRight = addItem(settings, "mnuUserRight", QStringLiteral("用户权限"));
     mnuRgTime = addItem(settings, "mnuRgTime", QStringLiteral("改错时限"));
     mnuExchange = addItem(settings, "mnuExchange", QStringLiteral("汇率设置"));
+    mnuLedgerCheck = addItem(settings, "mnuLedgerCheck", QStringLiteral("账目自检"));
     mnubar0022 = addSeparator(settings, "mnubar0022");
     mnuchgPwd = addItem(settings, "mnuchgPwd", QStringLiteral("更改密码"));
     mnuBar100 = addSeparator(settings, "mnuBar100", false);
@@ -245,6 +246,7 @@ void MdiFrmMain::BuildMenus() {
         {mnuUserRight, &MdiFrmMain::mnuUserRight_Click},
         {mnuRgTime, &MdiFrmMain::mnuRgTime_Click},
         {mnuExchange, &MdiFrmMain::mnuExchange_Click},
+        {mnuLedgerCheck, &MdiFrmMain::mnuLedgerCheck_Click},
         {mnuchgPwd, &MdiFrmMain::mnuchgPwd_Click},
         {mnuLang2, &MdiFrmMain::mnuLang2_Click},
         {mnuWindow0, &MdiFrmMain::mnuWindow0_Click},
@@ -357,6 +359,8 @@ void MdiFrmMain::MDIForm_Load() {
 
 void MdiFrmMain::ApplyRoleMenus() {
     const short role = core::state().curRole;
+    // The ledger self-check and its repair are for administrators only.
+    mnuLedgerCheck->setVisible(role == 1);
     if (role == 3) {
         for (QAction* item :
              {mnuUserRight, mnuRgTime, mnuExchange, mnubar0022, mnuMoneyTotalSch, mnuMoneyListSch})
@@ -473,6 +477,11 @@ void MdiFrmMain::mnuRgTime_Click() {
 }
 void MdiFrmMain::mnuExchange_Click() {
     ui::openWorkWindow(QStringLiteral("FrmSettingRate"));
+}
+
+void MdiFrmMain::mnuLedgerCheck_Click() {
+    if (core::state().curRole == 1)
+        ui::openWorkWindow(QStringLiteral("FrmLedgerCheck"));
 }
 
 void MdiFrmMain::mnuchgPwd_Click() {

@@ -71,6 +71,7 @@ public:
     void mnuUserRight_Click();
     void mnuRgTime_Click();
     void mnuExchange_Click();
+    void mnuLedgerCheck_Click();
     void mnuchgPwd_Click();
     void mnuLang2_Click();
     void mnuWindow0_Click();
@@ -131,6 +132,7 @@ public:
     QAction* mnuUserRight = nullptr;
     QAction* mnuRgTime = nullptr;
     QAction* mnuExchange = nullptr;
+    QAction* mnuLedgerCheck = nullptr;
     QAction* mnubar0022 = nullptr;
     QAction* mnuchgPwd = nullptr;
     QAction* mnuBar100 = nullptr;

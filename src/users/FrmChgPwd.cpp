@@ -76,7 +76,7 @@ bool FrmChgPwd::ReportRefusal(UserSaveOutcome outcome) {
         ui::MsgBox(this, QStringLiteral("error！"), windowTitle(), ui::MsgIcon::Critical);
         break;
     case UserSaveOutcome::IdInLedger:
-        ui::ShowMsgById(this, 9203, ui::MsgIcon::Exclamation);
+        ui::ShowMsgById(this, 9223, ui::MsgIcon::Exclamation);
         break;
     case UserSaveOutcome::IdTaken:
         ui::ShowMsgById(this, 306, ui::MsgIcon::Exclamation);

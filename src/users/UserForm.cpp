@@ -96,9 +96,9 @@ bool UserForm::CheckUserInput(const QString& ownId) {
     switch (FindLoginClash(core::db(), ownId, txtLoginId->text().trimmed(),
                            txtUserName->text().trimmed())) {
     case LoginClash::IdIsOthersName:
-        return refuse(9201);
+        return refuse(9221);
     case LoginClash::NameIsOthersIdOrName:
-        return refuse(9202);
+        return refuse(9222);
     case LoginClash::None:
         break;
     }

@@ -34,11 +34,11 @@ QAction* item(shell::MdiFrmMain* main, const char* name) {
 TEST_F(MainWindowTest, MenusFollowTheRole) {
     // Every item that some role loses; "Toolbar1_Add" is toolbar button 1.
     const std::vector<const char*> items{
-        "mnuSysConfg", "mnuUserRight",     "mnuRgTime",       "mnuExchange",  "mnubar0022",
-        "mnuchgPwd",   "mnuMoneyTotalSch", "mnuMoneyListSch", "mnuInfoInput", "mnuInData",
-        "mnuOutData",  "mnuBackData",      "mnuAdjustData",   "Toolbar1_Add", "mnuInfoSchEditDel",
-        "mnuInSch",    "mnuAdjustSch",     "mnuStkStakLeft",  "MnuStkStatnn", "mnuWarning",
-        "mnuLogOut",   "mnuStarExit",      "Toolbar1_Find"};
+        "mnuSysConfg", "mnuUserRight",     "mnuRgTime",       "mnuExchange",   "mnubar0022",
+        "mnuchgPwd",   "mnuMoneyTotalSch", "mnuMoneyListSch", "mnuInfoInput",  "mnuInData",
+        "mnuOutData",  "mnuBackData",      "mnuAdjustData",   "Toolbar1_Add",  "mnuInfoSchEditDel",
+        "mnuInSch",    "mnuAdjustSch",     "mnuStkStakLeft",  "MnuStkStatnn",  "mnuWarning",
+        "mnuLogOut",   "mnuStarExit",      "Toolbar1_Find",   "mnuLedgerCheck"};
     struct Case {
         short role;
         std::set<std::string> hidden;
@@ -46,14 +46,14 @@ TEST_F(MainWindowTest, MenusFollowTheRole) {
     };
     const Case cases[] = {
         {1, {}, {}},
-        {2, {}, {}},
+        {2, {"mnuLedgerCheck"}, {}},
         {3,
          {"mnuUserRight", "mnuRgTime", "mnuExchange", "mnubar0022", "mnuMoneyTotalSch",
-          "mnuMoneyListSch"},
+          "mnuMoneyListSch", "mnuLedgerCheck"},
          {"mnuAdjustData"}},
         {4,
          {"mnuSysConfg", "mnuUserRight", "mnuRgTime", "mnubar0022", "mnuExchange",
-          "mnuMoneyTotalSch", "mnuMoneyListSch"},
+          "mnuMoneyTotalSch", "mnuMoneyListSch", "mnuLedgerCheck"},
          {"Toolbar1_Add", "mnuInfoInput", "mnuInData", "mnuOutData", "mnuBackData",
           "mnuAdjustData"}},
     };

@@ -238,11 +238,11 @@ TEST_F(UsersTest, InputChecksRunInOrderWithTheirMessages) {
         {{"Chenjie", "新人", "", "abc", "abc"}, 306, 0},
         // A login must find one user: no id equal to another's name, no name equal to another's
         // id or name (letter case aside).
-        {{"陈杰", "新人", "", "abc", "abc"}, 9201, 9201},
-        {{"newbie", "chenjie", "", "abc", "abc"}, 9202, 9202},
-        {{"newbie", "王芳", "", "abc", "abc"}, 9202, 9202},
-        {{"newbie", "LiQiang", "", "abc", "abc"}, 9202, 9202},
-        {{"newbie", "已停用", "", "abc", "abc"}, 9202, 9202},
+        {{"陈杰", "新人", "", "abc", "abc"}, 9221, 9221},
+        {{"newbie", "chenjie", "", "abc", "abc"}, 9222, 9222},
+        {{"newbie", "王芳", "", "abc", "abc"}, 9222, 9222},
+        {{"newbie", "LiQiang", "", "abc", "abc"}, 9222, 9222},
+        {{"newbie", "已停用", "", "abc", "abc"}, 9222, 9222},
     };
     for (bool adding : {true, false}) {
         for (const Case& c : cases) {
@@ -436,7 +436,7 @@ TEST_F(UsersTest, ALoginIdInTheLedgerIsKeptAndARenameReachesStatusBarAndConfig) 
         const QString id = QString::fromLatin1(clerk);
         saveAs(id, id + QStringLiteral("2"));
         ASSERT_EQ(dialogs.messages.size(), 1) << clerk;
-        EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(9203));
+        EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(9223));
         EXPECT_EQ(
             adminSql(QStringLiteral("SELECT count(*) FROM tb_user WHERE user_id='%1'").arg(id)),
             QStringLiteral("1"));

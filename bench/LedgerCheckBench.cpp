@@ -1,0 +1,91 @@
+// The ledger self-check over a generated ledger of a million rows beside one count(*) over the
+// same table, and the repair of a 100,000-row part beside its own statements run bare.
+#include "Bench.h"
+
+#include "data/Connection.h"
+#include "data/Recordset.h"
+#include "ledger/LedgerCheck.h"
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace {
+
+const QString kBusyPart = QStringLiteral("BUSY01");
+
+// A 100,000-row part after every other row: stock-ins and stock-outs of 1 in turn.
+void appendBusyPart(bench::Context& context) {
+    context.adminSql(
+        QStringLiteral(
+            "insert into tb_part(part_no,part_name,safety_num,status) values "
+            "('%1','繁忙零件',1,'Y');"
+            "set @base=(select coalesce(max(id),0) from tb_store);"
+            "insert into tb_store(id,part_no,staff,actions,min_qty,menu,balance,isbalance) "
+            "select @base+seq, '%1', 'clerk01', if(seq mod 2=1,1,2), 1, concat('B',seq),"
+            " seq mod 2, if(seq=100000,'Y','N') from seq_1_to_100000;"
+            "analyze table tb_part, tb_store;")
+            .arg(kBusyPart));
+}
+
+// Every balance of the busy part one too high: a repair re-chains all of its rows.
+void breakBusyPart(bench::Context& context) {
+    context.adminSql(
+        QStringLiteral("update tb_store set balance=balance+1 where part_no='%1'").arg(kBusyPart));
+}
+
+// The repair's own statements, bare: re-chain and mark in one transaction.
+void rawRepair(data::Connection& conn) {
+    data::Transaction transaction(conn);
+    conn.execute(data::Statement::of(
+        QStringLiteral(
+            "update tb_store s join (select id, sum(if(actions=2, -coalesce(min_qty,0),"
+            " coalesce(min_qty,0))) over (order by id) as expected from tb_store where part_no=?)"
+            " x on x.id = s.id set s.balance = x.expected"
+            " where s.part_no=? and not (s.balance <=> x.expected)"),
+        kBusyPart, kBusyPart));
+    const QVariant lastId = conn.scalar(data::Statement::of(
+        QStringLiteral("select max(id) from tb_store where part_no=?"), kBusyPart));
+    conn.execute(data::Statement::of(
+        QStringLiteral("update tb_store set isbalance=if(id=?,'Y','N') where part_no=?"
+                       " and ((isbalance='Y' and id<>?) or (id=? and isbalance<>'Y'))"),
+        lastId, kBusyPart, lastId, lastId));
+    transaction.commit();
+}
+
+void ledgerCheckBench(bench::Context& context) {
+    bench::generateStockLedger(context, 1000000, 20000);
+    const double checkMs = bench::medianMs(3, [&] {
+        ledger::RunLedgerCheck(context.conn, QStringLiteral("admin"),
+                               QStringLiteral("2026-12-13 00:00:00"));
+    });
+    const double countMs = bench::medianMs(3, [&] {
+        context.conn.scalar(data::Statement(QStringLiteral("select count(*) from tb_store")));
+    });
+    context.report(QStringLiteral("ledger_check_1m_ms"), checkMs, QStringLiteral("ms"));
+    context.report(QStringLiteral("ledger_check_count_1m_ms"), countMs, QStringLiteral("ms"));
+    context.ratio(QStringLiteral("ledger_check_1m_vs_count"), checkMs / countMs);
+
+    appendBusyPart(context);
+    const auto timed = [&](const std::function<void()>& repair) {
+        std::vector<double> runs;
+        for (int i = 0; i < 3; ++i) {
+            breakBusyPart(context);
+            runs.push_back(bench::medianMs(1, repair));
+        }
+        std::sort(runs.begin(), runs.end());
+        return runs[1];
+    };
+    const double repairMs = timed([&] {
+        ledger::RepairPartLedger(context.conn, kBusyPart, QStringLiteral("admin"),
+                                 QStringLiteral("2026-12-13 00:00:00"));
+    });
+    const double rawMs = timed([&] { rawRepair(context.conn); });
+    context.report(QStringLiteral("ledger_repair_100k_ms"), repairMs, QStringLiteral("ms"));
+    context.report(QStringLiteral("ledger_repair_100k_raw_ms"), rawMs, QStringLiteral("ms"));
+    context.ratio(QStringLiteral("ledger_repair_100k_vs_raw"), repairMs / rawMs);
+}
+
+bench::Registration check("ledger_check", ledgerCheckBench);
+
+} // namespace

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace data {
+class Connection;
+}
+
+// The ledger's self-check and its repair, for administrators.
+namespace ledger {
+
+// A part whose ledger rows break the rules: exactly one row marked 'Y', on the part's last row;
+// each balance the previous balance (0 before the first row) plus the row's signed effect; a
+// master row in tb_part.
+struct LedgerBreak {
+    QString partNo;
+    int firstId = 0; // the part's first row that breaks a rule
+    std::optional<int> storedBalance;
+    std::optional<qint64> expectedBalance;
+    int marks = 0;
+    bool markOnLast = false;
+    int balanceBreaks = 0;
+    bool registered = true;
+    int lastId = 0;
+};
+
+// Reads the whole ledger once, in id order, from one consistent snapshot, and returns the broken
+// parts ordered by part number. Throws data::DbError.
+std::vector<LedgerBreak> FindLedgerBreaks(data::Connection& conn);
+
+// Runs the check and puts its findings in place of the previous ones (tb_ledger_check).
+std::vector<LedgerBreak> RunLedgerCheck(data::Connection& conn, const QString& userId,
+                                        const QString& stamp);
+
+// The list the self-check window shows and prints: the latest findings with the part's name.
+inline constexpr char kLedgerCheckListSql[] =
+    "select c.part_no, p.part_name, c.first_id, c.stored_balance, c.expected_balance, c.marks,"
+    " c.mark_on_last, c.balance_breaks, c.registered, c.last_id"
+    " from tb_ledger_check c left join tb_part p on p.part_no = c.part_no"
+    " order by c.part_no";
+
+struct RepairResult {
+    enum class Outcome { Repaired, Sound, PartMissing, BalanceOutOfRange };
+    Outcome outcome = Outcome::Repaired;
+    int balanceRows = 0; // rows whose balance changed
+    int markRows = 0;    // rows whose mark changed
+};
+
+// Re-chains the part's balances from its first broken row and puts the mark on its last row, in
+// one transaction under the part's lock; nothing else of the rows changes. A repair that changed
+// rows is recorded in tb_ledger_repair and the part leaves the findings. A part without a master
+// row cannot be locked and is not repaired. Throws data::DbError.
+RepairResult RepairPartLedger(data::Connection& conn, const QString& partNo, const QString& userId,
+                              const QString& stamp);
+
+} // namespace ledger

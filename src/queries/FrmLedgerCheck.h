@@ -1,0 +1,37 @@
+#pragma once
+
+#include "queries/QueryForm.h"
+
+namespace queries {
+
+// The ledger self-check for administrators: each search checks the whole ledger afresh and lists
+// the broken parts; a chosen part, or every listed one, can be repaired from here.
+class FrmLedgerCheck final : public QueryForm {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FrmLedgerCheck)
+
+public:
+    explicit FrmLedgerCheck(QWidget* parent = nullptr);
+
+    void Form_Load() override;
+    QStringList& Captions() override;
+
+    void cmdRepair_Click();
+    void cmdRepairAll_Click();
+
+    QPushButton* cmdRepair = nullptr;
+    QPushButton* cmdRepairAll = nullptr;
+    QLabel* lblAbout = nullptr;
+
+protected:
+    void BeforeSearch() override;
+    void FillCaptions() override;
+
+private:
+    // The listed part of the grid's current row; empty when no row is chosen.
+    QString chosenPart() const;
+    // Repairs the parts one by one, each in its own unit of work, then checks the ledger again.
+    void repairParts(const QStringList& parts);
+};
+
+} // namespace queries

@@ -1,0 +1,234 @@
+#include "TestSupport.h"
+
+#include "core/AppState.h"
+#include "core/SharedRoutines.h"
+#include "ledger/LedgerCheck.h"
+#include "queries/FrmLedgerCheck.h"
+#include "queries/QueriesWindows.h"
+#include "report/ReportPreview.h"
+#include "ui/Texts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTableView>
+
+#include <memory>
+
+namespace {
+
+// Seven parts, one break each; their ids interleave so that the pass must keep parts apart.
+//   A sound, rows 1 and 20            B no row marked            C two rows marked
+//   D the mark on a middle row         E a balance off at row 11  F rows without a master row
+//   G marked first row, and row 15's balance off
+void plantBreaks() {
+    testsupport::adminSql(QStringLiteral(
+        "INSERT INTO tb_part (part_no, part_name) VALUES ('A','甲'),('B','乙'),('C','丙'),"
+        "('D','丁'),('E','戊'),('G','庚');"
+        "INSERT INTO tb_store (id, part_no, staff, actions, min_qty, menu, balance, isbalance,"
+        " fill_date, aj_rsn, local_money) VALUES "
+        "(1,'A','s1',1,10,'R1',10,'N','2026-12-01 08:00:00',NULL,25.00),"
+        "(3,'B','s1',1,5,'R3',5,'N','2026-12-01 08:00:03',NULL,12.50),"
+        "(4,'B','s2',1,2,'R4',7,'N','2026-12-01 08:00:04',NULL,5.00),"
+        "(5,'C','s1',1,5,'R5',5,'Y','2026-12-01 08:00:05',NULL,12.50),"
+        "(6,'C','s2',4,-1,NULL,4,'Y','2026-12-01 08:00:06','盘点差异',NULL),"
+        "(7,'D','s1',1,4,'R7',4,'N','2026-12-01 08:00:07',NULL,10.00),"
+        "(8,'D','s1',3,1,'R8',5,'Y','2026-12-01 08:00:08',NULL,2.50),"
+        "(9,'D','s2',2,2,'R9',3,'N','2026-12-01 08:00:09',NULL,5.00),"
+        "(10,'E','s1',1,20,'R10',20,'N','2026-12-01 08:00:10',NULL,50.00),"
+        "(11,'E','s1',2,5,'R11',99,'N','2026-12-01 08:00:11',NULL,12.50),"
+        "(12,'E','s2',1,1,'R12',100,'Y','2026-12-01 08:00:12',NULL,2.50),"
+        "(13,'F','s1',1,3,'R13',3,'Y','2026-12-01 08:00:13',NULL,7.50),"
+        "(14,'G','s1',1,8,'R14',8,'Y','2026-12-01 08:00:14',NULL,20.00),"
+        "(15,'G','s1',2,2,'R15',7,'N','2026-12-01 08:00:15',NULL,5.00),"
+        "(20,'A','s2',2,3,'R20',7,'Y','2026-12-01 08:00:20',NULL,7.50);"));
+}
+
+QString listed(const std::vector<ledger::LedgerBreak>& breaks) {
+    QStringList lines;
+    for (const ledger::LedgerBreak& b : breaks) {
+        lines << QStringLiteral("%1 %2 %3 %4 marks=%5 last=%6 breaks=%7 reg=%8")
+                     .arg(b.partNo)
+                     .arg(b.firstId)
+                     .arg(b.storedBalance ? QString::number(*b.storedBalance) : QStringLiteral("-"))
+                     .arg(b.expectedBalance ? QString::number(*b.expectedBalance)
+                                            : QStringLiteral("-"))
+                     .arg(b.marks)
+                     .arg(b.markOnLast ? 'Y' : 'N')
+                     .arg(b.balanceBreaks)
+                     .arg(b.registered ? 'Y' : 'N');
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+const char kPlantedList[] = "B 4 7 7 marks=0 last=N breaks=0 reg=Y\n"
+                            "C 5 5 5 marks=2 last=Y breaks=0 reg=Y\n"
+                            "D 8 5 5 marks=1 last=N breaks=0 reg=Y\n"
+                            "E 11 99 15 marks=1 last=Y breaks=1 reg=Y\n"
+                            "F 13 3 3 marks=1 last=Y breaks=0 reg=N\n"
+                            "G 14 8 8 marks=1 last=N breaks=1 reg=Y";
+
+// Every column of the ledger but the two a repair may change.
+QString otherColumns() {
+    return testsupport::adminSql(QStringLiteral(
+        "select id, part_no, t_date, staff, actions, min_qty, menu, filler, fill_date, ori_bz,"
+        " ori_price, ori_bz_rate, local_price, local_money, aj_rsn, dis_local_money"
+        " from tb_store order by id"));
+}
+
+QString balancesAndMarks() {
+    return testsupport::adminSql(
+        QStringLiteral("select group_concat(concat(id,':',balance,isbalance) order by id "
+                       "separator ' ') from tb_store"));
+}
+
+class LedgerCheckTest : public testsupport::DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        actAs(QStringLiteral("admin"), 1);
+    }
+    void TearDown() override {
+        testsupport::closeAllWindows();
+        DbTest::TearDown();
+    }
+
+    std::unique_ptr<queries::FrmLedgerCheck> openCheckWindow() {
+        auto* window =
+            dynamic_cast<queries::FrmLedgerCheck*>(queries::createWindow("FrmLedgerCheck"));
+        EXPECT_NE(window, nullptr);
+        window->show();
+        QApplication::processEvents();
+        return std::unique_ptr<queries::FrmLedgerCheck>(window);
+    }
+
+    QStringList listedParts(const queries::FrmLedgerCheck& window) {
+        QStringList parts;
+        const QAbstractItemModel* model = window.DataGrid1->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            parts << model->index(row, 0).data().toString();
+        return parts;
+    }
+
+    QString stamp() { return core::NowStamp(); }
+};
+
+TEST_F(LedgerCheckTest, ListsEveryPlantedBreakWithItsFirstRow) {
+    plantBreaks();
+    EXPECT_EQ(listed(ledger::FindLedgerBreaks(core::db())).toStdString(), kPlantedList);
+}
+
+TEST_F(LedgerCheckTest, SoundLedgerListsNothingAndRepairChangesNothing) {
+    testsupport::loadDemoData();
+    EXPECT_TRUE(ledger::RunLedgerCheck(core::db(), QStringLiteral("admin"), stamp()).empty());
+    EXPECT_EQ(testsupport::adminSql(QStringLiteral("select count(*) from tb_ledger_check")),
+              QStringLiteral("0"));
+    const QString part = testsupport::adminSql(QStringLiteral("select min(part_no) from tb_store"));
+    const QString before = balancesAndMarks();
+    EXPECT_EQ(ledger::RepairPartLedger(core::db(), part, QStringLiteral("admin"), stamp()).outcome,
+              ledger::RepairResult::Outcome::Sound);
+    EXPECT_EQ(balancesAndMarks(), before);
+    EXPECT_EQ(testsupport::adminSql(QStringLiteral("select count(*) from tb_ledger_repair")),
+              QStringLiteral("0"));
+}
+
+// Each repair re-chains from the first broken row and moves the mark, nothing else; a part
+// without a master row stays listed; every repair is recorded.
+TEST_F(LedgerCheckTest, RepairFixesExactlyTheBrokenRowsAndRecordsIt) {
+    plantBreaks();
+    const QString untouched = otherColumns();
+    struct Case {
+        const char* part;
+        ledger::RepairResult::Outcome outcome;
+        int balanceRows;
+        int markRows;
+    };
+    using Outcome = ledger::RepairResult::Outcome;
+    const Case cases[] = {
+        {"A", Outcome::Sound, 0, 0},    {"B", Outcome::Repaired, 0, 1},
+        {"C", Outcome::Repaired, 0, 1}, {"D", Outcome::Repaired, 0, 2},
+        {"E", Outcome::Repaired, 2, 0}, {"F", Outcome::PartMissing, 0, 0},
+        {"G", Outcome::Repaired, 1, 2},
+    };
+    for (const Case& c : cases) {
+        const ledger::RepairResult result = ledger::RepairPartLedger(
+            core::db(), QString::fromLatin1(c.part), QStringLiteral("admin"), stamp());
+        EXPECT_EQ(result.outcome, c.outcome) << c.part;
+        EXPECT_EQ(result.balanceRows, c.balanceRows) << c.part;
+        EXPECT_EQ(result.markRows, c.markRows) << c.part;
+    }
+    EXPECT_EQ(otherColumns(), untouched);
+    EXPECT_EQ(balancesAndMarks(),
+              QStringLiteral("1:10N 3:5N 4:7Y 5:5N 6:4Y 7:4N 8:5N 9:3Y 10:20N 11:15N 12:16Y "
+                             "13:3Y 14:8N 15:6Y 20:7Y"));
+    EXPECT_EQ(listed(ledger::FindLedgerBreaks(core::db())).toStdString(),
+              "F 13 3 3 marks=1 last=Y breaks=0 reg=N");
+    EXPECT_EQ(testsupport::adminSql(QStringLiteral(
+                  "select group_concat(concat(part_no,':',balance_rows,'/',mark_rows,':',"
+                  "repaired_by) order by id separator ' ') from tb_ledger_repair")),
+              QStringLiteral("B:0/1:admin C:0/1:admin D:0/2:admin E:2/0:admin G:1/2:admin"));
+}
+
+TEST_F(LedgerCheckTest, RepairRefusesABalanceOutsideSixteenBits) {
+    testsupport::adminSql(QStringLiteral(
+        "INSERT INTO tb_part (part_no) VALUES ('H');"
+        "INSERT INTO tb_store (id, part_no, actions, min_qty, balance, isbalance) VALUES "
+        "(1,'H',1,30000,30000,'N'),(2,'H',1,30000,1,'Y');"));
+    const QString before = balancesAndMarks();
+    EXPECT_EQ(
+        ledger::RepairPartLedger(core::db(), QStringLiteral("H"), QStringLiteral("admin"), stamp())
+            .outcome,
+        ledger::RepairResult::Outcome::BalanceOutOfRange);
+    EXPECT_EQ(balancesAndMarks(), before);
+}
+
+TEST_F(LedgerCheckTest, WindowChecksRepairsAChosenPartThenAllAndChecksAgain) {
+    plantBreaks();
+    auto window = openCheckWindow();
+    window->cmdSch_Click();
+    EXPECT_EQ(listedParts(*window).join(QLatin1Char(',')), QStringLiteral("B,C,D,E,F,G"));
+
+    window->DataGrid1->setCurrentIndex(window->DataGrid1->model()->index(3, 0));
+    dialogs.answer(ui::MsgResult::Yes);
+    dialogs.clear();
+    window->cmdRepair_Click();
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(9210).arg(QLatin1Char('E')));
+    EXPECT_EQ(dialogs.messages[1].text, ui::MsgText(9212).arg(1).arg(2).arg(0));
+    EXPECT_EQ(listedParts(*window).join(QLatin1Char(',')), QStringLiteral("B,C,D,F,G"));
+
+    dialogs.answer(ui::MsgResult::Yes);
+    dialogs.clear();
+    window->cmdRepairAll_Click();
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(dialogs.messages[1].text, ui::MsgText(9212).arg(4).arg(1).arg(6) + QLatin1Char('\n') +
+                                            ui::MsgText(9214).arg('F'));
+    EXPECT_EQ(listedParts(*window), QStringList{QStringLiteral("F")});
+}
+
+TEST_F(LedgerCheckTest, OnlyAnAdministratorCanCheckOrRepair) {
+    actAs(QStringLiteral("boss"), 2);
+    auto window = openCheckWindow();
+    for (QPushButton* button : {window->cmdSch, window->cmdRepair, window->cmdRepairAll})
+        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+}
+
+// The window with planted breaks and its printed list; KORVANE_SCREENSHOT_DIR=docs keeps them.
+TEST_F(LedgerCheckTest, WindowAndReportRender) {
+    plantBreaks();
+    auto window = openCheckWindow();
+    window->cmdSch_Click();
+    window->resize(1180, 420);
+    QApplication::processEvents();
+    const QPixmap shot = window->grab();
+    EXPECT_FALSE(shot.isNull());
+    window->cmdDrjc_Click();
+    EXPECT_NE(report::FindPreview(QStringLiteral("DrLedgerCheck")), nullptr);
+    const QString folder = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(shot.save(QDir(folder).filePath(QStringLiteral("FrmLedgerCheck.png"))));
+    }
+}
+
+} // namespace
