@@ -49,7 +49,7 @@ QStringList PartNumbers(data::Connection& conn) {
 }
 
 QStringList PartNumbersStartingWith(data::Connection& conn, const QString& text) {
-    const QStringList all = PartNumbers(conn);
+    QStringList all = PartNumbers(conn);
     // Apostrophes and commas never were a usable prefix: they list every part.
     if (text.trimmed().isEmpty() || text.contains(QLatin1Char('\'')) ||
         text.contains(QLatin1Char(',')))
