@@ -141,3 +141,19 @@ CREATE TABLE tb_store_old (
     whodelete       VARCHAR(30)   NULL,
     KEY ix_store_old_part (part_no)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- Client bookkeeping (db/upgrade.sql adds these tables to a database made before them).
+-- One row per unit of work, written inside it: when the reply to a COMMIT is lost, the client
+-- reconnects and looks its token up to learn whether the unit was saved. Pruned by age.
+CREATE TABLE tb_commit_token (
+    token   CHAR(32) NOT NULL PRIMARY KEY,
+    created DATETIME NOT NULL,
+    KEY ix_commit_token_created (created)
+) ENGINE=InnoDB DEFAULT CHARSET=ascii COLLATE=ascii_bin;
+
+-- One row per kind of save that must run one at a time across all clients; the save locks its
+-- row first (select … for update). 'tb_exchg': rate saves, which hand out ids as max(id)+1.
+CREATE TABLE tb_app_lock (
+    name VARCHAR(30) NOT NULL PRIMARY KEY
+) ENGINE=InnoDB DEFAULT CHARSET=ascii COLLATE=ascii_bin;
+INSERT INTO tb_app_lock (name) VALUES ('tb_exchg');

@@ -128,6 +128,11 @@ seed_sql() {
     return 0
 }
 
+# Tables a newer client relies on, added to a database made by an older set-up; idempotent.
+upgrade_schema() {
+    db_admin zeverave <"$PROJECT_DIR/db/upgrade.sql"
+}
+
 # Window captions are the program's own texts: a newer client brings newer rows, so an existing
 # database takes them over (rows are replaced by id; nothing else is touched).
 refresh_captions() {

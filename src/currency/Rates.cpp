@@ -3,6 +3,7 @@
 #include "core/Numbers.h"
 #include "core/SharedRoutines.h"
 #include "data/Connection.h"
+#include "data/UnitOfWork.h"
 
 namespace currency {
 
@@ -43,7 +44,7 @@ bool FindLocalCurrency(data::Connection& conn, data::Recordset& rates) {
         return false;
     rates.setUpdateTarget(&conn, QStringLiteral("tb_exchg"), {QStringLiteral("id")});
     rates.setField(QStringLiteral("isLocal"), QStringLiteral("Y"));
-    rates.update();
+    data::runInTransaction(conn, [&rates] { rates.update(); });
     // The caller's copy only reads from here on.
     rates.setUpdateTarget(nullptr, {}, {});
     rates.setFilter(local);
@@ -64,18 +65,23 @@ StockInAmounts ConvertStockIn(double price, double quantity, double rate) {
     return amounts;
 }
 
-RateChange SaveRate(data::Connection& conn, const QString& currencyName, double rate,
-                    const QString& userId, bool keepLocal) {
+namespace {
+
+RateChange saveRateUnit(data::Connection& conn, const QString& currencyName, double rate,
+                        const QString& userId, bool keepLocal) {
     RateChange change;
     // The column holds six decimals; a longer rate would be cut by the server.
     const QString rateText = core::RoundedText(rate, 6);
+    // Every statement reads what is committed now, once the lock below is held.
+    conn.execute(Statement(QStringLiteral("set transaction isolation level read committed")));
     data::Transaction transaction(conn);
-    // Locks the highest id until commit: two clerks saving at once neither take the same id nor
-    // both add the same new currency.
+    // One rate save at a time, across all clients, until commit: two clerks saving at once
+    // neither take the same id nor both add the same new currency. (Locking max(id) itself
+    // does not do it: both take the gap lock above it and then deadlock on their inserts.)
+    conn.query(
+        Statement(QStringLiteral("select name from tb_app_lock where name='tb_exchg' for update")));
     const int id =
-        conn.scalar(Statement(QStringLiteral("select max(id) as maxid from tb_exchg for update")))
-            .toInt() +
-        1;
+        conn.scalar(Statement(QStringLiteral("select max(id) as maxid from tb_exchg"))).toInt() + 1;
     change.newCurrency =
         conn.scalar(Statement::of(QStringLiteral("select count(*) as num from tb_exchg "
                                                  "where cur_name=?"),
@@ -99,6 +105,14 @@ RateChange SaveRate(data::Connection& conn, const QString& currencyName, double 
     transaction.commit();
     change.id = id;
     return change;
+}
+
+} // namespace
+
+RateChange SaveRate(data::Connection& conn, const QString& currencyName, double rate,
+                    const QString& userId, bool keepLocal) {
+    return data::runUnitOfWork(
+        conn, [&] { return saveRateUnit(conn, currencyName, rate, userId, keepLocal); });
 }
 
 } // namespace currency

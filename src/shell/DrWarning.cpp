@@ -132,7 +132,7 @@ QWidget* ShowDrWarning(QWidget* owner) {
     try {
         list->DataReport_Initialize();
     } catch (const data::DbError& error) {
-        ui::MsgBox(owner, error.description(), list->caption(), ui::MsgIcon::Critical);
+        ui::MsgBox(owner, ui::DbErrorText(error), list->caption(), ui::MsgIcon::Critical);
         return nullptr;
     }
     return report::ShowPreview(std::move(list), owner);
