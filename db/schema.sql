@@ -184,3 +184,12 @@ CREATE TABLE tb_write_lock (
     lock_name VARCHAR(30) NOT NULL PRIMARY KEY,
     lock_ver  BIGINT      NOT NULL DEFAULT 0
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- Client bookkeeping (db/upgrade.sql adds these tables to a database made before them).
+-- One row per unit of work, written inside it: when the reply to a COMMIT is lost, the client
+-- reconnects and looks its token up to learn whether the unit was saved. Pruned by age.
+CREATE TABLE tb_commit_token (
+    token   CHAR(32) NOT NULL PRIMARY KEY,
+    created DATETIME NOT NULL,
+    KEY ix_commit_token_created (created)
+) ENGINE=InnoDB DEFAULT CHARSET=ascii COLLATE=ascii_bin;

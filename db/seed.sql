@@ -63,6 +63,12 @@ INSERT INTO tb_lang (id, eng, chs, cht) VALUES
 (9103, 'No balance changes.', '结存不变。', '結存不變。'),
 (9104, 'Deleting shifts the balance of the %1 later row(s) by %2; lowest resulting balance: %3.', '删除后其后 %1 条记录的结存将变动 %2，变动后最低结存为 %3。', '刪除後其後 %1 條記錄的結存將變動 %2，變動後最低結存為 %3。'),
 (9105, 'This is the part''s latest record: no balance changes and the record before it becomes the current one.', '这是该物品的最新记录：结存不变，前一条记录成为当前结存。', '這是該物品的最新記錄：結存不變，前一條記錄成為當前結存。'),
+-- what a failed database call means for the action: unreachable, unreachable and not saved,
+-- saved or not unknown, given up after conflicts (the driver's text follows as the detail)
+(9110, 'The database cannot be reached. Check the network and that the database server is running, then try again.', '无法连接数据库。请检查网络及数据库服务器是否已启动，然后重试。', '無法連接資料庫。請檢查網路及資料庫伺服器是否已啟動，然後重試。'),
+(9111, 'The database cannot be reached: this change was NOT saved. Check the network and the database server, then save it again.', '无法连接数据库：本次修改未保存。请检查网络及数据库服务器，然后重新保存。', '無法連接資料庫：本次修改未保存。請檢查網路及資料庫伺服器，然後重新保存。'),
+(9112, 'The connection to the database was lost while saving, and whether this change was saved cannot be known now. Look the records up before entering it again.', '保存时与数据库的连接中断，目前无法确定本次修改是否已保存。请先查询核对记录，再决定是否重新录入。', '保存時與資料庫的連線中斷，目前無法確定本次修改是否已保存。請先查詢核對記錄，再決定是否重新錄入。'),
+(9113, 'Other users are changing the same data at this moment: this change was NOT saved. Please try again.', '其他用户正在修改相同的数据：本次修改未保存，请重试。', '其他用戶正在修改相同的資料：本次修改未保存，請重試。'),
 -- column captions of the part catalogue, in column order
 (503, 'Part No', '物品编码', '物品編碼'),
 (504, 'Part Name', '物品名称', '物品名稱'),

@@ -1,4 +1,8 @@
--- Brings a database created by an older client up to db/schema.sql; safe to run again.
+-- Brings a database made by an older set-up up to date. Safe to run any number of times:
+--   mariadb zeverave < db/upgrade.sql
+-- Each block repeats a table of schema.sql or rows of seed.sql that older databases lack.
+SET NAMES utf8mb4;
+
 ALTER TABLE tb_part ADD COLUMN IF NOT EXISTS lock_ver BIGINT NOT NULL DEFAULT 0;
 
 CREATE TABLE IF NOT EXISTS tb_ledger_check (
@@ -29,3 +33,16 @@ CREATE TABLE IF NOT EXISTS tb_write_lock (
     lock_name VARCHAR(30) NOT NULL PRIMARY KEY,
     lock_ver  BIGINT      NOT NULL DEFAULT 0
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+CREATE TABLE IF NOT EXISTS tb_commit_token (
+    token   CHAR(32) NOT NULL PRIMARY KEY,
+    created DATETIME NOT NULL,
+    KEY ix_commit_token_created (created)
+) ENGINE=InnoDB DEFAULT CHARSET=ascii COLLATE=ascii_bin;
+
+-- Message rows added since (the client shows "[id]" for a row it lacks).
+INSERT IGNORE INTO tb_lang (id, eng, chs, cht) VALUES
+(9110, 'The database cannot be reached. Check the network and that the database server is running, then try again.', '无法连接数据库。请检查网络及数据库服务器是否已启动，然后重试。', '無法連接資料庫。請檢查網路及資料庫伺服器是否已啟動，然後重試。'),
+(9111, 'The database cannot be reached: this change was NOT saved. Check the network and the database server, then save it again.', '无法连接数据库：本次修改未保存。请检查网络及数据库服务器，然后重新保存。', '無法連接資料庫：本次修改未保存。請檢查網路及資料庫伺服器，然後重新保存。'),
+(9112, 'The connection to the database was lost while saving, and whether this change was saved cannot be known now. Look the records up before entering it again.', '保存时与数据库的连接中断，目前无法确定本次修改是否已保存。请先查询核对记录，再决定是否重新录入。', '保存時與資料庫的連線中斷，目前無法確定本次修改是否已保存。請先查詢核對記錄，再決定是否重新錄入。'),
+(9113, 'Other users are changing the same data at this moment: this change was NOT saved. Please try again.', '其他用户正在修改相同的数据：本次修改未保存，请重试。', '其他用戶正在修改相同的資料：本次修改未保存，請重試。');

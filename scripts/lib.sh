@@ -225,6 +225,11 @@ seed_sql() {
     return 0
 }
 
+# Tables a newer client relies on, added to a database made by an older set-up; idempotent.
+upgrade_schema() {
+    db_admin zeverave <"$PROJECT_DIR/db/upgrade.sql"
+}
+
 # Window captions are the program's own texts: a newer client brings newer rows, so an existing
 # database takes them over (rows are replaced by id; nothing else is touched).
 refresh_captions() {
@@ -232,12 +237,6 @@ refresh_captions() {
         [ -e "$f" ] || continue
         sed 's/^INSERT INTO tb_lang /REPLACE INTO tb_lang /' "$f" | db_admin zeverave
     done
-}
-
-# An existing database takes the tables and columns a newer client needs (db/upgrade.sql only
-# adds what is missing).
-upgrade_schema() {
-    db_admin zeverave <"$PROJECT_DIR/db/upgrade.sql"
 }
 
 # sql_quote VALUE: VALUE as a MariaDB string literal (backslash and apostrophe escaped, so the

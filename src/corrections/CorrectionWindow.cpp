@@ -210,7 +210,7 @@ void CorrectionWindow::cmdSave_Click() {
         if (accepted(EditPosting(core::db(), held(), edit)))
             finish(false);
     } catch (const data::DbError& error) {
-        showError(error.description());
+        showError(ui::DbErrorText(error));
     }
 }
 
@@ -228,7 +228,7 @@ void CorrectionWindow::cmdDel_Click() {
         if (accepted(DeletePosting(core::db(), held())))
             finish(true);
     } catch (const data::DbError& error) {
-        showError(error.description());
+        showError(ui::DbErrorText(error));
     }
 }
 
@@ -275,7 +275,7 @@ void CorrectionWindow::finish(bool deleted) {
         // The list reads its rows again only when it opened this window (its whoCall).
         ui::rereadRowsOf(QStringLiteral("FrmPtSchListMH"));
     } catch (const data::DbError& error) {
-        showError(error.description());
+        showError(ui::DbErrorText(error));
     }
     ui::closeWorkWindow(this);
 }

@@ -5,8 +5,8 @@
 #include "data/Connection.h"
 #include "data/DbError.h"
 #include "data/Recordset.h"
+#include "data/UnitOfWork.h"
 
-#include <functional>
 #include <limits>
 
 namespace corrections {
@@ -21,23 +21,6 @@ constexpr int kBalanceHigh = std::numeric_limits<short>::max();
 // A stock-out lowers the balance; the other three raise it by their (signed) quantity.
 int sign(Action action) {
     return action == Action::StockOut ? -1 : 1;
-}
-
-// The server gave up on the unit (deadlock, lock wait): nothing of it stands, so run it again.
-bool isRetryable(const data::DbError& error) {
-    return error.nativeError() == 1213 || error.nativeError() == 1205;
-}
-
-template <typename Result> Result retried(const std::function<Result()>& unit) {
-    constexpr int kAttempts = 3;
-    for (int attempt = 1;; ++attempt) {
-        try {
-            return unit();
-        } catch (const data::DbError& error) {
-            if (attempt >= kAttempts || !isRetryable(error))
-                throw;
-        }
-    }
 }
 
 // Begins a unit of work on the part: row locks only (no gap locks, so postings of other parts
@@ -175,7 +158,7 @@ QString AdjustmentReason(data::Connection& conn, int postingId) {
 // ---------------------------------------------------------------- edit and delete
 
 Outcome EditPosting(data::Connection& conn, const HeldPosting& held, const Edit& edit) {
-    return retried<Outcome>([&] {
+    return data::runUnitOfWork(conn, [&] {
         Outcome outcome;
         readCommitted(conn);
         data::Transaction transaction(conn);
@@ -232,7 +215,7 @@ Outcome EditPosting(data::Connection& conn, const HeldPosting& held, const Edit&
 }
 
 Outcome DeletePosting(data::Connection& conn, const HeldPosting& held) {
-    return retried<Outcome>([&] {
+    return data::runUnitOfWork(conn, [&] {
         Outcome outcome;
         readCommitted(conn);
         data::Transaction transaction(conn);

@@ -4,6 +4,7 @@
 #include "core/SharedRoutines.h"
 #include "core/WriteLocks.h"
 #include "data/Connection.h"
+#include "data/UnitOfWork.h"
 
 #include <cmath>
 
@@ -41,7 +42,7 @@ bool FindLocalCurrency(data::Connection& conn, data::Recordset& rates) {
         return false;
     rates.setUpdateTarget(&conn, QStringLiteral("tb_exchg"), {QStringLiteral("id")});
     rates.setField(QStringLiteral("isLocal"), QStringLiteral("Y"));
-    rates.update();
+    data::runInTransaction(conn, [&rates] { rates.update(); });
     // The caller's copy only reads from here on.
     rates.setUpdateTarget(nullptr, {}, {});
     rates.setFilter(local);
@@ -63,18 +64,20 @@ StockInAmounts ConvertStockIn(double price, double quantity, double rate) {
     return amounts;
 }
 
-RateChange SaveRate(data::Connection& conn, const QString& currencyName, double rate,
-                    const QString& userId, bool keepLocal) {
+namespace {
+
+RateChange saveRateUnit(data::Connection& conn, const QString& currencyName, double rate,
+                        const QString& userId, bool keepLocal) {
     RateChange change;
     // The column holds six decimals; a longer rate would be cut by the server.
     const QString rateText = core::RoundedText(rate, 6);
+    // Every statement reads what is committed now, once the lock below is held.
+    conn.execute(Statement(QStringLiteral("set transaction isolation level read committed")));
     data::Transaction transaction(conn);
     // Two clerks saving at once neither take the same id nor both add the same new currency.
     core::LockWrites(conn, core::kRatesLock);
     const int id =
-        conn.scalar(Statement(QStringLiteral("select max(id) as maxid from tb_exchg for update")))
-            .toInt() +
-        1;
+        conn.scalar(Statement(QStringLiteral("select max(id) as maxid from tb_exchg"))).toInt() + 1;
     change.newCurrency =
         conn.scalar(Statement::of(QStringLiteral("select count(*) as num from tb_exchg "
                                                  "where cur_name=?"),
@@ -98,6 +101,14 @@ RateChange SaveRate(data::Connection& conn, const QString& currencyName, double 
     transaction.commit();
     change.id = id;
     return change;
+}
+
+} // namespace
+
+RateChange SaveRate(data::Connection& conn, const QString& currencyName, double rate,
+                    const QString& userId, bool keepLocal) {
+    return data::runUnitOfWork(
+        conn, [&] { return saveRateUnit(conn, currencyName, rate, userId, keepLocal); });
 }
 
 } // namespace currency

@@ -4,6 +4,8 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -11,6 +13,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace data {
@@ -271,7 +275,7 @@ Connection::~Connection() {
 }
 
 QString Connection::connectionString(const QString& dsn, const QString& server, const QString& uid,
-                                     const QString& pwd) {
+                                     const QString& pwd, const LinkTimeouts& timeouts) {
     // Values with ';' or braces would change the string's meaning: brace them as ODBC allows.
     auto quoted = [](const QString& value) {
         if (!value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('{')) &&
@@ -281,8 +285,14 @@ QString Connection::connectionString(const QString& dsn, const QString& server, 
         escaped.replace(QLatin1String("}"), QLatin1String("}}"));
         return QStringLiteral("{%1}").arg(escaped);
     };
-    return QStringLiteral("DSN=%1;SERVER=%2;UID=%3;PWD=%4;CHARSET=utf8mb4")
-        .arg(quoted(dsn), quoted(server), quoted(uid), quoted(pwd));
+    QString text = QStringLiteral("DSN=%1;SERVER=%2;UID=%3;PWD=%4;CHARSET=utf8mb4")
+                       .arg(quoted(dsn), quoted(server), quoted(uid), quoted(pwd));
+    // Without them a frozen server holds a call, and the window, for as long as it stays frozen.
+    if (timeouts.readSeconds > 0)
+        text += QStringLiteral(";READ_TIMEOUT=%1").arg(timeouts.readSeconds);
+    if (timeouts.writeSeconds > 0)
+        text += QStringLiteral(";WRITE_TIMEOUT=%1").arg(timeouts.writeSeconds);
+    return text;
 }
 
 void Connection::open(const QString& connectionString, int loginTimeoutSeconds) {
@@ -313,11 +323,19 @@ void Connection::open(const QString& connectionString, int loginTimeoutSeconds) 
     m_dbc = dbc;
     m_broken = false;
     m_inTransaction = false;
+    m_commits = 0;
     // The driver reports a server warning as plain success, without diagnostics, so a value cut
     // to fit its column would pass unnoticed: strict mode turns those warnings into errors.
     execute(Statement(QStringLiteral(
         "SET SESSION sql_mode=CONCAT_WS(',',NULLIF(@@sql_mode,''),'STRICT_ALL_TABLES',"
         "'ERROR_FOR_DIVISION_BY_ZERO','NO_ZERO_DATE','NO_ZERO_IN_DATE')")));
+    // Read once, directly: a lost link here fails the open instead of opening again.
+    m_sessionId =
+        queryOnce(Statement(QStringLiteral("select connection_id()"))).value(0, 0).toLongLong();
+}
+
+void Connection::reopen() {
+    open(m_connectionString, m_loginTimeout);
 }
 
 void Connection::close() {
@@ -375,6 +393,24 @@ qint64 Connection::execute(const Statement& statement) {
 }
 
 Recordset Connection::query(const Statement& statement) {
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        return queryOnce(statement);
+    } catch (const DbError& error) {
+        // A read on its own changes nothing, so after a restart of the server it simply runs
+        // again on a new link. Inside a transaction the whole unit must start over instead.
+        // A link that ran into its timeout is not reopened here: the server is likely frozen,
+        // and the driver's log-in would wait for it without limit.
+        if (m_inTransaction || !error.isConnectionLost() || m_connectionString.isEmpty() ||
+            timer.elapsed() >= kQuickLossMs)
+            throw;
+    }
+    reopen();
+    return queryOnce(statement);
+}
+
+Recordset Connection::queryOnce(const Statement& statement) {
     ensureUsable();
     StatementHandle stmt(m_dbc);
     run(stmt.get(), statement);
@@ -557,13 +593,33 @@ void Connection::beginTransaction() {
     m_inTransaction = true;
 }
 
+std::optional<DbError> Connection::sendCommit() {
+    const CommitFault fault = std::exchange(m_commitFault, CommitFault::None);
+    if (fault == CommitFault::DropBeforeCommit)
+        dropLink();
+    if (!SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT))) {
+        const Diagnostics diag = readDiagnostics(SQL_HANDLE_DBC, m_dbc);
+        return DbError(diag.text, diag.sqlState, diag.nativeError);
+    }
+    if (fault != CommitFault::LoseReplyAfterCommit)
+        return std::nullopt;
+    dropLink();
+    // What the driver reports when the reply to a statement never comes.
+    return DbError(QStringLiteral("Lost connection to server during query"),
+                   QStringLiteral("08S01"), 2013);
+}
+
+void Connection::dropLink() {
+    Connection killer;
+    killer.open(m_connectionString, m_loginTimeout);
+    killer.execute(Statement(QStringLiteral("KILL CONNECTION ") + QString::number(m_sessionId)));
+}
+
 void Connection::commit() {
     if (!m_inTransaction)
         return;
-    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT);
-    if (!SQL_SUCCEEDED(rc)) {
-        const Diagnostics diag = readDiagnostics(SQL_HANDLE_DBC, m_dbc);
-        DbError error(diag.text, diag.sqlState, diag.nativeError);
+    if (std::optional<DbError> failure = sendCommit()) {
+        DbError error = std::move(*failure);
         m_broken = m_broken || error.isConnectionLost();
         // Autocommit switched on over a transaction still open would commit it: what this unit
         // wrote is rolled back first, and the commit's own error is the one reported.
@@ -571,7 +627,13 @@ void Connection::commit() {
         throw error;
     }
     m_inTransaction = false;
-    setAutocommit(true);
+    // The unit is stored. Should autocommit not come back on, the link is reopened before the
+    // next statement (a new link starts in autocommit); the commit stands either way.
+    const SQLRETURN rc =
+        SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT,
+                          reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_ON)), 0);
+    if (!SQL_SUCCEEDED(rc))
+        m_broken = true;
 }
 
 void Connection::rollback() {
@@ -600,9 +662,33 @@ void Connection::cancelQuery(qint64 threadId) const {
 
 // ---------------------------------------------------------------- Transaction
 
+namespace {
+
+QString newToken() {
+    // 128 random bits: no two units, on any workstation, ever share one.
+    QString token;
+    for (int i = 0; i < 4; ++i)
+        token += QStringLiteral("%1").arg(QRandomGenerator::system()->generate(), 8, 16,
+                                          QLatin1Char('0'));
+    return token;
+}
+
+// Tokens are only ever looked up right after the link was lost; a day is ample.
+constexpr int kPruneEveryCommits = 500;
+
+} // namespace
+
 Transaction::Transaction(Connection& connection)
-    : m_connection(connection) {
+    : m_connection(connection)
+    , m_token(newToken()) {
     m_connection.beginTransaction();
+    try {
+        m_connection.execute(Statement::of(
+            QStringLiteral("insert into tb_commit_token(token,created) values(?,now())"), m_token));
+    } catch (...) {
+        m_connection.rollback();
+        throw;
+    }
 }
 
 Transaction::~Transaction() {
@@ -612,7 +698,60 @@ Transaction::~Transaction() {
 
 void Transaction::commit() {
     m_done = true;
-    m_connection.commit();
+    try {
+        m_connection.commit();
+    } catch (DbError& error) {
+        if (!error.isConnectionLost()) {
+            // The server refused the commit and rolled the unit back.
+            error.setUnitOutcome(UnitOutcome::NotSaved);
+            throw;
+        }
+        resolveLostCommit(error);
+    }
+    if (m_connection.nextCommitNumber() % kPruneEveryCommits == 1)
+        pruneOldTokens();
+}
+
+void Transaction::resolveLostCommit(const DbError& lost) {
+    auto outcome = [&lost](UnitOutcome unitOutcome) {
+        DbError error(lost.description(), lost.sqlState(), lost.nativeError());
+        error.setUnitOutcome(unitOutcome);
+        return error;
+    };
+    const qint64 oldSession = m_connection.sessionId();
+    bool stored = false;
+    try {
+        m_connection.reopen();
+        // The old session may still be finishing the unit: end it, and read the token with a
+        // lock, which waits until that unit is either committed or rolled back.
+        try {
+            m_connection.execute(
+                Statement(QStringLiteral("KILL CONNECTION ") + QString::number(oldSession)));
+        } catch (const DbError&) {
+            // Already gone.
+        }
+        stored = m_connection
+                     .scalar(Statement::of(QStringLiteral("select count(*) from tb_commit_token "
+                                                          "where token=? lock in share mode"),
+                                           m_token))
+                     .toLongLong() == 1;
+    } catch (const DbError&) {
+        throw outcome(UnitOutcome::Unknown);
+    }
+    if (!stored)
+        throw outcome(UnitOutcome::NotSaved);
+}
+
+void Transaction::pruneOldTokens() {
+    try {
+        // Row locks only: the delete must not hold up other clients writing new tokens.
+        m_connection.execute(
+            Statement(QStringLiteral("set transaction isolation level read committed")));
+        m_connection.execute(Statement(QStringLiteral(
+            "delete from tb_commit_token where created < now() - interval 1 day limit 10000")));
+    } catch (const DbError&) {
+        // Bookkeeping only: the unit is saved whatever happens here.
+    }
 }
 
 } // namespace data

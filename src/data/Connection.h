@@ -1,12 +1,32 @@
 #pragma once
 
+#include "data/DbError.h"
 #include "data/Recordset.h"
 #include "data/Statement.h"
 
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 namespace data {
+
+// How long one wait on the server may take before the link counts as lost. 0: no limit.
+struct LinkTimeouts {
+    int readSeconds = 60;
+    int writeSeconds = 60;
+};
+
+// A lost link noticed within this time was cut (a restart, a killed session), not timed out:
+// only then is it worth opening a new one at once.
+constexpr qint64 kQuickLossMs = 1500;
+
+// Faults a test can make happen at the next commit, to see what the clerk is told.
+enum class CommitFault {
+    None,
+    DropBeforeCommit,     // the link is cut just before COMMIT is sent: nothing is stored
+    LoseReplyAfterCommit, // the COMMIT is done, then the link is cut before its reply is read
+};
 
 // One ODBC connection on the UTF-8 API. Every statement's outside values are bound parameters.
 // A failure throws DbError with the driver's description.
@@ -19,26 +39,38 @@ public:
 
     // "DSN=…;SERVER=…;UID=…;PWD=…;CHARSET=utf8mb4". Holds the password: never log or show it.
     static QString connectionString(const QString& dsn, const QString& server, const QString& uid,
-                                    const QString& pwd);
+                                    const QString& pwd, const LinkTimeouts& timeouts = {});
 
     void open(const QString& connectionString, int loginTimeoutSeconds = 15);
     void close();
+    // Opens again with the same string, dropping whatever the old link held.
+    void reopen();
     bool isOpen() const { return m_dbc != nullptr; }
 
     // Runs a statement that returns no rows; the result is the number of rows it changed.
     qint64 execute(const Statement& statement);
-    // Runs a query and copies all its rows to the client.
+    // Runs a query and copies all its rows to the client. Outside a transaction a query whose
+    // link was lost (a server restart) runs once more on a new link.
     Recordset query(const Statement& statement);
     // First column of the first row; a null QVariant when there is no row.
     QVariant scalar(const Statement& statement);
 
     void beginTransaction();
+    // Once the server has committed, nothing here reports a failure. A failure thrown means the
+    // server refused the commit (rolled back) or the link was lost before its reply.
     void commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
 
     // The server's id for this session (tests kill it to simulate a dropped link).
     qint64 serverThreadId();
+    // The same id as read when the link was opened, without asking the server.
+    qint64 sessionId() const { return m_sessionId; }
+    // Counts the units of work committed on this connection (bookkeeping such as pruning).
+    int nextCommitNumber() { return ++m_commits; }
+
+    // Test hook: the next commit suffers `fault`.
+    void injectCommitFault(CommitFault fault) { m_commitFault = fault; }
     // Stops the statement that session `threadId` of this connection is running, from any
     // thread: a short second session asks the server to kill the query. The running call then
     // fails with the server's "interrupted" error; the connection itself stays usable.
@@ -50,6 +82,11 @@ public:
 private:
     void ensureUsable();
     void setAutocommit(bool on);
+    Recordset queryOnce(const Statement& statement);
+    // Cuts this session from a second one, as a dropped network link would.
+    void dropLink();
+    // The commit's failure, if any.
+    std::optional<DbError> sendCommit();
     // Binds and executes on a statement handle; false when the statement touched no row.
     bool run(void* stmt, const Statement& statement);
     void fail(short handleType, void* handle, const QString& statement);
@@ -57,6 +94,9 @@ private:
     void* m_dbc = nullptr;
     QString m_connectionString;
     int m_loginTimeout = 15;
+    qint64 m_sessionId = 0;
+    int m_commits = 0;
+    CommitFault m_commitFault = CommitFault::None;
     bool m_inTransaction = false;
     // Reopened before the next unit of work: the link dropped, or a transaction could not be
     // ended and must not be committed by switching autocommit back on.
@@ -65,6 +105,11 @@ private:
 
 // A unit of work: rolls back when it leaves scope without commit(). The caller takes the locks
 // it needs inside it (core::LockPart) before reading what it will change.
+// Each unit writes a token of its own (tb_commit_token) with its changes. When the link is lost
+// while committing, commit() reconnects and looks the token up: it returns normally when the
+// unit was stored, and throws a DbError whose unitOutcome() says NotSaved, or Unknown when the
+// server cannot be asked. Run units through runUnitOfWork (data/UnitOfWork.h) to have them
+// retried.
 class Transaction final {
 public:
     explicit Transaction(Connection& connection);
@@ -73,9 +118,14 @@ public:
     Transaction& operator=(const Transaction&) = delete;
 
     void commit();
+    const QString& token() const { return m_token; }
 
 private:
+    void resolveLostCommit(const DbError& lost);
+    void pruneOldTokens();
+
     Connection& m_connection;
+    QString m_token;
     bool m_done = false;
 };
 

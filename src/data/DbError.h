@@ -6,7 +6,15 @@
 
 namespace data {
 
-// A failed database call. description() is the driver's own text, shown to the user as it stands.
+// What a failed unit of work left behind in the database.
+enum class UnitOutcome {
+    Unspecified, // not the end of a unit of work (a read, a set-up statement)
+    NotSaved,    // the unit's writes are certainly not stored: rolled back, or never committed
+    Unknown,     // the reply to COMMIT was lost and the server could not be asked afterwards
+};
+
+// A failed database call. description() is the driver's own text; the windows show it as the
+// detail under a message of their own.
 class DbError final : public std::runtime_error {
 public:
     explicit DbError(const QString& description, const QString& sqlState = {}, int nativeError = 0,
@@ -20,12 +28,18 @@ public:
     // The connection itself is gone (server down, killed, network); it must be reopened.
     bool isConnectionLost() const;
     bool isDuplicateKey() const { return m_nativeError == 1062; }
+    // The server gave the unit up (deadlock, lock wait timeout): running it again may succeed.
+    bool isConflict() const { return m_nativeError == 1213 || m_nativeError == 1205; }
+
+    UnitOutcome unitOutcome() const { return m_unitOutcome; }
+    void setUnitOutcome(UnitOutcome outcome) { m_unitOutcome = outcome; }
 
 private:
     QString m_description;
     QString m_sqlState;
     int m_nativeError = 0;
     QString m_statement;
+    UnitOutcome m_unitOutcome = UnitOutcome::Unspecified;
 };
 
 } // namespace data

@@ -5,6 +5,7 @@
 
 #include "data/Connection.h"
 #include "data/Recordset.h"
+#include "data/UnitOfWork.h"
 #include "ledger/Posting.h"
 
 #include <cmath>
@@ -67,7 +68,9 @@ bool maySelectPartForMaintenance(short role, int days, const QDateTime& now,
     return now <= QDateTime(registered.addDays(days), QTime(0, 0));
 }
 
-bool updatePartRecord(data::Connection& conn, const PartRecord& part) {
+namespace {
+
+bool updatePartRow(data::Connection& conn, const PartRecord& part) {
     const std::optional<int> safety = safetyStockValue(part.safetyNum);
     if (!safety)
         throw std::invalid_argument("safety stock is not a number");
@@ -80,8 +83,8 @@ bool updatePartRecord(data::Connection& conn, const PartRecord& part) {
     return changed > 0 || PartExists(conn, part.partNo);
 }
 
-ArchiveResult archivePart(data::Connection& conn, const QString& partNo, const QString& userId,
-                          const QString& stamp) {
+ArchiveResult archivePartRows(data::Connection& conn, const QString& partNo, const QString& userId,
+                              const QString& stamp) {
     ArchiveResult result;
     conn.execute(Statement(QStringLiteral("set transaction isolation level read committed")));
     data::Transaction transaction(conn);
@@ -106,6 +109,17 @@ ArchiveResult archivePart(data::Connection& conn, const QString& partNo, const Q
     transaction.commit();
     result.archived = true;
     return result;
+}
+
+} // namespace
+
+bool updatePartRecord(data::Connection& conn, const PartRecord& part) {
+    return data::runInTransaction(conn, [&] { return updatePartRow(conn, part); });
+}
+
+ArchiveResult archivePart(data::Connection& conn, const QString& partNo, const QString& userId,
+                          const QString& stamp) {
+    return data::runUnitOfWork(conn, [&] { return archivePartRows(conn, partNo, userId, stamp); });
 }
 
 } // namespace ledger

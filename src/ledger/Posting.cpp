@@ -6,6 +6,7 @@
 #include "data/Connection.h"
 #include "data/DbError.h"
 #include "data/Recordset.h"
+#include "data/UnitOfWork.h"
 
 namespace ledger {
 
@@ -174,9 +175,7 @@ Money valuedAtAverage(data::Connection& conn, const QString& partNo, short quant
     return {core::RoundedText(price, 2), core::RoundedText(value * quantity, 2)};
 }
 
-} // namespace
-
-PostResult PostMovement(data::Connection& conn, const Posting& posting) {
+PostResult postMovement(data::Connection& conn, const Posting& posting) {
     PostResult result;
     const std::optional<short> quantity = core::ToInt16(posting.quantity);
     if (!quantity) {
@@ -276,14 +275,22 @@ PostResult PostMovement(data::Connection& conn, const Posting& posting) {
     return result;
 }
 
+} // namespace
+
+PostResult PostMovement(data::Connection& conn, const Posting& posting) {
+    return data::runUnitOfWork(conn, [&] { return postMovement(conn, posting); });
+}
+
 void InsertPart(data::Connection& conn, const NewPart& part) {
-    conn.execute(
-        Statement(QStringLiteral(
-                      "       insert into tb_part (part_no,part_name,part_desc,goods_model,mk_name,"
-                      "            safety_num,location,status,indate,filler) "
-                      " values(?,?,?,?,?,?,?,'Y',?,?)"),
-                  {part.partNo, part.partName, part.partDesc, part.goodsModel, part.makerName,
-                   part.safetyNum, part.location, core::NowStamp(), part.userId}));
+    data::runInTransaction(conn, [&] {
+        conn.execute(Statement(
+            QStringLiteral(
+                "       insert into tb_part (part_no,part_name,part_desc,goods_model,mk_name,"
+                "            safety_num,location,status,indate,filler) "
+                " values(?,?,?,?,?,?,?,'Y',?,?)"),
+            {part.partNo, part.partName, part.partDesc, part.goodsModel, part.makerName,
+             part.safetyNum, part.location, core::NowStamp(), part.userId}));
+    });
 }
 
 } // namespace ledger

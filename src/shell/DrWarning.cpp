@@ -143,7 +143,7 @@ QWidget* ShowDrWarning(QWidget* owner) {
     try {
         list->DataReport_Initialize();
     } catch (const data::DbError& error) {
-        ui::MsgBox(owner, error.description(), list->caption(), ui::MsgIcon::Critical);
+        ui::MsgBox(owner, ui::DbErrorText(error), list->caption(), ui::MsgIcon::Critical);
         return nullptr;
     }
     report::ReportPreview* preview = report::ShowPreview(std::move(list), owner);

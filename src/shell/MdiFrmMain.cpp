@@ -350,7 +350,7 @@ void MdiFrmMain::MDIForm_Load() {
             m_buttons[4]->setEnabled(false);
         }
     } catch (const data::DbError& error) {
-        ui::MsgBox(this, error.description(), windowTitle(), ui::MsgIcon::Critical);
+        ui::MsgBox(this, ui::DbErrorText(error), windowTitle(), ui::MsgIcon::Critical);
     }
     mnuLang2_Click();
     mnuLang1->setEnabled(false);
@@ -757,7 +757,7 @@ void MdiFrmMain::closeEvent(QCloseEvent* event) {
         answer = ui::ShowMsgById(this, question, ui::MsgIcon::Question, ui::MsgButtons::OkCancel,
                                  ui::MsgResult::Cancel);
     } catch (const data::DbError& error) {
-        ui::MsgBox(this, error.description(), windowTitle(), ui::MsgIcon::Critical);
+        ui::MsgBox(this, ui::DbErrorText(error), windowTitle(), ui::MsgIcon::Critical);
     }
     if (answer != ui::MsgResult::Ok) {
         event->ignore();

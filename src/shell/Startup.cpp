@@ -84,6 +84,20 @@ void EndProgram(int exitCode) {
     QCoreApplication::exit(exitCode);
 }
 
+namespace {
+
+// A timeout in seconds from Config.ini; the default when the key is missing or not a number.
+int timeoutSetting(const QString& key, int fallback) {
+    bool ok = false;
+    const int seconds =
+        core::ReadIniValue(QStringLiteral("ServerInfo"), key, core::state().configPath)
+            .trimmed()
+            .toInt(&ok);
+    return ok && seconds >= 0 ? seconds : fallback;
+}
+
+} // namespace
+
 void OpenConnection(const QString& serverName) {
     core::AppState& s = core::state();
     // The data source, account and password are settings of the workstation, not of the program.
@@ -95,10 +109,15 @@ void OpenConnection(const QString& serverName) {
         core::ReadIniValue(QStringLiteral("ServerInfo"), QStringLiteral("uid"), s.configPath);
     const QString pwd =
         core::ReadIniValue(QStringLiteral("ServerInfo"), QStringLiteral("pwd"), s.configPath);
+    data::LinkTimeouts timeouts;
+    timeouts.readSeconds = timeoutSetting(QStringLiteral("readTimeout"), timeouts.readSeconds);
+    timeouts.writeSeconds = timeoutSetting(QStringLiteral("writeTimeout"), timeouts.writeSeconds);
+    const int connectSeconds = timeoutSetting(QStringLiteral("connectTimeout"), 15);
     auto conn = std::make_unique<data::Connection>();
     try {
-        conn->open(
-            data::Connection::connectionString(dsn.trimmed(), serverName.trimmed(), uid, pwd), 15);
+        conn->open(data::Connection::connectionString(dsn.trimmed(), serverName.trimmed(), uid, pwd,
+                                                      timeouts),
+                   connectSeconds);
         s.conn = std::move(conn);
     } catch (const data::DbError&) {
         s.pendingMsg =

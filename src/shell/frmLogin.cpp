@@ -155,7 +155,7 @@ void frmLogin::cmdOK_Click() {
         CompleteLogin();
     } catch (const data::DbError& error) {
         // The login reports its own failures: the driver's text under an information icon.
-        ui::MsgBox(this, error.description(), windowTitle(), ui::MsgIcon::Information);
+        ui::MsgBox(this, ui::DbErrorText(error), windowTitle(), ui::MsgIcon::Information);
     }
 }
 

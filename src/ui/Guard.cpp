@@ -4,6 +4,7 @@
 #include "core/Titles.h"
 #include "data/DbError.h"
 #include "ui/Dialogs.h"
+#include "ui/Texts.h"
 
 #include <QWidget>
 
@@ -34,7 +35,7 @@ void showHandlerError(QObject* receiver, const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const data::DbError& dbError) {
-        text = dbError.description();
+        text = DbErrorText(dbError);
     } catch (const std::exception& other) {
         text = unexpectedText(QString::fromLocal8Bit(other.what()));
     } catch (...) {

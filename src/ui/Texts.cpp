@@ -17,6 +17,12 @@ namespace ui {
 
 namespace {
 
+// Message rows of what a failed database call means for the clerk.
+constexpr int kMsgUnreachable = 9110;
+constexpr int kMsgUnreachableNotSaved = 9111;
+constexpr int kMsgSavedUnknown = 9112;
+constexpr int kMsgConflictNotSaved = 9113;
+
 // The caption for one key: set only when exactly one row has it.
 bool captionFor(data::Recordset& rows, const QString& keyColumn, const QString& key,
                 const QString& langColumn, QString* caption) {
@@ -90,6 +96,20 @@ QString MsgText(int id) {
     if (s.msgRs.recordCount() == 0 || s.msgRs.columnIndex(s.langColumn()) < 0)
         return QStringLiteral("[%1]").arg(id);
     return s.msgRs.field(s.langColumn()).toString();
+}
+
+QString DbErrorText(const data::DbError& error) {
+    int meaning = 0;
+    if (error.unitOutcome() == data::UnitOutcome::Unknown)
+        meaning = kMsgSavedUnknown;
+    else if (error.isConflict())
+        meaning = kMsgConflictNotSaved;
+    else if (error.isConnectionLost())
+        meaning = error.unitOutcome() == data::UnitOutcome::NotSaved ? kMsgUnreachableNotSaved
+                                                                     : kMsgUnreachable;
+    if (meaning == 0)
+        return error.description();
+    return MsgText(meaning) + QStringLiteral("\n\n") + error.description();
 }
 
 MsgResult ShowMsgById(QWidget* window, int id, MsgIcon icon, MsgButtons buttons,

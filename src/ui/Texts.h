@@ -10,7 +10,8 @@ class QWidget;
 
 namespace data {
 class Connection;
-}
+class DbError;
+} // namespace data
 
 namespace ui {
 
@@ -24,6 +25,11 @@ void LoadCaptions(QWidget* window);
 
 // Text of message row `id` in the current language; "[id]" when the row is missing.
 QString MsgText(int id);
+// What the clerk is told about a failed database call, in the current language: what it means
+// for the action (database unreachable, change not saved, saved or not unknown, other users
+// changing the same data), then the driver's own text as the detail.
+QString DbErrorText(const data::DbError& error);
+
 // Shows message `id` titled with the window's caption.
 MsgResult ShowMsgById(QWidget* window, int id, MsgIcon icon, MsgButtons buttons = MsgButtons::Ok,
                       MsgResult defaultButton = MsgResult::Ok);

@@ -61,7 +61,7 @@ void FrmChgPwd::cmdSave_Click() {
             return;
         }
         // A failed save is shown under the window's caption; the window stays open.
-        ui::MsgBox(this, error.description(), windowTitle(), ui::MsgIcon::Critical);
+        ui::MsgBox(this, ui::DbErrorText(error), windowTitle(), ui::MsgIcon::Critical);
         return;
     }
     close();

@@ -3,6 +3,7 @@
 #include "core/Passwords.h"
 #include "data/Connection.h"
 #include "data/Recordset.h"
+#include "data/UnitOfWork.h"
 
 #include <QLocale>
 
@@ -66,8 +67,11 @@ bool UpgradeStoredPassword(data::Connection& conn, const QString& userId, const 
                            const QString& typed) {
     if (stored.isNull() || core::IsPasswordHash(stored.toString()))
         return false;
-    conn.execute(data::Statement::of(QStringLiteral("update tb_user set pwd=? where user_id=?"),
-                                     core::HashPassword(typed), userId));
+    const QString hash = core::HashPassword(typed);
+    data::runInTransaction(conn, [&] {
+        conn.execute(data::Statement::of(QStringLiteral("update tb_user set pwd=? where user_id=?"),
+                                         hash, userId));
+    });
     return true;
 }
 
@@ -78,7 +82,9 @@ int RoleEntryFor(const QVariant& status, const QVariant& role) {
     return number >= 1 && number <= 4 ? number - 1 : -1;
 }
 
-bool ApplyRoleEntry(data::Connection& conn, const QString& userId, int position, short viewerRole) {
+namespace {
+
+bool applyRoleEntry(data::Connection& conn, const QString& userId, int position, short viewerRole) {
     // A Manager's list may be stale: the user may have been promoted since, so the guard is
     // checked again here.
     data::Statement which = data::Statement::of(QStringLiteral(" where user_id=?"), userId);
@@ -98,9 +104,18 @@ bool ApplyRoleEntry(data::Connection& conn, const QString& userId, int position,
     return true;
 }
 
+} // namespace
+
+bool ApplyRoleEntry(data::Connection& conn, const QString& userId, int position, short viewerRole) {
+    return data::runInTransaction(
+        conn, [&] { return applyRoleEntry(conn, userId, position, viewerRole); });
+}
+
 qint64 DeleteUser(data::Connection& conn, const QString& userId) {
-    return conn.execute(
-        data::Statement::of(QStringLiteral("delete from tb_user where user_id=?"), userId));
+    return data::runInTransaction(conn, [&] {
+        return conn.execute(
+            data::Statement::of(QStringLiteral("delete from tb_user where user_id=?"), userId));
+    });
 }
 
 bool UserIdExists(data::Connection& conn, const QString& userId) {
@@ -128,18 +143,24 @@ LoginClash FindLoginClash(data::Connection& conn, const QString& ownId, const QS
 
 void InsertUser(data::Connection& conn, const QString& userId, const QString& userName,
                 const QString& userDesc, const QString& password, const QString& filler) {
-    conn.execute(data::Statement::of(
-        QStringLiteral("insert into tb_user(user_id,user_name,user_desc,pwd,status,filler) "
-                       "values(?,?,?,?,'Y',?)"),
-        userId, userName, userDesc, core::HashPassword(password), filler));
+    const QString hash = core::HashPassword(password);
+    data::runInTransaction(conn, [&] {
+        conn.execute(data::Statement::of(
+            QStringLiteral("insert into tb_user(user_id,user_name,user_desc,pwd,status,filler) "
+                           "values(?,?,?,?,'Y',?)"),
+            userId, userName, userDesc, hash, filler));
+    });
 }
 
 qint64 UpdateUser(data::Connection& conn, const QString& originalId, const QString& userId,
                   const QString& userName, const QString& userDesc, const QString& password) {
-    return conn.execute(data::Statement::of(
-        QStringLiteral("update tb_user set user_id=?,user_name=?,user_desc=?,pwd=?,status='Y' "
-                       "where user_id=? "),
-        userId, userName, userDesc, core::HashPassword(password), originalId));
+    const QString hash = core::HashPassword(password);
+    return data::runInTransaction(conn, [&] {
+        return conn.execute(data::Statement::of(
+            QStringLiteral("update tb_user set user_id=?,user_name=?,user_desc=?,pwd=?,status='Y' "
+                           "where user_id=? "),
+            userId, userName, userDesc, hash, originalId));
+    });
 }
 
 UserSaveOutcome SaveUserChanges(data::Connection& conn, const QString& originalId,
@@ -176,7 +197,9 @@ TimeLimitVerdict CheckTimeLimit(const QString& answer, short* days) {
     return TimeLimitVerdict::Accept;
 }
 
-bool SaveTimeLimit(data::Connection& conn, short days) {
+namespace {
+
+bool saveTimeLimit(data::Connection& conn, short days) {
     if (conn.execute(data::Statement::of(
             QStringLiteral("update tb_role set chgErrDays=? where role_id=3"), int(days))) > 0)
         return true;
@@ -184,6 +207,12 @@ bool SaveTimeLimit(data::Connection& conn, short days) {
     return conn.scalar(
                    data::Statement(QStringLiteral("select count(*) from tb_role where role_id=3")))
                .toLongLong() == 1;
+}
+
+} // namespace
+
+bool SaveTimeLimit(data::Connection& conn, short days) {
+    return data::runInTransaction(conn, [&] { return saveTimeLimit(conn, days); });
 }
 
 short ReadTimeLimit(data::Connection& conn) {

@@ -39,7 +39,7 @@ void frmAddUser::cmdSave_Click() {
                    ui::MsgIcon::Information);
     } catch (const data::DbError& error) {
         // A failed save is shown under the window's caption; the window stays open.
-        ui::MsgBox(this, error.description(), windowTitle(), ui::MsgIcon::Critical);
+        ui::MsgBox(this, ui::DbErrorText(error), windowTitle(), ui::MsgIcon::Critical);
         return;
     }
     close();

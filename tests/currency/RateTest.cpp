@@ -6,6 +6,7 @@
 #include "currency/FrmSettingRate.h"
 #include "currency/Rates.h"
 #include "data/Connection.h"
+#include "data/DbError.h"
 #include "ui/WorkWindows.h"
 
 #include <QDir>
@@ -14,8 +15,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <atomic>
 #include <memory>
 #include <ostream>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -192,6 +196,48 @@ TEST_F(RateTest, RateWindowPicture) {
     ASSERT_FALSE(picture.isNull());
     const QString folder = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR", QDir::tempPath());
     EXPECT_TRUE(picture.save(folder + QStringLiteral("/FrmSettingRate.png")));
+}
+
+// Eight clerks saving at the same moment, each on a workstation (connection) of its own, on two
+// currencies one of which is new: every save succeeds, one at a time.
+TEST_F(RateTest, EightSimultaneousSaversAllSucceedWithUniqueIds) {
+    constexpr int kSavers = 8;
+    constexpr int kSavesEach = 5;
+    const int rowsBefore =
+        testsupport::adminSql(QStringLiteral("select count(*) from tb_exchg")).toInt();
+    std::atomic<int> failures{0};
+    std::atomic<bool> go{false};
+    std::vector<std::thread> savers;
+    for (int s = 0; s < kSavers; ++s) {
+        savers.emplace_back([s, &failures, &go] {
+            data::Connection own;
+            own.open(testsupport::connectionString());
+            while (!go)
+                std::this_thread::yield();
+            for (int i = 0; i < kSavesEach; ++i) {
+                const QString name = (s + i) % 2 ? QStringLiteral("美元") : QStringLiteral("瑞郎");
+                try {
+                    currency::SaveRate(own, name, 0.1 + s * 0.01 + i * 0.001,
+                                       QStringLiteral("admin"), false);
+                } catch (const data::DbError& error) {
+                    ++failures;
+                    ADD_FAILURE() << error.what();
+                }
+            }
+        });
+    }
+    go = true;
+    for (auto& saver : savers)
+        saver.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(testsupport::adminSql(QStringLiteral("select count(*), count(distinct id) from "
+                                                   "tb_exchg")),
+              QStringLiteral("%1\t%1").arg(rowsBefore + kSavers * kSavesEach));
+    // Each currency has exactly one valid row: the last save of it.
+    EXPECT_EQ(testsupport::adminSql(QStringLiteral(
+                  "select cur_name, count(*) from tb_exchg where isvalid='Y' and cur_name in "
+                  "('美元','瑞郎') group by cur_name order by cur_name")),
+              QStringLiteral("瑞郎\t1\n美元\t1"));
 }
 
 } // namespace

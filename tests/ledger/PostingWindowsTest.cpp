@@ -410,24 +410,15 @@ TEST_F(PostingWindowsTest, QuantityKeysAndEnterMoveAsInAnEntryWindow) {
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("请输入有效的数字！"));
 }
 
-TEST_F(PostingWindowsTest, KilledConnectionDuringASaveLeavesTheLedgerAndTheWindowWorks) {
+TEST_F(PostingWindowsTest, ASaveAfterTheLinkWasLostRunsOnANewLink) {
     addPart(QStringLiteral("P-800001"));
     post(Action::StockIn, QStringLiteral("P-800001"), 10, QStringLiteral("admin"), 10);
     auto* w = open<ledger::FrmPtOUT>();
     choosePart(w, QStringLiteral("P-800001"));
-    const QString before = ledgerDump();
+    // As after a restart of the server: the link is gone, the server is back.
     testsupport::adminSql(QStringLiteral("KILL %1").arg(core::db().serverThreadId()));
-
     w->txtQty->setText(QStringLiteral("4"));
     w->txtRefNo->setText(QStringLiteral("CK-1"));
-    // The part check runs on the dead link: the save stops with the driver's message.
-    w->cmdSave_Click();
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Critical);
-    EXPECT_EQ(ledgerDump(), before);
-    EXPECT_EQ(w->txtQty->text(), QStringLiteral("4"));
-
-    dialogs.clear();
     w->cmdSave_Click();
     EXPECT_EQ(dialogs.messages.value(0).title, QStringLiteral("出库单填写成功！"));
     EXPECT_EQ(lastRow(QStringLiteral("P-800001"), QStringLiteral("balance,isbalance")),

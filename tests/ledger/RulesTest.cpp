@@ -7,10 +7,16 @@
 #include "data/DbError.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QThread>
 
 #include <atomic>
+#include <csignal>
+#include <iostream>
 #include <random>
+#include <sys/types.h>
 #include <thread>
 
 using namespace ledgertest;
@@ -226,10 +232,9 @@ TEST_F(LedgerRulesTest, AFailedInsertLeavesTheLedgerAsItWas) {
               (QStringList{QStringLiteral("10\tN"), QStringLiteral("6\tY")}));
 }
 
-TEST_F(LedgerRulesTest, AConnectionKilledBetweenStatementsLeavesTheLedgerAsItWas) {
+TEST_F(LedgerRulesTest, AConnectionKilledBetweenStatementsIsRunAgainWholeOnANewLink) {
     addPart(QStringLiteral("P-KILL"));
     post(Action::StockIn, QStringLiteral("P-KILL"), 10, QStringLiteral("admin"), 50);
-    const QString before = ledgerDump();
     const qint64 victim = core::db().serverThreadId();
 
     // Another session holds the current ledger row, so the posting stops at its un-marking,
@@ -255,24 +260,66 @@ TEST_F(LedgerRulesTest, AConnectionKilledBetweenStatementsLeavesTheLedgerAsItWas
                         .arg(victim));
                 testsupport::adminSql(QStringLiteral("KILL %1").arg(victim));
                 killed = true;
+                hold.commit();
             }
             QThread::msleep(20);
         }
     });
-    EXPECT_THROW(post(Action::StockOut, QStringLiteral("P-KILL"), 4), data::DbError);
+    // Nothing of the killed run stood; the posting ran again from the start and was saved once.
+    EXPECT_EQ(post(Action::StockOut, QStringLiteral("P-KILL"), 4).balance, 6);
     killer.join();
     ASSERT_TRUE(killed);
     // Row locks only: postings of other parts never wait for this one's gaps.
     EXPECT_EQ(isolation, QStringLiteral("READ COMMITTED"));
-    hold.commit();
-    EXPECT_EQ(ledgerDump(), before);
-
-    // The client reconnects by itself for the next unit of work.
-    EXPECT_EQ(post(Action::StockOut, QStringLiteral("P-KILL"), 4).balance, 6);
+    EXPECT_EQ(rows(QStringLiteral("P-KILL"), QStringLiteral("balance,isbalance")),
+              (QStringList{QStringLiteral("10\tN"), QStringLiteral("6\tY")}));
     EXPECT_NE(core::db().serverThreadId(), victim);
 }
 
 // ---------------------------------------------------------------- several clients at once
+
+namespace {
+
+// Checks every part's chain of running balances: each row's balance is the one before plus its
+// effect, stock-outs never go below 0, and only the largest id is marked current. The rows in
+// all.
+int checkBalanceChains(const QStringList& parts) {
+    int rowsInAll = 0;
+    for (const QString& part : parts) {
+        const QString dump = testsupport::adminSql(
+            QStringLiteral("select id,actions,min_qty,balance,isbalance from tb_store "
+                           "where part_no='%1' order by id")
+                .arg(part));
+        const QStringList chain = dump.isEmpty() ? QStringList() : dump.split(QLatin1Char('\n'));
+        rowsInAll += chain.size();
+        int previous = 0;
+        int effects = 0;
+        int marked = 0;
+        for (int i = 0; i < chain.size(); ++i) {
+            const QStringList f = chain[i].split(QLatin1Char('\t'));
+            const int action = f[1].toInt();
+            const int effect = action == 2 ? -f[2].toInt() : f[2].toInt();
+            effects += effect;
+            EXPECT_EQ(f[3].toInt(), previous + effect)
+                << part.toStdString() << " row " << f[0].toStdString();
+            if (action == 2) {
+                EXPECT_GE(f[3].toInt(), 0) << "a stock-out drove the balance below 0";
+            }
+            if (f[4] == QLatin1String("Y")) {
+                ++marked;
+                EXPECT_EQ(i, chain.size() - 1) << "the mark is not on the largest id";
+            }
+            previous = f[3].toInt();
+        }
+        if (!chain.isEmpty()) {
+            EXPECT_EQ(marked, 1) << part.toStdString();
+            EXPECT_EQ(previous, effects);
+        }
+    }
+    return rowsInAll;
+}
+
+} // namespace
 
 TEST_F(LedgerRulesTest, ConcurrentClientsNeverCorruptTheRunningBalances) {
     const QStringList parts{QStringLiteral("C-001"), QStringLiteral("C-002"),
@@ -335,35 +382,119 @@ TEST_F(LedgerRulesTest, ConcurrentClientsNeverCorruptTheRunningBalances) {
 
     EXPECT_EQ(errors, 0);
     EXPECT_EQ(saved + refused, kClients * kPostingsEach);
-    int rowsInAll = 0;
-    for (const QString& part : parts) {
-        const QStringList chain =
-            rows(part, QStringLiteral("id,actions,min_qty,balance,isbalance"));
-        rowsInAll += chain.size();
-        int previous = 0;
-        int effects = 0;
-        int marked = 0;
-        for (int i = 0; i < chain.size(); ++i) {
-            const QStringList f = chain[i].split(QLatin1Char('\t'));
-            const int action = f[1].toInt();
-            const int effect = action == 2 ? -f[2].toInt() : f[2].toInt();
-            effects += effect;
-            EXPECT_EQ(f[3].toInt(), previous + effect)
-                << part.toStdString() << " row " << f[0].toStdString();
-            if (action == 2) {
-                EXPECT_GE(f[3].toInt(), 0) << "a stock-out drove the balance below 0";
-            }
-            if (f[4] == QLatin1String("Y")) {
-                ++marked;
-                EXPECT_EQ(i, chain.size() - 1) << "the mark is not on the largest id";
-            }
-            previous = f[3].toInt();
-        }
-        if (!chain.isEmpty()) {
-            EXPECT_EQ(marked, 1) << part.toStdString();
-            EXPECT_EQ(previous, effects);
-        }
-    }
+    const int rowsInAll = checkBalanceChains(parts);
     EXPECT_EQ(rowsInAll, saved.load());
     EXPECT_GT(saved, kClients * kPostingsEach / 2);
+}
+
+namespace {
+
+// The test server, killed with SIGKILL and started again from its own settings.
+class ServerCrash {
+public:
+    ServerCrash()
+        : m_folder(QFileInfo(qEnvironmentVariable("KORVANE_TEST_SOCKET")).path()) {}
+
+    bool killNow() {
+        QFile pidFile(m_folder + QStringLiteral("/mariadbd.pid"));
+        if (!pidFile.open(QIODevice::ReadOnly))
+            return false;
+        const auto pid = static_cast<pid_t>(pidFile.readAll().trimmed().toLongLong());
+        return pid > 0 && ::kill(pid, SIGKILL) == 0;
+    }
+
+    // Starts the server again and waits until it answers (crash recovery included).
+    bool restart() {
+        QThread::msleep(300);
+        if (!QProcess::startDetached(
+                QStringLiteral("mariadbd"),
+                {QStringLiteral("--defaults-file=") + m_folder + QStringLiteral("/my.cnf")}))
+            return false;
+        for (int i = 0; i < 150; ++i) {
+            try {
+                if (testsupport::adminSql(QStringLiteral("select 1"), QString()) ==
+                    QLatin1String("1"))
+                    return true;
+            } catch (const std::exception&) {
+            }
+            QThread::msleep(200);
+        }
+        return false;
+    }
+
+private:
+    QString m_folder;
+};
+
+} // namespace
+
+// Clerks post while the server is killed and comes back. Whatever each clerk was told must be
+// what the ledger holds: saved means its row is there once, not saved means no row.
+TEST_F(LedgerRulesTest, AServerKilledDuringABurstNeverMisreportsASave) {
+    const QStringList parts{QStringLiteral("K-001"), QStringLiteral("K-002")};
+    for (const QString& part : parts)
+        addPart(part);
+    constexpr int kClients = 4;
+    constexpr int kPostingsEach = 60;
+    enum class Told { Saved, Refused, NotSaved, Unknown };
+    std::vector<std::vector<Told>> told(kClients, std::vector<Told>(kPostingsEach));
+    std::atomic<int> done{0};
+    const QString connectionString = testsupport::connectionString();
+
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c) {
+        clients.emplace_back([&, c] {
+            data::Connection conn;
+            conn.open(connectionString);
+            std::mt19937 random(77 + c);
+            for (int i = 0; i < kPostingsEach; ++i, ++done) {
+                ledger::Posting posting;
+                posting.partNo = parts[static_cast<int>(random() % 2)];
+                posting.userId = QStringLiteral("clerk%1").arg(c);
+                posting.reference = QStringLiteral("K%1-%2").arg(c).arg(i);
+                posting.action = random() % 3 ? Action::StockIn : Action::StockOut;
+                posting.quantity = 1 + random() % 5;
+                try {
+                    told[c][i] = ledger::PostMovement(conn, posting).outcome == Outcome::Posted
+                                     ? Told::Saved
+                                     : Told::Refused;
+                } catch (const data::DbError& error) {
+                    told[c][i] = error.unitOutcome() == data::UnitOutcome::Unknown ? Told::Unknown
+                                                                                   : Told::NotSaved;
+                    QThread::msleep(30);
+                }
+            }
+        });
+    }
+    ServerCrash crash;
+    while (done < kClients * kPostingsEach / 3)
+        QThread::msleep(5);
+    ASSERT_TRUE(crash.killNow());
+    const bool restarted = crash.restart();
+    for (std::thread& client : clients)
+        client.join();
+    ASSERT_TRUE(restarted);
+
+    int counts[4] = {};
+    for (int c = 0; c < kClients; ++c) {
+        for (int i = 0; i < kPostingsEach; ++i) {
+            const Told t = told[c][i];
+            ++counts[static_cast<int>(t)];
+            if (t == Told::Unknown)
+                continue;
+            const int stored =
+                testsupport::adminSql(
+                    QStringLiteral("select count(*) from tb_store where menu='K%1-%2'")
+                        .arg(c)
+                        .arg(i))
+                    .toInt();
+            EXPECT_EQ(stored, t == Told::Saved ? 1 : 0) << "posting K" << c << "-" << i;
+        }
+    }
+    std::cout << "burst with a server kill: saved " << counts[0] << ", refused " << counts[1]
+              << ", not saved " << counts[2] << ", unknown " << counts[3] << "\n";
+    EXPECT_GT(counts[0], 0);
+    const int rowsInAll = checkBalanceChains(parts);
+    EXPECT_GE(rowsInAll, counts[0]);
+    EXPECT_LE(rowsInAll, counts[0] + counts[3]);
 }

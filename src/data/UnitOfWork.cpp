@@ -1,0 +1,51 @@
+#include "data/UnitOfWork.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+
+#include <thread>
+
+namespace data::detail {
+
+namespace {
+
+void pauseBeforeRun(int run, const RetryPolicy& policy) {
+    const qint64 full = policy.firstPause.count() << std::min(run - 2, 10);
+    const qint64 drawn = full / 2 + QRandomGenerator::global()->bounded(full / 2 + 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(drawn));
+}
+
+} // namespace
+
+void runRetried(Connection& conn, const std::function<void()>& attempt, const RetryPolicy& policy) {
+    bool linkRenewed = false;
+    for (int run = 1;; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            attempt();
+            return;
+        } catch (DbError& error) {
+            // The unit's Transaction has rolled back (or the server has) by the time it gets here.
+            if (error.unitOutcome() == UnitOutcome::Unknown)
+                throw;
+            error.setUnitOutcome(UnitOutcome::NotSaved);
+            const bool lastRun = run >= policy.attempts;
+            if (!lastRun && error.isConflict()) {
+                pauseBeforeRun(run + 1, policy);
+                continue;
+            }
+            // A new link is tried once, and only for a link that was cut rather than timed out:
+            // a server that stays away or froze is reported, not waited for.
+            if (!lastRun && error.isConnectionLost() && !linkRenewed &&
+                timer.elapsed() < kQuickLossMs) {
+                linkRenewed = true;
+                if (!conn.inTransaction())
+                    continue;
+            }
+            throw;
+        }
+    }
+}
+
+} // namespace data::detail

@@ -1,0 +1,272 @@
+// What a unit of work tells its caller when the link fails, the server freezes, or the server
+// gives the unit up: saved means stored, not saved means nothing stored.
+#include "TestSupport.h"
+
+#include "core/AppState.h"
+#include "data/Connection.h"
+#include "data/DbError.h"
+#include "data/UnitOfWork.h"
+#include "ledger/Posting.h"
+#include "ui/Texts.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <chrono>
+#include <csignal>
+#include <sys/types.h>
+#include <thread>
+
+using data::CommitFault;
+using data::Connection;
+using data::DbError;
+using data::Statement;
+using data::UnitOutcome;
+
+namespace {
+
+class ReliabilityTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { testsupport::resetDatabase(); }
+    void SetUp() override {
+        testsupport::adminSql(
+            QStringLiteral("delete from tb_role where role_id>=100; delete from tb_commit_token; "
+                           "delete from tb_store; delete from tb_part"));
+        conn.open(testsupport::connectionString());
+    }
+
+    void addRole(Connection& on, int roleId) {
+        on.execute(Statement::of(
+            QStringLiteral("insert into tb_role(role_id,chgErrDays) values(?,0)"), roleId));
+    }
+    static int rowsOfRole(int roleId) {
+        return testsupport::adminSql(
+                   QStringLiteral("select count(*) from tb_role where role_id=%1").arg(roleId))
+            .toInt();
+    }
+
+    Connection conn;
+};
+
+TEST_F(ReliabilityTest, ALostCommitIsSettledByTheUnitsToken) {
+    struct Case {
+        CommitFault fault;
+        bool throughRunner;
+        bool stored; // the unit's row is there afterwards, exactly once
+        int runs;    // times the unit ran
+    };
+    const Case cases[] = {
+        // The link drops before COMMIT: the token is missing, so the runner runs the unit again.
+        {CommitFault::DropBeforeCommit, true, true, 2},
+        // COMMIT done, its reply lost: the token proves it, and the unit is not run again.
+        {CommitFault::LoseReplyAfterCommit, true, true, 1},
+        // Without the runner the caller learns the truth either way.
+        {CommitFault::DropBeforeCommit, false, false, 1},
+        {CommitFault::LoseReplyAfterCommit, false, true, 1},
+    };
+    int roleId = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(roleId);
+        int runs = 0;
+        bool threw = false;
+        auto unit = [&] {
+            ++runs;
+            data::Transaction transaction(conn);
+            addRole(conn, roleId);
+            if (runs == 1)
+                conn.injectCommitFault(c.fault);
+            transaction.commit();
+        };
+        try {
+            if (c.throughRunner)
+                data::runUnitOfWork(conn, unit);
+            else
+                unit();
+        } catch (const DbError& error) {
+            threw = true;
+            EXPECT_TRUE(error.isConnectionLost()) << error.what();
+            EXPECT_EQ(error.unitOutcome(), UnitOutcome::NotSaved);
+        }
+        EXPECT_EQ(threw, !c.stored);
+        EXPECT_EQ(rowsOfRole(roleId), c.stored ? 1 : 0);
+        EXPECT_EQ(runs, c.runs);
+        // The connection goes on working on its new link.
+        EXPECT_EQ(conn.scalar(Statement(QStringLiteral("select 40+2"))).toInt(), 42);
+        ++roleId;
+    }
+}
+
+// Holds the row of role 3 locked from a second session for `holdFor`.
+class RowHolder {
+public:
+    explicit RowHolder(std::chrono::milliseconds holdFor) {
+        m_conn.open(testsupport::connectionString());
+        m_transaction = std::make_unique<data::Transaction>(m_conn);
+        m_conn.query(Statement(QStringLiteral("select * from tb_role where role_id=3 for update")));
+        m_thread = std::thread([this, holdFor] {
+            std::this_thread::sleep_for(holdFor);
+            m_transaction->commit();
+        });
+    }
+    ~RowHolder() { m_thread.join(); }
+
+private:
+    Connection m_conn;
+    std::unique_ptr<data::Transaction> m_transaction;
+    std::thread m_thread;
+};
+
+TEST_F(ReliabilityTest, LockWaitTimeoutsAreRunAgainAndOnlyTheLastReachesTheCaller) {
+    conn.execute(Statement(QStringLiteral("set session innodb_lock_wait_timeout=1")));
+    auto touchRole3 = [this](int* runs) {
+        ++*runs;
+        data::Transaction transaction(conn);
+        conn.execute(Statement(QStringLiteral("update tb_role set chgErrDays=chgErrDays+1 "
+                                              "where role_id=3")));
+        transaction.commit();
+    };
+    const int before =
+        testsupport::adminSql(QStringLiteral("select chgErrDays from tb_role where role_id=3"))
+            .toInt();
+    {
+        // The lock goes away during the second run's wait: the caller sees a plain success.
+        RowHolder holder(std::chrono::milliseconds(1500));
+        int runs = 0;
+        data::runUnitOfWork(conn, [&] { touchRole3(&runs); });
+        EXPECT_EQ(runs, 2);
+    }
+    {
+        RowHolder holder(std::chrono::milliseconds(3500));
+        int runs = 0;
+        try {
+            data::runUnitOfWork(
+                conn, [&] { touchRole3(&runs); }, data::RetryPolicy{2});
+            FAIL() << "the lock wait ended in success";
+        } catch (const DbError& error) {
+            EXPECT_TRUE(error.isConflict()) << error.what();
+            EXPECT_EQ(error.unitOutcome(), UnitOutcome::NotSaved);
+        }
+        EXPECT_EQ(runs, 2);
+    }
+    EXPECT_EQ(
+        testsupport::adminSql(QStringLiteral("select chgErrDays from tb_role where role_id=3"))
+            .toInt(),
+        before + 1);
+}
+
+TEST_F(ReliabilityTest, TheFirstActionsAfterTheLinkWasLostSucceed) {
+    // From the client's side a server restart is this: the session is gone.
+    testsupport::adminSql(QStringLiteral("KILL %1").arg(conn.sessionId()));
+    EXPECT_EQ(conn.scalar(Statement(QStringLiteral("select 40+2"))).toInt(), 42);
+
+    testsupport::adminSql(QStringLiteral("KILL %1").arg(conn.sessionId()));
+    data::runInTransaction(conn, [&] { addRole(conn, 120); });
+    EXPECT_EQ(rowsOfRole(120), 1);
+
+    // A read inside a unit is not run again on its own: the whole unit is.
+    data::Transaction transaction(conn);
+    testsupport::adminSql(QStringLiteral("KILL %1").arg(conn.sessionId()));
+    EXPECT_THROW(conn.query(Statement(QStringLiteral("select 1"))), DbError);
+}
+
+// Stops the test server's process for as long as it lives.
+class FrozenServer {
+public:
+    FrozenServer() {
+        QFile pidFile(QFileInfo(qEnvironmentVariable("KORVANE_TEST_SOCKET")).path() +
+                      QStringLiteral("/mariadbd.pid"));
+        if (pidFile.open(QIODevice::ReadOnly))
+            m_pid = static_cast<pid_t>(pidFile.readAll().trimmed().toLongLong());
+        if (m_pid > 0)
+            ::kill(m_pid, SIGSTOP);
+    }
+    ~FrozenServer() {
+        if (m_pid > 0)
+            ::kill(m_pid, SIGCONT);
+    }
+    bool frozen() const { return m_pid > 0; }
+
+private:
+    pid_t m_pid = 0;
+};
+
+TEST_F(ReliabilityTest, APostingToAFrozenServerEndsWithinTheTimeoutsAndWritesNothing) {
+    testsupport::adminSql(QStringLiteral("insert into tb_part(part_no,part_name,status) "
+                                         "values('FRZ-1','frozen','Y')"));
+    constexpr int kTimeout = 2;
+    Connection short_;
+    short_.open(Connection::connectionString(qEnvironmentVariable("KORVANE_TEST_DSN"),
+                                             qEnvironmentVariable("KORVANE_TEST_SERVER"),
+                                             qEnvironmentVariable("KORVANE_TEST_UID"),
+                                             qEnvironmentVariable("KORVANE_TEST_PWD"),
+                                             data::LinkTimeouts{kTimeout, kTimeout}),
+                kTimeout);
+    ledger::Posting posting;
+    posting.action = ledger::Action::StockIn;
+    posting.partNo = QStringLiteral("FRZ-1");
+    posting.quantity = 5;
+    posting.userId = QStringLiteral("admin");
+    QElapsedTimer timer;
+    {
+        FrozenServer freeze;
+        ASSERT_TRUE(freeze.frozen());
+        timer.start();
+        try {
+            ledger::PostMovement(short_, posting);
+            ADD_FAILURE() << "a posting to a frozen server succeeded";
+        } catch (const DbError& error) {
+            EXPECT_TRUE(error.isConnectionLost()) << error.what();
+            EXPECT_EQ(error.unitOutcome(), UnitOutcome::NotSaved);
+        }
+    }
+    const qint64 elapsed = timer.elapsed();
+    std::cout << "frozen server: posting ended after " << elapsed << " ms\n";
+    // The read timeout, and no new link tried against the frozen server.
+    EXPECT_LT(elapsed, (kTimeout + 3) * 1000);
+    EXPECT_EQ(testsupport::adminSql(
+                  QStringLiteral("select count(*) from tb_store where part_no='FRZ-1'")),
+              QStringLiteral("0"));
+    // Thawed, the same connection posts again.
+    EXPECT_EQ(ledger::PostMovement(short_, posting).outcome, ledger::PostResult::Outcome::Posted);
+}
+
+class FailureTextTest : public testsupport::DbTest {};
+
+TEST_F(FailureTextTest, SaysWhatTheFailureMeansInTheChosenLanguageWithTheDriversText) {
+    const QString driver =
+        QStringLiteral("[ma-3.1.15]Can't connect to server on '127.0.0.1' (115)");
+    struct Case {
+        int nativeError;
+        UnitOutcome outcome;
+        QString chinese;
+        QString english;
+    };
+    const Case cases[] = {
+        {2002, UnitOutcome::Unspecified, QStringLiteral("无法连接数据库。"),
+         QStringLiteral("The database cannot be reached.")},
+        {2013, UnitOutcome::NotSaved, QStringLiteral("无法连接数据库：本次修改未保存。"),
+         QStringLiteral("The database cannot be reached: this change was NOT saved.")},
+        {2013, UnitOutcome::Unknown, QStringLiteral("保存时与数据库的连接中断"),
+         QStringLiteral("The connection to the database was lost while saving")},
+        {1213, UnitOutcome::NotSaved, QStringLiteral("其他用户正在修改相同的数据"),
+         QStringLiteral("Other users are changing the same data")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nativeError);
+        DbError error(driver, QStringLiteral("HY000"), c.nativeError);
+        error.setUnitOutcome(c.outcome);
+        core::state().langIndex = 2;
+        EXPECT_TRUE(ui::DbErrorText(error).startsWith(c.chinese))
+            << ui::DbErrorText(error).toStdString();
+        EXPECT_TRUE(ui::DbErrorText(error).endsWith(QStringLiteral("\n\n") + driver));
+        core::state().langIndex = 1;
+        EXPECT_TRUE(ui::DbErrorText(error).startsWith(c.english));
+    }
+    // Any other failure is the server's own text, as before.
+    EXPECT_EQ(
+        ui::DbErrorText(DbError(QStringLiteral("Duplicate entry"), QStringLiteral("23000"), 1062)),
+        QStringLiteral("Duplicate entry"));
+}
+
+} // namespace
