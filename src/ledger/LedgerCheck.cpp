@@ -3,6 +3,7 @@
 #include "core/WriteLocks.h"
 #include "data/Connection.h"
 #include "data/Recordset.h"
+#include "data/UnitOfWork.h"
 
 #include <QHash>
 #include <QSet>
@@ -209,18 +210,26 @@ void saveFindings(data::Connection& conn, const std::vector<LedgerBreak>& breaks
     }
 }
 
+RepairResult repairPartLedger(data::Connection& conn, const QString& partNo, const QString& userId,
+                              const QString& stamp);
+
 } // namespace
 
 std::vector<LedgerBreak> RunLedgerCheck(data::Connection& conn, const QString& userId,
                                         const QString& stamp) {
     std::vector<LedgerBreak> breaks = FindLedgerBreaks(conn);
-    data::Transaction transaction(conn);
-    saveFindings(conn, breaks, userId, stamp);
-    transaction.commit();
+    data::runInTransaction(conn, [&] { saveFindings(conn, breaks, userId, stamp); });
     return breaks;
 }
 
 RepairResult RepairPartLedger(data::Connection& conn, const QString& partNo, const QString& userId,
+                              const QString& stamp) {
+    return data::runUnitOfWork(conn, [&] { return repairPartLedger(conn, partNo, userId, stamp); });
+}
+
+namespace {
+
+RepairResult repairPartLedger(data::Connection& conn, const QString& partNo, const QString& userId,
                               const QString& stamp) {
     RepairResult result;
     conn.execute(Statement(QStringLiteral("set transaction isolation level read committed")));
@@ -271,5 +280,7 @@ RepairResult RepairPartLedger(data::Connection& conn, const QString& partNo, con
     transaction.commit();
     return result;
 }
+
+} // namespace
 
 } // namespace ledger

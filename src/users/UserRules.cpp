@@ -152,36 +152,48 @@ void InsertUser(data::Connection& conn, const QString& userId, const QString& us
     });
 }
 
+namespace {
+
+qint64 updateUserRow(data::Connection& conn, const QString& originalId, const QString& userId,
+                     const QString& userName, const QString& userDesc, const QString& hash) {
+    return conn.execute(data::Statement::of(
+        QStringLiteral("update tb_user set user_id=?,user_name=?,user_desc=?,pwd=?,status='Y' "
+                       "where user_id=? "),
+        userId, userName, userDesc, hash, originalId));
+}
+
+} // namespace
+
 qint64 UpdateUser(data::Connection& conn, const QString& originalId, const QString& userId,
                   const QString& userName, const QString& userDesc, const QString& password) {
     const QString hash = core::HashPassword(password);
-    return data::runInTransaction(conn, [&] {
-        return conn.execute(data::Statement::of(
-            QStringLiteral("update tb_user set user_id=?,user_name=?,user_desc=?,pwd=?,status='Y' "
-                           "where user_id=? "),
-            userId, userName, userDesc, hash, originalId));
-    });
+    return data::runInTransaction(
+        conn, [&] { return updateUserRow(conn, originalId, userId, userName, userDesc, hash); });
 }
 
 UserSaveOutcome SaveUserChanges(data::Connection& conn, const QString& originalId,
                                 const QString& userId, const QString& userName,
                                 const QString& userDesc, const QString& password) {
-    data::Transaction unit(conn);
-    // Locks the user's row: a second save of the same user waits for this one.
-    if (conn.scalar(data::Statement::of(
-                        QStringLiteral("select count(*) from tb_user where user_id=? for update"),
-                        originalId))
-            .toLongLong() == 0)
-        return UserSaveOutcome::Gone;
-    if (userId.compare(originalId, Qt::CaseInsensitive) != 0) {
-        if (IdInLedger(conn, originalId))
-            return UserSaveOutcome::IdInLedger;
-        if (UserIdExists(conn, userId))
-            return UserSaveOutcome::IdTaken;
-    }
-    const qint64 changed = UpdateUser(conn, originalId, userId, userName, userDesc, password);
-    unit.commit();
-    return changed == 0 ? UserSaveOutcome::Gone : UserSaveOutcome::Saved;
+    const QString hash = core::HashPassword(password);
+    return data::runUnitOfWork(conn, [&] {
+        data::Transaction unit(conn);
+        // Locks the user's row: a second save of the same user waits for this one.
+        if (conn
+                .scalar(data::Statement::of(
+                    QStringLiteral("select count(*) from tb_user where user_id=? for update"),
+                    originalId))
+                .toLongLong() == 0)
+            return UserSaveOutcome::Gone;
+        if (userId.compare(originalId, Qt::CaseInsensitive) != 0) {
+            if (IdInLedger(conn, originalId))
+                return UserSaveOutcome::IdInLedger;
+            if (UserIdExists(conn, userId))
+                return UserSaveOutcome::IdTaken;
+        }
+        const qint64 changed = updateUserRow(conn, originalId, userId, userName, userDesc, hash);
+        unit.commit();
+        return changed == 0 ? UserSaveOutcome::Gone : UserSaveOutcome::Saved;
+    });
 }
 
 TimeLimitVerdict CheckTimeLimit(const QString& answer, short* days) {
