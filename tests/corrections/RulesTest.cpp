@@ -477,6 +477,8 @@ TEST_F(CorrectionsTest, ConcurrentPostingsEditsAndDeletesKeepEveryChain) {
 
 // Holds the part's last ledger row from another session, so the correction stops at its balance
 // shift (after its first write); then kills the correction's connection there.
+// Kills the victim's session while its shift waits on a row lock of a second session, then lets
+// the lock go: the correction must be run again whole on a new link and be applied once.
 void killMidShift(qint64 victim, int heldId, const std::function<void()>& correction) {
     data::Connection blocker;
     blocker.open(testsupport::connectionString());
@@ -495,33 +497,27 @@ void killMidShift(qint64 victim, int heldId, const std::function<void()>& correc
             }
             QThread::msleep(20);
         }
+        hold.commit();
     });
-    EXPECT_THROW(correction(), data::DbError);
+    EXPECT_NO_THROW(correction());
     killer.join();
     EXPECT_TRUE(killed);
-    hold.commit();
 }
 
-TEST_F(CorrectionsTest, AConnectionKilledMidEditOrDeleteLeavesTheLedgerAsItWas) {
+TEST_F(CorrectionsTest, AConnectionKilledMidEditOrDeleteIsRunAgainWholeAndAppliedOnce) {
     addPart(QStringLiteral("P"));
     const int first = post(Action::StockIn, QStringLiteral("P"), 10);
     const int second = post(Action::StockOut, QStringLiteral("P"), 2);
     const int last = post(Action::StockIn, QStringLiteral("P"), 3);
-    const QString before = ledgerDump();
     Edit edit;
     edit.newQty = 12;
     edit.newRefNo = QStringLiteral("REF");
 
     killMidShift(core::db().serverThreadId(), last,
-                 [&] { EditPosting(core::db(), held(first), edit); });
-    EXPECT_EQ(ledgerDump(), before);
+                 [&] { EXPECT_EQ(EditPosting(core::db(), held(first), edit).kind, Kind::Done); });
+    EXPECT_EQ(balances(QStringLiteral("P")), chain({"12 N", "10 N", "13 Y"}));
     killMidShift(core::db().serverThreadId(), last,
-                 [&] { DeletePosting(core::db(), held(second)); });
-    EXPECT_EQ(ledgerDump(), before);
-
-    // The next corrections reconnect and go through.
-    EXPECT_EQ(EditPosting(core::db(), held(first), edit).kind, Kind::Done);
-    EXPECT_EQ(DeletePosting(core::db(), held(second)).kind, Kind::Done);
+                 [&] { EXPECT_EQ(DeletePosting(core::db(), held(second)).kind, Kind::Done); });
     EXPECT_EQ(balances(QStringLiteral("P")), chain({"12 N", "15 Y"}));
 }
 
