@@ -154,7 +154,7 @@ void ReportPreview::cmdSavePdf_Click() {
                         QStringLiteral("PDF (*.pdf)"));
     if (!chosen)
         return;
-    const QString path = *chosen;
+    const QString& path = *chosen;
     if (!m_report->savePdf(path))
         ui::MsgBox(this, QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(path),
                    windowTitle(), ui::MsgIcon::Critical);

@@ -89,10 +89,9 @@ QMenu* addMenu(QMenuBar* bar, QWidget* owner, const char* name, const QString& c
 
 // The online help address is a workstation setting; only web addresses are opened.
 QString OnlineHelpAddress() {
-    const QString configured =
-        core::ReadIniValue(QStringLiteral("HelpInfo"), QStringLiteral("onlineHelp"),
-                           core::state().configPath)
-            .trimmed();
+    QString configured = core::ReadIniValue(QStringLiteral("HelpInfo"),
+                                            QStringLiteral("onlineHelp"), core::state().configPath)
+                             .trimmed();
     const QUrl url(configured, QUrl::StrictMode);
     if (url.isValid() &&
         (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")) &&
