@@ -9,7 +9,11 @@ PACKAGES=(build-essential cmake pkg-config git
     mariadb-server mariadb-client odbc-mariadb unixodbc unixodbc-dev
     libsodium-dev libxlsxwriter-dev libgtest-dev
     fonts-noto-cjk poppler-utils unzip locales qt6-translations-l10n
-    clang-format clang-tidy)
+    clang-format clang-tidy galera-4 rsync)
+
+galera_installed() {
+    dpkg-query -W -f='${Status}' galera-4 2>/dev/null | grep -q 'install ok installed'
+}
 
 log() { printf '\033[1m==> %s\033[0m\n' "$*" >&2; }
 

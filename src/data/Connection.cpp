@@ -698,6 +698,7 @@ Transaction::~Transaction() {
 
 void Transaction::commit() {
     m_done = true;
+    ensureStillOneTransaction();
     try {
         m_connection.commit();
     } catch (DbError& error) {
@@ -710,6 +711,35 @@ void Transaction::commit() {
     }
     if (m_connection.nextCommitNumber() % kPruneEveryCommits == 1)
         pruneOldTokens();
+}
+
+void Transaction::ensureStillOneTransaction() {
+    // A cluster node ends a local transaction whose lock a write from another node needs. When
+    // that happens between two statements, a reply-less command (the driver's closing of a
+    // prepared statement) can take the error, and the unit's later statements then run in a
+    // new transaction without its lock. The unit's own token is visible only inside the unit's
+    // transaction, so its absence proves the break. Sent as plain text (the token is our own
+    // hex digits), nothing without a reply goes between this check and COMMIT.
+    bool intact = false;
+    try {
+        intact = m_connection
+                     .scalar(Statement(
+                         QStringLiteral("select count(*) from tb_commit_token where token='%1'")
+                             .arg(m_token)))
+                     .toLongLong() == 1;
+    } catch (DbError& error) {
+        m_connection.rollback();
+        error.setUnitOutcome(UnitOutcome::NotSaved);
+        throw;
+    }
+    if (!intact) {
+        m_connection.rollback();
+        DbError error(QStringLiteral("Deadlock found when trying to get lock; the transaction was "
+                                     "ended by the server and is run again"),
+                      QStringLiteral("40001"), 1213);
+        error.setUnitOutcome(UnitOutcome::NotSaved);
+        throw error;
+    }
 }
 
 void Transaction::resolveLostCommit(const DbError& lost) {

@@ -121,6 +121,7 @@ public:
     const QString& token() const { return m_token; }
 
 private:
+    void ensureStillOneTransaction();
     void resolveLostCommit(const DbError& lost);
     void pruneOldTokens();
 

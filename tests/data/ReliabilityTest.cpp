@@ -97,6 +97,40 @@ TEST_F(ReliabilityTest, ALostCommitIsSettledByTheUnitsToken) {
     }
 }
 
+// A cluster node can end a unit's transaction between two statements without the error
+// reaching the client; the statements after it would run in a new transaction. Here the unit's
+// first run ends its own transaction behind the data layer's back, as the node would.
+TEST_F(ReliabilityTest, ATransactionEndedSilentlyInTheMiddleIsNeverCommittedHalf) {
+    int runs = 0;
+    data::runUnitOfWork(conn, [&] {
+        ++runs;
+        data::Transaction transaction(conn);
+        addRole(conn, 100);
+        if (runs == 1)
+            conn.execute(Statement(QStringLiteral("rollback")));
+        addRole(conn, 101);
+        transaction.commit();
+    });
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(rowsOfRole(100), 1);
+    EXPECT_EQ(rowsOfRole(101), 1);
+
+    // Without the runner the caller is told it was not saved, and nothing half is stored.
+    try {
+        data::Transaction transaction(conn);
+        addRole(conn, 102);
+        conn.execute(Statement(QStringLiteral("rollback")));
+        addRole(conn, 103);
+        transaction.commit();
+        ADD_FAILURE() << "a broken unit was committed";
+    } catch (const DbError& error) {
+        EXPECT_TRUE(error.isConflict());
+        EXPECT_EQ(error.unitOutcome(), UnitOutcome::NotSaved);
+    }
+    EXPECT_EQ(rowsOfRole(102), 0);
+    EXPECT_EQ(rowsOfRole(103), 0);
+}
+
 // Holds the row of role 3 locked from a second session for `holdFor`.
 class RowHolder {
 public:

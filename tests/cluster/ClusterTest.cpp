@@ -1,0 +1,472 @@
+// Clerks of several stores on a three-node cluster: postings, corrections and deletions on the
+// same parts from every node, first postings of a new part racing on several nodes, and a node
+// killed in the middle of a burst. Afterwards every node holds the same sound ledger and every
+// clerk was told what the ledger holds. Ids of one part must rise with commit order: the chains
+// are checked in id order, so a row committed later under a smaller id would break them.
+#include "CoreSupport.h"
+
+#include "corrections/Corrections.h"
+#include "data/Connection.h"
+#include "data/DbError.h"
+#include "data/Recordset.h"
+#include "ledger/Posting.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QProcess>
+#include <QSet>
+#include <QThread>
+
+#include <atomic>
+#include <iostream>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using data::Statement;
+using ledger::Action;
+using Kind = corrections::Outcome::Kind;
+
+constexpr int kNodes = 3;
+
+bool clusterRunning() {
+    return !qEnvironmentVariable("KORVANE_CLUSTER_SCRIPT").isEmpty();
+}
+
+QString nodeConnectionString(int node) {
+    return data::Connection::connectionString(
+        QStringLiteral("zuvado%1").arg(node), QStringLiteral("127.0.0.1"),
+        qEnvironmentVariable("KORVANE_CLUSTER_UID"), qEnvironmentVariable("KORVANE_CLUSTER_PWD"));
+}
+
+// scripts/cluster kill|rejoin N on the test command's cluster.
+bool clusterCommand(const QString& command, int node) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(qEnvironmentVariable("KORVANE_CLUSTER_SCRIPT"), {command, QString::number(node)});
+    return process.waitForFinished(180000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+// What a clerk was told about one save.
+enum class Told { Saved, Refused, NotSaved, Unknown };
+
+Told toldOf(const data::DbError& error) {
+    return error.unitOutcome() == data::UnitOutcome::Unknown ? Told::Unknown : Told::NotSaved;
+}
+
+// A read on a node that first waits until the node has applied every write the cluster had
+// committed when the read began.
+data::Recordset causalRead(data::Connection& conn, const QString& sql) {
+    conn.execute(Statement(QStringLiteral("set session wsrep_sync_wait=1")));
+    data::Recordset rows = conn.query(Statement(sql));
+    conn.execute(Statement(QStringLiteral("set session wsrep_sync_wait=0")));
+    return rows;
+}
+
+// One node's view of the ledger: rules broken, and a digest of every row to compare nodes.
+struct NodeView {
+    int badMarks = 0;    // parts without exactly one 'Y' row on their largest id
+    int badBalances = 0; // rows whose balance is not the previous one plus their effect
+    int rows = 0;
+    QString digest;
+};
+
+NodeView viewOfNode(int node) {
+    data::Connection conn;
+    conn.open(nodeConnectionString(node));
+    NodeView view;
+    view.badMarks =
+        causalRead(conn, QStringLiteral("select count(*) from (select part_no from tb_store "
+                                        "group by part_no having sum(isbalance='Y')<>1 or "
+                                        "max(id)<>max(if(isbalance='Y',id,null))) broken"))
+            .value(0, 0)
+            .toInt();
+    view.badBalances =
+        causalRead(conn,
+                   QStringLiteral("select count(*) from (select balance, sum(if(actions=2,"
+                                  "-min_qty,min_qty)) over (partition by part_no order by id) "
+                                  "as expected from tb_store) chained where balance<>expected"))
+            .value(0, 0)
+            .toInt();
+    data::Recordset digest =
+        causalRead(conn, QStringLiteral("select count(*), coalesce(sum(crc32(concat_ws('|',id,"
+                                        "part_no,actions,min_qty,balance,isbalance,menu,aj_rsn)"
+                                        ")),0) from tb_store"));
+    view.rows = digest.value(0, 0).toInt();
+    view.digest = digest.displayText(0, 1);
+    return view;
+}
+
+// Every node sound and all of them alike; the rows of node 1.
+int expectSoundAndAlikeOnEveryNode() {
+    const NodeView first = viewOfNode(1);
+    for (int node = 1; node <= kNodes; ++node) {
+        const NodeView view = node == 1 ? first : viewOfNode(node);
+        EXPECT_EQ(view.badMarks, 0) << "node " << node;
+        EXPECT_EQ(view.badBalances, 0) << "node " << node;
+        EXPECT_EQ(view.rows, first.rows) << "node " << node;
+        EXPECT_EQ(view.digest, first.digest) << "node " << node;
+    }
+    return first.rows;
+}
+
+// How many rows carry each reference (stock-ins and -outs) or reason (adjustments).
+QHash<QString, int> rowsByReference() {
+    data::Connection conn;
+    conn.open(nodeConnectionString(1));
+    data::Recordset rows =
+        causalRead(conn, QStringLiteral("select if(actions=4,aj_rsn,menu) from tb_store"));
+    QHash<QString, int> counts;
+    for (int row = 0; row < rows.recordCount(); ++row)
+        ++counts[rows.displayText(row, 0)];
+    return counts;
+}
+
+ledger::Posting postingOf(Action action, const QString& part, int quantity, const QString& tag) {
+    ledger::Posting posting;
+    posting.action = action;
+    posting.partNo = part;
+    posting.quantity = quantity;
+    posting.userId = QStringLiteral("clerk");
+    posting.reference = tag;
+    posting.reason = tag;
+    if (action == Action::StockIn) {
+        posting.currency = QStringLiteral("人民币");
+        posting.rate = 1;
+        posting.price = posting.localPrice = 2;
+        posting.localMoney = 2.0 * quantity;
+    }
+    return posting;
+}
+
+Told post(data::Connection& conn, const ledger::Posting& posting) {
+    try {
+        return ledger::PostMovement(conn, posting).outcome == ledger::PostResult::Outcome::Posted
+                   ? Told::Saved
+                   : Told::Refused;
+    } catch (const data::DbError& error) {
+        return toldOf(error);
+    }
+}
+
+// What the clerks were told, gathered from every client.
+struct Outcomes {
+    std::mutex lock;
+    QHash<QString, Told> postings;        // by reference
+    QSet<QString> deletedReferences;      // rows whose deletion was reported done
+    std::atomic<int> conflictsGivenUp{0}; // saves refused after every retry
+    std::atomic<int> edited{0};
+
+    void told(const QString& reference, Told outcome) {
+        const std::lock_guard<std::mutex> guard(lock);
+        postings.insert(reference, outcome);
+    }
+};
+
+// Told saved ⇔ the row is there (unless a deletion reported done took it); told not saved or
+// refused ⇔ no row. Unknown outcomes may be either.
+void expectToldMatchesTheLedger(const Outcomes& outcomes) {
+    const QHash<QString, int> stored = rowsByReference();
+    for (auto it = outcomes.postings.cbegin(); it != outcomes.postings.cend(); ++it) {
+        const int rows = stored.value(it.key());
+        switch (it.value()) {
+        case Told::Saved:
+            EXPECT_EQ(rows, outcomes.deletedReferences.contains(it.key()) ? 0 : 1)
+                << it.key().toStdString();
+            break;
+        case Told::Refused:
+        case Told::NotSaved:
+            EXPECT_EQ(rows, 0) << it.key().toStdString();
+            break;
+        case Told::Unknown:
+            EXPECT_LE(rows, 1) << it.key().toStdString();
+            break;
+        }
+    }
+}
+
+void addPart(data::Connection& conn, const QString& partNo) {
+    ledger::NewPart part;
+    part.partNo = partNo;
+    part.partName = QStringLiteral("集群零件");
+    part.location = QStringLiteral("A-01");
+    part.userId = QStringLiteral("admin");
+    ledger::InsertPart(conn, part);
+}
+
+// Waits until a node sees a part registered on another.
+bool waitUntilVisible(data::Connection& conn, const QString& partNo) {
+    for (int i = 0; i < 500; ++i) {
+        if (conn.scalar(Statement::of(
+                            QStringLiteral("select count(*) from tb_part where part_no=?"), partNo))
+                .toInt() == 1)
+            return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+class ClusterTest : public testsupport::CoreDbTest {
+protected:
+    void SetUp() override {
+        if (!clusterRunning())
+            GTEST_SKIP() << "no cluster: the test command starts one where galera-4 is installed";
+        CoreDbTest::SetUp();
+        // A node an earlier test left down comes back first.
+        for (int node = 1; node <= kNodes; ++node)
+            ASSERT_TRUE(clusterCommand(QStringLiteral("rejoin"), node));
+        data::Connection conn;
+        conn.open(nodeConnectionString(1));
+        conn.execute(Statement(QStringLiteral("delete from tb_store")));
+        conn.execute(Statement(QStringLiteral("delete from tb_part")));
+    }
+
+    void TearDown() override {
+        if (clusterRunning())
+            CoreDbTest::TearDown();
+    }
+};
+
+// One correction (edit or delete) of a row picked from the part's list, as a clerk would.
+void correctARow(data::Connection& conn, std::mt19937& random, const QString& part, bool remove,
+                 Outcomes& outcomes) {
+    data::Recordset listed = conn.query(Statement::of(
+        QStringLiteral("select id,actions,min_qty,menu,aj_rsn from tb_store where part_no=? "
+                       "order by id"),
+        part));
+    if (listed.isEmpty())
+        return;
+    listed.moveTo(static_cast<int>(random() % listed.recordCount()));
+    corrections::HeldPosting held;
+    held.postingId = listed.field(QStringLiteral("id")).toInt();
+    held.partNo = part;
+    held.action = static_cast<Action>(listed.field(QStringLiteral("actions")).toInt());
+    held.oldQty = listed.field(QStringLiteral("min_qty")).toInt();
+    held.oldRefNo = listed.text(QStringLiteral("menu"));
+    held.oldReason = listed.text(QStringLiteral("aj_rsn"));
+    try {
+        if (remove) {
+            if (corrections::DeletePosting(conn, held).kind == Kind::Done) {
+                const std::lock_guard<std::mutex> guard(outcomes.lock);
+                outcomes.deletedReferences.insert(held.action == Action::Adjust ? held.oldReason
+                                                                                : held.oldRefNo);
+            }
+            return;
+        }
+        // The reference and reason stay, so that every row keeps telling whose posting it is.
+        corrections::Edit edit;
+        edit.newQty = static_cast<short>(1 + random() % 9);
+        edit.newRefNo = held.oldRefNo;
+        edit.reason = held.oldReason;
+        if (corrections::EditPosting(conn, held, edit).kind == Kind::Done)
+            ++outcomes.edited;
+    } catch (const data::DbError& error) {
+        EXPECT_TRUE(error.isConflict()) << error.description().toStdString();
+        ++outcomes.conflictsGivenUp;
+    }
+}
+
+TEST_F(ClusterTest, PostingsCorrectionsAndDeletionsFromEveryNodeKeepOneSoundLedger) {
+    const QStringList parts{QStringLiteral("G-1"), QStringLiteral("G-2"), QStringLiteral("G-3")};
+    {
+        data::Connection conn;
+        conn.open(nodeConnectionString(1));
+        for (const QString& part : parts)
+            addPart(conn, part);
+    }
+    constexpr int kClientsPerNode = 2;
+    constexpr int kOpsEach = 120;
+    Outcomes outcomes;
+    std::vector<std::thread> clients;
+    for (int node = 1; node <= kNodes; ++node) {
+        for (int c = 0; c < kClientsPerNode; ++c) {
+            clients.emplace_back([&, node, c] {
+                data::Connection conn;
+                conn.open(nodeConnectionString(node));
+                std::mt19937 random(static_cast<unsigned>(100 * node + c));
+                EXPECT_TRUE(waitUntilVisible(conn, parts.last()));
+                for (int i = 0; i < kOpsEach; ++i) {
+                    const QString part = parts[static_cast<int>(random() % 3)];
+                    const unsigned what = random() % 10;
+                    if (what >= 5) {
+                        correctARow(conn, random, part, what >= 8, outcomes);
+                        continue;
+                    }
+                    const Action action = what < 2   ? Action::StockIn
+                                          : what < 4 ? Action::StockOut
+                                                     : Action::Adjust;
+                    int quantity = 1 + static_cast<int>(random() % 9);
+                    if (action == Action::Adjust && random() % 2)
+                        quantity = -quantity;
+                    const QString tag = QStringLiteral("N%1C%2-%3").arg(node).arg(c).arg(i);
+                    outcomes.told(tag, post(conn, postingOf(action, part, quantity, tag)));
+                }
+            });
+        }
+    }
+    for (std::thread& client : clients)
+        client.join();
+
+    int saved = 0;
+    for (Told told : std::as_const(outcomes.postings)) {
+        saved += told == Told::Saved;
+        EXPECT_NE(told, Told::Unknown);
+        if (told == Told::NotSaved)
+            ++outcomes.conflictsGivenUp;
+    }
+    std::cout << "three nodes: " << saved << " postings saved, " << outcomes.edited << " edits and "
+              << outcomes.deletedReferences.size() << " deletions done, "
+              << outcomes.conflictsGivenUp << " saves given up after every retry\n";
+    EXPECT_GT(saved, 50);
+    EXPECT_GT(outcomes.edited, 5);
+    EXPECT_FALSE(outcomes.deletedReferences.isEmpty());
+    const int rows = expectSoundAndAlikeOnEveryNode();
+    EXPECT_EQ(rows, saved - outcomes.deletedReferences.size());
+    expectToldMatchesTheLedger(outcomes);
+}
+
+// A new part's first postings, started at the same moment on every node: the cluster certifies
+// only one of two first rows that wrote no shared row, so the lock on the part's master row is
+// what makes them collide; the loser runs again and builds on the winner's row.
+TEST_F(ClusterTest, FirstPostingsOfANewPartRacingOnEveryNodeChainUp) {
+    constexpr int kRounds = 12;
+    std::vector<std::unique_ptr<data::Connection>> conns;
+    for (int node = 1; node <= kNodes; ++node) {
+        conns.push_back(std::make_unique<data::Connection>());
+        conns.back()->open(nodeConnectionString(node));
+    }
+    Outcomes outcomes;
+    for (int round = 0; round < kRounds; ++round) {
+        const QString part = QStringLiteral("F-%1").arg(round);
+        addPart(*conns[0], part);
+        std::atomic<int> ready{0};
+        std::vector<std::thread> racers;
+        for (int node = 1; node <= kNodes; ++node) {
+            racers.emplace_back([&, node] {
+                data::Connection& conn = *conns[static_cast<size_t>(node - 1)];
+                EXPECT_TRUE(waitUntilVisible(conn, part));
+                ++ready;
+                while (ready < kNodes)
+                    std::this_thread::yield();
+                const QString tag = QStringLiteral("F%1-N%2").arg(round).arg(node);
+                outcomes.told(tag, post(conn, postingOf(Action::StockIn, part, node, tag)));
+            });
+        }
+        for (std::thread& racer : racers)
+            racer.join();
+    }
+    int saved = 0;
+    for (Told told : std::as_const(outcomes.postings))
+        saved += told == Told::Saved;
+    EXPECT_EQ(saved, kRounds * kNodes) << "a first posting was given up after every retry";
+    EXPECT_EQ(expectSoundAndAlikeOnEveryNode(), saved);
+    expectToldMatchesTheLedger(outcomes);
+}
+
+// One client's postings in a burst, with when each began and how it ended.
+struct Attempt {
+    qint64 startedMs = 0;
+    Told told = Told::Saved;
+    bool unreachable = false; // the failure reads as "the database cannot be reached"
+};
+
+TEST_F(ClusterTest, ANodeKilledDuringABurstStopsOnlyItsOwnClientsUntilItReturns) {
+    const QStringList parts{QStringLiteral("K-1"), QStringLiteral("K-2")};
+    {
+        data::Connection conn;
+        conn.open(nodeConnectionString(1));
+        for (const QString& part : parts)
+            addPart(conn, part);
+    }
+    constexpr int kVictim = 3;
+    constexpr int kClientsPerNode = 2;
+    std::atomic<bool> stop{false};
+    QElapsedTimer clock;
+    clock.start();
+    Outcomes outcomes;
+    std::vector<std::vector<Attempt>> attempts(kNodes * kClientsPerNode);
+    std::vector<std::thread> clients;
+    for (int node = 1; node <= kNodes; ++node) {
+        for (int c = 0; c < kClientsPerNode; ++c) {
+            const size_t slot = static_cast<size_t>((node - 1) * kClientsPerNode + c);
+            clients.emplace_back([&, node, c, slot] {
+                data::Connection conn;
+                conn.open(nodeConnectionString(node));
+                EXPECT_TRUE(waitUntilVisible(conn, parts.last()));
+                std::mt19937 random(static_cast<unsigned>(7 * node + c));
+                for (int i = 0; !stop; ++i) {
+                    const QString tag = QStringLiteral("K%1C%2-%3").arg(node).arg(c).arg(i);
+                    const Action action = random() % 3 ? Action::StockIn : Action::StockOut;
+                    Attempt attempt;
+                    attempt.startedMs = clock.elapsed();
+                    try {
+                        attempt.told =
+                            ledger::PostMovement(
+                                conn, postingOf(action, parts[static_cast<int>(random() % 2)],
+                                                1 + static_cast<int>(random() % 5), tag))
+                                        .outcome == ledger::PostResult::Outcome::Posted
+                                ? Told::Saved
+                                : Told::Refused;
+                    } catch (const data::DbError& error) {
+                        attempt.told = toldOf(error);
+                        attempt.unreachable = error.isConnectionLost() ||
+                                              error.unitOutcome() == data::UnitOutcome::Unknown;
+                        EXPECT_TRUE(attempt.unreachable || error.isConflict())
+                            << "node " << node << ": " << error.description().toStdString();
+                    }
+                    outcomes.told(tag, attempt.told);
+                    attempts[slot].push_back(attempt);
+                    QThread::msleep(attempt.told == Told::Saved ? 40 : 250);
+                }
+            });
+        }
+    }
+    QThread::sleep(2);
+    const qint64 killedMs = clock.elapsed();
+    ASSERT_TRUE(clusterCommand(QStringLiteral("kill"), kVictim));
+    QThread::sleep(2);
+    const bool rejoined = clusterCommand(QStringLiteral("rejoin"), kVictim);
+    const qint64 backMs = clock.elapsed();
+    QThread::sleep(3);
+    stop = true;
+    for (std::thread& client : clients)
+        client.join();
+    ASSERT_TRUE(rejoined);
+
+    int counts[4] = {};
+    for (size_t slot = 0; slot < attempts.size(); ++slot) {
+        const int node = static_cast<int>(slot) / kClientsPerNode + 1;
+        int savedWhileDown = 0;
+        int savedAfterReturn = 0;
+        int unreachable = 0;
+        for (const Attempt& attempt : attempts[slot]) {
+            ++counts[static_cast<int>(attempt.told)];
+            unreachable += attempt.unreachable;
+            const bool saved = attempt.told == Told::Saved;
+            // The cluster evicts the dead node after a few seconds of silence.
+            savedWhileDown +=
+                saved && attempt.startedMs > killedMs + 8000 && attempt.startedMs < backMs;
+            savedAfterReturn += saved && attempt.startedMs > backMs;
+        }
+        if (node == kVictim) {
+            EXPECT_GT(unreachable, 0) << "the dead node's client was never told";
+        } else {
+            EXPECT_EQ(unreachable, 0) << "node " << node;
+            EXPECT_GT(savedWhileDown, 0) << "node " << node << " stopped with the dead one";
+        }
+        EXPECT_GT(savedAfterReturn, 0) << "node " << node << " after the return";
+    }
+    std::cout << "burst with node " << kVictim << " killed: saved " << counts[0] << ", refused "
+              << counts[1] << ", not saved " << counts[2] << ", unknown " << counts[3]
+              << "; node back after " << (backMs - killedMs) << " ms\n";
+    const int rows = expectSoundAndAlikeOnEveryNode();
+    EXPECT_GE(rows, counts[0]);
+    EXPECT_LE(rows, counts[0] + counts[3]);
+    expectToldMatchesTheLedger(outcomes);
+}
+
+} // namespace
