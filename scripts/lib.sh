@@ -419,3 +419,23 @@ set_admin_password() {
         ADMIN_PASSWORD_NOTE="with the password you just typed"
     fi
 }
+
+# start_private_cluster ODBC_FOLDER PORT: three Galera nodes in a throwaway folder (CLUSTER_DIR),
+# their data sources zuvado1..3 added to ODBC_FOLDER/odbc.ini, the client's account exported.
+start_private_cluster() {
+    CLUSTER_DIR="$(mktemp -d /tmp/korvane-cluster.XXXXXX)"
+    # The nodes run as the mysql user when started by root: it must reach its folders.
+    chmod 755 "$CLUSTER_DIR"
+    export KORVANE_CLUSTER_DIR="$CLUSTER_DIR" KORVANE_CLUSTER_PORT="$2"
+    "$PROJECT_DIR/scripts/cluster" start
+    printf '\n' >>"$1/odbc.ini"
+    sed -n '/^\[zuvado1\]/,$p' "$CLUSTER_DIR/odbc.ini" >>"$1/odbc.ini"
+    KORVANE_CLUSTER_UID=korvane KORVANE_CLUSTER_PWD="$(cat "$CLUSTER_DIR/client.pwd")"
+    export KORVANE_CLUSTER_UID KORVANE_CLUSTER_PWD
+}
+
+stop_private_cluster() {
+    [ -n "${CLUSTER_DIR:-}" ] || return 0
+    KORVANE_CLUSTER_DIR="$CLUSTER_DIR" "$PROJECT_DIR/scripts/cluster" stop || true
+    rm -rf "$CLUSTER_DIR"
+}

@@ -3,9 +3,20 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 
+#include <atomic>
 #include <thread>
 
-namespace data::detail {
+namespace data {
+
+namespace {
+std::atomic<long long> reruns{0};
+} // namespace
+
+long long unitReruns() {
+    return reruns.load();
+}
+
+namespace detail {
 
 namespace {
 
@@ -33,6 +44,7 @@ void runRetried(Connection& conn, const std::function<void()>& attempt, const Re
             const bool lastRun = run >= policy.attempts;
             if (!lastRun && error.isConflict()) {
                 pauseBeforeRun(run + 1, policy);
+                ++reruns;
                 continue;
             }
             // A new link is tried once, and only for a link that was cut rather than timed out:
@@ -40,12 +52,16 @@ void runRetried(Connection& conn, const std::function<void()>& attempt, const Re
             if (!lastRun && error.isConnectionLost() && !linkRenewed &&
                 timer.elapsed() < kQuickLossMs) {
                 linkRenewed = true;
-                if (!conn.inTransaction())
+                if (!conn.inTransaction()) {
+                    ++reruns;
                     continue;
+                }
             }
             throw;
         }
     }
 }
 
-} // namespace data::detail
+} // namespace detail
+
+} // namespace data

@@ -20,6 +20,10 @@ struct RetryPolicy {
     std::chrono::milliseconds firstPause{25};
 };
 
+// Units run again after a conflict or a cut link, in this process since it started (the
+// benchmarks report the rate).
+long long unitReruns();
+
 namespace detail {
 void runRetried(Connection& conn, const std::function<void()>& attempt, const RetryPolicy& policy);
 }
