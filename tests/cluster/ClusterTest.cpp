@@ -198,6 +198,13 @@ void addPart(data::Connection& conn, const QString& partNo) {
     ledger::InsertPart(conn, part);
 }
 
+void registerOnNode1(const QStringList& parts) {
+    data::Connection conn;
+    conn.open(nodeConnectionString(1));
+    for (const QString& part : parts)
+        addPart(conn, part);
+}
+
 // Waits until a node sees a part registered on another.
 bool waitUntilVisible(data::Connection& conn, const QString& partNo) {
     for (int i = 0; i < 500; ++i) {
@@ -272,12 +279,7 @@ void correctARow(data::Connection& conn, std::mt19937& random, const QString& pa
 
 TEST_F(ClusterTest, PostingsCorrectionsAndDeletionsFromEveryNodeKeepOneSoundLedger) {
     const QStringList parts{QStringLiteral("G-1"), QStringLiteral("G-2"), QStringLiteral("G-3")};
-    {
-        data::Connection conn;
-        conn.open(nodeConnectionString(1));
-        for (const QString& part : parts)
-            addPart(conn, part);
-    }
+    registerOnNode1(parts);
     constexpr int kClientsPerNode = 2;
     constexpr int kOpsEach = 120;
     Outcomes outcomes;
@@ -376,12 +378,7 @@ struct Attempt {
 
 TEST_F(ClusterTest, ANodeKilledDuringABurstStopsOnlyItsOwnClientsUntilItReturns) {
     const QStringList parts{QStringLiteral("K-1"), QStringLiteral("K-2")};
-    {
-        data::Connection conn;
-        conn.open(nodeConnectionString(1));
-        for (const QString& part : parts)
-            addPart(conn, part);
-    }
+    registerOnNode1(parts);
     constexpr int kVictim = 3;
     constexpr int kClientsPerNode = 2;
     std::atomic<bool> stop{false};
