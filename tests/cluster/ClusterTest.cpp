@@ -425,7 +425,8 @@ TEST_F(ClusterTest, ANodeKilledDuringABurstStopsOnlyItsOwnClientsUntilItReturns)
     QThread::sleep(2);
     const qint64 killedMs = clock.elapsed();
     ASSERT_TRUE(clusterCommand(QStringLiteral("kill"), kVictim));
-    QThread::sleep(2);
+    // Long enough for the others to give the dead node up and go on without it.
+    QThread::sleep(8);
     const bool rejoined = clusterCommand(QStringLiteral("rejoin"), kVictim);
     const qint64 backMs = clock.elapsed();
     QThread::sleep(3);
