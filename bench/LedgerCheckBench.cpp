@@ -7,7 +7,6 @@
 #include "ledger/LedgerCheck.h"
 
 #include <algorithm>
-#include <functional>
 #include <vector>
 
 namespace {
@@ -67,20 +66,26 @@ void ledgerCheckBench(bench::Context& context) {
     context.ratio(QStringLiteral("ledger_check_1m_vs_count"), checkMs / countMs);
 
     appendBusyPart(context);
-    const auto timed = [&](const std::function<void()>& repair) {
-        std::vector<double> runs;
-        for (int i = 0; i < 3; ++i) {
-            breakBusyPart(context);
-            runs.push_back(bench::medianMs(1, repair));
-        }
+    // The two repairs take turns, each on a freshly broken part: run one after the other, the
+    // first would also pay for the server still writing out the appended rows.
+    constexpr int kRepairRuns = 5;
+    std::vector<double> repairRuns;
+    std::vector<double> rawRuns;
+    for (int i = 0; i < kRepairRuns; ++i) {
+        breakBusyPart(context);
+        repairRuns.push_back(bench::medianMs(1, [&] {
+            ledger::RepairPartLedger(context.conn, kBusyPart, QStringLiteral("admin"),
+                                     QStringLiteral("2026-12-13 00:00:00"));
+        }));
+        breakBusyPart(context);
+        rawRuns.push_back(bench::medianMs(1, [&] { rawRepair(context.conn); }));
+    }
+    const auto median = [](std::vector<double> runs) {
         std::sort(runs.begin(), runs.end());
-        return runs[1];
+        return runs[runs.size() / 2];
     };
-    const double repairMs = timed([&] {
-        ledger::RepairPartLedger(context.conn, kBusyPart, QStringLiteral("admin"),
-                                 QStringLiteral("2026-12-13 00:00:00"));
-    });
-    const double rawMs = timed([&] { rawRepair(context.conn); });
+    const double repairMs = median(repairRuns);
+    const double rawMs = median(rawRuns);
     context.report(QStringLiteral("ledger_repair_100k_ms"), repairMs, QStringLiteral("ms"));
     context.report(QStringLiteral("ledger_repair_100k_raw_ms"), rawMs, QStringLiteral("ms"));
     context.ratio(QStringLiteral("ledger_repair_100k_vs_raw"), repairMs / rawMs);

@@ -92,48 +92,73 @@ struct PartWalk {
 
 // Ledger parts without a master row, by part key.
 QSet<QString> unregisteredParts(data::Connection& conn) {
+    // A left join of the distinct ledger parts: the server materialises a not-exists form into a
+    // plan several times slower.
     const data::Recordset rs = conn.query(Statement(
         QStringLiteral("select s.part_no from (select part_no from tb_store group by part_no) s"
-                       " where not exists (select 1 from tb_part p where p.part_no = s.part_no)")));
+                       " left join tb_part p on p.part_no = s.part_no where p.part_no is null")));
     QSet<QString> keys;
     for (int row = 0; row < rs.recordCount(); ++row)
         keys.insert(partKey(textOf(rs.bytesAt(row, 0))));
     return keys;
 }
 
-qint64 signedEffect(const data::Recordset& rs, int row) {
-    const qint64 quantity = rs.isNull(row, 3) ? 0 : rs.integerAt(row, 3);
-    const bool stockOut = !rs.isNull(row, 2) && rs.integerAt(row, 2) == 2;
-    return stockOut ? -quantity : quantity;
-}
+// The walks of the parts met so far. Rows come in id order, so the parts interleave: a row finds
+// its part by the stored bytes first, and only a part number not seen before is folded into its
+// part key (spellings the server treats as one part share one walk).
+class PartWalks {
+public:
+    PartWalks() {
+        m_byBytes.reserve(1 << 15);
+        m_byKey.reserve(1 << 15);
+    }
 
-bool isMarked(std::string_view mark) {
-    while (!mark.empty() && mark.back() == ' ')
-        mark.remove_suffix(1);
-    return mark == "Y" || mark == "y";
-}
+    PartWalk& walkOf(std::string_view bytes) {
+        const QByteArray stored =
+            QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        const auto known = m_byBytes.constFind(stored);
+        if (known != m_byBytes.cend())
+            return m_walks[static_cast<std::size_t>(known.value())];
+        const QString partNo = textOf(bytes);
+        const QString key = partKey(partNo);
+        int index = m_byKey.value(key, -1);
+        if (index < 0) {
+            index = static_cast<int>(m_walks.size());
+            m_byKey.insert(key, index);
+            m_walks.emplace_back().partNo = partNo;
+        }
+        m_byBytes.insert(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), index);
+        return m_walks[static_cast<std::size_t>(index)];
+    }
 
-// Walks every ledger row once, in id order, slice by slice.
-void walkLedger(data::Connection& conn, QHash<QString, PartWalk>& parts) {
+    const std::vector<PartWalk>& walks() const { return m_walks; }
+
+private:
+    QHash<QByteArray, int> m_byBytes;
+    QHash<QString, int> m_byKey;
+    std::vector<PartWalk> m_walks;
+};
+
+// Walks every ledger row once, in id order, slice by slice. The server sends each row's signed
+// effect and whether it is marked, so only five narrow columns travel.
+void walkLedger(data::Connection& conn, PartWalks& parts) {
     qint64 after = std::numeric_limits<qint64>::min();
     for (;;) {
         const data::Recordset rs = conn.query(
-            Statement::of(QStringLiteral("select id, part_no, actions, min_qty, balance, isbalance"
+            Statement::of(QStringLiteral("select id, part_no, if(actions=2, -coalesce(min_qty,0),"
+                                         " coalesce(min_qty,0)), balance, isbalance='Y'"
                                          " from tb_store where id > ? order by id limit %1")
                               .arg(kSliceRows),
                           after));
         const int count = rs.recordCount();
         for (int row = 0; row < count; ++row) {
-            const QString partNo = textOf(rs.bytesAt(row, 1));
-            PartWalk& walk = parts[partKey(partNo)];
-            if (!walk.started)
-                walk.partNo = partNo;
+            PartWalk& walk = parts.walkOf(rs.bytesAt(row, 1));
             RowMark mark;
             mark.id = static_cast<int>(rs.integerAt(row, 0));
-            if (!rs.isNull(row, 4))
-                mark.stored = static_cast<int>(rs.integerAt(row, 4));
-            mark.expected = walk.previous + signedEffect(rs, row);
-            walk.add(mark, isMarked(rs.bytesAt(row, 5)));
+            if (!rs.isNull(row, 3))
+                mark.stored = static_cast<int>(rs.integerAt(row, 3));
+            mark.expected = walk.previous + rs.integerAt(row, 2);
+            walk.add(mark, rs.integerAt(row, 4) != 0);
         }
         if (count < kSliceRows)
             break;
@@ -148,14 +173,12 @@ std::vector<LedgerBreak> FindLedgerBreaks(data::Connection& conn) {
     conn.execute(Statement(QStringLiteral("set transaction isolation level repeatable read")));
     data::Transaction snapshot(conn);
     const QSet<QString> unregistered = unregisteredParts(conn);
-    QHash<QString, PartWalk> parts;
-    parts.reserve(1 << 14);
+    PartWalks parts;
     walkLedger(conn, parts);
 
     std::vector<LedgerBreak> breaks;
-    for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
-        const PartWalk& walk = it.value();
-        const bool registered = !unregistered.contains(it.key());
+    for (const PartWalk& walk : parts.walks()) {
+        const bool registered = !unregistered.contains(partKey(walk.partNo));
         const std::optional<RowMark> broken = walk.firstBroken(registered);
         if (!broken)
             continue;
@@ -239,19 +262,24 @@ RepairResult repairPartLedger(data::Connection& conn, const QString& partNo, con
         return result;
     }
     // Rows before the first broken one already hold their running sum, so only the broken row
-    // and the rows after it change.
+    // and the rows after it change. The statement also keeps the lowest and highest running sum
+    // in two session variables: reading the 100,000 balances of a busy part again would cost
+    // a tenth of the repair. Least and greatest do not depend on the order rows are visited.
+    conn.execute(Statement(QStringLiteral("set @ledger_repair_low = 0, @ledger_repair_high = 0")));
     result.balanceRows = static_cast<int>(conn.execute(Statement::of(
         QStringLiteral(
             "update tb_store s join (select id, sum(if(actions=2, -coalesce(min_qty,0),"
             " coalesce(min_qty,0))) over (order by id) as expected from tb_store where part_no=?)"
             " x on x.id = s.id set s.balance = x.expected"
-            " where s.part_no=? and not (s.balance <=> x.expected)"),
+            " where s.part_no=?"
+            " and (@ledger_repair_low := least(@ledger_repair_low, x.expected)) is not null"
+            " and (@ledger_repair_high := greatest(@ledger_repair_high, x.expected)) is not null"
+            " and not (s.balance <=> x.expected)"),
         partNo, partNo)));
     if (result.balanceRows > 0) {
-        const data::Recordset range = conn.query(Statement::of(
-            QStringLiteral("select min(balance) as low, max(balance) as high from tb_store "
-                           "where part_no=?"),
-            partNo));
+        const data::Recordset range =
+            conn.query(Statement(QStringLiteral("select cast(@ledger_repair_low as signed),"
+                                                " cast(@ledger_repair_high as signed)")));
         if (range.integerAt(0, 0) < std::numeric_limits<short>::min() ||
             range.integerAt(0, 1) > std::numeric_limits<short>::max()) {
             result.outcome = RepairResult::Outcome::BalanceOutOfRange;

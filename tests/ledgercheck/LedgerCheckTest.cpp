@@ -119,6 +119,18 @@ TEST_F(LedgerCheckTest, ListsEveryPlantedBreakWithItsFirstRow) {
     EXPECT_EQ(listed(ledger::FindLedgerBreaks(core::db())).toStdString(), kPlantedList);
 }
 
+// The server takes spellings that differ in letter case or trailing blanks for one part: their
+// rows form one chain, so K is sound and M breaks at row 34 only.
+TEST_F(LedgerCheckTest, SpellingsOfOnePartFormOneChain) {
+    testsupport::adminSql(QStringLiteral(
+        "INSERT INTO tb_part (part_no) VALUES ('K'),('M');"
+        "INSERT INTO tb_store (id, part_no, actions, min_qty, balance, isbalance) VALUES "
+        "(30,'K',1,5,5,'N'),(31,'k ',1,2,7,'N'),(32,'M',1,5,5,'N'),(33,'K ',2,1,6,'Y'),"
+        "(34,'m',1,1,9,'N'),(35,'M ',2,2,7,'Y');"));
+    EXPECT_EQ(listed(ledger::FindLedgerBreaks(core::db())).toStdString(),
+              "M 34 9 6 marks=1 last=Y breaks=1 reg=Y");
+}
+
 TEST_F(LedgerCheckTest, SoundLedgerListsNothingAndRepairChangesNothing) {
     testsupport::loadDemoData();
     EXPECT_TRUE(ledger::RunLedgerCheck(core::db(), QStringLiteral("admin"), stamp()).empty());
