@@ -15,9 +15,10 @@ namespace core {
 // part's balance to change its rows takes it first. False when the part is not registered.
 bool LockPart(data::Connection& conn, const QString& partNo);
 
-// Serialises the writes of one kind (exchange rates) for the rest of the open
+// Serialises the writes of one kind (exchange rates, users) for the rest of the open
 // transaction.
 inline constexpr char kRatesLock[] = "tb_exchg";
+inline constexpr char kUsersLock[] = "tb_user";
 void LockWrites(data::Connection& conn, const char* name);
 
 } // namespace core

@@ -67,24 +67,6 @@ void FrmChgPwd::cmdSave_Click() {
     close();
 }
 
-bool FrmChgPwd::ReportRefusal(UserSaveOutcome outcome) {
-    switch (outcome) {
-    case UserSaveOutcome::Saved:
-        return true;
-    case UserSaveOutcome::Gone:
-        // The user was deleted or renamed elsewhere since the window loaded.
-        ui::MsgBox(this, QStringLiteral("error！"), windowTitle(), ui::MsgIcon::Critical);
-        break;
-    case UserSaveOutcome::IdInLedger:
-        ui::ShowMsgById(this, 9223, ui::MsgIcon::Exclamation);
-        break;
-    case UserSaveOutcome::IdTaken:
-        ui::ShowMsgById(this, 306, ui::MsgIcon::Exclamation);
-        break;
-    }
-    return false;
-}
-
 void FrmChgPwd::TakeOverNewId(const QString& userId, const QString& userName) {
     core::AppState& s = core::state();
     if (m_userId.compare(s.curUserId, Qt::CaseInsensitive) == 0) {

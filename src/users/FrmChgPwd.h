@@ -22,8 +22,6 @@ public:
     const QString& editedUserId() const { return m_userId; }
 
 private:
-    // Shows why a save was refused; true when it was saved.
-    bool ReportRefusal(UserSaveOutcome outcome);
     // After a save under a new id: the session, the status bar and Config.ini follow it.
     void TakeOverNewId(const QString& userId, const QString& userName);
 

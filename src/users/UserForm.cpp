@@ -105,4 +105,31 @@ bool UserForm::CheckUserInput(const QString& ownId) {
     return true;
 }
 
+bool UserForm::ReportRefusal(UserSaveOutcome outcome) {
+    int message = 0;
+    switch (outcome) {
+    case UserSaveOutcome::Saved:
+        return true;
+    case UserSaveOutcome::Gone:
+        // The user was deleted or renamed elsewhere since the window loaded.
+        ui::MsgBox(this, QStringLiteral("error！"), windowTitle(), ui::MsgIcon::Critical);
+        return false;
+    case UserSaveOutcome::IdInLedger:
+        message = 9223;
+        break;
+    case UserSaveOutcome::IdTaken:
+        message = 306;
+        break;
+    // Another administrator saved a clashing user since the window's own check.
+    case UserSaveOutcome::IdIsOthersName:
+        message = 9221;
+        break;
+    case UserSaveOutcome::NameIsOthersIdOrName:
+        message = 9222;
+        break;
+    }
+    ui::ShowMsgById(this, message, ui::MsgIcon::Exclamation);
+    return false;
+}
+
 } // namespace users

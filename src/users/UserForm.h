@@ -1,5 +1,7 @@
 #pragma once
 
+#include "users/UserRules.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -34,6 +36,8 @@ public:
 protected:
     UserForm(const QString& windowName, bool addingUser, QWidget* parent);
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Shows why a save was refused; true when it was saved.
+    bool ReportRefusal(UserSaveOutcome outcome);
 
 private:
     bool m_addingUser;

@@ -1,6 +1,7 @@
 #include "users/UserRules.h"
 
 #include "core/Passwords.h"
+#include "core/WriteLocks.h"
 #include "data/Connection.h"
 #include "data/Recordset.h"
 #include "data/UnitOfWork.h"
@@ -107,12 +108,15 @@ bool applyRoleEntry(data::Connection& conn, const QString& userId, int position,
 } // namespace
 
 bool ApplyRoleEntry(data::Connection& conn, const QString& userId, int position, short viewerRole) {
-    return data::runInTransaction(
-        conn, [&] { return applyRoleEntry(conn, userId, position, viewerRole); });
+    return data::runInTransaction(conn, [&] {
+        core::LockWrites(conn, core::kUsersLock);
+        return applyRoleEntry(conn, userId, position, viewerRole);
+    });
 }
 
 qint64 DeleteUser(data::Connection& conn, const QString& userId) {
     return data::runInTransaction(conn, [&] {
+        core::LockWrites(conn, core::kUsersLock);
         return conn.execute(
             data::Statement::of(QStringLiteral("delete from tb_user where user_id=?"), userId));
     });
@@ -141,14 +145,42 @@ LoginClash FindLoginClash(data::Connection& conn, const QString& ownId, const QS
     return LoginClash::None;
 }
 
-void InsertUser(data::Connection& conn, const QString& userId, const QString& userName,
-                const QString& userDesc, const QString& password, const QString& filler) {
+namespace {
+
+// The login clash of FindLoginClash as a save's outcome; Saved when there is none.
+UserSaveOutcome clashOutcome(data::Connection& conn, const QString& ownId, const QString& userId,
+                             const QString& userName) {
+    switch (FindLoginClash(conn, ownId, userId, userName)) {
+    case LoginClash::IdIsOthersName:
+        return UserSaveOutcome::IdIsOthersName;
+    case LoginClash::NameIsOthersIdOrName:
+        return UserSaveOutcome::NameIsOthersIdOrName;
+    case LoginClash::None:
+        break;
+    }
+    return UserSaveOutcome::Saved;
+}
+
+} // namespace
+
+UserSaveOutcome InsertUser(data::Connection& conn, const QString& userId, const QString& userName,
+                           const QString& userDesc, const QString& password,
+                           const QString& filler) {
     const QString hash = core::HashPassword(password);
-    data::runInTransaction(conn, [&] {
+    return data::runUnitOfWork(conn, [&] {
+        data::Transaction unit(conn);
+        core::LockWrites(conn, core::kUsersLock);
+        if (UserIdExists(conn, userId))
+            return UserSaveOutcome::IdTaken;
+        const UserSaveOutcome clash = clashOutcome(conn, QString(), userId, userName);
+        if (clash != UserSaveOutcome::Saved)
+            return clash;
         conn.execute(data::Statement::of(
             QStringLiteral("insert into tb_user(user_id,user_name,user_desc,pwd,status,filler) "
                            "values(?,?,?,?,'Y',?)"),
             userId, userName, userDesc, hash, filler));
+        unit.commit();
+        return UserSaveOutcome::Saved;
     });
 }
 
@@ -167,8 +199,10 @@ qint64 updateUserRow(data::Connection& conn, const QString& originalId, const QS
 qint64 UpdateUser(data::Connection& conn, const QString& originalId, const QString& userId,
                   const QString& userName, const QString& userDesc, const QString& password) {
     const QString hash = core::HashPassword(password);
-    return data::runInTransaction(
-        conn, [&] { return updateUserRow(conn, originalId, userId, userName, userDesc, hash); });
+    return data::runInTransaction(conn, [&] {
+        core::LockWrites(conn, core::kUsersLock);
+        return updateUserRow(conn, originalId, userId, userName, userDesc, hash);
+    });
 }
 
 UserSaveOutcome SaveUserChanges(data::Connection& conn, const QString& originalId,
@@ -177,12 +211,9 @@ UserSaveOutcome SaveUserChanges(data::Connection& conn, const QString& originalI
     const QString hash = core::HashPassword(password);
     return data::runUnitOfWork(conn, [&] {
         data::Transaction unit(conn);
-        // Locks the user's row: a second save of the same user waits for this one.
-        if (conn
-                .scalar(data::Statement::of(
-                    QStringLiteral("select count(*) from tb_user where user_id=? for update"),
-                    originalId))
-                .toLongLong() == 0)
+        // A second save of any user, on any node, waits for this one or is run again after it.
+        core::LockWrites(conn, core::kUsersLock);
+        if (!UserIdExists(conn, originalId))
             return UserSaveOutcome::Gone;
         if (userId.compare(originalId, Qt::CaseInsensitive) != 0) {
             if (IdInLedger(conn, originalId))
@@ -190,6 +221,9 @@ UserSaveOutcome SaveUserChanges(data::Connection& conn, const QString& originalI
             if (UserIdExists(conn, userId))
                 return UserSaveOutcome::IdTaken;
         }
+        const UserSaveOutcome clash = clashOutcome(conn, originalId, userId, userName);
+        if (clash != UserSaveOutcome::Saved)
+            return clash;
         const qint64 changed = updateUserRow(conn, originalId, userId, userName, userDesc, hash);
         unit.commit();
         return changed == 0 ? UserSaveOutcome::Gone : UserSaveOutcome::Saved;

@@ -67,19 +67,31 @@ enum class LoginClash { None, IdIsOthersName, NameIsOthersIdOrName };
 LoginClash FindLoginClash(data::Connection& conn, const QString& ownId, const QString& userId,
                           const QString& userName);
 
-// New active user without a role; the password is stored as its hash. Throws DbError.
-void InsertUser(data::Connection& conn, const QString& userId, const QString& userName,
-                const QString& userDesc, const QString& password, const QString& filler);
-
 // Rewrites a user's id, name, description and password and re-activates the user. Rows changed
 // (0 when the original id no longer exists). Throws DbError.
 qint64 UpdateUser(data::Connection& conn, const QString& originalId, const QString& userId,
                   const QString& userName, const QString& userDesc, const QString& password);
 
-enum class UserSaveOutcome { Saved, Gone, IdInLedger, IdTaken };
+// What a user's save did. Every user write takes one lock that holds across a cluster's nodes,
+// and the checks that keep logins unambiguous run again under it.
+enum class UserSaveOutcome {
+    Saved,
+    Gone,
+    IdInLedger,
+    IdTaken,
+    IdIsOthersName,
+    NameIsOthersIdOrName
+};
+
+// New active user without a role; the password is stored as its hash. IdTaken or a login clash
+// when another user has the id or clashes with it meanwhile. Throws DbError.
+UserSaveOutcome InsertUser(data::Connection& conn, const QString& userId, const QString& userName,
+                           const QString& userDesc, const QString& password, const QString& filler);
+
 // UpdateUser as one unit of work that first refuses what would break a login or orphan postings:
 // a changed id (letter case aside) that the ledger or its archive records as a clerk (IdInLedger),
-// or that another user has (IdTaken). Gone when the original id no longer exists. Throws DbError.
+// or that another user has (IdTaken), and a login clash. Gone when the original id no longer
+// exists. Throws DbError.
 UserSaveOutcome SaveUserChanges(data::Connection& conn, const QString& originalId,
                                 const QString& userId, const QString& userName,
                                 const QString& userDesc, const QString& password);

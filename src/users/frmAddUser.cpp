@@ -32,9 +32,11 @@ void frmAddUser::cmdSave_Click() {
     try {
         if (!CheckUserInput())
             return;
-        InsertUser(core::db(), txtLoginId->text().trimmed(), txtUserName->text().trimmed(),
-                   txtUserDesc->text().trimmed(), txtPwd1->text().trimmed(),
-                   core::state().curUserId);
+        const UserSaveOutcome outcome = InsertUser(
+            core::db(), txtLoginId->text().trimmed(), txtUserName->text().trimmed(),
+            txtUserDesc->text().trimmed(), txtPwd1->text().trimmed(), core::state().curUserId);
+        if (!ReportRefusal(outcome))
+            return;
         ui::MsgBox(this, ui::MsgText(292), QStringLiteral("添加用户成功！"),
                    ui::MsgIcon::Information);
     } catch (const data::DbError& error) {

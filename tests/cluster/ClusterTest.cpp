@@ -5,11 +5,13 @@
 // are checked in id order, so a row committed later under a smaller id would break them.
 #include "CoreSupport.h"
 
+#include "core/WriteLocks.h"
 #include "corrections/Corrections.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
 #include "data/Recordset.h"
 #include "ledger/Posting.h"
+#include "users/UserRules.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -230,6 +232,7 @@ protected:
         conn.open(nodeConnectionString(1));
         conn.execute(Statement(QStringLiteral("delete from tb_store")));
         conn.execute(Statement(QStringLiteral("delete from tb_part")));
+        conn.execute(Statement(QStringLiteral("delete from tb_user where user_id like 'u%'")));
     }
 
     void TearDown() override {
@@ -465,6 +468,40 @@ TEST_F(ClusterTest, ANodeKilledDuringABurstStopsOnlyItsOwnClientsUntilItReturns)
     EXPECT_GE(rows, counts[0]);
     EXPECT_LE(rows, counts[0] + counts[3]);
     expectToldMatchesTheLedger(outcomes);
+}
+
+} // namespace
+
+namespace {
+
+// An administrator on node 2 is saving a user (id "ua", name "ub") when one on node 1 saves the
+// user whose id is that name and whose name is that id. Node 1 cannot see the unsaved user and
+// saves; the two together would make a login ambiguous, so node 2's save must not land: its
+// users' lock collides with node 1's, and its unit is run again (and then refused).
+TEST_F(ClusterTest, AUserSavedOnOneNodeStopsAClashingSaveUnderWayOnAnother) {
+    data::Connection first;
+    data::Connection second;
+    first.open(nodeConnectionString(1));
+    second.open(nodeConnectionString(2));
+    {
+        data::Transaction underWay(second);
+        core::LockWrites(second, core::kUsersLock);
+        second.execute(Statement(
+            QStringLiteral("insert into tb_user(user_id,user_name,status) values('ua','ub','Y')")));
+
+        EXPECT_EQ(users::InsertUser(first, QStringLiteral("ub"), QStringLiteral("ua"), QString(),
+                                    QStringLiteral("abc"), QStringLiteral("admin")),
+                  users::UserSaveOutcome::Saved);
+        try {
+            underWay.commit();
+            ADD_FAILURE() << "both users were saved";
+        } catch (const data::DbError& error) {
+            EXPECT_TRUE(error.isConflict()) << error.description().toStdString();
+        }
+    }
+    EXPECT_EQ(users::InsertUser(second, QStringLiteral("ua"), QStringLiteral("ub"), QString(),
+                                QStringLiteral("abc"), QStringLiteral("admin")),
+              users::UserSaveOutcome::IdIsOthersName);
 }
 
 } // namespace

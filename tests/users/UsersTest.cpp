@@ -12,6 +12,7 @@
 #include "users/FrmChgPwd.h"
 #include "users/FrmUserRight.h"
 #include "users/TimeLimit.h"
+#include "users/UserRules.h"
 #include "users/frmAddUser.h"
 #include <QMdiArea>
 
@@ -533,3 +534,38 @@ TEST_F(UsersTest, AFailedTimeLimitUpdateIsReportedAndNothingChanges) {
 }
 
 } // namespace
+
+// The window checks before the save, but another administrator (on another node, say) may save
+// a clashing user in between: the save checks again under the users' lock and stores nothing.
+TEST_F(UsersTest, ASaveChecksAgainUnderTheLockWhatTheWindowCheckedBefore) {
+    using users::UserSaveOutcome;
+    struct Case {
+        const char* userId;
+        const char* userName;
+        UserSaveOutcome outcome;
+    };
+    const Case adds[] = {
+        {"CHENJIE", "新人", UserSaveOutcome::IdTaken},
+        {"陈杰", "新人", UserSaveOutcome::IdIsOthersName},
+        {"newbie", "liqiang", UserSaveOutcome::NameIsOthersIdOrName},
+        {"newbie", "王芳", UserSaveOutcome::NameIsOthersIdOrName},
+        {"newbie", "新人", UserSaveOutcome::Saved},
+    };
+    for (const Case& c : adds) {
+        SCOPED_TRACE(c.userId);
+        EXPECT_EQ(users::InsertUser(core::db(), QString::fromUtf8(c.userId),
+                                    QString::fromUtf8(c.userName), QString(), QStringLiteral("abc"),
+                                    QStringLiteral("admin")),
+                  c.outcome);
+    }
+    EXPECT_EQ(adminSql(QStringLiteral("SELECT count(*) FROM tb_user WHERE user_name='新人'")),
+              QStringLiteral("1"));
+
+    // A change of liqiang's name to another user's id is refused the same way.
+    EXPECT_EQ(users::SaveUserChanges(core::db(), QStringLiteral("liqiang"),
+                                     QStringLiteral("liqiang"), QStringLiteral("newbie"), QString(),
+                                     QStringLiteral("abc")),
+              UserSaveOutcome::NameIsOthersIdOrName);
+    EXPECT_EQ(adminSql(QStringLiteral("SELECT user_name FROM tb_user WHERE user_id='liqiang'")),
+              QStringLiteral("李强"));
+}
