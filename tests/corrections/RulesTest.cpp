@@ -436,27 +436,7 @@ TEST_F(CorrectionsTest, ConcurrentPostingsEditsAndDeletesKeepEveryChain) {
     EXPECT_EQ(errors, 0);
     EXPECT_GT(edited, 20);
     EXPECT_GT(deleted, 10);
-    int rowsInAll = 0;
-    for (const QString& part : parts) {
-        const QStringList all = rows(part, QStringLiteral("id,actions,min_qty,balance,isbalance"));
-        rowsInAll += all.size();
-        int previous = 0;
-        int marked = 0;
-        for (int i = 0; i < all.size(); ++i) {
-            const QStringList f = all[i].split(QLatin1Char('\t'));
-            const int effect = f[1].toInt() == 2 ? -f[2].toInt() : f[2].toInt();
-            EXPECT_EQ(f[3].toInt(), previous + effect)
-                << part.toStdString() << " id " << f[0].toStdString();
-            if (f[4] == QLatin1String("Y")) {
-                ++marked;
-                EXPECT_EQ(i, all.size() - 1) << "the mark is not on the largest id";
-            }
-            previous = f[3].toInt();
-        }
-        if (!all.isEmpty()) {
-            EXPECT_EQ(marked, 1) << part.toStdString();
-        }
-    }
+    const int rowsInAll = testsupport::expectSoundChains(parts, false);
     // Every posting that reported success is there, every deletion that did is gone, once.
     EXPECT_EQ(rowsInAll, posted - deleted);
     std::sort(deletedIds.begin(), deletedIds.end());

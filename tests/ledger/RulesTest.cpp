@@ -278,48 +278,7 @@ TEST_F(LedgerRulesTest, AConnectionKilledBetweenStatementsIsRunAgainWholeOnANewL
 
 // ---------------------------------------------------------------- several clients at once
 
-namespace {
-
-// Checks every part's chain of running balances: each row's balance is the one before plus its
-// effect, stock-outs never go below 0, and only the largest id is marked current. The rows in
-// all.
-int checkBalanceChains(const QStringList& parts) {
-    int rowsInAll = 0;
-    for (const QString& part : parts) {
-        const QString dump = testsupport::adminSql(
-            QStringLiteral("select id,actions,min_qty,balance,isbalance from tb_store "
-                           "where part_no='%1' order by id")
-                .arg(part));
-        const QStringList chain = dump.isEmpty() ? QStringList() : dump.split(QLatin1Char('\n'));
-        rowsInAll += chain.size();
-        int previous = 0;
-        int effects = 0;
-        int marked = 0;
-        for (int i = 0; i < chain.size(); ++i) {
-            const QStringList f = chain[i].split(QLatin1Char('\t'));
-            const int action = f[1].toInt();
-            const int effect = action == 2 ? -f[2].toInt() : f[2].toInt();
-            effects += effect;
-            EXPECT_EQ(f[3].toInt(), previous + effect)
-                << part.toStdString() << " row " << f[0].toStdString();
-            if (action == 2) {
-                EXPECT_GE(f[3].toInt(), 0) << "a stock-out drove the balance below 0";
-            }
-            if (f[4] == QLatin1String("Y")) {
-                ++marked;
-                EXPECT_EQ(i, chain.size() - 1) << "the mark is not on the largest id";
-            }
-            previous = f[3].toInt();
-        }
-        if (!chain.isEmpty()) {
-            EXPECT_EQ(marked, 1) << part.toStdString();
-            EXPECT_EQ(previous, effects);
-        }
-    }
-    return rowsInAll;
-}
-
-} // namespace
+namespace {} // namespace
 
 TEST_F(LedgerRulesTest, ConcurrentClientsNeverCorruptTheRunningBalances) {
     const QStringList parts{QStringLiteral("C-001"), QStringLiteral("C-002"),
@@ -382,7 +341,7 @@ TEST_F(LedgerRulesTest, ConcurrentClientsNeverCorruptTheRunningBalances) {
 
     EXPECT_EQ(errors, 0);
     EXPECT_EQ(saved + refused, kClients * kPostingsEach);
-    const int rowsInAll = checkBalanceChains(parts);
+    const int rowsInAll = testsupport::expectSoundChains(parts, true);
     EXPECT_EQ(rowsInAll, saved.load());
     EXPECT_GT(saved, kClients * kPostingsEach / 2);
 }
@@ -494,7 +453,7 @@ TEST_F(LedgerRulesTest, AServerKilledDuringABurstNeverMisreportsASave) {
     std::cout << "burst with a server kill: saved " << counts[0] << ", refused " << counts[1]
               << ", not saved " << counts[2] << ", unknown " << counts[3] << "\n";
     EXPECT_GT(counts[0], 0);
-    const int rowsInAll = checkBalanceChains(parts);
+    const int rowsInAll = testsupport::expectSoundChains(parts, true);
     EXPECT_GE(rowsInAll, counts[0]);
     EXPECT_LE(rowsInAll, counts[0] + counts[3]);
 }

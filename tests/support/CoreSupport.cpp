@@ -90,6 +90,42 @@ void loadDemoData() {
     adminSql(readFile(QStringLiteral(KORVANE_DB_DIR) + QStringLiteral("/demo.sql")));
 }
 
+int expectSoundChains(const QStringList& parts, bool stockOutsNotBelowZero) {
+    int rowsInAll = 0;
+    for (const QString& part : parts) {
+        const QString dump =
+            adminSql(QStringLiteral("select id,actions,min_qty,balance,isbalance from tb_store "
+                                    "where part_no='%1' order by id")
+                         .arg(part));
+        const QStringList chain = dump.isEmpty() ? QStringList() : dump.split(QLatin1Char('\n'));
+        rowsInAll += static_cast<int>(chain.size());
+        int previous = 0;
+        int effects = 0;
+        int marked = 0;
+        for (qsizetype i = 0; i < chain.size(); ++i) {
+            const QStringList f = chain[i].split(QLatin1Char('\t'));
+            const bool stockOut = f[1].toInt() == 2;
+            const int effect = stockOut ? -f[2].toInt() : f[2].toInt();
+            effects += effect;
+            EXPECT_EQ(f[3].toInt(), previous + effect)
+                << part.toStdString() << " id " << f[0].toStdString();
+            if (stockOut && stockOutsNotBelowZero) {
+                EXPECT_GE(f[3].toInt(), 0) << "a stock-out drove the balance below 0";
+            }
+            if (f[4] == QLatin1String("Y")) {
+                ++marked;
+                EXPECT_EQ(i, chain.size() - 1) << "the mark is not on the largest id";
+            }
+            previous = f[3].toInt();
+        }
+        if (!chain.isEmpty()) {
+            EXPECT_EQ(marked, 1) << part.toStdString();
+            EXPECT_EQ(previous, effects) << part.toStdString();
+        }
+    }
+    return rowsInAll;
+}
+
 void writeConfig(const QString& folder, const QString& extra) {
     QFile file(folder + QStringLiteral("/Config.ini"));
     file.open(QIODevice::WriteOnly | QIODevice::Truncate);

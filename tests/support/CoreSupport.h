@@ -27,6 +27,11 @@ QString adminSql(const QString& sql, const QString& database = QStringLiteral("z
 void resetDatabase();
 // Loads db/demo.sql into the current database.
 void loadDemoData();
+// Checks every part's chain of running balances: each row's balance is the one before plus its
+// effect (a stock-out subtracts), and exactly one row, the largest id, is marked current. With
+// `stockOutsNotBelowZero`, no stock-out row holds a balance below 0 either (postings alone keep
+// that; corrections may not). Returns the parts' rows in all.
+int expectSoundChains(const QStringList& parts, bool stockOutsNotBelowZero);
 // Writes a Config.ini for the test server into `folder`.
 void writeConfig(const QString& folder, const QString& extra = {});
 
