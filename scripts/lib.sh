@@ -3,13 +3,15 @@
 
 PROJECT_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${KORVANE_BUILD_DIR:-$PROJECT_DIR/build}"
+# Paths inside the project count as relative for the compiler cache, so clones share its entries.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PROJECT_DIR}"
 
 PACKAGES=(build-essential cmake pkg-config git
     qt6-base-dev qt6-base-dev-tools libgl-dev
     mariadb-server mariadb-client odbc-mariadb unixodbc unixodbc-dev
     libsodium-dev libxlsxwriter-dev libgtest-dev
     fonts-noto-cjk poppler-utils unzip locales qt6-translations-l10n
-    clang-format clang-tidy galera-4 rsync)
+    clang-format clang-tidy galera-4 rsync ccache)
 
 galera_installed() {
     dpkg-query -W -f='${Status}' galera-4 2>/dev/null | grep -q 'install ok installed'
