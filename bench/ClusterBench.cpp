@@ -1,6 +1,7 @@
 // Postings per second from 8 clients on one server and on the three-node cluster, the same
 // workload in the same run, and how often the cluster made a unit run again (a conflict between
-// nodes, certified at commit).
+// nodes, certified at commit). On the cluster also what the causal start of every unit costs:
+// postings per second and the time of a refused stock-out, with and without it.
 #include "Bench.h"
 
 #include "data/Connection.h"
@@ -11,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <iostream>
 #include <random>
@@ -59,7 +61,7 @@ struct Throughput {
 
 // kClients clients, client i on links[i % size], each posting kPostingsEach stock-ins and
 // stock-outs to random parts of the bench's.
-Throughput postFrom(const std::vector<QString>& links) {
+Throughput postFrom(const std::vector<QString>& links, bool causal = true) {
     prepareParts(links.front(), links);
     std::atomic<int> saved{0};
     std::atomic<int> failed{0};
@@ -71,6 +73,7 @@ Throughput postFrom(const std::vector<QString>& links) {
         clients.emplace_back([&, c] {
             data::Connection conn;
             conn.open(links[static_cast<size_t>(c) % links.size()]);
+            conn.setCausalUnits(causal);
             std::mt19937 random(static_cast<unsigned>(c + 1));
             if (++ready == kClients)
                 timer.start();
@@ -108,6 +111,27 @@ Throughput postFrom(const std::vector<QString>& links) {
     return result;
 }
 
+// Median milliseconds of a stock-out refused for want of stock on one node.
+double refusalMs(const QString& link, bool causal) {
+    data::Connection conn;
+    conn.open(link);
+    conn.setCausalUnits(causal);
+    ledger::Posting posting;
+    posting.action = ledger::Action::StockOut;
+    posting.partNo = partNumber(0);
+    posting.quantity = 30000;
+    posting.userId = QStringLiteral("clerk");
+    std::vector<double> times;
+    for (int i = 0; i < 51; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        ledger::PostMovement(conn, posting);
+        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    std::nth_element(times.begin(), times.begin() + 25, times.end());
+    return times[25];
+}
+
 void clusterBench(bench::Context& context) {
     if (qEnvironmentVariable("KORVANE_CLUSTER_UID").isEmpty()) {
         std::cout << "cluster_postings: skipped (no cluster: galera-4 is not installed)\n";
@@ -136,6 +160,18 @@ void clusterBench(bench::Context& context) {
                    QStringLiteral("of %1").arg(attempts));
     context.report(QStringLiteral("one_server_reruns_per_100_postings"),
                    100.0 * static_cast<double>(single.reruns) / attempts, QStringLiteral("reruns"));
+
+    // The causal start of every unit: the same load without it, then refusals on node 2.
+    const Throughput loose = postFrom(nodes, false);
+    context.report(QStringLiteral("postings_8_clients_cluster_without_causal_start_per_s"),
+                   loose.perSecond, QStringLiteral("postings/s"));
+    context.ratio(QStringLiteral("postings_cluster_causal_vs_without"),
+                  cluster.perSecond / loose.perSecond);
+    const double refusal = refusalMs(nodes[1], true);
+    const double looseRefusal = refusalMs(nodes[1], false);
+    context.report(QStringLiteral("cluster_refusal_ms"), refusal, QStringLiteral("ms"));
+    context.report(QStringLiteral("cluster_refusal_without_causal_start_ms"), looseRefusal,
+                   QStringLiteral("ms"));
 }
 
 bench::Registration cluster("cluster_postings", clusterBench);

@@ -187,9 +187,14 @@ CREATE TABLE tb_write_lock (
 
 -- Client bookkeeping (db/upgrade.sql adds these tables to a database made before them).
 -- One row per unit of work, written inside it: when the reply to a COMMIT is lost, the client
--- reconnects and looks its token up to learn whether the unit was saved. Pruned by age.
+-- reconnects and looks its token up to learn whether the unit was saved.
 CREATE TABLE tb_commit_token (
     token   CHAR(32) NOT NULL PRIMARY KEY,
     created DATETIME NOT NULL,
     KEY ix_commit_token_created (created)
 ) ENGINE=InnoDB DEFAULT CHARSET=ascii COLLATE=ascii_bin;
+
+-- Tokens are only looked up right after a link was lost: the server itself drops those older
+-- than a day, so no client's save ever waits behind the delete.
+CREATE EVENT IF NOT EXISTS ev_prune_commit_tokens ON SCHEDULE EVERY 1 HOUR
+    DO DELETE FROM tb_commit_token WHERE created < now() - INTERVAL 1 DAY;

@@ -40,9 +40,16 @@ CREATE TABLE IF NOT EXISTS tb_commit_token (
     KEY ix_commit_token_created (created)
 ) ENGINE=InnoDB DEFAULT CHARSET=ascii COLLATE=ascii_bin;
 
+-- Tokens are only looked up right after a link was lost: the server itself drops those older
+-- than a day, so no client's save ever waits behind the delete.
+CREATE EVENT IF NOT EXISTS ev_prune_commit_tokens ON SCHEDULE EVERY 1 HOUR
+    DO DELETE FROM tb_commit_token WHERE created < now() - INTERVAL 1 DAY;
+
 -- Message rows added since (the client shows "[id]" for a row it lacks).
 INSERT IGNORE INTO tb_lang (id, eng, chs, cht) VALUES
 (9110, 'The database cannot be reached. Check the network and that the database server is running, then try again.', '无法连接数据库。请检查网络及数据库服务器是否已启动，然后重试。', '無法連接資料庫。請檢查網路及資料庫伺服器是否已啟動，然後重試。'),
 (9111, 'The database cannot be reached: this change was NOT saved. Check the network and the database server, then save it again.', '无法连接数据库：本次修改未保存。请检查网络及数据库服务器，然后重新保存。', '無法連接資料庫：本次修改未保存。請檢查網路及資料庫伺服器，然後重新保存。'),
 (9112, 'The connection to the database was lost while saving, and whether this change was saved cannot be known now. Look the records up before entering it again.', '保存时与数据库的连接中断，目前无法确定本次修改是否已保存。请先查询核对记录，再决定是否重新录入。', '保存時與資料庫的連線中斷，目前無法確定本次修改是否已保存。請先查詢核對記錄，再決定是否重新錄入。'),
-(9113, 'Other users are changing the same data at this moment: this change was NOT saved. Please try again.', '其他用户正在修改相同的数据：本次修改未保存，请重试。', '其他用戶正在修改相同的資料：本次修改未保存，請重試。');
+(9113, 'Other users are changing the same data at this moment: this change was NOT saved. Please try again.', '其他用户正在修改相同的数据：本次修改未保存，请重试。', '其他用戶正在修改相同的資料：本次修改未保存，請重試。'),
+(9114, 'The database is not available: the store''s database cluster has lost its majority. Try again once the administrator has brought the cluster back.', '数据库暂不可用：本店的数据库集群已失去多数节点。请待管理员恢复集群后重试。', '資料庫暫不可用：本店的資料庫叢集已失去多數節點。請待管理員恢復叢集後重試。'),
+(9115, 'The database is not available: the store''s database cluster has lost its majority. This change was NOT saved; save it again once the cluster is back.', '数据库暂不可用：本店的数据库集群已失去多数节点。本次修改未保存，请待集群恢复后重新保存。', '資料庫暫不可用：本店的資料庫叢集已失去多數節點。本次修改未保存，請待叢集恢復後重新保存。');

@@ -107,6 +107,10 @@ innodb_stats_persistent=ON
 tmp_table_size=256M
 max_heap_table_size=256M
 max_connections=200
+# A session idle inside a transaction (a frozen workstation) is ended, its locks released; the
+# server drops old commit tokens itself.
+idle_transaction_timeout=30
+event_scheduler=ON
 CNF
     if [ ! -d "$dir/data/mysql" ]; then
         log "initialising a private database server in $dir"

@@ -11,9 +11,13 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -82,7 +86,8 @@ struct ParamBuffer {
 
 class StatementHandle {
 public:
-    explicit StatementHandle(SQLHDBC dbc) { SQLAllocHandle(SQL_HANDLE_STMT, dbc, &m_handle); }
+    explicit StatementHandle(SQLHSTMT handle)
+        : m_handle(handle) {}
     ~StatementHandle() {
         if (m_handle != SQL_NULL_HSTMT)
             SQLFreeHandle(SQL_HANDLE_STMT, m_handle);
@@ -108,7 +113,8 @@ QByteArray textOf(const QVariant& value) {
     }
 }
 
-void bindParameters(SQLHSTMT stmt, const QVariantList& params, std::vector<ParamBuffer>& buffers) {
+// False when the driver refused a parameter (its diagnostics are on the statement handle).
+bool bindParameters(SQLHSTMT stmt, const QVariantList& params, std::vector<ParamBuffer>& buffers) {
     buffers.resize(static_cast<std::size_t>(params.size()));
     for (qsizetype i = 0; i < params.size(); ++i) {
         const QVariant& value = params[i];
@@ -149,11 +155,10 @@ void bindParameters(SQLHSTMT stmt, const QVariantList& params, std::vector<Param
                 break;
             }
         }
-        if (!SQL_SUCCEEDED(rc)) {
-            const Diagnostics diag = readDiagnostics(SQL_HANDLE_STMT, stmt);
-            throw DbError(diag.text, diag.sqlState, diag.nativeError);
-        }
+        if (!SQL_SUCCEEDED(rc))
+            return false;
     }
+    return true;
 }
 
 // How a result column is fetched and kept.
@@ -264,6 +269,67 @@ void reserveTextArenas(std::vector<Recordset::Column>& columns, SQLULEN sampleRo
     }
 }
 
+// A log-in that runs on a thread of its own, so that the caller can stop waiting for it.
+struct PendingLogIn {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    bool abandoned = false;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    SQLRETURN rc = SQL_ERROR;
+    Diagnostics diag;
+};
+
+void logIn(const std::shared_ptr<PendingLogIn>& pending, QByteArray text) {
+    SQLCHAR out[1024];
+    SQLSMALLINT outLength = 0;
+    const SQLRETURN rc =
+        SQLDriverConnect(pending->dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS,
+                         out, sizeof(out), &outLength, SQL_DRIVER_NOPROMPT);
+    std::fill(text.begin(), text.end(), '\0');
+    std::memset(out, 0, sizeof(out));
+    Diagnostics diag;
+    if (!SQL_SUCCEEDED(rc))
+        diag = readDiagnostics(SQL_HANDLE_DBC, pending->dbc);
+    std::unique_lock lock(pending->mutex);
+    if (pending->abandoned) {
+        // Nobody waits for this link any more: it is closed as soon as the driver lets go.
+        lock.unlock();
+        if (SQL_SUCCEEDED(rc))
+            SQLDisconnect(pending->dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, pending->dbc);
+        return;
+    }
+    pending->rc = rc;
+    pending->diag = std::move(diag);
+    pending->done = true;
+    pending->finished.notify_one();
+}
+
+// Logs in on `dbc` within `timeoutSeconds` (0: no limit). The driver's own log-in time-out covers
+// only the TCP connect: a server that accepted the link and then froze holds its log-in until it
+// thaws. Past the limit the log-in is left to finish on its own thread, which then frees `dbc`;
+// the caller must not touch `dbc` again. Returns false with the driver's diagnostics on failure;
+// `timedOut` tells the limit passed.
+bool logInWithin(SQLHDBC dbc, const QString& connectionString, int timeoutSeconds,
+                 Diagnostics& diag, bool& timedOut) {
+    auto pending = std::make_shared<PendingLogIn>();
+    pending->dbc = dbc;
+    std::thread(logIn, pending, connectionString.toUtf8()).detach();
+    std::unique_lock lock(pending->mutex);
+    const auto isDone = [&pending] { return pending->done; };
+    if (timeoutSeconds <= 0)
+        pending->finished.wait(lock, isDone);
+    else if (!pending->finished.wait_for(lock, std::chrono::seconds(timeoutSeconds), isDone)) {
+        pending->abandoned = true;
+        timedOut = true;
+        return false;
+    }
+    timedOut = false;
+    diag = std::move(pending->diag);
+    return SQL_SUCCEEDED(pending->rc);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- Connection
@@ -304,16 +370,14 @@ void Connection::open(const QString& connectionString, int loginTimeoutSeconds) 
         throw DbError(QStringLiteral("Cannot allocate an ODBC connection handle."));
     SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT,
                       reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(loginTimeoutSeconds)), 0);
-    QByteArray text = connectionString.toUtf8();
-    SQLCHAR out[1024];
-    SQLSMALLINT outLength = 0;
-    const SQLRETURN rc =
-        SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, out,
-                         sizeof(out), &outLength, SQL_DRIVER_NOPROMPT);
-    std::fill(text.begin(), text.end(), '\0');
-    std::memset(out, 0, sizeof(out));
-    if (!SQL_SUCCEEDED(rc)) {
-        Diagnostics diag = readDiagnostics(SQL_HANDLE_DBC, dbc);
+    Diagnostics diag;
+    bool timedOut = false;
+    if (!logInWithin(dbc, connectionString, loginTimeoutSeconds, diag, timedOut)) {
+        if (timedOut)
+            throw DbError(QStringLiteral("Can't connect to server: it gave no answer within %1 "
+                                         "seconds.")
+                              .arg(loginTimeoutSeconds),
+                          QStringLiteral("08001"), 2002);
         SQLFreeHandle(SQL_HANDLE_DBC, dbc);
         const QString password = passwordOf(connectionString);
         if (!password.isEmpty())
@@ -323,15 +387,43 @@ void Connection::open(const QString& connectionString, int loginTimeoutSeconds) 
     m_dbc = dbc;
     m_broken = false;
     m_inTransaction = false;
-    m_commits = 0;
     // The driver reports a server warning as plain success, without diagnostics, so a value cut
     // to fit its column would pass unnoticed: strict mode turns those warnings into errors.
-    execute(Statement(QStringLiteral(
+    QString settings = QStringLiteral(
         "SET SESSION sql_mode=CONCAT_WS(',',NULLIF(@@sql_mode,''),'STRICT_ALL_TABLES',"
-        "'ERROR_FOR_DIVISION_BY_ZERO','NO_ZERO_DATE','NO_ZERO_IN_DATE')")));
+        "'ERROR_FOR_DIVISION_BY_ZERO','NO_ZERO_DATE','NO_ZERO_IN_DATE')");
+    // A workstation that stops inside a unit of work must not keep its locks: the server ends
+    // the session. Our own number, not outside text.
+    if (m_idleTransactionSeconds > 0)
+        settings +=
+            QStringLiteral(", SESSION idle_transaction_timeout=%1").arg(m_idleTransactionSeconds);
+    execute(Statement(settings));
     // Read once, directly: a lost link here fails the open instead of opening again.
-    m_sessionId =
-        queryOnce(Statement(QStringLiteral("select connection_id()"))).value(0, 0).toLongLong();
+    const Recordset session = queryOnce(Statement(QStringLiteral(
+        "select connection_id(), (select variable_value from information_schema.global_variables "
+        "where variable_name='WSREP_ON')")));
+    m_sessionId = session.value(0, 0).toLongLong();
+    m_clusterNode =
+        session.value(0, 1).toString().compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0;
+}
+
+bool Connection::clusterNodeAnswersForCluster() {
+    const Recordset status = queryOnce(Statement(
+        QStringLiteral("select variable_name, variable_value from information_schema.global_status "
+                       "where variable_name in ('WSREP_READY','WSREP_CLUSTER_STATUS',"
+                       "'WSREP_LOCAL_STATE_COMMENT')")));
+    int sound = 0;
+    for (int row = 0; row < status.recordCount(); ++row) {
+        const QString name = status.value(row, 0).toString().toUpper();
+        const QString value = status.value(row, 1).toString();
+        const QString wanted = name == QLatin1String("WSREP_READY") ? QStringLiteral("ON")
+                               : name == QLatin1String("WSREP_CLUSTER_STATUS")
+                                   ? QStringLiteral("Primary")
+                                   : QStringLiteral("Synced");
+        if (value.compare(wanted, Qt::CaseInsensitive) == 0)
+            ++sound;
+    }
+    return sound == 3;
 }
 
 void Connection::reopen() {
@@ -357,16 +449,41 @@ void Connection::ensureUsable() {
 
 void Connection::fail(short handleType, void* handle, const QString& statement) {
     const Diagnostics diag = readDiagnostics(handleType, handle);
-    DbError error(diag.text.isEmpty() ? QStringLiteral("Unknown database error.") : diag.text,
-                  diag.sqlState, diag.nativeError, statement);
+    const QString text =
+        diag.text.isEmpty() ? QStringLiteral("Unknown database error.") : diag.text;
+    DbError error(text, diag.sqlState, diag.nativeError, statement);
     if (error.isConnectionLost())
         m_broken = true;
+    if (diag.sqlState.isEmpty() && diag.nativeError == 0) {
+        // An error without a reason is not trusted: the link is renewed before the next unit.
+        // One that cannot even give a new statement handle is gone, and said so, or every later
+        // call would fail the same way for good.
+        m_broken = true;
+        SQLHSTMT probe = SQL_NULL_HSTMT;
+        if (!m_dbc || !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &probe)))
+            throw DbError(text, QStringLiteral("08S01"), 2006, statement);
+        SQLFreeHandle(SQL_HANDLE_STMT, probe);
+    }
     throw error;
+}
+
+void* Connection::newStatementHandle() {
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt))) {
+        m_broken = true;
+        const Diagnostics diag = readDiagnostics(SQL_HANDLE_DBC, m_dbc);
+        throw DbError(diag.text.isEmpty()
+                          ? QStringLiteral("The link to the server can run no statement any more.")
+                          : diag.text,
+                      QStringLiteral("08S01"), 2006);
+    }
+    return stmt;
 }
 
 bool Connection::run(void* stmt, const Statement& statement) {
     std::vector<ParamBuffer> buffers;
-    bindParameters(stmt, statement.params(), buffers);
+    if (!bindParameters(stmt, statement.params(), buffers))
+        fail(SQL_HANDLE_STMT, stmt, statement.sql());
     QByteArray sql = statement.sql().toUtf8();
     const SQLRETURN rc = SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
     if (rc == SQL_NO_DATA)
@@ -384,7 +501,7 @@ bool Connection::run(void* stmt, const Statement& statement) {
 
 qint64 Connection::execute(const Statement& statement) {
     ensureUsable();
-    StatementHandle stmt(m_dbc);
+    StatementHandle stmt(newStatementHandle());
     if (!run(stmt.get(), statement))
         return 0;
     SQLLEN rows = 0;
@@ -412,7 +529,7 @@ Recordset Connection::query(const Statement& statement) {
 
 Recordset Connection::queryOnce(const Statement& statement) {
     ensureUsable();
-    StatementHandle stmt(m_dbc);
+    StatementHandle stmt(newStatementHandle());
     run(stmt.get(), statement);
     SQLRETURN rc = SQL_SUCCESS;
 
@@ -597,8 +714,17 @@ std::optional<DbError> Connection::sendCommit() {
     const CommitFault fault = std::exchange(m_commitFault, CommitFault::None);
     if (fault == CommitFault::DropBeforeCommit)
         dropLink();
+    if (const std::function<void()> hook = std::exchange(m_beforeCommit, {}))
+        hook();
     if (!SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT))) {
         const Diagnostics diag = readDiagnostics(SQL_HANDLE_DBC, m_dbc);
+        // Without a reason from the server the COMMIT may have been done: the link counts as
+        // lost, so the unit's token settles what happened.
+        if (diag.sqlState.isEmpty() && diag.nativeError == 0)
+            return DbError(diag.text.isEmpty() ? QStringLiteral("Lost connection to server "
+                                                                "during query")
+                                               : diag.text,
+                           QStringLiteral("08S01"), 2013);
         return DbError(diag.text, diag.sqlState, diag.nativeError);
     }
     if (fault != CommitFault::LoseReplyAfterCommit)
@@ -673,8 +799,13 @@ QString newToken() {
     return token;
 }
 
-// Tokens are only ever looked up right after the link was lost; a day is ample.
-constexpr int kPruneEveryCommits = 500;
+// On a cluster node a statement so prefixed first waits until the node has applied every write
+// the cluster committed before it was sent (a causal read or write).
+QString causal(int syncWaitKinds, const QString& sql) {
+    return QStringLiteral("SET STATEMENT wsrep_sync_wait=%1 FOR ").arg(syncWaitKinds) + sql;
+}
+constexpr int kSyncWaitReads = 1;
+constexpr int kSyncWaitInserts = 4;
 
 } // namespace
 
@@ -683,8 +814,13 @@ Transaction::Transaction(Connection& connection)
     , m_token(newToken()) {
     m_connection.beginTransaction();
     try {
+        // The token's insert is the unit's first statement: made causal, everything the unit
+        // reads afterwards includes what other nodes committed before it began, so a stock-out
+        // is never refused on a balance that another node has already raised.
+        const QString insert =
+            QStringLiteral("insert into tb_commit_token(token,created) values(?,now())");
         m_connection.execute(Statement::of(
-            QStringLiteral("insert into tb_commit_token(token,created) values(?,now())"), m_token));
+            m_connection.causalUnits() ? causal(kSyncWaitInserts, insert) : insert, m_token));
     } catch (...) {
         m_connection.rollback();
         throw;
@@ -709,8 +845,6 @@ void Transaction::commit() {
         }
         resolveLostCommit(error);
     }
-    if (m_connection.nextCommitNumber() % kPruneEveryCommits == 1)
-        pruneOldTokens();
 }
 
 void Transaction::ensureStillOneTransaction() {
@@ -734,8 +868,8 @@ void Transaction::ensureStillOneTransaction() {
     }
     if (!intact) {
         m_connection.rollback();
-        DbError error(QStringLiteral("Deadlock found when trying to get lock; the transaction was "
-                                     "ended by the server and is run again"),
+        DbError error(QStringLiteral("Deadlock found when trying to get lock; the server ended "
+                                     "the transaction before it could commit"),
                       QStringLiteral("40001"), 1213);
         error.setUnitOutcome(UnitOutcome::NotSaved);
         throw error;
@@ -760,28 +894,25 @@ void Transaction::resolveLostCommit(const DbError& lost) {
         } catch (const DbError&) {
             // Already gone.
         }
-        stored = m_connection
-                     .scalar(Statement::of(QStringLiteral("select count(*) from tb_commit_token "
-                                                          "where token=? lock in share mode"),
-                                           m_token))
-                     .toLongLong() == 1;
+        const QString lookup =
+            QStringLiteral("select count(*) from tb_commit_token where token=? lock in share mode");
+        if (m_connection.isClusterNode()) {
+            // A node cut off while it committed can still call itself part of the cluster for a
+            // moment after it thaws, having rolled back its copy that the others committed. Only
+            // a node in the majority, through a causal read (which the majority must answer),
+            // can say the unit is not stored.
+            if (!m_connection.clusterNodeAnswersForCluster())
+                throw outcome(UnitOutcome::Unknown);
+            stored = m_connection.scalar(Statement::of(causal(kSyncWaitReads, lookup), m_token))
+                         .toLongLong() == 1;
+        } else {
+            stored = m_connection.scalar(Statement::of(lookup, m_token)).toLongLong() == 1;
+        }
     } catch (const DbError&) {
         throw outcome(UnitOutcome::Unknown);
     }
     if (!stored)
         throw outcome(UnitOutcome::NotSaved);
-}
-
-void Transaction::pruneOldTokens() {
-    try {
-        // Row locks only: the delete must not hold up other clients writing new tokens.
-        m_connection.execute(
-            Statement(QStringLiteral("set transaction isolation level read committed")));
-        m_connection.execute(Statement(QStringLiteral(
-            "delete from tb_commit_token where created < now() - interval 1 day limit 10000")));
-    } catch (const DbError&) {
-        // Bookkeeping only: the unit is saved whatever happens here.
-    }
 }
 
 } // namespace data

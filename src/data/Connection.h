@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 namespace data {
@@ -16,6 +17,10 @@ struct LinkTimeouts {
     int readSeconds = 60;
     int writeSeconds = 60;
 };
+
+// A session that stays idle this long inside a transaction (a frozen or stopped workstation) is
+// ended by the server, so the part locks it holds do not stall the other clerks.
+constexpr int kIdleTransactionSeconds = 30;
 
 // A lost link noticed within this time was cut (a restart, a killed session), not timed out:
 // only then is it worth opening a new one at once.
@@ -41,6 +46,8 @@ public:
     static QString connectionString(const QString& dsn, const QString& server, const QString& uid,
                                     const QString& pwd, const LinkTimeouts& timeouts = {});
 
+    // The log-in ends within loginTimeoutSeconds (0: no limit) whatever the driver does: a server
+    // that accepted the link but answers nothing is reported as unreachable.
     void open(const QString& connectionString, int loginTimeoutSeconds = 15);
     void close();
     // Opens again with the same string, dropping whatever the old link held.
@@ -61,16 +68,28 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
+    // The server is a node of a multi-primary cluster (read when the link was opened).
+    bool isClusterNode() const { return m_clusterNode; }
+    // On a cluster node every unit of work first waits until the node has applied what the
+    // cluster committed before it began, so a refusal never rests on a stale read. Off only for
+    // the benchmark that measures its cost.
+    void setCausalUnits(bool on) { m_causalUnits = on; }
+    bool causalUnits() const { return m_clusterNode && m_causalUnits; }
+    // Whether the node can answer for the cluster: ready, in the majority, and synced.
+    bool clusterNodeAnswersForCluster();
 
     // The server's id for this session (tests kill it to simulate a dropped link).
     qint64 serverThreadId();
     // The same id as read when the link was opened, without asking the server.
     qint64 sessionId() const { return m_sessionId; }
-    // Counts the units of work committed on this connection (bookkeeping such as pruning).
-    int nextCommitNumber() { return ++m_commits; }
 
     // Test hook: the next commit suffers `fault`.
     void injectCommitFault(CommitFault fault) { m_commitFault = fault; }
+    // Test hook: called once, just before the next COMMIT is sent (to freeze or pause the server
+    // while the COMMIT is on its way).
+    void injectBeforeCommit(std::function<void()> hook) { m_beforeCommit = std::move(hook); }
+    // The idle bound inside a transaction for links opened from now on (0: the server's own).
+    void setIdleTransactionSeconds(int seconds) { m_idleTransactionSeconds = seconds; }
     // Stops the statement that session `threadId` of this connection is running, from any
     // thread: a short second session asks the server to kill the query. The running call then
     // fails with the server's "interrupted" error; the connection itself stays usable.
@@ -89,15 +108,20 @@ private:
     std::optional<DbError> sendCommit();
     // Binds and executes on a statement handle; false when the statement touched no row.
     bool run(void* stmt, const Statement& statement);
-    void fail(short handleType, void* handle, const QString& statement);
+    [[noreturn]] void fail(short handleType, void* handle, const QString& statement);
+    // A statement handle on the link; a link that cannot give one any more counts as lost.
+    void* newStatementHandle();
 
     void* m_dbc = nullptr;
     QString m_connectionString;
     int m_loginTimeout = 15;
     qint64 m_sessionId = 0;
-    int m_commits = 0;
     CommitFault m_commitFault = CommitFault::None;
+    std::function<void()> m_beforeCommit;
+    int m_idleTransactionSeconds = kIdleTransactionSeconds;
     bool m_inTransaction = false;
+    bool m_clusterNode = false;
+    bool m_causalUnits = true;
     // Reopened before the next unit of work: the link dropped, or a transaction could not be
     // ended and must not be committed by switching autocommit back on.
     bool m_broken = false;
@@ -123,7 +147,6 @@ public:
 private:
     void ensureStillOneTransaction();
     void resolveLostCommit(const DbError& lost);
-    void pruneOldTokens();
 
     Connection& m_connection;
     QString m_token;

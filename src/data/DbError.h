@@ -30,6 +30,8 @@ public:
     bool isDuplicateKey() const { return m_nativeError == 1062; }
     // The server gave the unit up (deadlock, lock wait timeout): running it again may succeed.
     bool isConflict() const { return m_nativeError == 1213 || m_nativeError == 1205; }
+    // A cluster node outside the majority refuses every statement until the cluster is whole.
+    bool isNoQuorum() const { return m_nativeError == 1047; }
 
     UnitOutcome unitOutcome() const { return m_unitOutcome; }
     void setUnitOutcome(UnitOutcome outcome) { m_unitOutcome = outcome; }

@@ -114,6 +114,8 @@ void OpenConnection(const QString& serverName) {
     timeouts.writeSeconds = timeoutSetting(QStringLiteral("writeTimeout"), timeouts.writeSeconds);
     const int connectSeconds = timeoutSetting(QStringLiteral("connectTimeout"), 15);
     auto conn = std::make_unique<data::Connection>();
+    conn->setIdleTransactionSeconds(
+        timeoutSetting(QStringLiteral("idleTransactionTimeout"), data::kIdleTransactionSeconds));
     try {
         conn->open(data::Connection::connectionString(dsn.trimmed(), serverName.trimmed(), uid, pwd,
                                                       timeouts),

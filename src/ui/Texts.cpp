@@ -22,6 +22,8 @@ constexpr int kMsgUnreachable = 9110;
 constexpr int kMsgUnreachableNotSaved = 9111;
 constexpr int kMsgSavedUnknown = 9112;
 constexpr int kMsgConflictNotSaved = 9113;
+constexpr int kMsgNoQuorum = 9114;
+constexpr int kMsgNoQuorumNotSaved = 9115;
 
 // The caption for one key: set only when exactly one row has it.
 bool captionFor(data::Recordset& rows, const QString& keyColumn, const QString& key,
@@ -104,6 +106,9 @@ QString DbErrorText(const data::DbError& error) {
         meaning = kMsgSavedUnknown;
     else if (error.isConflict())
         meaning = kMsgConflictNotSaved;
+    else if (error.isNoQuorum())
+        meaning = error.unitOutcome() == data::UnitOutcome::NotSaved ? kMsgNoQuorumNotSaved
+                                                                     : kMsgNoQuorum;
     else if (error.isConnectionLost())
         meaning = error.unitOutcome() == data::UnitOutcome::NotSaved ? kMsgUnreachableNotSaved
                                                                      : kMsgUnreachable;

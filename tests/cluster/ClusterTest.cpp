@@ -14,15 +14,19 @@
 #include "users/UserRules.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 #include <QProcess>
 #include <QSet>
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <iostream>
 #include <mutex>
 #include <random>
+#include <sys/types.h>
 #include <thread>
 #include <vector>
 
@@ -502,6 +506,155 @@ TEST_F(ClusterTest, AUserSavedOnOneNodeStopsAClashingSaveUnderWayOnAnother) {
     EXPECT_EQ(users::InsertUser(second, QStringLiteral("ua"), QStringLiteral("ub"), QString(),
                                 QStringLiteral("abc"), QStringLiteral("admin")),
               users::UserSaveOutcome::IdIsOthersName);
+}
+
+} // namespace
+
+namespace {
+
+// Administrative SQL on one node, as the operating-system user over the node's socket.
+QString nodeAdminSql(int node, const QString& sql) {
+    QProcess process;
+    process.start(QStringLiteral("mariadb"),
+                  {QStringLiteral("--no-defaults"),
+                   QStringLiteral("--socket=%1/n%2/mysql.sock")
+                       .arg(qEnvironmentVariable("KORVANE_CLUSTER_DIR"))
+                       .arg(node),
+                   QStringLiteral("-u") + testsupport::serverOwner(), QStringLiteral("-N"),
+                   QStringLiteral("-B"), QStringLiteral("-e"), sql});
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+QString nodeStatus(int node, const QString& variable) {
+    return nodeAdminSql(node, QStringLiteral("show global status like '%1'").arg(variable))
+        .section(QLatin1Char('\t'), 1);
+}
+
+// Waits until every node is a synced member of the whole cluster again.
+bool waitForWholeCluster() {
+    for (int i = 0; i < 600; ++i) {
+        bool whole = true;
+        for (int node = 1; node <= kNodes && whole; ++node)
+            whole = nodeStatus(node, QStringLiteral("wsrep_local_state_comment")) ==
+                        QLatin1String("Synced") &&
+                    nodeStatus(node, QStringLiteral("wsrep_cluster_size")) == QLatin1String("3");
+        if (whole)
+            return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+pid_t nodePid(int node) {
+    QFile pidFile(QStringLiteral("%1/n%2/mysqld.pid")
+                      .arg(qEnvironmentVariable("KORVANE_CLUSTER_DIR"))
+                      .arg(node));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return 0;
+    return static_cast<pid_t>(pidFile.readAll().trimmed().toLongLong());
+}
+
+int rowsWithReferenceOnNode1(const QString& reference) {
+    data::Connection conn;
+    conn.open(nodeConnectionString(1));
+    return causalRead(
+               conn, QStringLiteral("select count(*) from tb_store where menu='%1'").arg(reference))
+        .value(0, 0)
+        .toInt();
+}
+
+// A stock-in acknowledged on one node, then at once a stock-out of all of it on another: the
+// second node may not have applied the stock-in yet, and a refusal commits nothing that the
+// cluster would certify. The unit's first statement waits until the node has caught up.
+TEST_F(ClusterTest, AStockOutRightAfterAStockInOnAnotherNodeIsNeverRefusedOnAStaleBalance) {
+    registerOnNode1({QStringLiteral("C-1")});
+    data::Connection in;
+    data::Connection out;
+    in.open(nodeConnectionString(1));
+    out.open(nodeConnectionString(2));
+    ASSERT_TRUE(out.isClusterNode());
+    ASSERT_TRUE(waitUntilVisible(out, QStringLiteral("C-1")));
+    int refused = 0;
+    for (int round = 0; round < 40; ++round) {
+        const int quantity = 1 + round % 7;
+        ASSERT_EQ(post(in, postingOf(Action::StockIn, QStringLiteral("C-1"), quantity,
+                                     QStringLiteral("I%1").arg(round))),
+                  Told::Saved);
+        refused += post(out, postingOf(Action::StockOut, QStringLiteral("C-1"), quantity,
+                                       QStringLiteral("O%1").arg(round))) != Told::Saved;
+    }
+    EXPECT_EQ(refused, 0);
+    expectSoundAndAlikeOnEveryNode();
+}
+
+// A node cut off from the others refuses every statement (1047): the clerk is told the database
+// is not available and that nothing was saved, and the node serves again once it is back.
+TEST_F(ClusterTest, ANodeOutsideTheMajorityRefusesWithNothingSaved) {
+    registerOnNode1({QStringLiteral("Q-1")});
+    data::Connection clerk;
+    clerk.open(nodeConnectionString(3));
+    ASSERT_TRUE(waitUntilVisible(clerk, QStringLiteral("Q-1")));
+    nodeAdminSql(3, QStringLiteral("set global wsrep_provider_options='gmcast.isolate=1'"));
+    for (int i = 0; i < 300 && nodeStatus(3, QStringLiteral("wsrep_cluster_status")) ==
+                                   QLatin1String("Primary");
+         ++i)
+        QThread::msleep(100);
+    try {
+        ledger::PostMovement(
+            clerk, postingOf(Action::StockIn, QStringLiteral("Q-1"), 4, QStringLiteral("Q-in")));
+        ADD_FAILURE() << "a node without the majority saved";
+    } catch (const data::DbError& error) {
+        EXPECT_TRUE(error.isNoQuorum()) << error.description().toStdString();
+        EXPECT_EQ(error.unitOutcome(), data::UnitOutcome::NotSaved);
+    }
+    nodeAdminSql(3, QStringLiteral("set global wsrep_provider_options='gmcast.isolate=0'"));
+    ASSERT_TRUE(waitForWholeCluster());
+    EXPECT_EQ(rowsWithReferenceOnNode1(QStringLiteral("Q-in")), 0);
+    EXPECT_EQ(
+        post(clerk, postingOf(Action::StockIn, QStringLiteral("Q-1"), 4, QStringLiteral("Q-in2"))),
+        Told::Saved);
+}
+
+// The COMMIT reaches a node that is paused a moment later: the others commit the posting and
+// give the silent node up; when it thaws it has rolled its own copy back, and may still call
+// itself a synced member for a moment. The clerk must never hear "not saved" for a posting the
+// cluster holds. (The pause lands in the right moment only in some tries.)
+TEST_F(ClusterTest, ALostCommitOnANodeCutOffWhileCommittingIsNeverCalledNotSavedWrongly) {
+    registerOnNode1({QStringLiteral("P-1")});
+    const pid_t victim = nodePid(3);
+    ASSERT_GT(victim, 0);
+    int told[4] = {};
+    for (int round = 0; round < 4; ++round) {
+        data::Connection clerk;
+        clerk.open(nodeConnectionString(3));
+        ASSERT_TRUE(waitUntilVisible(clerk, QStringLiteral("P-1")));
+        const QString reference = QStringLiteral("P%1").arg(round);
+        std::thread pauser;
+        clerk.injectBeforeCommit([&pauser, victim, round] {
+            pauser = std::thread([victim, round] {
+                std::this_thread::sleep_for(std::chrono::microseconds(150 + 100 * round));
+                ::kill(victim, SIGSTOP);
+                std::this_thread::sleep_for(std::chrono::seconds(8));
+                ::kill(victim, SIGCONT);
+            });
+        });
+        const Told outcome =
+            post(clerk, postingOf(Action::StockIn, QStringLiteral("P-1"), 2, reference));
+        if (pauser.joinable())
+            pauser.join();
+        ASSERT_TRUE(waitForWholeCluster());
+        const int rows = rowsWithReferenceOnNode1(reference);
+        ++told[static_cast<int>(outcome)];
+        if (outcome == Told::Saved) {
+            EXPECT_EQ(rows, 1) << reference.toStdString();
+        } else if (outcome == Told::NotSaved) {
+            EXPECT_EQ(rows, 0) << reference.toStdString();
+        }
+    }
+    std::cout << "commits cut off: saved " << told[0] << ", not saved " << told[2] << ", unknown "
+              << told[3] << "\n";
+    expectSoundAndAlikeOnEveryNode();
 }
 
 } // namespace

@@ -13,8 +13,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sql.h>
+
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
 #include <sys/types.h>
 #include <thread>
 
@@ -126,6 +130,8 @@ TEST_F(ReliabilityTest, ATransactionEndedSilentlyInTheMiddleIsNeverCommittedHalf
     } catch (const DbError& error) {
         EXPECT_TRUE(error.isConflict());
         EXPECT_EQ(error.unitOutcome(), UnitOutcome::NotSaved);
+        // What the clerk reads after the last run: nothing promises another one.
+        EXPECT_FALSE(error.description().contains(QStringLiteral("run again"))) << error.what();
     }
     EXPECT_EQ(rowsOfRole(102), 0);
     EXPECT_EQ(rowsOfRole(103), 0);
@@ -204,18 +210,38 @@ TEST_F(ReliabilityTest, TheFirstActionsAfterTheLinkWasLostSucceed) {
     EXPECT_THROW(conn.query(Statement(QStringLiteral("select 1"))), DbError);
 }
 
-// Stops the test server's process for as long as it lives.
+pid_t testServerPid() {
+    QFile pidFile(QFileInfo(qEnvironmentVariable("KORVANE_TEST_SOCKET")).path() +
+                  QStringLiteral("/mariadbd.pid"));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return 0;
+    return static_cast<pid_t>(pidFile.readAll().trimmed().toLongLong());
+}
+
+// Stops the test server's process for as long as it lives, or until `thawAfter` has passed (so
+// that a wait without bound fails the test instead of hanging it).
 class FrozenServer {
 public:
-    FrozenServer() {
-        QFile pidFile(QFileInfo(qEnvironmentVariable("KORVANE_TEST_SOCKET")).path() +
-                      QStringLiteral("/mariadbd.pid"));
-        if (pidFile.open(QIODevice::ReadOnly))
-            m_pid = static_cast<pid_t>(pidFile.readAll().trimmed().toLongLong());
-        if (m_pid > 0)
-            ::kill(m_pid, SIGSTOP);
+    explicit FrozenServer(std::chrono::seconds thawAfter = std::chrono::seconds(0))
+        : m_pid(testServerPid()) {
+        if (m_pid <= 0)
+            return;
+        ::kill(m_pid, SIGSTOP);
+        if (thawAfter.count() > 0)
+            m_thaw = std::thread([this, thawAfter] {
+                std::unique_lock lock(m_mutex);
+                m_ended.wait_for(lock, thawAfter, [this] { return m_done; });
+                ::kill(m_pid, SIGCONT);
+            });
     }
     ~FrozenServer() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_ended.notify_all();
+        if (m_thaw.joinable())
+            m_thaw.join();
         if (m_pid > 0)
             ::kill(m_pid, SIGCONT);
     }
@@ -223,19 +249,29 @@ public:
 
 private:
     pid_t m_pid = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    bool m_done = false;
+    std::thread m_thaw;
 };
+
+data::LinkTimeouts shortTimeouts(int seconds) {
+    return data::LinkTimeouts{seconds, seconds};
+}
+
+QString connectionStringWith(const data::LinkTimeouts& timeouts) {
+    return Connection::connectionString(qEnvironmentVariable("KORVANE_TEST_DSN"),
+                                        qEnvironmentVariable("KORVANE_TEST_SERVER"),
+                                        qEnvironmentVariable("KORVANE_TEST_UID"),
+                                        qEnvironmentVariable("KORVANE_TEST_PWD"), timeouts);
+}
 
 TEST_F(ReliabilityTest, APostingToAFrozenServerEndsWithinTheTimeoutsAndWritesNothing) {
     testsupport::adminSql(QStringLiteral("insert into tb_part(part_no,part_name,status) "
                                          "values('FRZ-1','frozen','Y')"));
     constexpr int kTimeout = 2;
     Connection short_;
-    short_.open(Connection::connectionString(qEnvironmentVariable("KORVANE_TEST_DSN"),
-                                             qEnvironmentVariable("KORVANE_TEST_SERVER"),
-                                             qEnvironmentVariable("KORVANE_TEST_UID"),
-                                             qEnvironmentVariable("KORVANE_TEST_PWD"),
-                                             data::LinkTimeouts{kTimeout, kTimeout}),
-                kTimeout);
+    short_.open(connectionStringWith(shortTimeouts(kTimeout)), kTimeout);
     ledger::Posting posting;
     posting.action = ledger::Action::StockIn;
     posting.partNo = QStringLiteral("FRZ-1");
@@ -265,6 +301,107 @@ TEST_F(ReliabilityTest, APostingToAFrozenServerEndsWithinTheTimeoutsAndWritesNot
     EXPECT_EQ(ledger::PostMovement(short_, posting).outcome, ledger::PostResult::Outcome::Posted);
 }
 
+// A server that accepted the link and froze holds the driver's log-in until it thaws; the clerk's
+// sign-in, the reopening after a lost link and the lost-commit check all wait on it.
+TEST_F(ReliabilityTest, EveryLogInToAFrozenServerEndsWithinTheConnectTimeout) {
+    constexpr int kTimeout = 2;
+    const auto bounded = [](qint64 elapsed) { return elapsed < (kTimeout * 3 + 3) * 1000; };
+
+    // Signing in.
+    {
+        FrozenServer freeze(std::chrono::seconds(20));
+        ASSERT_TRUE(freeze.frozen());
+        QElapsedTimer timer;
+        timer.start();
+        Connection fresh;
+        try {
+            fresh.open(connectionStringWith(shortTimeouts(kTimeout)), kTimeout);
+            ADD_FAILURE() << "signed in to a frozen server";
+        } catch (const DbError& error) {
+            EXPECT_TRUE(error.isConnectionLost()) << error.what();
+        }
+        std::cout << "frozen server: log-in ended after " << timer.elapsed() << " ms\n";
+        EXPECT_LT(timer.elapsed(), (kTimeout + 2) * 1000);
+    }
+
+    // A COMMIT sent to a server that froze on its way: whether it was stored cannot be known,
+    // and the check that would tell cannot sign in either.
+    Connection clerk;
+    clerk.open(connectionStringWith(shortTimeouts(kTimeout)), kTimeout);
+    std::unique_ptr<FrozenServer> freeze;
+    QElapsedTimer timer;
+    try {
+        data::Transaction transaction(clerk);
+        addRole(clerk, 130);
+        clerk.injectBeforeCommit(
+            [&freeze] { freeze = std::make_unique<FrozenServer>(std::chrono::seconds(40)); });
+        timer.start();
+        transaction.commit();
+        ADD_FAILURE() << "a commit to a frozen server was reported stored";
+    } catch (const DbError& error) {
+        EXPECT_EQ(error.unitOutcome(), UnitOutcome::Unknown) << error.what();
+    }
+    std::cout << "frozen server: commit in doubt reported after " << timer.elapsed() << " ms\n";
+    EXPECT_TRUE(bounded(timer.elapsed()));
+
+    // The clerk's next action on that connection is bounded too, and works once it thaws.
+    timer.restart();
+    EXPECT_THROW(clerk.scalar(Statement(QStringLiteral("select 1"))), DbError);
+    EXPECT_TRUE(bounded(timer.elapsed())) << timer.elapsed();
+    freeze.reset();
+    EXPECT_EQ(clerk.scalar(Statement(QStringLiteral("select 40+2"))).toInt(), 42);
+}
+
+// The driver can leave a link that no longer gives statement handles; every call then failed at
+// once with "Unknown database error." for the rest of the program's life.
+TEST_F(ReliabilityTest, ALinkThatCanRunNoStatementIsRenewed) {
+    SQLDisconnect(static_cast<SQLHDBC>(conn.nativeHandle()));
+    try {
+        conn.execute(Statement(QStringLiteral("set @x=1")));
+        ADD_FAILURE() << "a statement ran on a closed link";
+    } catch (const DbError& error) {
+        EXPECT_TRUE(error.isConnectionLost()) << error.what();
+    }
+    EXPECT_EQ(conn.scalar(Statement(QStringLiteral("select 40+2"))).toInt(), 42);
+    data::runInTransaction(conn, [&] { addRole(conn, 140); });
+    EXPECT_EQ(rowsOfRole(140), 1);
+}
+
+// A workstation that stops in the middle of a save (frozen, suspended, its network unplugged)
+// holds the part's lock; the server ends that session so the other clerks go on.
+TEST_F(ReliabilityTest, ASessionIdleInsideASaveIsEndedAndItsLocksFreed) {
+    testsupport::adminSql(QStringLiteral("insert into tb_part(part_no,part_name,status) "
+                                         "values('IDLE-1','idle','Y')"));
+    // Every link the client opens carries the bound.
+    EXPECT_EQ(
+        conn.scalar(Statement(QStringLiteral("select @@session.idle_transaction_timeout"))).toInt(),
+        data::kIdleTransactionSeconds);
+
+    Connection stopped;
+    stopped.setIdleTransactionSeconds(2);
+    stopped.open(testsupport::connectionString());
+    data::Transaction held(stopped);
+    stopped.execute(
+        Statement(QStringLiteral("update tb_part set lock_ver=lock_ver+1 where part_no='IDLE-1'")));
+    // ... and then nothing more from that workstation.
+
+    conn.execute(Statement(QStringLiteral("set session innodb_lock_wait_timeout=8")));
+    ledger::Posting posting;
+    posting.action = ledger::Action::StockIn;
+    posting.partNo = QStringLiteral("IDLE-1");
+    posting.quantity = 3;
+    posting.userId = QStringLiteral("admin");
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(ledger::PostMovement(conn, posting).outcome, ledger::PostResult::Outcome::Posted);
+    std::cout << "idle holder: posting went through after " << timer.elapsed() << " ms\n";
+    // The stopped workstation learns its save is gone when it wakes up.
+    EXPECT_THROW(held.commit(), DbError);
+    EXPECT_EQ(testsupport::adminSql(
+                  QStringLiteral("select count(*) from tb_store where part_no='IDLE-1'")),
+              QStringLiteral("1"));
+}
+
 class FailureTextTest : public testsupport::DbTest {};
 
 TEST_F(FailureTextTest, SaysWhatTheFailureMeansInTheChosenLanguageWithTheDriversText) {
@@ -283,6 +420,13 @@ TEST_F(FailureTextTest, SaysWhatTheFailureMeansInTheChosenLanguageWithTheDrivers
          QStringLiteral("The database cannot be reached: this change was NOT saved.")},
         {2013, UnitOutcome::Unknown, QStringLiteral("保存时与数据库的连接中断"),
          QStringLiteral("The connection to the database was lost while saving")},
+        // A cluster node outside the majority: not a network fault, and nothing was saved.
+        {1047, UnitOutcome::NotSaved,
+         QStringLiteral("数据库暂不可用：本店的数据库集群已失去多数节点。本次修改未保存"),
+         QStringLiteral("The database is not available: the store's database cluster has lost its "
+                        "majority. This change was NOT saved")},
+        {1047, UnitOutcome::Unspecified, QStringLiteral("数据库暂不可用"),
+         QStringLiteral("The database is not available")},
         {1213, UnitOutcome::NotSaved, QStringLiteral("其他用户正在修改相同的数据"),
          QStringLiteral("Other users are changing the same data")},
     };

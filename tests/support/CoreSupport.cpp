@@ -24,12 +24,6 @@ QString env(const char* name) {
     return value;
 }
 
-// The server's administrator is the operating-system user that owns it, over the socket.
-QString serverOwner() {
-    const passwd* entry = getpwuid(geteuid());
-    return entry ? QString::fromLocal8Bit(entry->pw_name) : QStringLiteral("root");
-}
-
 QString readFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -38,6 +32,12 @@ QString readFile(const QString& path) {
 }
 
 } // namespace
+
+// The server's administrator is the operating-system user that owns it, over the socket.
+QString serverOwner() {
+    const passwd* entry = getpwuid(geteuid());
+    return entry ? QString::fromLocal8Bit(entry->pw_name) : QStringLiteral("root");
+}
 
 QString connectionString() {
     return data::Connection::connectionString(env("KORVANE_TEST_DSN"), env("KORVANE_TEST_SERVER"),

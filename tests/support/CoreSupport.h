@@ -21,6 +21,8 @@ namespace testsupport {
 QString connectionString();
 // The same for the fixtures' account, which may also lock tables (the program's may not).
 QString fixtureConnectionString();
+// The operating-system user that administers the test servers over their sockets.
+QString serverOwner();
 // Runs SQL as the server's administrator over the local socket (set-up, kills, checks).
 QString adminSql(const QString& sql, const QString& database = QStringLiteral("zeverave"));
 // A fresh database zeverave from schema and seed.
