@@ -821,6 +821,15 @@ Transaction::Transaction(Connection& connection)
             QStringLiteral("insert into tb_commit_token(token,created) values(?,now())");
         m_connection.execute(Statement::of(
             m_connection.causalUnits() ? causal(kSyncWaitInserts, insert) : insert, m_token));
+    } catch (const DbError& error) {
+        m_connection.rollback();
+        // The token's row is new, so the one wait it can time out on is the causal one, which a
+        // node cut off from the majority cannot finish: that is said, not other clerks blamed.
+        if (error.isConflict() && m_connection.causalUnits() &&
+            !m_connection.clusterNodeAnswersForCluster())
+            throw DbError(QStringLiteral("WSREP has not yet prepared node for application use"),
+                          QStringLiteral("08S01"), 1047, error.statement());
+        throw;
     } catch (...) {
         m_connection.rollback();
         throw;
@@ -838,7 +847,12 @@ void Transaction::commit() {
     try {
         m_connection.commit();
     } catch (DbError& error) {
-        if (!error.isConnectionLost()) {
+        // A cluster node that loses the majority while committing answers with an error of its
+        // own (e.g. 1180, "Not connected to Primary Component") though the others may have
+        // committed the unit: only a certification conflict is a sure refusal there.
+        const bool inDoubt =
+            error.isConnectionLost() || (m_connection.isClusterNode() && !error.isConflict());
+        if (!inDoubt) {
             // The server refused the commit and rolled the unit back.
             error.setUnitOutcome(UnitOutcome::NotSaved);
             throw;
