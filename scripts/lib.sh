@@ -45,18 +45,23 @@ ensure_packages() {
     fi
 }
 
-# build_project [TYPE] [client|all] [cmake options...]: "client" builds only what running the
-# client needs; "all" (the default) also the tests and benchmarks. Shows one line per build step.
+# build_project [TYPE] [client|bench|all] [cmake options...]: "client" builds only what running
+# the client needs, "bench" only the benchmarks; "all" (the default) the client, tests and
+# benchmarks. Shows one line per build step.
 build_project() {
-    local type="${1:-RelWithDebInfo}" what="${2:-all}" tests=ON
+    local type="${1:-RelWithDebInfo}" what="${2:-all}" tests=ON target=() label
     shift $(($# > 2 ? 2 : $#))
-    [ "$what" = client ] && tests=OFF
+    case "$what" in
+    client) tests=OFF label='client' ;;
+    bench) target=(--target korvane_bench) label='benchmarks' ;;
+    *) label='client, tests and benchmarks' ;;
+    esac
     log "configuring the build ($type) in $BUILD_DIR"
     cmake -S "$PROJECT_DIR" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE="$type" \
         -DKORVANE_BUILD_TESTS="$tests" "$@" >/dev/null
-    log "building ($([ "$tests" = ON ] && echo 'client, tests and benchmarks' || echo 'client'))"
+    log "building ($label)"
     # The compiler's steps and any warning or error reach the screen; make's bookkeeping does not.
-    cmake --build "$BUILD_DIR" -j "$(nproc)" -- --no-print-directory 2>&1 |
+    cmake --build "$BUILD_DIR" -j "$(nproc)" "${target[@]}" -- --no-print-directory 2>&1 |
         awk '/^(Scanning dependencies|Consolidate compiler)/ { next } { print; fflush() }'
 }
 
