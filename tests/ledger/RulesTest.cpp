@@ -112,6 +112,53 @@ TEST(LedgerNumbers, MoneyKeepsItsCentsAtAnySize) {
     EXPECT_EQ(core::NumberText(big.localTotal), QStringLiteral("987654321.09"));
 }
 
+TEST(LedgerNumbers, TheMoneyLimitIsDecidedOnTheDigitsWritten) {
+    // Just below 1e13 keeps its cents and fits; the amount that rounds to 1e13 does not.
+    const currency::StockInAmounts top = currency::ConvertStockIn(9999999999999.99, 1, 1);
+    EXPECT_EQ(core::NumberText(top.localTotal), QStringLiteral("9999999999999.99"));
+    EXPECT_TRUE(core::FitsMoney(top.localTotal));
+    EXPECT_EQ(core::RoundedText(9999999999999.99), QStringLiteral("9999999999999.99"));
+    EXPECT_FALSE(core::FitsMoney(core::Round2(9999999999999.996)));
+    EXPECT_FALSE(core::FitsMoney(1e13));
+
+    const struct {
+        const char* text;
+        bool fits;
+    } texts[] = {
+        {"9999999999999.99", true},
+        {"-9999999999999.99", true},
+        {"0000009999999999999", true},
+        {"10000000000000", false},
+        {"-10000000000000.5", false},
+        {".5", true},
+        {"", false},
+        {"1e5", false},
+        {"12,5", false},
+    };
+    for (const auto& t : texts)
+        EXPECT_EQ(core::FitsMoneyText(QString::fromLatin1(t.text)), t.fits) << t.text;
+
+    // Price × quantity counted in cents: no binary noise, any sign, nothing when too large.
+    const struct {
+        const char* price;
+        int quantity;
+        const char* amount;
+    } amounts[] = {
+        {"0.67", 3, "2.01"},
+        {"4.5", -2, "-9"},
+        {"-0.5", -2, "1"},
+        {"3333333333333.33", 3, "9999999999999.99"},
+        {"9000000000000", 2000, "18000000000000000"},
+        {"0.666667", 3, "2.01"},
+        {"0", 5, "0"},
+        {"90000000000000000", 32767, ""},
+    };
+    for (const auto& a : amounts)
+        EXPECT_EQ(core::AmountOf(QString::fromLatin1(a.price), a.quantity),
+                  QString::fromLatin1(a.amount))
+            << a.price << " x " << a.quantity;
+}
+
 TEST(LedgerTexts, CharactersAreCountedAsTheColumnsCountThem) {
     const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // one character, two units
     const QString text = QString(99, QLatin1Char('a')) + emoji + QStringLiteral("b");
@@ -208,6 +255,65 @@ TEST_F(LedgerRulesTest, LargeAmountsAndTheAveragePriceAreStoredExactly) {
     post(Action::StockOut, QStringLiteral("P-THIRD"), 2.6);
     EXPECT_EQ(lastRow(QStringLiteral("P-THIRD"), QStringLiteral("min_qty,local_price,local_money")),
               QStringLiteral("3\t0.67\t2.01"));
+}
+
+TEST_F(LedgerRulesTest, AmountsThatWouldNotFitAreRefusedBeforeAnythingIsWritten) {
+    // One unit in at a huge price; the average values every later movement of the part.
+    addPart(QStringLiteral("P-9E12"));
+    post(Action::StockIn, QStringLiteral("P-9E12"), 1, QStringLiteral("admin"), 9e12);
+    addPart(QStringLiteral("P-4E11"));
+    post(Action::StockIn, QStringLiteral("P-4E11"), 1, QStringLiteral("admin"), 4e11);
+    addPart(QStringLiteral("P-EDGE"));
+    post(Action::StockIn, QStringLiteral("P-EDGE"), 3, QStringLiteral("admin"), 9999999999999.99);
+
+    const struct {
+        const char* part;
+        Action action;
+        double quantity;
+        double localMoney; // stock-in only
+        Outcome outcome;
+        const char* written; // local_price, local_money of the new row
+    } cases[] = {
+        // Beyond the column itself (the server would refuse 1.8e16) and beyond the money limit.
+        {"P-9E12", Action::Adjust, 2000, 0, Outcome::MoneyOutOfRange, nullptr},
+        {"P-9E12", Action::Return, 2, 0, Outcome::MoneyOutOfRange, nullptr},
+        {"P-9E12", Action::Adjust, 1, 0, Outcome::Posted, "9000000000000.00	9000000000000.00"},
+        {"P-9E12", Action::StockOut, 2, 0, Outcome::MoneyOutOfRange, nullptr},
+        {"P-9E12", Action::Adjust, -2, 0, Outcome::MoneyOutOfRange, nullptr},
+        // 8e14 fits the column but not the limit a stock-in is held to.
+        {"P-4E11", Action::Adjust, 2000, 0, Outcome::MoneyOutOfRange, nullptr},
+        // Just inside the limit in both directions, then just outside.
+        {"P-EDGE", Action::Adjust, 3, 0, Outcome::Posted, "3333333333333.33	9999999999999.99"},
+        {"P-EDGE", Action::StockOut, 3, 0, Outcome::Posted,
+         "3333333333333.33	9999999999999.99"},
+        {"P-EDGE", Action::Adjust, -3, 0, Outcome::Posted,
+         "3333333333333.33	-9999999999999.99"},
+        {"P-EDGE", Action::Adjust, 4, 0, Outcome::MoneyOutOfRange, nullptr},
+        {"P-EDGE", Action::StockIn, 1, 9999999999999.99, Outcome::Posted,
+         "9999999999999.99	9999999999999.99"},
+        {"P-EDGE", Action::StockIn, 1, 1e13, Outcome::MoneyOutOfRange, nullptr},
+    };
+    for (const auto& c : cases) {
+        const QString part = QString::fromLatin1(c.part);
+        SCOPED_TRACE(c.part + (" " + std::to_string(static_cast<int>(c.action))) + " " +
+                     std::to_string(c.quantity));
+        const QString before =
+            ledgerDump() +
+            testsupport::adminSql(QStringLiteral("select part_no,lock_ver from tb_part"));
+        const ledger::PostResult result =
+            post(c.action, part, c.quantity, QStringLiteral("admin"), c.localMoney);
+        EXPECT_EQ(result.outcome, c.outcome);
+        if (c.written) {
+            EXPECT_EQ(lastRow(part, QStringLiteral("local_price,local_money")),
+                      QString::fromLatin1(c.written));
+        } else {
+            EXPECT_EQ(ledgerDump() + testsupport::adminSql(
+                                         QStringLiteral("select part_no,lock_ver from tb_part")),
+                      before);
+        }
+    }
+    testsupport::expectSoundChains(
+        {QStringLiteral("P-9E12"), QStringLiteral("P-4E11"), QStringLiteral("P-EDGE")}, false);
 }
 
 // ---------------------------------------------------------------- failures in the middle
