@@ -46,3 +46,64 @@ INSERT IGNORE INTO tb_lang (id, eng, chs, cht) VALUES
 (9111, 'The database cannot be reached: this change was NOT saved. Check the network and the database server, then save it again.', '无法连接数据库：本次修改未保存。请检查网络及数据库服务器，然后重新保存。', '無法連接資料庫：本次修改未保存。請檢查網路及資料庫伺服器，然後重新保存。'),
 (9112, 'The connection to the database was lost while saving, and whether this change was saved cannot be known now. Look the records up before entering it again.', '保存时与数据库的连接中断，目前无法确定本次修改是否已保存。请先查询核对记录，再决定是否重新录入。', '保存時與資料庫的連線中斷，目前無法確定本次修改是否已保存。請先查詢核對記錄，再決定是否重新錄入。'),
 (9113, 'Other users are changing the same data at this moment: this change was NOT saved. Please try again.', '其他用户正在修改相同的数据：本次修改未保存，请重试。', '其他用戶正在修改相同的資料：本次修改未保存，請重試。');
+
+-- Parts registered before registration replaced commas and apostrophes: their numbers and texts
+-- take the stored form registration writes (',' -> U+FF0C '，', ''' -> U+2019 '’'), which every
+-- lookup gives what is typed, and the part's ledger, archive and check rows move with the number.
+-- A number whose replaced form is already in use (both spellings were registered) keeps its
+-- spelling, and so do its rows: the two parts are never merged. One transaction; a later run finds
+-- nothing left to change but those kept.
+CREATE TEMPORARY TABLE IF NOT EXISTS upgrade_part_no (
+    part_no VARCHAR(30) NOT NULL PRIMARY KEY
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+START TRANSACTION;
+DELETE FROM upgrade_part_no;
+INSERT INTO upgrade_part_no (part_no)
+SELECT n.part_no
+  FROM (SELECT part_no FROM tb_part WHERE part_no LIKE '%''%' OR part_no LIKE '%,%'
+        UNION
+        SELECT part_no FROM tb_part_old WHERE part_no LIKE '%''%' OR part_no LIKE '%,%') n
+ WHERE NOT EXISTS (SELECT 1 FROM tb_part x
+                    WHERE x.part_no = REPLACE(REPLACE(n.part_no, ',', '，'), '''', '’'))
+   AND NOT EXISTS (SELECT 1 FROM tb_part_old x
+                    WHERE x.part_no = REPLACE(REPLACE(n.part_no, ',', '，'), '''', '’'))
+   AND NOT EXISTS (SELECT 1 FROM tb_store x
+                    WHERE x.part_no = REPLACE(REPLACE(n.part_no, ',', '，'), '''', '’'))
+   AND NOT EXISTS (SELECT 1 FROM tb_store_old x
+                    WHERE x.part_no = REPLACE(REPLACE(n.part_no, ',', '，'), '''', '’'))
+   AND NOT EXISTS (SELECT 1 FROM tb_ledger_check x
+                    WHERE x.part_no = REPLACE(REPLACE(n.part_no, ',', '，'), '''', '’'));
+
+UPDATE tb_part t JOIN upgrade_part_no u ON u.part_no = t.part_no
+   SET t.part_no = REPLACE(REPLACE(t.part_no, ',', '，'), '''', '’');
+UPDATE tb_store t JOIN upgrade_part_no u ON u.part_no = t.part_no
+   SET t.part_no = REPLACE(REPLACE(t.part_no, ',', '，'), '''', '’');
+UPDATE tb_part_old t JOIN upgrade_part_no u ON u.part_no = t.part_no
+   SET t.part_no = REPLACE(REPLACE(t.part_no, ',', '，'), '''', '’');
+UPDATE tb_store_old t JOIN upgrade_part_no u ON u.part_no = t.part_no
+   SET t.part_no = REPLACE(REPLACE(t.part_no, ',', '，'), '''', '’');
+UPDATE tb_ledger_check t JOIN upgrade_part_no u ON u.part_no = t.part_no
+   SET t.part_no = REPLACE(REPLACE(t.part_no, ',', '，'), '''', '’');
+UPDATE tb_ledger_repair t JOIN upgrade_part_no u ON u.part_no = t.part_no
+   SET t.part_no = REPLACE(REPLACE(t.part_no, ',', '，'), '''', '’');
+
+UPDATE tb_part
+   SET part_name   = REPLACE(REPLACE(part_name, ',', '，'), '''', '’'),
+       part_desc   = REPLACE(REPLACE(part_desc, ',', '，'), '''', '’'),
+       goods_model = REPLACE(REPLACE(goods_model, ',', '，'), '''', '’'),
+       mk_name     = REPLACE(REPLACE(mk_name, ',', '，'), '''', '’'),
+       location    = REPLACE(REPLACE(location, ',', '，'), '''', '’')
+ WHERE CONCAT_WS('', part_name, part_desc, goods_model, mk_name, location) LIKE '%''%'
+    OR CONCAT_WS('', part_name, part_desc, goods_model, mk_name, location) LIKE '%,%';
+UPDATE tb_part_old
+   SET part_name   = REPLACE(REPLACE(part_name, ',', '，'), '''', '’'),
+       part_desc   = REPLACE(REPLACE(part_desc, ',', '，'), '''', '’'),
+       goods_model = REPLACE(REPLACE(goods_model, ',', '，'), '''', '’'),
+       mk_name     = REPLACE(REPLACE(mk_name, ',', '，'), '''', '’'),
+       location    = REPLACE(REPLACE(location, ',', '，'), '''', '’')
+ WHERE CONCAT_WS('', part_name, part_desc, goods_model, mk_name, location) LIKE '%''%'
+    OR CONCAT_WS('', part_name, part_desc, goods_model, mk_name, location) LIKE '%,%';
+COMMIT;
+
+DROP TEMPORARY TABLE upgrade_part_no;

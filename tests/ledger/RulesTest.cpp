@@ -3,6 +3,7 @@
 #include "LedgerFixture.h"
 
 #include "core/Numbers.h"
+#include "core/SharedRoutines.h"
 #include "currency/Rates.h"
 #include "data/DbError.h"
 
@@ -314,6 +315,84 @@ TEST_F(LedgerRulesTest, AmountsThatWouldNotFitAreRefusedBeforeAnythingIsWritten)
     }
     testsupport::expectSoundChains(
         {QStringLiteral("P-9E12"), QStringLiteral("P-4E11"), QStringLiteral("P-EDGE")}, false);
+}
+
+// ---------------------------------------------------------------- data of older clients
+
+namespace {
+
+void runUpgrade() {
+    QFile file(QStringLiteral(KORVANE_DB_DIR "/upgrade.sql"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    testsupport::adminSql(QString::fromUtf8(file.readAll()));
+}
+
+} // namespace
+
+TEST_F(LedgerRulesTest, TheUpgradeStoresOlderPartNumbersAsRegistrationDoes) {
+    // Rows as a client before the replacement wrote them: straight apostrophes and commas. B'1
+    // was registered in both spellings and keeps both. OLD'1 was deleted into the archives.
+    testsupport::adminSql(QStringLiteral(
+        "insert into tb_part (part_no,part_name,part_desc,goods_model,mk_name,location,status) "
+        "values ('o''ring,12','O''Ring, large','fits A,B','M''1','Mk, Ltd','A''1,2','Y'),"
+        "('B''1','straight',null,null,null,'A-01','Y'),('B’1','curly',null,null,null,'A-01','Y');"
+        "insert into tb_store (part_no,actions,min_qty,balance,isbalance,local_money) values "
+        "('o''ring,12',1,5,5,'N',50),('B''1',1,7,7,'Y',7),('O''RING,12',2,2,3,'Y',20),"
+        "('B’1',1,4,4,'Y',4);"
+        "insert into tb_part_old (part_no,part_name,location) values ('OLD''1','x,y','A');"
+        "insert into tb_store_old (id,part_no,actions,min_qty,balance) values (900,'OLD''1',1,1,1);"
+        "insert into tb_ledger_check (part_no,first_id,marks,mark_on_last,balance_breaks,"
+        "registered,last_id) values ('o''ring,12',1,1,'Y',1,'Y',3);"
+        "insert into tb_ledger_repair (part_no,balance_rows,mark_rows) values ('o''ring,12',1,0)"));
+    const QString converted = QStringLiteral("o’ring，12");
+    const QString typed = QStringLiteral("O'RING,12");
+    EXPECT_FALSE(ledger::FindPart(core::db(), core::RegisteredText(typed)));
+
+    const auto everything = [] {
+        return ledgerDump() + testsupport::adminSql(QStringLiteral(
+                                  "select * from tb_part; select * from tb_part_old;"
+                                  "select * from tb_store_old; select * from tb_ledger_check;"
+                                  "select * from tb_ledger_repair"));
+    };
+    runUpgrade();
+    const QString afterFirst = everything();
+    runUpgrade(); // every set-up runs it again: nothing more changes
+    EXPECT_EQ(everything(), afterFirst);
+
+    // Found as the posting window looks it up, with its texts in the registered form.
+    const std::optional<ledger::PartInfo> found =
+        ledger::FindPart(core::db(), core::RegisteredText(typed));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->partNo, converted);
+    EXPECT_EQ(found->partName, QStringLiteral("O’Ring， large"));
+    EXPECT_EQ(
+        ledger::PartNumbersStartingWith(core::db(), core::RegisteredText(QStringLiteral("O'R"))),
+        QStringList{converted});
+    EXPECT_EQ(testsupport::adminSql(QStringLiteral(
+                  "select concat_ws('|',part_desc,goods_model,mk_name,location) from tb_part "
+                  "where part_no='o’ring，12'")),
+              QStringLiteral("fits A，B|M’1|Mk， Ltd|A’1，2"));
+    // Its ledger moved with it (each row keeps its letter case), and posts on.
+    EXPECT_EQ(
+        rows(converted, QStringLiteral("part_no,balance,isbalance")),
+        (QStringList{QStringLiteral("o’ring，12\t5\tN"), QStringLiteral("O’RING，12\t3\tY")}));
+    EXPECT_EQ(ledger::CurrentBalance(core::db(), core::RegisteredText(typed)), 3);
+    EXPECT_EQ(post(Action::StockOut, core::RegisteredText(typed), 1).balance, 2);
+    // The archives, the check's findings and the repair log name the part as it is now stored.
+    EXPECT_EQ(testsupport::adminSql(QStringLiteral(
+                  "select concat_ws('|',(select group_concat(part_no,part_name) from tb_part_old),"
+                  "(select group_concat(part_no) from tb_store_old),"
+                  "(select group_concat(part_no) from tb_ledger_check),"
+                  "(select group_concat(part_no) from tb_ledger_repair))")),
+              QStringLiteral("OLD’1x，y|OLD’1|o’ring，12|o’ring，12"));
+    // Both spellings registered: neither part merged, each keeps its own ledger.
+    EXPECT_EQ(
+        testsupport::adminSql(QStringLiteral(
+            "select group_concat(p.part_no,':',s.min_qty order by s.min_qty) from tb_part p "
+            "join tb_store s on binary s.part_no = binary p.part_no where p.part_no like 'B%'")),
+        QStringLiteral("B’1:4,B'1:7"));
+    EXPECT_EQ(ledger::FindPart(core::db(), core::RegisteredText(QStringLiteral("B'1")))->partName,
+              QStringLiteral("curly"));
 }
 
 // ---------------------------------------------------------------- failures in the middle
