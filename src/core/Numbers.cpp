@@ -174,9 +174,13 @@ QString roundDecimalText(const QString& decimalText, int decimals, Halves halves
 // The value's decimal digits up to the 15 significant ones a double holds faithfully: 2.675
 // reads as 2.675 and 987654321.09 as 987654321.09, not as their binary neighbours.
 QString significantText(double value) {
+    // The whole digits are counted against exact powers of ten: log10 of 9999999999999.99 rounds
+    // to 13, which would keep one decimal too few and round the amount up to 1e13.
     const double size = std::fabs(value);
-    const int wholeDigits = size >= 1 ? static_cast<int>(std::floor(std::log10(size))) + 1 : 0;
-    return QString::number(value, 'f', std::clamp(15 - wholeDigits, 0, 15));
+    int wholeDigits = 0;
+    for (double power = 1; wholeDigits < 15 && size >= power; power *= 10)
+        ++wholeDigits;
+    return QString::number(value, 'f', 15 - wholeDigits);
 }
 
 } // namespace
@@ -191,6 +195,31 @@ QString RoundedText(double value, int decimals) {
     return RoundedText(significantText(value), decimals);
 }
 
+QString AmountOf(const QString& price, int quantity) {
+    QString cents = RoundedText(price, 2);
+    const bool negative = cents.startsWith(QLatin1Char('-'));
+    if (negative)
+        cents.remove(0, 1);
+    const qsizetype point = cents.indexOf(QLatin1Char('.'));
+    if (point < 0)
+        cents += QStringLiteral("00");
+    else
+        cents = cents.left(point) + cents.mid(point + 1).leftJustified(2, QLatin1Char('0'));
+    bool ok = false;
+    const qint64 unit = cents.toLongLong(&ok);
+    const qint64 units = quantity < 0 ? -static_cast<qint64>(quantity) : quantity;
+    qint64 size = 0;
+    if (!ok || unit < 0 || __builtin_mul_overflow(unit, units, &size))
+        return {};
+    QString text = QString::number(size / 100);
+    if (const qint64 rest = size % 100; rest != 0) {
+        text += QLatin1Char('.') + QString::number(rest).rightJustified(2, QLatin1Char('0'));
+        if (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+    }
+    return size != 0 && negative != (quantity < 0) ? QLatin1Char('-') + text : text;
+}
+
 double Round2(double value) {
     if (!std::isfinite(value))
         return 0;
@@ -199,6 +228,30 @@ double Round2(double value) {
 
 bool FitsMoney(double value) {
     return std::isfinite(value) && std::fabs(value) < 1e13;
+}
+
+bool FitsWholeDigits(const QString& decimalText, int wholeDigits) {
+    QStringView text = QStringView(decimalText).trimmed();
+    if (text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+')))
+        text = text.mid(1);
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    QStringView whole = point < 0 ? text : text.left(point);
+    const QStringView fraction = point < 0 ? QStringView() : text.mid(point + 1);
+    if (whole.isEmpty() && fraction.isEmpty())
+        return false;
+    const auto digitsOnly = [](QStringView part) {
+        return std::all_of(part.begin(), part.end(),
+                           [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+    };
+    if (!digitsOnly(whole) || !digitsOnly(fraction))
+        return false;
+    while (!whole.isEmpty() && whole.front() == QLatin1Char('0'))
+        whole = whole.mid(1);
+    return whole.size() <= wholeDigits;
+}
+
+bool FitsMoneyText(const QString& decimalText) {
+    return FitsWholeDigits(decimalText, kMoneyWholeDigits);
 }
 
 std::optional<short> StoredQuantity(const QString& text) {

@@ -31,8 +31,16 @@ int ToInt32(double value);
 // Two decimals, exact halves to the even cent (0.375 -> 0.38, 0.125 -> 0.12). Decided on the
 // value's decimal digits (15 significant), so amounts of any size keep their cents.
 double Round2(double value);
-// Whether a value fits a DECIMAL(18,2) money column (and leaves room for sums).
+// Whether a value fits a DECIMAL(18,2) money column (and leaves room for sums): below 1e13.
 bool FitsMoney(double value);
+// Whole digits a money amount may have: the FitsMoney limit of 1e13.
+inline constexpr int kMoneyWholeDigits = 13;
+// Whether decimal text as RoundedText writes it ("-12.5") has at most `wholeDigits` digits before
+// the point, that is, stays below 10^wholeDigits. Decided on the digits, never through a double:
+// 9999999999999.99 has 13 and 10000000000000 has 14. Text that is no plain decimal does not fit.
+bool FitsWholeDigits(const QString& decimalText, int wholeDigits);
+// FitsWholeDigits with the money limit: the amount as it will be written fits the money columns.
+bool FitsMoneyText(const QString& decimalText);
 // The quantity the ledger stores for a typed text: the whole text as a number, rounded as ToInt16
 // rounds it; nothing when the text is no number or out of range.
 std::optional<short> StoredQuantity(const QString& text);
@@ -45,6 +53,10 @@ QString NumberText(double value);
 // "4.5"). Works on the decimal digits, so a value such as 1.005 rounds as written.
 QString RoundedText(const QString& decimalText, int decimals = 2);
 QString RoundedText(double value, int decimals = 2);
+// An amount of `quantity` units at `price` (decimal text, rounded to cents as RoundedText rounds
+// it), in cents on whole numbers, so no binary noise reaches the last cent: "0.67" × 3 is "2.01".
+// Written as RoundedText writes; empty when the product is too large to count in cents.
+QString AmountOf(const QString& price, int quantity);
 
 // ---------------------------------------------------------------- texts
 

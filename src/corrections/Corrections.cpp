@@ -93,16 +93,14 @@ bool fits(const Span& span, int delta) {
     return low >= kBalanceLow && high <= kBalanceHigh;
 }
 
-// The average stock-in price (rounded to cents) times the quantity as stored, two decimals; 0
-// without an average.
+// The average stock-in price (rounded to cents) times the quantity as stored, counted exactly in
+// cents; 0 without an average. Empty when it is too large to count.
 QString moneyOf(data::Connection& conn, const QString& partNo, short quantity) {
     const QVariant average = ledger::GetAverageInPrice(conn, partNo);
-    const double price = average.typeId() == QMetaType::QString
-                             ? core::decimalValue(average.toString().toStdString())
-                             : 0.0;
-    if (price == 0)
+    const QString price = average.typeId() == QMetaType::QString ? average.toString() : QString();
+    if (core::decimalValue(price.toStdString()) == 0)
         return QStringLiteral("0");
-    return core::RoundedText(price * quantity, 2);
+    return core::AmountOf(price, quantity);
 }
 
 } // namespace
@@ -188,7 +186,8 @@ Outcome EditPosting(data::Connection& conn, const HeldPosting& held, const Edit&
         }
         // Taken before the row is rewritten: a stock-in's own old quantity still counts.
         const QString money = moneyOf(conn, held.partNo, edit.newQty);
-        if (!core::FitsMoney(money.toDouble())) {
+        // Decided on the digits as they will be written, before anything is.
+        if (!core::FitsMoneyText(money)) {
             outcome.kind = Outcome::Kind::MoneyOutOfRange;
             return outcome;
         }

@@ -159,20 +159,22 @@ std::optional<QString> lockPart(data::Connection& conn, const QString& typedPart
     return rs.text(QStringLiteral("part_no"));
 }
 
+// ori_bz_rate is DECIMAL(18,6): twelve digits before the point.
+constexpr int kRateWholeDigits = 12;
+
 struct Money {
     QString price;
     QString amount;
 };
 
 // Stock-out, return and adjustment are valued at the average stock-in price, rounded to cents
-// first; the amount is that price times the stored quantity.
+// first; the amount is that price times the stored quantity, counted exactly in cents.
 Money valuedAtAverage(data::Connection& conn, const QString& partNo, short quantity) {
     const QVariant average = GetAverageInPrice(conn, partNo);
     const QString price = average.typeId() == QMetaType::QString ? average.toString() : QString();
-    const double value = core::decimalValue(price.toStdString());
-    if (value == 0)
+    if (core::decimalValue(price.toStdString()) == 0)
         return {QStringLiteral("0"), QStringLiteral("0")};
-    return {core::RoundedText(price, 2), core::RoundedText(value * quantity, 2)};
+    return {core::RoundedText(price, 2), core::AmountOf(price, quantity)};
 }
 
 PostResult postMovement(data::Connection& conn, const Posting& posting) {
@@ -219,6 +221,27 @@ PostResult postMovement(data::Connection& conn, const Posting& posting) {
     }
     result.balance = balance;
 
+    // Every amount is taken and checked before the first write: a refusal leaves the ledger as it
+    // was, and the server never meets a value its column cannot hold.
+    const bool stockIn = posting.action == Action::StockIn;
+    const QString price = stockIn ? core::RoundedText(posting.price, 4) : QString();
+    const QString rate = stockIn ? core::RoundedText(posting.rate, 6) : QString();
+    if (stockIn) {
+        result.localPrice = core::RoundedText(posting.localPrice, 2);
+        result.localMoney = core::RoundedText(posting.localMoney, 2);
+    } else {
+        const Money money = valuedAtAverage(conn, *partNo, *quantity);
+        result.localPrice = money.price;
+        result.localMoney = money.amount;
+    }
+    const bool fits =
+        core::FitsMoneyText(result.localPrice) && core::FitsMoneyText(result.localMoney) &&
+        (!stockIn || (core::FitsMoneyText(price) && core::FitsWholeDigits(rate, kRateWholeDigits)));
+    if (!fits) {
+        result.outcome = PostResult::Outcome::MoneyOutOfRange;
+        return result;
+    }
+
     if (rows > 0) {
         const QString unmark =
             posting.action == Action::Return
@@ -229,27 +252,18 @@ PostResult postMovement(data::Connection& conn, const Posting& posting) {
         conn.execute(Statement::of(unmark, *partNo));
     }
 
-    if (posting.action == Action::StockIn) {
-        result.localPrice = core::RoundedText(posting.localPrice, 2);
-        result.localMoney = core::RoundedText(posting.localMoney, 2);
-    } else {
-        const Money money = valuedAtAverage(conn, *partNo, *quantity);
-        result.localPrice = money.price;
-        result.localMoney = money.amount;
-    }
     const QString stamp = core::NowStamp();
     const QString& user = posting.userId;
 
     switch (posting.action) {
     case Action::StockIn:
-        conn.execute(
-            Statement(QStringLiteral(
-                          "insert into tb_store (part_no,t_date,staff,actions,min_qty,menu,balance,"
-                          "filler,fill_date,isbalance, ori_bz,ori_price,ori_bz_rate,local_price,"
-                          "local_money) values(?,?,?,1,?,?,?,?,?,'Y' ,?,?,?,?,?  )"),
-                      {*partNo, stamp, user, int(*quantity), posting.reference, balance, user,
-                       stamp, posting.currency, core::RoundedText(posting.price, 4),
-                       core::RoundedText(posting.rate, 6), result.localPrice, result.localMoney}));
+        conn.execute(Statement(
+            QStringLiteral(
+                "insert into tb_store (part_no,t_date,staff,actions,min_qty,menu,balance,"
+                "filler,fill_date,isbalance, ori_bz,ori_price,ori_bz_rate,local_price,"
+                "local_money) values(?,?,?,1,?,?,?,?,?,'Y' ,?,?,?,?,?  )"),
+            {*partNo, stamp, user, int(*quantity), posting.reference, balance, user, stamp,
+             posting.currency, price, rate, result.localPrice, result.localMoney}));
         break;
     case Action::StockOut:
     case Action::Return:

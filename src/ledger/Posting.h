@@ -89,7 +89,10 @@ struct PostResult {
         // The quantity is stored as 0 (or, but for adjustments, below 0): no movement.
         NoQuantity,
         ExceedsStock,
-        BalanceOutOfRange
+        BalanceOutOfRange,
+        // An amount to be written (price, money, rate) would not fit its column or the money
+        // limit of 1e13, such as a large quantity valued at a large average price.
+        MoneyOutOfRange
     };
     Outcome outcome = Outcome::Posted;
     QString partNo;        // as registered, the spelling every row of the part carries
@@ -101,8 +104,9 @@ struct PostResult {
 };
 
 // One posting as one transaction: locks the part's master row, reads its current balance under
-// that lock, refuses what the locked balance does not allow, un-marks the current row, takes the
-// average price (stock-out, return, adjustment), the time stamp and inserts the new current row.
+// that lock, refuses what the locked balance does not allow, takes the average price (stock-out,
+// return, adjustment) and refuses amounts that would not fit their columns, then un-marks the
+// current row, takes the time stamp and inserts the new current row. A refusal writes nothing.
 // A database error rolls everything back and is thrown as data::DbError.
 PostResult PostMovement(data::Connection& conn, const Posting& posting);
 

@@ -451,6 +451,10 @@ bool PostingWindow::handleRefusal(const PostResult& result, QLineEdit* quantityB
     case Outcome::BalanceOutOfRange:
         warn(QStringLiteral("结存将超出范围，只能在-32768到32767之间！"));
         break;
+    case Outcome::MoneyOutOfRange:
+        // The quantity is what the clerk can change: the price is the part's average.
+        warn(QStringLiteral("金额超出范围！"));
+        break;
     default:
         break;
     }

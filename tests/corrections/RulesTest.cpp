@@ -260,6 +260,49 @@ TEST_F(CorrectionsTest, ABalanceLeavingTheColumnsRangeIsRefusedBeforeWriting) {
     EXPECT_NE(before, raised);
 }
 
+TEST_F(CorrectionsTest, MoneyIsCheckedAsWrittenBeforeAnythingIsWritten) {
+    // Three units in at 9e12 a unit, and three at 3333333333333.33 a unit.
+    addPart(QStringLiteral("P"));
+    const int in = post(Action::StockIn, QStringLiteral("P"), 3);
+    const int out = post(Action::StockOut, QStringLiteral("P"), 1);
+    const int adj = post(Action::Adjust, QStringLiteral("P"), 1, QStringLiteral("盘点"));
+    addPart(QStringLiteral("Q"));
+    const int edgeIn = post(Action::StockIn, QStringLiteral("Q"), 3);
+    const int edgeAdj = post(Action::Adjust, QStringLiteral("Q"), 1, QStringLiteral("盘点"));
+    testsupport::adminSql(
+        QStringLiteral("update tb_store set local_money=27000000000000 where id=%1;"
+                       "update tb_store set local_money=9999999999999.99 where id=%2")
+            .arg(in)
+            .arg(edgeIn));
+
+    const struct {
+        int id;
+        short newQty;
+        Kind kind;
+        const char* money; // local_money of the row afterwards
+    } cases[] = {
+        {adj, 2000, Kind::MoneyOutOfRange, nullptr}, // 1.8e16: beyond the column itself
+        {out, 2, Kind::MoneyOutOfRange, nullptr},    // 1.8e13: beyond the money limit
+        {in, 2, Kind::MoneyOutOfRange, nullptr},     // the average still counts the old row
+        {edgeAdj, 3, Kind::Done, "9999999999999.99"}, {edgeAdj, 4, Kind::MoneyOutOfRange, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.newQty);
+        const QString before = ledgerDump();
+        Edit edit;
+        edit.newQty = c.newQty;
+        edit.newRefNo = QStringLiteral("REF");
+        edit.reason = QStringLiteral("盘点");
+        EXPECT_EQ(EditPosting(core::db(), held(c.id), edit).kind, c.kind);
+        if (c.money)
+            EXPECT_EQ(testsupport::adminSql(
+                          QStringLiteral("select local_money from tb_store where id=%1").arg(c.id)),
+                      QString::fromLatin1(c.money));
+        else
+            EXPECT_EQ(ledgerDump(), before);
+    }
+}
+
 // ---------------------------------------------------------------- finding and opening
 
 TEST_F(CorrectionsTest, TheListedRowIsFoundByAllItsListedValues) {

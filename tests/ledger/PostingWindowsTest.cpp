@@ -180,6 +180,37 @@ TEST_F(PostingWindowsTest, TheWindowShowsTheQuantityAsStoredAndItsMoney) {
     EXPECT_EQ(rows(QStringLiteral("P-250001"), QStringLiteral("id")).size(), 1);
 }
 
+TEST_F(PostingWindowsTest, AmountsUpToTheLimitPostAndBeyondItAreRefusedInTheWindowsWords) {
+    addPart(QStringLiteral("P-260001"));
+    auto* in = open<ledger::FrmPtIN>();
+    choosePart(in, QStringLiteral("P-260001"));
+    in->txtQty->setText(QStringLiteral("1"));
+    in->txtRefNo->setText(QStringLiteral("R-1"));
+    in->txtPrice->setText(QStringLiteral("9999999999999.99"));
+    EXPECT_EQ(in->txtLocalTotal->text(), QStringLiteral("9999999999999.99"));
+    dialogs.clear();
+    in->cmdSave_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("入库单填写成功！"));
+    EXPECT_EQ(lastRow(QStringLiteral("P-260001"), QStringLiteral("local_price,local_money")),
+              QStringLiteral("9999999999999.99\t9999999999999.99"));
+
+    // Two more units at that average would be worth twice the limit: refused, nothing written.
+    auto* adjust = open<ledger::FrmPtAdjust>();
+    choosePart(adjust, QStringLiteral("P-260001"));
+    adjust->txtQty->setText(QStringLiteral("2"));
+    adjust->txtReason->setText(QStringLiteral("盘点"));
+    const QString before = ledgerDump();
+    dialogs.clear();
+    adjust->cmdSave_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("金额超出范围！"));
+    EXPECT_EQ(dialogs.messages[0].title, adjust->windowTitle());
+    EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Exclamation);
+    EXPECT_EQ(ledgerDump(), before);
+    EXPECT_EQ(adjust->txtQty->text(), QStringLiteral("2"));
+}
+
 TEST_F(PostingWindowsTest, StockOutAtTheAveragePriceAndOnTheRealBalance) {
     addPart(QStringLiteral("P-300001"));
     addPart(QStringLiteral("P-300002"));

@@ -3,6 +3,7 @@
 #include "LedgerFixture.h"
 
 #include "core/Numbers.h"
+#include "core/SharedRoutines.h"
 #include "currency/Rates.h"
 #include "data/DbError.h"
 
@@ -112,6 +113,53 @@ TEST(LedgerNumbers, MoneyKeepsItsCentsAtAnySize) {
     EXPECT_EQ(core::NumberText(big.localTotal), QStringLiteral("987654321.09"));
 }
 
+TEST(LedgerNumbers, TheMoneyLimitIsDecidedOnTheDigitsWritten) {
+    // Just below 1e13 keeps its cents and fits; the amount that rounds to 1e13 does not.
+    const currency::StockInAmounts top = currency::ConvertStockIn(9999999999999.99, 1, 1);
+    EXPECT_EQ(core::NumberText(top.localTotal), QStringLiteral("9999999999999.99"));
+    EXPECT_TRUE(core::FitsMoney(top.localTotal));
+    EXPECT_EQ(core::RoundedText(9999999999999.99), QStringLiteral("9999999999999.99"));
+    EXPECT_FALSE(core::FitsMoney(core::Round2(9999999999999.996)));
+    EXPECT_FALSE(core::FitsMoney(1e13));
+
+    const struct {
+        const char* text;
+        bool fits;
+    } texts[] = {
+        {"9999999999999.99", true},
+        {"-9999999999999.99", true},
+        {"0000009999999999999", true},
+        {"10000000000000", false},
+        {"-10000000000000.5", false},
+        {".5", true},
+        {"", false},
+        {"1e5", false},
+        {"12,5", false},
+    };
+    for (const auto& t : texts)
+        EXPECT_EQ(core::FitsMoneyText(QString::fromLatin1(t.text)), t.fits) << t.text;
+
+    // Price × quantity counted in cents: no binary noise, any sign, nothing when too large.
+    const struct {
+        const char* price;
+        int quantity;
+        const char* amount;
+    } amounts[] = {
+        {"0.67", 3, "2.01"},
+        {"4.5", -2, "-9"},
+        {"-0.5", -2, "1"},
+        {"3333333333333.33", 3, "9999999999999.99"},
+        {"9000000000000", 2000, "18000000000000000"},
+        {"0.666667", 3, "2.01"},
+        {"0", 5, "0"},
+        {"90000000000000000", 32767, ""},
+    };
+    for (const auto& a : amounts)
+        EXPECT_EQ(core::AmountOf(QString::fromLatin1(a.price), a.quantity),
+                  QString::fromLatin1(a.amount))
+            << a.price << " x " << a.quantity;
+}
+
 TEST(LedgerTexts, CharactersAreCountedAsTheColumnsCountThem) {
     const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // one character, two units
     const QString text = QString(99, QLatin1Char('a')) + emoji + QStringLiteral("b");
@@ -208,6 +256,143 @@ TEST_F(LedgerRulesTest, LargeAmountsAndTheAveragePriceAreStoredExactly) {
     post(Action::StockOut, QStringLiteral("P-THIRD"), 2.6);
     EXPECT_EQ(lastRow(QStringLiteral("P-THIRD"), QStringLiteral("min_qty,local_price,local_money")),
               QStringLiteral("3\t0.67\t2.01"));
+}
+
+TEST_F(LedgerRulesTest, AmountsThatWouldNotFitAreRefusedBeforeAnythingIsWritten) {
+    // One unit in at a huge price; the average values every later movement of the part.
+    addPart(QStringLiteral("P-9E12"));
+    post(Action::StockIn, QStringLiteral("P-9E12"), 1, QStringLiteral("admin"), 9e12);
+    addPart(QStringLiteral("P-4E11"));
+    post(Action::StockIn, QStringLiteral("P-4E11"), 1, QStringLiteral("admin"), 4e11);
+    addPart(QStringLiteral("P-EDGE"));
+    post(Action::StockIn, QStringLiteral("P-EDGE"), 3, QStringLiteral("admin"), 9999999999999.99);
+
+    const struct {
+        const char* part;
+        Action action;
+        double quantity;
+        double localMoney; // stock-in only
+        Outcome outcome;
+        const char* written; // local_price, local_money of the new row
+    } cases[] = {
+        // Beyond the column itself (the server would refuse 1.8e16) and beyond the money limit.
+        {"P-9E12", Action::Adjust, 2000, 0, Outcome::MoneyOutOfRange, nullptr},
+        {"P-9E12", Action::Return, 2, 0, Outcome::MoneyOutOfRange, nullptr},
+        {"P-9E12", Action::Adjust, 1, 0, Outcome::Posted, "9000000000000.00	9000000000000.00"},
+        {"P-9E12", Action::StockOut, 2, 0, Outcome::MoneyOutOfRange, nullptr},
+        {"P-9E12", Action::Adjust, -2, 0, Outcome::MoneyOutOfRange, nullptr},
+        // 8e14 fits the column but not the limit a stock-in is held to.
+        {"P-4E11", Action::Adjust, 2000, 0, Outcome::MoneyOutOfRange, nullptr},
+        // Just inside the limit in both directions, then just outside.
+        {"P-EDGE", Action::Adjust, 3, 0, Outcome::Posted, "3333333333333.33	9999999999999.99"},
+        {"P-EDGE", Action::StockOut, 3, 0, Outcome::Posted,
+         "3333333333333.33	9999999999999.99"},
+        {"P-EDGE", Action::Adjust, -3, 0, Outcome::Posted,
+         "3333333333333.33	-9999999999999.99"},
+        {"P-EDGE", Action::Adjust, 4, 0, Outcome::MoneyOutOfRange, nullptr},
+        {"P-EDGE", Action::StockIn, 1, 9999999999999.99, Outcome::Posted,
+         "9999999999999.99	9999999999999.99"},
+        {"P-EDGE", Action::StockIn, 1, 1e13, Outcome::MoneyOutOfRange, nullptr},
+    };
+    for (const auto& c : cases) {
+        const QString part = QString::fromLatin1(c.part);
+        SCOPED_TRACE(c.part + (" " + std::to_string(static_cast<int>(c.action))) + " " +
+                     std::to_string(c.quantity));
+        const QString before =
+            ledgerDump() +
+            testsupport::adminSql(QStringLiteral("select part_no,lock_ver from tb_part"));
+        const ledger::PostResult result =
+            post(c.action, part, c.quantity, QStringLiteral("admin"), c.localMoney);
+        EXPECT_EQ(result.outcome, c.outcome);
+        if (c.written) {
+            EXPECT_EQ(lastRow(part, QStringLiteral("local_price,local_money")),
+                      QString::fromLatin1(c.written));
+        } else {
+            EXPECT_EQ(ledgerDump() + testsupport::adminSql(
+                                         QStringLiteral("select part_no,lock_ver from tb_part")),
+                      before);
+        }
+    }
+    testsupport::expectSoundChains(
+        {QStringLiteral("P-9E12"), QStringLiteral("P-4E11"), QStringLiteral("P-EDGE")}, false);
+}
+
+// ---------------------------------------------------------------- data of older clients
+
+namespace {
+
+void runUpgrade() {
+    QFile file(QStringLiteral(KORVANE_DB_DIR "/upgrade.sql"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    testsupport::adminSql(QString::fromUtf8(file.readAll()));
+}
+
+} // namespace
+
+TEST_F(LedgerRulesTest, TheUpgradeStoresOlderPartNumbersAsRegistrationDoes) {
+    // Rows as a client before the replacement wrote them: straight apostrophes and commas. B'1
+    // was registered in both spellings and keeps both. OLD'1 was deleted into the archives.
+    testsupport::adminSql(QStringLiteral(
+        "insert into tb_part (part_no,part_name,part_desc,goods_model,mk_name,location,status) "
+        "values ('o''ring,12','O''Ring, large','fits A,B','M''1','Mk, Ltd','A''1,2','Y'),"
+        "('B''1','straight',null,null,null,'A-01','Y'),('B’1','curly',null,null,null,'A-01','Y');"
+        "insert into tb_store (part_no,actions,min_qty,balance,isbalance,local_money) values "
+        "('o''ring,12',1,5,5,'N',50),('B''1',1,7,7,'Y',7),('O''RING,12',2,2,3,'Y',20),"
+        "('B’1',1,4,4,'Y',4);"
+        "insert into tb_part_old (part_no,part_name,location) values ('OLD''1','x,y','A');"
+        "insert into tb_store_old (id,part_no,actions,min_qty,balance) values (900,'OLD''1',1,1,1);"
+        "insert into tb_ledger_check (part_no,first_id,marks,mark_on_last,balance_breaks,"
+        "registered,last_id) values ('o''ring,12',1,1,'Y',1,'Y',3);"
+        "insert into tb_ledger_repair (part_no,balance_rows,mark_rows) values ('o''ring,12',1,0)"));
+    const QString converted = QStringLiteral("o’ring，12");
+    const QString typed = QStringLiteral("O'RING,12");
+    EXPECT_FALSE(ledger::FindPart(core::db(), core::RegisteredText(typed)));
+
+    const auto everything = [] {
+        return ledgerDump() + testsupport::adminSql(QStringLiteral(
+                                  "select * from tb_part; select * from tb_part_old;"
+                                  "select * from tb_store_old; select * from tb_ledger_check;"
+                                  "select * from tb_ledger_repair"));
+    };
+    runUpgrade();
+    const QString afterFirst = everything();
+    runUpgrade(); // every set-up runs it again: nothing more changes
+    EXPECT_EQ(everything(), afterFirst);
+
+    // Found as the posting window looks it up, with its texts in the registered form.
+    const std::optional<ledger::PartInfo> found =
+        ledger::FindPart(core::db(), core::RegisteredText(typed));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->partNo, converted);
+    EXPECT_EQ(found->partName, QStringLiteral("O’Ring， large"));
+    EXPECT_EQ(
+        ledger::PartNumbersStartingWith(core::db(), core::RegisteredText(QStringLiteral("O'R"))),
+        QStringList{converted});
+    EXPECT_EQ(testsupport::adminSql(QStringLiteral(
+                  "select concat_ws('|',part_desc,goods_model,mk_name,location) from tb_part "
+                  "where part_no='o’ring，12'")),
+              QStringLiteral("fits A，B|M’1|Mk， Ltd|A’1，2"));
+    // Its ledger moved with it (each row keeps its letter case), and posts on.
+    EXPECT_EQ(
+        rows(converted, QStringLiteral("part_no,balance,isbalance")),
+        (QStringList{QStringLiteral("o’ring，12\t5\tN"), QStringLiteral("O’RING，12\t3\tY")}));
+    EXPECT_EQ(ledger::CurrentBalance(core::db(), core::RegisteredText(typed)), 3);
+    EXPECT_EQ(post(Action::StockOut, core::RegisteredText(typed), 1).balance, 2);
+    // The archives, the check's findings and the repair log name the part as it is now stored.
+    EXPECT_EQ(testsupport::adminSql(QStringLiteral(
+                  "select concat_ws('|',(select group_concat(part_no,part_name) from tb_part_old),"
+                  "(select group_concat(part_no) from tb_store_old),"
+                  "(select group_concat(part_no) from tb_ledger_check),"
+                  "(select group_concat(part_no) from tb_ledger_repair))")),
+              QStringLiteral("OLD’1x，y|OLD’1|o’ring，12|o’ring，12"));
+    // Both spellings registered: neither part merged, each keeps its own ledger.
+    EXPECT_EQ(
+        testsupport::adminSql(QStringLiteral(
+            "select group_concat(p.part_no,':',s.min_qty order by s.min_qty) from tb_part p "
+            "join tb_store s on binary s.part_no = binary p.part_no where p.part_no like 'B%'")),
+        QStringLiteral("B’1:4,B'1:7"));
+    EXPECT_EQ(ledger::FindPart(core::db(), core::RegisteredText(QStringLiteral("B'1")))->partName,
+              QStringLiteral("curly"));
 }
 
 // ---------------------------------------------------------------- failures in the middle
