@@ -70,7 +70,8 @@ QueryDefinition movementListDefinition() {
         {FilterId::MchMod, QStringLiteral(" and b.goods_model like ?")},
         {FilterId::PartName, QStringLiteral(" and b.part_name  like ?")},
     };
-    def.tailSql = QStringLiteral(" order by  a.part_no asc,a.fill_date asc ");
+    // Stamps carry minutes only: within one, the ledger's own order keeps the balances in step.
+    def.tailSql = QStringLiteral(" order by  a.part_no asc,a.fill_date asc,a.id asc ");
     constexpr std::uint8_t adjustmentOrAll = (1u << 3) | (1u << 4);
     def.columns = {
         {1200, true},

@@ -21,6 +21,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -86,6 +87,9 @@ QMenu* addMenu(QMenuBar* bar, QWidget* owner, const char* name, const QString& c
     bar->addMenu(menu);
     return menu;
 }
+
+// "The help page could not be opened…", with the page's path.
+constexpr int kMsgHelpNotOpened = 9120;
 
 // The online help address is a workstation setting; only web addresses are opened.
 QString OnlineHelpAddress() {
@@ -727,11 +731,22 @@ void MdiFrmMain::SavePlacement() {
 }
 
 void MdiFrmMain::mnuHelpExp_Click() {
-    ui::launcher().open(core::ApplicationFolder() + QStringLiteral("/index.htm"));
+    openLocalHelp();
 }
 
 void MdiFrmMain::mnuHelpOnLine_Click() {
-    ui::launcher().open(OnlineHelpAddress());
+    // Without a browser (or a network) the help beside the program still helps.
+    if (!ui::launcher().open(OnlineHelpAddress()))
+        openLocalHelp();
+}
+
+void MdiFrmMain::openLocalHelp() {
+    const QString page = core::ApplicationFolder() + QStringLiteral("/index.htm");
+    if (ui::launcher().open(page))
+        return;
+    // Nothing on this workstation opens it: say where it is, so it can be read some other way.
+    ui::MsgBox(this, ui::MsgText(kMsgHelpNotOpened).arg(QDir::toNativeSeparators(page)),
+               windowTitle(), ui::MsgIcon::Information);
 }
 
 void MdiFrmMain::mnuLogOut_Click() {

@@ -167,6 +167,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void openLocalHelp();
     void BuildMenus();
     void BuildToolbar();
     void BuildStatusBar();

@@ -9,6 +9,7 @@
 #include "ui/WorkWindows.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -286,6 +287,20 @@ TEST_F(MainWindowTest, HelpOpensTheLocalPageAndOnlyWebAddressesOnline) {
         ASSERT_EQ(launches.opened.size(), 1);
         EXPECT_EQ(launches.opened[0], opened) << configured.toStdString();
     }
+
+    // Nothing on the workstation opens web pages: the local page is tried, and when that cannot
+    // be opened either, the clerk is told where it is.
+    launches.opened.clear();
+    launches.succeed = false;
+    dialogs.clear();
+    main->mnuHelpOnLine->trigger();
+    const QString page = core::ApplicationFolder() + QStringLiteral("/index.htm");
+    ASSERT_EQ(launches.opened.size(), 2);
+    EXPECT_EQ(launches.opened[1], page);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QDir::toNativeSeparators(page)))
+        << dialogs.messages[0].text.toStdString();
+    launches.succeed = true;
 }
 
 TEST_F(MainWindowTest, WindowsStackOrSitSideBySide) {

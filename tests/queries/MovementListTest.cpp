@@ -167,6 +167,26 @@ TEST_F(MovementListTest, LastSqlKeepsTheStatementWithItsValuesAndRunsAgainAlike)
               QStringLiteral("CK1"));
 }
 
+// Stamps carry minutes only: postings of one part in the same minute list in the ledger's own
+// order, so the balances read as they ran.
+TEST_F(MovementListTest, PostingsOfTheSameMinuteListInLedgerOrder) {
+    testsupport::adminSql(QStringLiteral(
+        "INSERT INTO tb_store (id, part_no, staff, actions, min_qty, menu, balance, filler, "
+        "fill_date, isbalance) VALUES "
+        "(8,'D400','clerk1',1,20,'RD1',20,'clerk1','2026-12-09 10:00:00','N'),"
+        "(9,'D400','clerk1',2,3,'RD2',17,'clerk1','2026-12-09 10:00:00','N'),"
+        "(10,'D400','clerk1',1,1,'RD3',18,'clerk1','2026-12-09 10:00:00','Y')"));
+    auto window = open();
+    allActions(*window);
+    window->chkPartNo->setChecked(true);
+    window->Combo1->setEditText(QStringLiteral("D400"));
+    window->cmdSch_Click();
+    EXPECT_EQ(gridColumn(*window, QStringLiteral("ref_no")),
+              (QStringList{QStringLiteral("RD1"), QStringLiteral("RD2"), QStringLiteral("RD3")}));
+    EXPECT_EQ(gridColumn(*window, QStringLiteral("balance")),
+              (QStringList{QStringLiteral("20"), QStringLiteral("17"), QStringLiteral("18")}));
+}
+
 TEST_F(MovementListTest, InputChecksRunInOrderAndCleanWhatPasses) {
     auto window = open();
     for (QCheckBox* box : {window->chkPartNo, window->chkPartName, window->chkUser, window->chkDate,
