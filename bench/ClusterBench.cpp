@@ -1,7 +1,8 @@
 // Postings per second from 8 clients on one server and on the three-node cluster, the same
 // workload in the same run, and how often the cluster made a unit run again (a conflict between
-// nodes, certified at commit). On the cluster also what the causal start of every unit costs:
-// postings per second and the time of a refused stock-out, with and without it.
+// nodes, certified at commit). On the cluster also what the causal start costs: postings per
+// second and the time of a refused stock-out, with it for refused units only (the program's way),
+// for every unit, and never.
 #include "Bench.h"
 
 #include "data/Connection.h"
@@ -61,7 +62,9 @@ struct Throughput {
 
 // kClients clients, client i on links[i % size], each posting kPostingsEach stock-ins and
 // stock-outs to random parts of the bench's.
-Throughput postFrom(const std::vector<QString>& links, bool causal = true) {
+Throughput
+postFrom(const std::vector<QString>& links,
+         data::Connection::CausalStart causal = data::Connection::CausalStart::OnRefusal) {
     prepareParts(links.front(), links);
     std::atomic<int> saved{0};
     std::atomic<int> failed{0};
@@ -73,7 +76,7 @@ Throughput postFrom(const std::vector<QString>& links, bool causal = true) {
         clients.emplace_back([&, c] {
             data::Connection conn;
             conn.open(links[static_cast<size_t>(c) % links.size()]);
-            conn.setCausalUnits(causal);
+            conn.setCausalStart(causal);
             std::mt19937 random(static_cast<unsigned>(c + 1));
             if (++ready == kClients)
                 timer.start();
@@ -112,10 +115,10 @@ Throughput postFrom(const std::vector<QString>& links, bool causal = true) {
 }
 
 // Median milliseconds of a stock-out refused for want of stock on one node.
-double refusalMs(const QString& link, bool causal) {
+double refusalMs(const QString& link, data::Connection::CausalStart causal) {
     data::Connection conn;
     conn.open(link);
-    conn.setCausalUnits(causal);
+    conn.setCausalStart(causal);
     ledger::Posting posting;
     posting.action = ledger::Action::StockOut;
     posting.partNo = partNumber(0);
@@ -161,17 +164,22 @@ void clusterBench(bench::Context& context) {
     context.report(QStringLiteral("one_server_reruns_per_100_postings"),
                    100.0 * static_cast<double>(single.reruns) / attempts, QStringLiteral("reruns"));
 
-    // The causal start of every unit: the same load without it, then refusals on node 2.
-    const Throughput loose = postFrom(nodes, false);
-    context.report(QStringLiteral("postings_8_clients_cluster_without_causal_start_per_s"),
-                   loose.perSecond, QStringLiteral("postings/s"));
-    context.ratio(QStringLiteral("postings_cluster_causal_vs_without"),
-                  cluster.perSecond / loose.perSecond);
-    const double refusal = refusalMs(nodes[1], true);
-    const double looseRefusal = refusalMs(nodes[1], false);
-    context.report(QStringLiteral("cluster_refusal_ms"), refusal, QStringLiteral("ms"));
-    context.report(QStringLiteral("cluster_refusal_without_causal_start_ms"), looseRefusal,
+    // The causal start: only for refused units (the program's way), for every unit, for none.
+    using Causal = data::Connection::CausalStart;
+    const Throughput always = postFrom(nodes, Causal::Always);
+    const Throughput never = postFrom(nodes, Causal::Never);
+    context.report(QStringLiteral("postings_8_clients_cluster_causal_every_unit_per_s"),
+                   always.perSecond, QStringLiteral("postings/s"));
+    context.report(QStringLiteral("postings_8_clients_cluster_never_causal_per_s"), never.perSecond,
+                   QStringLiteral("postings/s"));
+    context.ratio(QStringLiteral("postings_cluster_causal_on_refusal_vs_never"),
+                  cluster.perSecond / never.perSecond);
+    context.ratio(QStringLiteral("postings_cluster_causal_every_unit_vs_never"),
+                  always.perSecond / never.perSecond);
+    context.report(QStringLiteral("cluster_refusal_ms"), refusalMs(nodes[1], Causal::OnRefusal),
                    QStringLiteral("ms"));
+    context.report(QStringLiteral("cluster_refusal_never_causal_ms"),
+                   refusalMs(nodes[1], Causal::Never), QStringLiteral("ms"));
 }
 
 bench::Registration cluster("cluster_postings", clusterBench);

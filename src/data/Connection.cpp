@@ -14,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -811,21 +812,22 @@ constexpr int kSyncWaitInserts = 4;
 
 Transaction::Transaction(Connection& connection)
     : m_connection(connection)
-    , m_token(newToken()) {
+    , m_token(newToken())
+    , m_uncaught(std::uncaught_exceptions()) {
     m_connection.beginTransaction();
     try {
         // The token's insert is the unit's first statement: made causal, everything the unit
         // reads afterwards includes what other nodes committed before it began, so a stock-out
-        // is never refused on a balance that another node has already raised.
+        // is not refused on a balance that another node has already raised.
         const QString insert =
             QStringLiteral("insert into tb_commit_token(token,created) values(?,now())");
         m_connection.execute(Statement::of(
-            m_connection.causalUnits() ? causal(kSyncWaitInserts, insert) : insert, m_token));
+            m_connection.causalUnitStart() ? causal(kSyncWaitInserts, insert) : insert, m_token));
     } catch (const DbError& error) {
         m_connection.rollback();
         // The token's row is new, so the one wait it can time out on is the causal one, which a
         // node cut off from the majority cannot finish: that is said, not other clerks blamed.
-        if (error.isConflict() && m_connection.causalUnits() &&
+        if (error.isConflict() && m_connection.causalUnitStart() &&
             !m_connection.clusterNodeAnswersForCluster())
             throw DbError(QStringLiteral("WSREP has not yet prepared node for application use"),
                           QStringLiteral("08S01"), 1047, error.statement());
@@ -837,8 +839,11 @@ Transaction::Transaction(Connection& connection)
 }
 
 Transaction::~Transaction() {
-    if (!m_done)
-        m_connection.rollback();
+    if (m_done)
+        return;
+    m_connection.rollback();
+    if (std::uncaught_exceptions() == m_uncaught)
+        m_connection.setUnitRefused(true);
 }
 
 void Transaction::commit() {

@@ -70,11 +70,23 @@ public:
     bool inTransaction() const { return m_inTransaction; }
     // The server is a node of a multi-primary cluster (read when the link was opened).
     bool isClusterNode() const { return m_clusterNode; }
-    // On a cluster node every unit of work first waits until the node has applied what the
-    // cluster committed before it began, so a refusal never rests on a stale read. Off only for
-    // the benchmark that measures its cost.
-    void setCausalUnits(bool on) { m_causalUnits = on; }
-    bool causalUnits() const { return m_clusterNode && m_causalUnits; }
+    // On a cluster node a unit of work can start by waiting until the node has applied what the
+    // cluster committed before it began (a causal start). A unit that commits needs none: the
+    // cluster certifies what it wrote against what others committed. A refusal commits nothing,
+    // so the runner decides a refused unit again with a causal start (OnRefusal).
+    enum class CausalStart { OnRefusal, Always, Never };
+    void setCausalStart(CausalStart mode) { m_causalStart = mode; }
+    CausalStart causalStart() const { return m_causalStart; }
+    // Whether the next unit of work starts causally.
+    bool causalUnitStart() const {
+        return m_clusterNode && m_causalStart != CausalStart::Never &&
+               (m_causalStart == CausalStart::Always || m_causalOnce);
+    }
+    // The runner's switch for the runs of one refused unit.
+    void setCausalOnce(bool on) { m_causalOnce = on; }
+    // A unit of work on this connection ended without commit and without an error: a refusal.
+    bool unitRefused() const { return m_unitRefused; }
+    void setUnitRefused(bool refused) { m_unitRefused = refused; }
     // Whether the node can answer for the cluster: ready, in the majority, and synced.
     bool clusterNodeAnswersForCluster();
 
@@ -121,7 +133,9 @@ private:
     int m_idleTransactionSeconds = kIdleTransactionSeconds;
     bool m_inTransaction = false;
     bool m_clusterNode = false;
-    bool m_causalUnits = true;
+    CausalStart m_causalStart = CausalStart::OnRefusal;
+    bool m_causalOnce = false;
+    bool m_unitRefused = false;
     // Reopened before the next unit of work: the link dropped, or a transaction could not be
     // ended and must not be committed by switching autocommit back on.
     bool m_broken = false;
@@ -151,6 +165,8 @@ private:
     Connection& m_connection;
     QString m_token;
     bool m_done = false;
+    // Exceptions in flight when the unit began: more at its end means it failed, not refused.
+    int m_uncaught = 0;
 };
 
 } // namespace data

@@ -23,6 +23,8 @@ struct RetryPolicy {
 // Units run again after a conflict or a cut link, in this process since it started (the
 // benchmarks report the rate).
 long long unitReruns();
+// Refused units decided once more with a causal start on a cluster node, likewise.
+long long refusalsDecidedAgain();
 
 namespace detail {
 void runRetried(Connection& conn, const std::function<void()>& attempt, const RetryPolicy& policy);
@@ -35,6 +37,11 @@ void runRetried(Connection& conn, const std::function<void()>& attempt, const Re
 //    returning without commit() rolls the unit back (a refusal, not a failure).
 //  - It may be called several times: each call starts from nothing, reads again what it
 //    decides on, and has no effect outside the database before it returns.
+//
+// A unit that returns without committing (a refusal) on a cluster node is run once more with a
+// causal start (Connection::CausalStart::OnRefusal): what it read there may lag behind what the
+// other nodes committed, and a refusal commits nothing the cluster would certify. The second
+// run's result stands.
 //
 // It is run again (up to policy.attempts runs in all) when:
 //  - the server gave the unit up: deadlock (1213), lock wait timeout (1205), which on a Galera

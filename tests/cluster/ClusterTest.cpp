@@ -575,9 +575,16 @@ TEST_F(ClusterTest, AStockOutRightAfterAStockInOnAnotherNodeIsNeverRefusedOnASta
     out.open(nodeConnectionString(2));
     ASSERT_TRUE(out.isClusterNode());
     ASSERT_TRUE(waitUntilVisible(out, QStringLiteral("C-1")));
+    // Node 2 applies what the others commit in commit order: a large write committed on node 1
+    // just before the stock-in keeps node 2 behind for a moment, as a busy node would be.
+    nodeAdminSql(1, QStringLiteral("create table if not exists zeverave.test_ballast "
+                                   "(id int primary key, pad varchar(200)) engine=innodb"));
     int refused = 0;
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 8; ++round) {
         const int quantity = 1 + round % 7;
+        nodeAdminSql(1, QStringLiteral("delete from zeverave.test_ballast; insert into "
+                                       "zeverave.test_ballast select seq, repeat('x',200) "
+                                       "from zeverave.seq_1_to_30000"));
         ASSERT_EQ(post(in, postingOf(Action::StockIn, QStringLiteral("C-1"), quantity,
                                      QStringLiteral("I%1").arg(round))),
                   Told::Saved);
@@ -585,6 +592,7 @@ TEST_F(ClusterTest, AStockOutRightAfterAStockInOnAnotherNodeIsNeverRefusedOnASta
                                        QStringLiteral("O%1").arg(round))) != Told::Saved;
     }
     EXPECT_EQ(refused, 0);
+    nodeAdminSql(1, QStringLiteral("drop table zeverave.test_ballast"));
     expectSoundAndAlikeOnEveryNode();
 }
 
