@@ -71,7 +71,7 @@ INSERT INTO tb_lang (id, eng, chs, cht) VALUES
 (9113, 'Other users are changing the same data at this moment: this change was NOT saved. Please try again.', '其他用户正在修改相同的数据：本次修改未保存，请重试。', '其他用戶正在修改相同的資料：本次修改未保存，請重試。'),
 (9114, 'The database is not available: the store''s database cluster has lost its majority. Try again once the administrator has brought the cluster back.', '数据库暂不可用：本店的数据库集群已失去多数节点。请待管理员恢复集群后重试。', '資料庫暫不可用：本店的資料庫叢集已失去多數節點。請待管理員恢復叢集後重試。'),
 (9115, 'The database is not available: the store''s database cluster has lost its majority. This change was NOT saved; save it again once the cluster is back.', '数据库暂不可用：本店的数据库集群已失去多数节点。本次修改未保存，请待集群恢复后重新保存。', '資料庫暫不可用：本店的資料庫叢集已失去多數節點。本次修改未保存，請待叢集恢復後重新保存。'),
-(9120, 'The help page could not be opened on this workstation. It is the file %1: open it with a web browser.', '本机无法打开帮助页面。帮助文件位于 %1，请用网页浏览器打开。', '本機無法開啟說明頁面。說明檔案位於 %1，請用網頁瀏覽器開啟。'),
+(9116, 'The help page could not be opened on this workstation. It is the file %1: open it with a web browser.', '本机无法打开帮助页面。帮助文件位于 %1，请用网页浏览器打开。', '本機無法開啟說明頁面。說明檔案位於 %1，請用網頁瀏覽器開啟。'),
 -- column captions of the part catalogue, in column order
 (503, 'Part No', '物品编码', '物品編碼'),
 (504, 'Part Name', '物品名称', '物品名稱'),

@@ -89,7 +89,7 @@ QMenu* addMenu(QMenuBar* bar, QWidget* owner, const char* name, const QString& c
 }
 
 // "The help page could not be opened…", with the page's path.
-constexpr int kMsgHelpNotOpened = 9120;
+constexpr int kMsgHelpNotOpened = 9116;
 
 // The online help address is a workstation setting; only web addresses are opened.
 QString OnlineHelpAddress() {

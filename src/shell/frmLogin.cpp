@@ -167,6 +167,9 @@ void frmLogin::CompleteLogin() {
     // A user without a role works as a Normal user, whichever way the password was checked.
     s.curRole = role.isNull() ? short(3) : static_cast<short>(role.toInt());
     s.belowSafety = core::AnyBelowSafety(core::db());
+    // A new sign-in starts afresh: the earlier user's log-out does not make this user's close box
+    // ask to log out.
+    s.loggingOut = false;
     MdiFrmMain* main = MainWindow();
     main->setInterval();
     s.lastUser = s.curUserId;
@@ -180,6 +183,8 @@ frmLogin* ShowLoginWindow() {
     auto* login = new frmLogin;
     login->Form_Load();
     login->show();
+    // After a log-out no other window is left to place it by: it opens in the screen's middle.
+    ui::CentreOnScreen(login);
     return login;
 }
 

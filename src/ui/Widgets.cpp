@@ -131,4 +131,13 @@ void FitOnScreen(QWidget* window) {
     }
 }
 
+void CentreOnScreen(QWidget* window) {
+    QScreen* screen = window->screen();
+    if (!screen)
+        return;
+    QRect place = window->frameGeometry();
+    place.moveCenter(screen->availableGeometry().center());
+    window->move(place.topLeft());
+}
+
 } // namespace ui

@@ -41,6 +41,8 @@ void LayOutAboveButtons(QWidget* window, QLayout* body, int gap,
 
 // Shrinks a top-level window to the screen it opens on and moves it fully onto that screen.
 void FitOnScreen(QWidget* window);
+// Moves a top-level window to the middle of the available part of its screen.
+void CentreOnScreen(QWidget* window);
 
 // The next control after `from` in the window's tab order that can take the focus.
 QWidget* nextFocusable(QWidget* window, QWidget* from);

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 
 #include <set>
 
@@ -201,6 +202,10 @@ TEST_F(MainWindowTest, LogOutReturnsToAFreshLoginAndTheNextUserGetsAFreshMainWin
     auto* loginForm = qobject_cast<shell::frmLogin*>(loginWindow());
     ASSERT_NE(loginForm, nullptr);
     EXPECT_EQ(loginForm->txtUserID->text(), QStringLiteral("admin"));
+    // No main window is left to place it by: it opens in the middle of the screen.
+    const QPoint middle = loginForm->screen()->availableGeometry().center();
+    EXPECT_LE((loginForm->frameGeometry().center() - middle).manhattanLength(), 2)
+        << loginForm->frameGeometry().x() << "," << loginForm->frameGeometry().y();
 
     loginForm->txtUserID->setText(QStringLiteral("zhaomin"));
     loginForm->TxtPwd->setText(QStringLiteral("guest-pass"));
@@ -212,6 +217,13 @@ TEST_F(MainWindowTest, LogOutReturnsToAFreshLoginAndTheNextUserGetsAFreshMainWin
     EXPECT_FALSE(next->mnuSysConfg->isVisible()) << "menus of the new user's role";
     EXPECT_EQ(next->panelText(2), QStringLiteral("当前用户：zhaomin"));
     EXPECT_EQ(next->windowTitle(), QStringLiteral("KorvaneV5.0 Client"));
+
+    // The new user's close box asks to end the program, not to log out again.
+    dialogs.clear();
+    dialogs.answer(ui::MsgResult::Cancel);
+    next->close();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(290));
 }
 
 TEST_F(MainWindowTest, ExitAsksAndEndsOnlyOnOk) {
