@@ -45,4 +45,9 @@ INSERT IGNORE INTO tb_lang (id, eng, chs, cht) VALUES
 (9110, 'The database cannot be reached. Check the network and that the database server is running, then try again.', '无法连接数据库。请检查网络及数据库服务器是否已启动，然后重试。', '無法連接資料庫。請檢查網路及資料庫伺服器是否已啟動，然後重試。'),
 (9111, 'The database cannot be reached: this change was NOT saved. Check the network and the database server, then save it again.', '无法连接数据库：本次修改未保存。请检查网络及数据库服务器，然后重新保存。', '無法連接資料庫：本次修改未保存。請檢查網路及資料庫伺服器，然後重新保存。'),
 (9112, 'The connection to the database was lost while saving, and whether this change was saved cannot be known now. Look the records up before entering it again.', '保存时与数据库的连接中断，目前无法确定本次修改是否已保存。请先查询核对记录，再决定是否重新录入。', '保存時與資料庫的連線中斷，目前無法確定本次修改是否已保存。請先查詢核對記錄，再決定是否重新錄入。'),
-(9113, 'Other users are changing the same data at this moment: this change was NOT saved. Please try again.', '其他用户正在修改相同的数据：本次修改未保存，请重试。', '其他用戶正在修改相同的資料：本次修改未保存，請重試。');
+(9113, 'Other users are changing the same data at this moment: this change was NOT saved. Please try again.', '其他用户正在修改相同的数据：本次修改未保存，请重试。', '其他用戶正在修改相同的資料：本次修改未保存，請重試。'),
+-- a save that waits on the database: the busy indicator, the same while the change is being
+-- committed (no longer cancellable), and the notice after Cancel
+(9120, 'Saving: waiting for the database (another user may be changing the same data). Cancel stops the save; the change is then NOT saved.', '正在保存，等待数据库响应（其他用户可能正在修改相同的数据）。按“取消”可停止保存，本次修改将不会保存。', '正在保存，等待資料庫回應（其他用戶可能正在修改相同的資料）。按「取消」可停止保存，本次修改將不會保存。'),
+(9121, 'Saving: the database is storing the change. It can no longer be cancelled.', '正在保存：数据库正在写入本次修改，已不能取消。', '正在保存：資料庫正在寫入本次修改，已不能取消。'),
+(9122, 'The save was cancelled: this change was NOT saved. The window keeps what you entered.', '已取消保存：本次修改未保存。窗口中录入的内容仍然保留。', '已取消保存：本次修改未保存。視窗中錄入的內容仍然保留。');
