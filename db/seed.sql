@@ -72,6 +72,11 @@ INSERT INTO tb_lang (id, eng, chs, cht) VALUES
 (9114, 'The database is not available: the store''s database cluster has lost its majority. Try again once the administrator has brought the cluster back.', '数据库暂不可用：本店的数据库集群已失去多数节点。请待管理员恢复集群后重试。', '資料庫暫不可用：本店的資料庫叢集已失去多數節點。請待管理員恢復叢集後重試。'),
 (9115, 'The database is not available: the store''s database cluster has lost its majority. This change was NOT saved; save it again once the cluster is back.', '数据库暂不可用：本店的数据库集群已失去多数节点。本次修改未保存，请待集群恢复后重新保存。', '資料庫暫不可用：本店的資料庫叢集已失去多數節點。本次修改未保存，請待叢集恢復後重新保存。'),
 (9116, 'The help page could not be opened on this workstation. It is the file %1: open it with a web browser.', '本机无法打开帮助页面。帮助文件位于 %1，请用网页浏览器打开。', '本機無法開啟說明頁面。說明檔案位於 %1，請用網頁瀏覽器開啟。'),
+-- a save that waits on the database: the busy indicator, the same while the change is being
+-- committed (no longer cancellable), and the notice after Cancel
+(9120, 'Saving: waiting for the database (another user may be changing the same data). Cancel stops the save; the change is then NOT saved.', '正在保存，等待数据库响应（其他用户可能正在修改相同的数据）。按“取消”可停止保存，本次修改将不会保存。', '正在保存，等待資料庫回應（其他用戶可能正在修改相同的資料）。按「取消」可停止保存，本次修改將不會保存。'),
+(9121, 'Saving: the database is storing the change. It can no longer be cancelled.', '正在保存：数据库正在写入本次修改，已不能取消。', '正在保存：資料庫正在寫入本次修改，已不能取消。'),
+(9122, 'The save was cancelled: this change was NOT saved. The window keeps what you entered.', '已取消保存：本次修改未保存。窗口中录入的内容仍然保留。', '已取消保存：本次修改未保存。視窗中錄入的內容仍然保留。'),
 -- column captions of the part catalogue, in column order
 (503, 'Part No', '物品编码', '物品編碼'),
 (504, 'Part Name', '物品名称', '物品名稱'),

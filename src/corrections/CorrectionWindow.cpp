@@ -6,6 +6,7 @@
 #include "core/Titles.h"
 #include "data/DbError.h"
 #include "ledger/PostingWindow.h"
+#include "ui/BusyWait.h"
 #include "ui/Texts.h"
 #include "ui/Widgets.h"
 #include "ui/WorkWindows.h"
@@ -19,6 +20,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+
+#include <optional>
 
 namespace corrections {
 
@@ -207,7 +210,13 @@ void CorrectionWindow::cmdSave_Click() {
         edit.newQty = *quantity;
         edit.newRefNo = newRefNo;
         edit.reason = reason;
-        if (accepted(EditPosting(core::db(), held(), edit)))
+        // The correction may wait on another clerk's lock of the part: the clerk can cancel it.
+        const HeldPosting posting = held();
+        const std::optional<Outcome> outcome =
+            ui::RunSave(this, [&posting, &edit](data::Connection& conn) {
+                return EditPosting(conn, posting, edit);
+            });
+        if (outcome && accepted(*outcome))
             finish(false);
     } catch (const data::DbError& error) {
         showError(ui::DbErrorText(error));
@@ -225,7 +234,10 @@ void CorrectionWindow::cmdDel_Click() {
         if (ui::MsgBox(this, question, windowTitle(), ui::MsgIcon::Question, ui::MsgButtons::YesNo,
                        ui::MsgResult::Yes) != ui::MsgResult::Yes)
             return;
-        if (accepted(DeletePosting(core::db(), held())))
+        const HeldPosting posting = held();
+        const std::optional<Outcome> outcome = ui::RunSave(
+            this, [&posting](data::Connection& conn) { return DeletePosting(conn, posting); });
+        if (outcome && accepted(*outcome))
             finish(true);
     } catch (const data::DbError& error) {
         showError(ui::DbErrorText(error));

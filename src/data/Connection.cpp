@@ -331,6 +331,20 @@ bool logInWithin(SQLHDBC dbc, const QString& connectionString, int timeoutSecond
     return SQL_SUCCEEDED(pending->rc);
 }
 
+// What the server reports for a statement stopped by KILL QUERY; a cancelled unit gets the same.
+DbError interruptedError() {
+    return DbError(QStringLiteral("Query execution was interrupted"), QStringLiteral("70100"),
+                   1317);
+}
+
+// Stops what session `threadId` runs, from a short second session.
+void killQuery(const QString& connectionString, int loginTimeout, qint64 threadId) {
+    Connection killer;
+    killer.open(connectionString, loginTimeout);
+    // The id is the server's own number read from the session, never outside text.
+    killer.execute(Statement(QStringLiteral("KILL QUERY ") + QString::number(threadId)));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- Connection
@@ -704,6 +718,12 @@ void Connection::setAutocommit(bool on) {
 }
 
 void Connection::beginTransaction() {
+    {
+        // A cancelled unit is not run again, nor is anything else before the canceller is done.
+        const std::lock_guard lock(m_cancelMutex);
+        if (m_cancelled)
+            throw interruptedError();
+    }
     ensureUsable();
     if (m_inTransaction)
         throw DbError(QStringLiteral("A transaction is already open on this connection."));
@@ -717,7 +737,20 @@ std::optional<DbError> Connection::sendCommit() {
         dropLink();
     if (const std::function<void()> hook = std::exchange(m_beforeCommit, {}))
         hook();
-    if (!SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT))) {
+    {
+        const std::lock_guard lock(m_cancelMutex);
+        if (m_cancelled)
+            return interruptedError();
+        m_commitUnderWay = true;
+    }
+    if (fault == CommitFault::SlowCommit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(kSlowCommitMs));
+    // The flag stays up after a failed COMMIT until the unit's outcome is settled
+    // (endCommitUnderWay): a cancel must not cut the look-up of a lost commit short.
+    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT);
+    if (SQL_SUCCEEDED(rc))
+        endCommitUnderWay();
+    if (!SQL_SUCCEEDED(rc)) {
         const Diagnostics diag = readDiagnostics(SQL_HANDLE_DBC, m_dbc);
         // Without a reason from the server the COMMIT may have been done: the link counts as
         // lost, so the unit's token settles what happened.
@@ -781,10 +814,54 @@ qint64 Connection::serverThreadId() {
 }
 
 void Connection::cancelQuery(qint64 threadId) const {
-    Connection killer;
-    killer.open(m_connectionString, m_loginTimeout);
-    // The id is the server's own number read from this session, never outside text.
-    killer.execute(Statement(QStringLiteral("KILL QUERY ") + QString::number(threadId)));
+    killQuery(m_connectionString, m_loginTimeout, threadId);
+}
+
+void Connection::armCancel() {
+    const std::lock_guard lock(m_cancelMutex);
+    m_cancelArmed = true;
+    m_cancelled = false;
+    m_commitUnderWay = false;
+    m_cancelTarget = m_connectionString;
+    m_cancelLoginTimeout = m_loginTimeout;
+}
+
+void Connection::disarmCancel() {
+    const std::lock_guard lock(m_cancelMutex);
+    m_cancelArmed = false;
+    m_cancelled = false;
+}
+
+bool Connection::cancelRunning() {
+    QString target;
+    int loginTimeout = 0;
+    {
+        const std::lock_guard lock(m_cancelMutex);
+        if (!m_cancelArmed || m_commitUnderWay)
+            return false;
+        m_cancelled = true;
+        target = m_cancelTarget;
+        loginTimeout = m_cancelLoginTimeout;
+    }
+    // From here on no COMMIT is sent, so the KILL cannot meet one. The session is the one
+    // running now: the unit may have reopened the link since it started.
+    try {
+        killQuery(target, loginTimeout, m_sessionId.load());
+    } catch (const DbError&) {
+        // The server could not be reached a second time: the statement runs to its own end, and
+        // the unit still does not commit.
+    }
+    return true;
+}
+
+void Connection::endCommitUnderWay() {
+    const std::lock_guard lock(m_cancelMutex);
+    m_commitUnderWay = false;
+}
+
+bool Connection::commitUnderWay() const {
+    const std::lock_guard lock(m_cancelMutex);
+    return m_commitUnderWay;
 }
 
 // ---------------------------------------------------------------- Transaction
@@ -849,6 +926,11 @@ Transaction::~Transaction() {
 void Transaction::commit() {
     m_done = true;
     ensureStillOneTransaction();
+    // Whatever the outcome, it is settled when this returns.
+    struct Settled {
+        Connection& conn;
+        ~Settled() { conn.endCommitUnderWay(); }
+    } settled{m_connection};
     try {
         m_connection.commit();
     } catch (DbError& error) {

@@ -7,7 +7,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <atomic>
 #include <functional>
+#include <mutex>
 #include <optional>
 
 namespace data {
@@ -31,7 +33,9 @@ enum class CommitFault {
     None,
     DropBeforeCommit,     // the link is cut just before COMMIT is sent: nothing is stored
     LoseReplyAfterCommit, // the COMMIT is done, then the link is cut before its reply is read
+    SlowCommit,           // the COMMIT counts as under way for kSlowCommitMs before it is sent
 };
+constexpr int kSlowCommitMs = 1500;
 
 // One ODBC connection on the UTF-8 API. Every statement's outside values are bound parameters.
 // A failure throws DbError with the driver's description.
@@ -92,8 +96,9 @@ public:
 
     // The server's id for this session (tests kill it to simulate a dropped link).
     qint64 serverThreadId();
-    // The same id as read when the link was opened, without asking the server.
-    qint64 sessionId() const { return m_sessionId; }
+    // The same id as read when the link was opened, without asking the server. Safe to read from
+    // another thread: a reopened link changes it.
+    qint64 sessionId() const { return m_sessionId.load(); }
 
     // Test hook: the next commit suffers `fault`.
     void injectCommitFault(CommitFault fault) { m_commitFault = fault; }
@@ -106,6 +111,21 @@ public:
     // thread: a short second session asks the server to kill the query. The running call then
     // fails with the server's "interrupted" error; the connection itself stays usable.
     void cancelQuery(qint64 threadId) const;
+
+    // Stopping a call that runs on another thread (data::runCancellable). armCancel() and
+    // disarmCancel() are called on the thread that owns the connection, before the call starts
+    // and after it has ended.
+    void armCancel();
+    void disarmCancel();
+    // From any thread while armed. Refused (false, nothing sent) when not armed, and once the
+    // unit's COMMIT is under way: interrupting it would leave its outcome unclear. Otherwise the
+    // running statement is interrupted, and until disarmCancel() no transaction begins and none
+    // commits, so the interrupted unit is neither run again nor committed.
+    bool cancelRunning();
+    // A COMMIT has been sent and its reply is not in yet.
+    bool commitUnderWay() const;
+    // The unit's COMMIT and, when its reply was lost, the look-up of its outcome are over.
+    void endCommitUnderWay();
 
     // Raw handle for benchmarks that compare against plain ODBC calls.
     void* nativeHandle() const { return m_dbc; }
@@ -127,7 +147,7 @@ private:
     void* m_dbc = nullptr;
     QString m_connectionString;
     int m_loginTimeout = 15;
-    qint64 m_sessionId = 0;
+    std::atomic<qint64> m_sessionId{0};
     CommitFault m_commitFault = CommitFault::None;
     std::function<void()> m_beforeCommit;
     int m_idleTransactionSeconds = kIdleTransactionSeconds;
@@ -139,6 +159,15 @@ private:
     // Reopened before the next unit of work: the link dropped, or a transaction could not be
     // ended and must not be committed by switching autocommit back on.
     bool m_broken = false;
+    // Shared by the commit and a cancel from another thread: a cancel either comes before the
+    // COMMIT, which is then not sent, or is refused.
+    mutable std::mutex m_cancelMutex;
+    bool m_cancelArmed = false;
+    bool m_commitUnderWay = false;
+    bool m_cancelled = false;
+    // Read when armed, on the owning thread: a cancel never reads what a reopen may rewrite.
+    QString m_cancelTarget;
+    int m_cancelLoginTimeout = 15;
 };
 
 // A unit of work: rolls back when it leaves scope without commit(). The caller takes the locks

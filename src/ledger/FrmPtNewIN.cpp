@@ -7,6 +7,7 @@
 #include "ledger/PartMaintenance.h"
 #include "ledger/Posting.h"
 #include "ledger/PostingWindow.h"
+#include "ui/BusyWait.h"
 #include "ui/Dialogs.h"
 #include "ui/Texts.h"
 #include "ui/Widgets.h"
@@ -94,7 +95,13 @@ void FrmPtNewIN::cmdSave_Click() {
     part.userId = core::state().curUserId;
     std::optional<data::DbError> refused;
     try {
-        InsertPart(core::db(), part);
+        // Another clerk registering the same number holds it until he commits.
+        const auto registered = [&part](data::Connection& conn) {
+            InsertPart(conn, part);
+            return true;
+        };
+        if (!ui::RunSave(this, registered))
+            return;
     } catch (const data::DbError& error) {
         refused = error;
     }

@@ -6,6 +6,7 @@
 #include "core/SharedRoutines.h"
 #include "core/Titles.h"
 #include "data/DbError.h"
+#include "ui/BusyWait.h"
 #include "ui/Texts.h"
 #include "ui/Widgets.h"
 #include "ui/WorkWindows.h"
@@ -398,13 +399,17 @@ void PostingWindow::savePosting(const QString& title, std::initializer_list<QLin
         posting.quantity = core::StoredQuantity(txtQty->text()).value_or(0);
         posting.userId = core::state().curUserId;
         fillPosting(posting);
-        if (!handleRefusal(PostMovement(core::db(), posting), txtQty))
+        // The posting may wait on another clerk's lock of the part: the clerk can cancel it.
+        const std::optional<PostResult> result = ui::RunSave(
+            this, [&posting](data::Connection& conn) { return PostMovement(conn, posting); });
+        if (!result || !handleRefusal(*result, txtQty))
             return;
         finishSave(title, boxes);
     } catch (const data::DbError& error) {
         // The posting windows' rule: a failed save, or a failed re-count after the posting stood,
-        // shows the driver's text with the critical icon; the window keeps what it shows.
-        showSaveError(error.description());
+        // shows the driver's text with the critical icon; the window keeps what it shows. Above
+        // it, when the link failed, what that means for the posting: not saved, or unknown.
+        showSaveError(ui::DbErrorText(error));
     }
 }
 

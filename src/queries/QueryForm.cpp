@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "core/SharedRoutines.h"
 #include "core/Titles.h"
+#include "data/CancellableRun.h"
 #include "data/DbError.h"
 #include "ledger/Posting.h"
 #include "queries/ExportToExcel.h"
@@ -11,6 +12,7 @@
 #include "queries/QueryRules.h"
 #include "queries/RecordsetModel.h"
 #include "report/ReportPreview.h"
+#include "ui/BusyWait.h"
 #include "ui/Dialogs.h"
 #include "ui/GridColumns.h"
 #include "ui/QtLanguage.h"
@@ -18,7 +20,6 @@
 #include "ui/Widgets.h"
 #include "ui/WorkWindows.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -31,7 +32,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -510,25 +510,14 @@ void QueryForm::cmdSch_Click() {
 std::unique_ptr<data::Recordset> QueryForm::runBusy(const data::Statement& statement) {
     m_searching = true;
     const auto done = qScopeGuard([this] { m_searching = false; });
-    std::unique_ptr<QProgressDialog> busy;
-    const auto waiting = [&] {
-        if (!busy) {
-            // Application-modal: nothing else may use the connection while the search runs.
-            busy = std::make_unique<QProgressDialog>(QStringLiteral("正在查询，请稍候……"),
-                                                     QStringLiteral("取消"), 0, 0, this);
-            busy->setObjectName(QStringLiteral("busySearch"));
-            busy->setWindowTitle(windowTitle());
-            busy->setWindowModality(Qt::ApplicationModal);
-            busy->setMinimumDuration(0);
-            busy->show();
-        }
-        QApplication::processEvents(QEventLoop::AllEvents, 15);
-        return !busy->wasCanceled();
-    };
+    data::Connection& conn = core::db();
     try {
-        return std::make_unique<data::Recordset>(
-            RunSearchCancellable(core::db(), statement, 500, waiting));
-    } catch (const SearchCancelled&) {
+        ui::BusyIndicator busy(this, QStringLiteral("busySearch"),
+                               QStringLiteral("正在查询，请稍候……"), {}, QStringLiteral("取消"));
+        return std::make_unique<data::Recordset>(data::runCancellable(
+            conn, [&conn, &statement] { return RunSearch(conn, statement); }, ui::kBusyQuietMs,
+            busy.waiting()));
+    } catch (const data::RunCancelled&) {
         return nullptr;
     }
 }
@@ -630,14 +619,14 @@ void QueryForm::ShowReport() {
     const RowReader readBusy = [this](const data::Statement& statement) {
         std::unique_ptr<data::Recordset> rows = runBusy(statement);
         if (!rows)
-            throw SearchCancelled{};
+            throw data::RunCancelled{};
         return std::move(*rows);
     };
     try {
         // A page-high preview would reach below a small screen's edge.
         if (QWidget* preview = ShowQueryReport(kind, LastSql, this, readBusy))
             ui::FitOnScreen(preview);
-    } catch (const SearchCancelled&) {
+    } catch (const data::RunCancelled&) {
         // Stopped on request: nothing to show.
     }
 }

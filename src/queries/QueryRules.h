@@ -5,8 +5,6 @@
 
 #include <QStringList>
 
-#include <functional>
-
 namespace data {
 class Connection;
 }
@@ -17,17 +15,6 @@ namespace queries {
 // Runs a query window's statement (built from its declared pieces, every typed value bound) and
 // copies all its rows to the client. Throws DbError.
 data::Recordset RunSearch(data::Connection& conn, const data::Statement& statement);
-
-// Thrown by RunSearchCancellable when the search was stopped on request.
-struct SearchCancelled {};
-
-// Runs a search on a worker thread while the calling thread waits. After `quietMs` without an
-// answer, `waiting` is called about every 20 ms on the calling thread (it keeps a busy indicator
-// alive); when it returns false the server is asked to stop the statement and the call throws
-// SearchCancelled once the statement has ended. Nothing else may use `conn` meanwhile.
-// Throws DbError like RunSearch.
-data::Recordset RunSearchCancellable(data::Connection& conn, const data::Statement& statement,
-                                     int quietMs, const std::function<bool()>& waiting);
 
 // The statement with its rows in `orderBy` order (columns of its result, by name or alias): what
 // a printed report runs when the window's own statement leaves the order to the server.

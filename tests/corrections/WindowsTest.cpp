@@ -393,6 +393,36 @@ TEST_F(CorrectionWindowsTest, DeleteAsksWithTheEffectAndReChains) {
     EXPECT_EQ(balances(QStringLiteral("P-1")), chain({"-3 N", "-1 Y"}));
 }
 
+TEST_F(CorrectionWindowsTest, ACorrectionWaitingOnAnotherClerksLockCanBeCancelled) {
+    FrmPtSchListMH* window = list();
+    doubleClick(window, QStringLiteral("OUT-1"));
+    CorrectionWindow* w = correction("FrmPtOutEditDel");
+    ASSERT_NE(w, nullptr);
+    core::db().execute(data::Statement(QStringLiteral("set session innodb_lock_wait_timeout=5")));
+    const QString before = ledgerDump();
+    edit(w, QStringLiteral("4"), QStringLiteral("OUT-2"));
+
+    testsupport::PartLockHolder otherClerk(QStringLiteral("P-1"));
+    testsupport::BusyLook look;
+    testsupport::cancelBusySaveLater(w, 1200, &look);
+    w->cmdSave_Click();
+    EXPECT_TRUE(look.shown);
+    EXPECT_FALSE(look.windowClosed);
+    ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.texts().join(u'|').toStdString();
+    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(9122));
+    EXPECT_EQ(ledgerDump(), before);
+    QApplication::processEvents();
+    ASSERT_EQ(correction("FrmPtOutEditDel"), w) << "the window stays, with what was typed";
+    EXPECT_EQ(w->txtQty->text(), QStringLiteral("4"));
+    EXPECT_EQ(w->txtRefNo->text(), QStringLiteral("OUT-2"));
+
+    otherClerk.release();
+    dialogs.clear();
+    w->cmdSave_Click();
+    EXPECT_EQ(dialogs.messages.value(0).text, ui::MsgText(292));
+    EXPECT_EQ(balances(QStringLiteral("P-1")), chain({"10 N", "6 N", "8 N", "13 Y"}));
+}
+
 TEST_F(CorrectionWindowsTest, ARowCorrectedElsewhereSinceListedIsNotWritten) {
     FrmPtSchListMH* window = list();
     doubleClick(window, QStringLiteral("OUT-1"));

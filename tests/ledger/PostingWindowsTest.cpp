@@ -6,6 +6,7 @@
 #include "ledger/FrmPtBACK.h"
 #include "ledger/FrmPtIN.h"
 #include "ledger/FrmPtOUT.h"
+#include "ui/Texts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -454,6 +455,69 @@ TEST_F(PostingWindowsTest, ASaveAfterTheLinkWasLostRunsOnANewLink) {
     EXPECT_EQ(dialogs.messages.value(0).title, QStringLiteral("出库单填写成功！"));
     EXPECT_EQ(lastRow(QStringLiteral("P-800001"), QStringLiteral("balance,isbalance")),
               QStringLiteral("6\tY"));
+}
+
+TEST_F(PostingWindowsTest, ASaveWaitingOnAnotherClerksLockCanBeCancelled) {
+    addPart(QStringLiteral("P-810001"));
+    post(Action::StockIn, QStringLiteral("P-810001"), 10, QStringLiteral("admin"), 10);
+    auto* w = open<ledger::FrmPtOUT>();
+    choosePart(w, QStringLiteral("P-810001"));
+    w->txtQty->setText(QStringLiteral("4"));
+    w->txtRefNo->setText(QStringLiteral("CK-1"));
+    // Should the indicator never show, the save ends on its own instead of after minutes.
+    core::db().execute(data::Statement(QStringLiteral("set session innodb_lock_wait_timeout=5")));
+    const QStringList before = rows(QStringLiteral("P-810001"), QStringLiteral("id,isbalance"));
+
+    testsupport::PartLockHolder otherClerk(QStringLiteral("P-810001"));
+    testsupport::BusyLook look;
+    testsupport::cancelBusySaveLater(w, 1200, &look);
+    dialogs.clear();
+    w->cmdSave_Click();
+    EXPECT_TRUE(look.shown);
+    EXPECT_TRUE(look.applicationModal);
+    EXPECT_EQ(look.text, ui::MsgText(9120));
+    EXPECT_FALSE(look.windowClosed) << "a window that waits for its save stays open";
+    EXPECT_TRUE(look.shownAfterCancel) << "the modal box stays until the save has ended";
+    ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.texts().join(u'|').toStdString();
+    EXPECT_EQ(dialogs.messages[0].text,
+              QStringLiteral("已取消保存：本次修改未保存。窗口中录入的内容仍然保留。"));
+    EXPECT_EQ(dialogs.messages[0].title, w->windowTitle());
+    EXPECT_EQ(rows(QStringLiteral("P-810001"), QStringLiteral("id,isbalance")), before);
+    EXPECT_EQ(w->Combo1->currentText(), QStringLiteral("P-810001"));
+    EXPECT_EQ(w->txtQty->text(), QStringLiteral("4"));
+    EXPECT_EQ(w->txtRefNo->text(), QStringLiteral("CK-1"));
+    EXPECT_TRUE(w->isVisible());
+
+    // Once the other clerk is done, the same save goes through.
+    otherClerk.release();
+    dialogs.clear();
+    w->cmdSave_Click();
+    EXPECT_EQ(dialogs.messages.value(0).title, QStringLiteral("出库单填写成功！"));
+    EXPECT_EQ(lastRow(QStringLiteral("P-810001"), QStringLiteral("min_qty,menu,balance,isbalance")),
+              QStringLiteral("4\tCK-1\t6\tY"));
+}
+
+// A save that the server gives up on says what that means for it, above the driver's text.
+TEST_F(PostingWindowsTest, ASaveGivenUpAfterEveryRetrySaysItWasNotSaved) {
+    addPart(QStringLiteral("P-810002"));
+    post(Action::StockIn, QStringLiteral("P-810002"), 10, QStringLiteral("admin"), 10);
+    auto* w = open<ledger::FrmPtOUT>();
+    choosePart(w, QStringLiteral("P-810002"));
+    w->txtQty->setText(QStringLiteral("4"));
+    w->txtRefNo->setText(QStringLiteral("CK-2"));
+    core::db().execute(data::Statement(QStringLiteral("set session innodb_lock_wait_timeout=1")));
+    const QStringList before = rows(QStringLiteral("P-810002"), QStringLiteral("id,isbalance"));
+    testsupport::PartLockHolder otherClerk(QStringLiteral("P-810002"));
+    dialogs.clear();
+    w->cmdSave_Click();
+    ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.texts().join(u'|').toStdString();
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(ui::MsgText(9113)))
+        << dialogs.messages[0].text.toStdString();
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("Lock wait timeout")));
+    EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Critical);
+    EXPECT_EQ(rows(QStringLiteral("P-810002"), QStringLiteral("id,isbalance")), before);
+    EXPECT_EQ(w->txtQty->text(), QStringLiteral("4"));
+    otherClerk.release();
 }
 
 TEST_F(PostingWindowsTest, StockInWindowPicture) {

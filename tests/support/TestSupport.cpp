@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QPointer>
 #include <QPrinter>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 
 namespace testsupport {
@@ -21,6 +24,36 @@ void closeAllWindows() {
     for (const QPointer<QWidget>& w : windows)
         delete w.data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+PartLockHolder::PartLockHolder(const QString& partNo) {
+    m_conn.open(connectionString());
+    m_conn.beginTransaction();
+    m_conn.execute(data::Statement::of(
+        QStringLiteral("update tb_part set lock_ver=lock_ver+1 where part_no=?"), partNo));
+}
+
+void PartLockHolder::release() {
+    m_conn.rollback();
+}
+
+void cancelBusySaveLater(QWidget* window, int afterMs, BusyLook* look) {
+    QTimer::singleShot(afterMs, [window, look] {
+        QProgressDialog* busy = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QProgressDialog*>(widget);
+            if (dialog && dialog->objectName() == QLatin1String("busySave") && dialog->isVisible())
+                busy = dialog;
+        }
+        look->shown = busy != nullptr;
+        if (!busy)
+            return;
+        look->applicationModal = busy->windowModality() == Qt::ApplicationModal;
+        look->text = busy->labelText();
+        look->windowClosed = window->close();
+        busy->findChild<QPushButton*>()->click();
+        look->shownAfterCancel = busy->isVisible();
+    });
 }
 
 // ---------------------------------------------------------------- DialogRecorder

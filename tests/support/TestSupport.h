@@ -1,12 +1,15 @@
 #pragma once
 
 #include "CoreSupport.h"
+#include "data/Connection.h"
 #include "ui/Dialogs.h"
 #include "ui/Launcher.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+class QWidget;
 
 #include <gtest/gtest.h>
 
@@ -72,5 +75,28 @@ protected:
 
 // Deletes every window the test left open (and what they deleted later).
 void closeAllWindows();
+
+// Holds a part's lock from a second session, as another clerk's save in progress does, until
+// release() or the end of the holder.
+class PartLockHolder {
+public:
+    explicit PartLockHolder(const QString& partNo);
+    void release();
+
+private:
+    data::Connection m_conn;
+};
+
+// A save's busy indicator as a test saw it, once, while the save waited.
+struct BusyLook {
+    bool shown = false;
+    bool applicationModal = false;
+    QString text;
+    bool windowClosed = false;     // the window closed when asked to
+    bool shownAfterCancel = false; // Cancel only asked; the box stays until the save has ended
+};
+// `afterMs` from now (while a save waits): looks at the busy indicator, asks `window` to close,
+// then presses the indicator's Cancel and looks again.
+void cancelBusySaveLater(QWidget* window, int afterMs, BusyLook* look);
 
 } // namespace testsupport
