@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <sql.h>
 
@@ -400,6 +401,33 @@ TEST_F(ReliabilityTest, ASessionIdleInsideASaveIsEndedAndItsLocksFreed) {
     EXPECT_EQ(testsupport::adminSql(
                   QStringLiteral("select count(*) from tb_store where part_no='IDLE-1'")),
               QStringLiteral("1"));
+}
+
+// Old unit-of-work tokens are dropped by the server on a schedule of its own, so that no save
+// waits behind their delete.
+TEST_F(ReliabilityTest, TheServerPrunesOldTokensOnItsOwn) {
+    EXPECT_EQ(testsupport::adminSql(QStringLiteral("select @@global.event_scheduler")),
+              QStringLiteral("ON"));
+    EXPECT_EQ(testsupport::adminSql(QStringLiteral(
+                  "select status from information_schema.events where "
+                  "event_schema='zeverave' and event_name='ev_prune_commit_tokens'")),
+              QStringLiteral("ENABLED"));
+    // What it runs: a day-old token goes, a fresh one stays.
+    testsupport::adminSql(QStringLiteral(
+        "insert into tb_commit_token values ('old',now() - interval 2 day),('new',now())"));
+    testsupport::adminSql(QStringLiteral("alter event ev_prune_commit_tokens on schedule at "
+                                         "current_timestamp on completion preserve"));
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 10000 &&
+           testsupport::adminSql(QStringLiteral(
+               "select count(*) from tb_commit_token where token='old'")) != QLatin1String("0"))
+        QThread::msleep(100);
+    EXPECT_EQ(testsupport::adminSql(QStringLiteral(
+                  "select group_concat(token) from tb_commit_token where token in ('old','new')")),
+              QStringLiteral("new"));
+    testsupport::adminSql(
+        QStringLiteral("alter event ev_prune_commit_tokens on schedule every 1 hour enable"));
 }
 
 class FailureTextTest : public testsupport::DbTest {};
