@@ -3,10 +3,10 @@
 // and the same saves on a ledger of 10,000 rows.
 #include "Bench.h"
 
-#include "core/SafetyStock.h"
+#include "ledger/SafetyStock.h"
 
-#include "core/AppState.h"
-#include "core/SharedRoutines.h"
+#include "session/AppState.h"
+#include "session/SharedRoutines.h"
 #include "data/Recordset.h"
 #include "ledger/FrmPtOUT.h"
 #include "ledger/PartMaintenance.h"

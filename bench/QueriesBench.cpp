@@ -3,7 +3,7 @@
 // header-click sorting and the workbook export.
 #include "Bench.h"
 
-#include "core/AppState.h"
+#include "session/AppState.h"
 #include "data/DbError.h"
 #include "queries/FrmPtSchListMH.h"
 #include "queries/QueriesWindows.h"

@@ -3,7 +3,7 @@
 // command-line client, and beside the floor (the grouping alone, ledger read in index order).
 #include "Bench.h"
 
-#include "core/AppState.h"
+#include "session/AppState.h"
 #include "data/DbError.h"
 #include "queries/QueriesWindows.h"
 #include "queries/QueryForm.h"

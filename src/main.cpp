@@ -1,5 +1,5 @@
-#include "core/Titles.h"
-#include "shell/Startup.h"
+#include "base/Titles.h"
+#include "Startup.h"
 #include "ui/Guard.h"
 
 int main(int argc, char* argv[]) {

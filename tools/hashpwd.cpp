@@ -1,5 +1,5 @@
 // Reads one password line from standard input and prints its stored form.
-#include "core/Passwords.h"
+#include "base/Passwords.h"
 
 #include <iostream>
 #include <string>

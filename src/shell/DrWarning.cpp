@@ -1,7 +1,7 @@
-#include "shell/DrWarning.h"
+#include "DrWarning.h"
 
-#include "core/AppState.h"
-#include "core/Clock.h"
+#include "session/AppState.h"
+#include "base/Clock.h"
 #include "data/DbError.h"
 #include "ledger/Posting.h"
 #include "report/ReportPreview.h"

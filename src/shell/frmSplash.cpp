@@ -1,6 +1,6 @@
-#include "shell/frmSplash.h"
+#include "frmSplash.h"
 
-#include "core/Titles.h"
+#include "base/Titles.h"
 
 #include "ui/Widgets.h"
 

@@ -1,10 +1,10 @@
 #include "TestSupport.h"
 
-#include "core/AppState.h"
-#include "core/IniFile.h"
-#include "core/Passwords.h"
-#include "shell/MdiFrmMain.h"
-#include "shell/frmLogin.h"
+#include "session/AppState.h"
+#include "base/IniFile.h"
+#include "base/Passwords.h"
+#include "MdiFrmMain.h"
+#include "frmLogin.h"
 #include "ui/Texts.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 
-#include "core/AppState.h"
-#include "shell/frmLogin.h"
-#include "shell/frmSplash.h"
+#include "session/AppState.h"
+#include "frmLogin.h"
+#include "frmSplash.h"
 
 #include <QDir>
 #include <QImage>

@@ -1,6 +1,6 @@
-#include "core/SharedRoutines.h"
-#include "core/Clock.h"
-#include "core/IniFile.h"
+#include "session/SharedRoutines.h"
+#include "base/Clock.h"
+#include "base/IniFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

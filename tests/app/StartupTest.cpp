@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 
-#include "core/AppState.h"
-#include "shell/Startup.h"
-#include "shell/frmSplash.h"
+#include "session/AppState.h"
+#include "Startup.h"
+#include "frmSplash.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "core/AppState.h"
+#include "session/AppState.h"
 #include "data/DbError.h"
 #include "ui/Texts.h"
 

@@ -5,7 +5,7 @@
 // are checked in id order, so a row committed later under a smaller id would break them.
 #include "CoreSupport.h"
 
-#include "core/WriteLocks.h"
+#include "data/WriteLocks.h"
 #include "corrections/Corrections.h"
 #include "data/Connection.h"
 #include "data/DbError.h"

@@ -3,7 +3,7 @@
 #include "corrections/CorrectionWindow.h"
 #include "corrections/CorrectionsWindows.h"
 #include "queries/FrmPtSchListMH.h"
-#include "shell/MdiFrmMain.h"
+#include "MdiFrmMain.h"
 #include "ui/WorkWindows.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The exchange-rate window: local currency, adding and changing rates, the revaluation.
 #include "TestSupport.h"
 
-#include "core/AppState.h"
+#include "session/AppState.h"
 #include "currency/CurrencyWindows.h"
 #include "currency/FrmSettingRate.h"
 #include "currency/Rates.h"

@@ -2,7 +2,7 @@
 // gives the unit up: saved means stored, not saved means nothing stored.
 #include "TestSupport.h"
 
-#include "core/AppState.h"
+#include "session/AppState.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
 #include "data/UnitOfWork.h"

@@ -2,7 +2,7 @@
 
 #include "CoreSupport.h"
 
-#include "core/AppState.h"
+#include "session/AppState.h"
 #include "data/Connection.h"
 #include "ledger/Posting.h"
 

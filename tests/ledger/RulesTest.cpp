@@ -2,8 +2,8 @@
 // invariants under concurrent clients, and what a failure in the middle of a posting leaves.
 #include "LedgerFixture.h"
 
-#include "core/Numbers.h"
-#include "core/SharedRoutines.h"
+#include "base/Numbers.h"
+#include "session/SharedRoutines.h"
 #include "currency/Rates.h"
 #include "data/DbError.h"
 

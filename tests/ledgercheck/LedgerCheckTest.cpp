@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
-#include "core/AppState.h"
-#include "core/SharedRoutines.h"
+#include "session/AppState.h"
+#include "session/SharedRoutines.h"
 #include "ledger/LedgerCheck.h"
 #include "queries/FrmLedgerCheck.h"
 #include "queries/QueriesWindows.h"

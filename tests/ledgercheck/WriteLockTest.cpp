@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
-#include "core/AppState.h"
-#include "core/WriteLocks.h"
+#include "session/AppState.h"
+#include "data/WriteLocks.h"
 #include "currency/Rates.h"
 #include "data/Connection.h"
 #include "data/DbError.h"

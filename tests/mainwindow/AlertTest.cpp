@@ -1,7 +1,7 @@
 #include "MainFixture.h"
 #include "ui/WorkWindows.h"
 
-#include "core/IniFile.h"
+#include "base/IniFile.h"
 
 #include <QAction>
 #include <QTest>

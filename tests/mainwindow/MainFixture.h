@@ -2,9 +2,9 @@
 
 #include "TestSupport.h"
 
-#include "core/AppState.h"
-#include "core/SafetyStock.h"
-#include "shell/MdiFrmMain.h"
+#include "session/AppState.h"
+#include "ledger/SafetyStock.h"
+#include "MdiFrmMain.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -1,10 +1,10 @@
 #include "MainFixture.h"
-#include "core/Titles.h"
+#include "base/Titles.h"
 
-#include "core/IniFile.h"
-#include "core/Passwords.h"
-#include "shell/Startup.h"
-#include "shell/frmLogin.h"
+#include "base/IniFile.h"
+#include "base/Passwords.h"
+#include "Startup.h"
+#include "frmLogin.h"
 #include "ui/Texts.h"
 #include "ui/WorkWindows.h"
 

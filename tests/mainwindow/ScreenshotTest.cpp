@@ -1,6 +1,6 @@
 #include "MainFixture.h"
 
-#include "shell/DrWarning.h"
+#include "DrWarning.h"
 #include "ui/WorkWindows.h"
 
 #include <QDir>

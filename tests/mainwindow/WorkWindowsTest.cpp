@@ -1,6 +1,6 @@
 #include "MainFixture.h"
 
-#include "shell/DrWarning.h"
+#include "DrWarning.h"
 #include "ui/Dialogs.h"
 #include "ui/QtLanguage.h"
 #include "ui/Widgets.h"

@@ -1,10 +1,10 @@
 #include "QueryFixture.h"
 #include "ui/Widgets.h"
 
-#include "core/AppState.h"
+#include "session/AppState.h"
 #include "ledger/FrmPtNewIN.h"
 #include "queries/FrmSchInfoINa.h"
-#include "shell/Startup.h"
+#include "Startup.h"
 #include "ui/PartPick.h"
 
 #include <QCheckBox>

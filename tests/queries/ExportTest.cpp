@@ -1,10 +1,10 @@
 #include "QueryFixture.h"
 
-#include "core/AppState.h"
+#include "session/AppState.h"
 #include "queries/ExportToExcel.h"
 #include "queries/FrmPtSchListMH.h"
 #include "queries/FrmSchInfoINa.h"
-#include "shell/Startup.h"
+#include "Startup.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,13 +1,13 @@
 #include "QueryFixture.h"
-#include "core/Titles.h"
+#include "base/Titles.h"
 #include "ui/Widgets.h"
 
-#include "core/AppState.h"
+#include "session/AppState.h"
 #include "queries/CaptionArrays.h"
 #include "queries/FrmPtSchListMH.h"
 #include "queries/RecordsetModel.h"
-#include "shell/MdiFrmMain.h"
-#include "shell/Startup.h"
+#include "MdiFrmMain.h"
+#include "Startup.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "QueryFixture.h"
 
-#include "core/AppState.h"
+#include "session/AppState.h"
 #include "data/Recordset.h"
 #include "queries/CaptionArrays.h"
 #include "queries/RecordsetModel.h"

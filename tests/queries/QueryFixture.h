@@ -2,7 +2,7 @@
 
 #include "TestSupport.h"
 
-#include "core/SharedRoutines.h"
+#include "session/SharedRoutines.h"
 #include "queries/QueriesWindows.h"
 #include "queries/QueryForm.h"
 #include "ui/Texts.h"

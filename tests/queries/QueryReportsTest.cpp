@@ -1,6 +1,6 @@
 #include "QueryFixture.h"
 
-#include "core/AppState.h"
+#include "session/AppState.h"
 #include "queries/QueryReports.h"
 #include "report/ReportPreview.h"
 

@@ -1,6 +1,6 @@
 #include "QueryFixture.h"
 
-#include "core/AppState.h"
+#include "session/AppState.h"
 #include "queries/CaptionArrays.h"
 #include "queries/FrmMoneySchListMH.h"
 #include "queries/FrmMoneySchTotalMH.h"

@@ -1,10 +1,10 @@
 #include "TestSupport.h"
 
-#include "core/AppState.h"
+#include "session/AppState.h"
 #include "data/Connection.h"
 #include "report/Report.h"
 #include "report/ReportPreview.h"
-#include "shell/DrWarning.h"
+#include "DrWarning.h"
 
 #include <QDir>
 #include <QFile>

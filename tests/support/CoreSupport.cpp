@@ -1,7 +1,7 @@
 #include "CoreSupport.h"
 
-#include "core/AppState.h"
-#include "core/IniFile.h"
+#include "session/AppState.h"
+#include "base/IniFile.h"
 #include "data/Connection.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "shell/Startup.h"
+#include "Startup.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "shell/WorkWindowFrame.h"
+#include "WorkWindowFrame.h"
 #include "ui/Guard.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 #include "TestSupport.h"
 #include "ui/Widgets.h"
 
-#include "core/AppState.h"
-#include "core/IniFile.h"
-#include "shell/MdiFrmMain.h"
+#include "session/AppState.h"
+#include "base/IniFile.h"
+#include "MdiFrmMain.h"
 #include "ui/WorkWindows.h"
 
-#include "core/Passwords.h"
-#include "core/SharedRoutines.h"
+#include "base/Passwords.h"
+#include "session/SharedRoutines.h"
 #include "ui/Texts.h"
 #include "users/FrmChgPwd.h"
 #include "users/FrmUserRight.h"

@@ -1,0 +1,310 @@
+#include "ledger/Posting.h"
+
+#include "base/Numbers.h"
+#include "session/SharedRoutines.h"
+#include "data/WriteLocks.h"
+#include "data/Connection.h"
+#include "data/DbError.h"
+#include "data/Recordset.h"
+#include "data/UnitOfWork.h"
+
+namespace ledger {
+
+using data::Statement;
+
+bool IsProxyUser(const QString& userId) {
+    return userId.compare(QLatin1String(kProxyUserId), Qt::CaseInsensitive) == 0;
+}
+
+// ---------------------------------------------------------------- texts
+
+QString CutReason(const QString& reason) {
+    return core::LeftChars(reason.trimmed(), kReasonLength);
+}
+
+// ---------------------------------------------------------------- reads
+
+std::optional<PartInfo> FindPart(data::Connection& conn, const QString& partNo) {
+    data::Recordset rs = conn.query(Statement::of(
+        QStringLiteral("select part_no,part_name from tb_part where part_no=?"), partNo));
+    if (rs.recordCount() != 1)
+        return std::nullopt;
+    return PartInfo{rs.text(QStringLiteral("part_no")), rs.text(QStringLiteral("part_name"))};
+}
+
+bool PartExists(data::Connection& conn, const QString& partNo) {
+    return conn
+               .scalar(Statement::of(
+                   QStringLiteral("select count(*) as num from tb_part where part_no=?"), partNo))
+               .toLongLong() > 0;
+}
+
+QStringList PartNumbers(data::Connection& conn) {
+    data::Recordset rs = conn.query(Statement(QStringLiteral("select part_no from tb_part ")));
+    rs.setSort({{QStringLiteral("part_no"), false}});
+    QStringList numbers;
+    numbers.reserve(rs.recordCount());
+    for (int row = 0; row < rs.recordCount(); ++row)
+        numbers << rs.displayText(row, 0);
+    return numbers;
+}
+
+QStringList PartNumbersStartingWith(data::Connection& conn, const QString& text) {
+    QStringList all = PartNumbers(conn);
+    // Apostrophes and commas never were a usable prefix: they list every part.
+    if (text.trimmed().isEmpty() || text.contains(QLatin1Char('\'')) ||
+        text.contains(QLatin1Char(',')))
+        return all;
+    QStringList matching;
+    for (const QString& partNo : all) {
+        if (partNo.startsWith(text, Qt::CaseInsensitive))
+            matching << partNo;
+    }
+    return matching;
+}
+
+int CurrentBalance(data::Connection& conn, const QString& partNo) {
+    const qint64 count =
+        conn.scalar(Statement::of(QStringLiteral("select count(*) as num from tb_store "
+                                                 "where part_no=? and isBalance='Y' "),
+                                  partNo))
+            .toLongLong();
+    if (count == 0)
+        return 0;
+    return conn
+        .scalar(Statement::of(
+            QStringLiteral("select balance from tb_store where part_no=? and isBalance='Y' "),
+            partNo))
+        .toInt();
+}
+
+QVariant GetAverageInPrice(data::Connection& conn, const QString& partNo) {
+    data::Recordset rs = conn.query(Statement::of(
+        QStringLiteral("select sum(local_money)/sum(min_qty) c from tb_store where part_no=? and "
+                       "actions=1 group by part_no"),
+        partNo));
+    if (rs.recordCount() != 1)
+        return 0;
+    const QVariant average = rs.field(QStringLiteral("c"));
+    // Quantities that sum to 0 leave no average (the division gives null).
+    if (average.isNull())
+        return 0;
+    return core::RoundedText(average.toString(), 2);
+}
+
+std::optional<int> LatestStockOutQty(data::Connection& conn, const QString& partNo,
+                                     const QString& staff) {
+    const qint64 count =
+        conn.scalar(Statement::of(
+                        QStringLiteral("select count(*) as num from tb_store where actions=2 and "
+                                       "part_no=? and staff=?"),
+                        partNo, staff))
+            .toLongLong();
+    if (count == 0)
+        return std::nullopt;
+    const QVariant latest = conn.scalar(Statement::of(
+        QStringLiteral("select max(t_date) as tdate from tb_store where actions=2 and "
+                       "part_no=? and staff=?"),
+        partNo, staff));
+    data::Recordset rs = conn.query(Statement::of(
+        QStringLiteral(
+            "select min_qty from tb_store where part_no=? and staff=? and t_date=? and actions=2"),
+        partNo, staff, latest.toDateTime()));
+    if (rs.isEmpty())
+        return std::nullopt;
+    return rs.field(QStringLiteral("min_qty")).toInt();
+}
+
+QStringList ProxyStaffIds(data::Connection& conn) {
+    data::Recordset users = conn.query(
+        Statement(QStringLiteral("select user_id,user_name,role from tb_user where status='Y' ")));
+    QStringList ids;
+    for (users.moveFirst(); !users.eof(); users.moveNext()) {
+        const QVariant role = users.field(QStringLiteral("role"));
+        const int level = role.isNull() ? 3 : role.toInt();
+        const QString userId = users.text(QStringLiteral("user_id"));
+        if ((level == 2 || level == 3) && !IsProxyUser(userId))
+            ids << userId;
+    }
+    return ids;
+}
+
+data::Recordset BelowSafetyList(data::Connection& conn) {
+    return conn.query(Statement(QString::fromLatin1(kBelowSafetyListSql)));
+}
+
+// ---------------------------------------------------------------- posting
+
+namespace {
+
+int signedEffect(Action action, short quantity) {
+    return action == Action::StockOut ? -quantity : quantity;
+}
+
+// Adjustments are signed; the other movements have a size above 0.
+bool quantityAllowed(Action action, short quantity) {
+    return action == Action::Adjust ? quantity != 0 : quantity > 0;
+}
+
+// The part's number as registered, with its master row locked: every posting of the part waits
+// here until the one before it has committed. Nothing when the part is not registered.
+std::optional<QString> lockPart(data::Connection& conn, const QString& typedPartNo) {
+    if (!core::LockPart(conn, typedPartNo))
+        return std::nullopt;
+    data::Recordset rs = conn.query(
+        Statement::of(QStringLiteral("select part_no from tb_part where part_no=?"), typedPartNo));
+    if (rs.isEmpty())
+        return std::nullopt;
+    rs.moveFirst();
+    return rs.text(QStringLiteral("part_no"));
+}
+
+// ori_bz_rate is DECIMAL(18,6): twelve digits before the point.
+constexpr int kRateWholeDigits = 12;
+
+struct Money {
+    QString price;
+    QString amount;
+};
+
+// Stock-out, return and adjustment are valued at the average stock-in price, rounded to cents
+// first; the amount is that price times the stored quantity, counted exactly in cents.
+Money valuedAtAverage(data::Connection& conn, const QString& partNo, short quantity) {
+    const QVariant average = GetAverageInPrice(conn, partNo);
+    const QString price = average.typeId() == QMetaType::QString ? average.toString() : QString();
+    if (core::decimalValue(price.toStdString()) == 0)
+        return {QStringLiteral("0"), QStringLiteral("0")};
+    return {core::RoundedText(price, 2), core::AmountOf(price, quantity)};
+}
+
+PostResult postMovement(data::Connection& conn, const Posting& posting) {
+    PostResult result;
+    const std::optional<short> quantity = core::ToInt16(posting.quantity);
+    if (!quantity) {
+        result.outcome = PostResult::Outcome::QuantityOutOfRange;
+        return result;
+    }
+    // A quantity stored as 0 (0.4) would be a movement of nothing.
+    if (!quantityAllowed(posting.action, *quantity)) {
+        result.outcome = PostResult::Outcome::NoQuantity;
+        return result;
+    }
+    result.quantity = *quantity;
+
+    // Row locks only, no gap locks: the part lock already serialises postings of one part, and
+    // postings of different parts must not wait for each other.
+    conn.execute(Statement(QStringLiteral("set transaction isolation level read committed")));
+    data::Transaction transaction(conn);
+    // The ledger keeps the number as registered, whatever case or trailing blanks were typed.
+    const std::optional<QString> partNo = lockPart(conn, posting.partNo);
+    if (!partNo) {
+        result.outcome = PostResult::Outcome::PartMissing;
+        return result;
+    }
+    result.partNo = *partNo;
+    const qint64 rows =
+        conn.scalar(Statement::of(QStringLiteral("select count(*) as num from tb_store "
+                                                 "where part_no=?"),
+                                  *partNo))
+            .toLongLong();
+    // The shown balance may be stale: another clerk may have posted since the part was chosen.
+    result.balanceBefore = rows > 0 ? CurrentBalance(conn, *partNo) : 0;
+    if (posting.action == Action::StockOut && *quantity > result.balanceBefore) {
+        result.outcome = PostResult::Outcome::ExceedsStock;
+        return result;
+    }
+    // The chain stays exact: the new balance adds the stored quantity, not the typed one.
+    const int balance = result.balanceBefore + signedEffect(posting.action, *quantity);
+    if (!core::ToInt16(balance)) {
+        result.outcome = PostResult::Outcome::BalanceOutOfRange;
+        return result;
+    }
+    result.balance = balance;
+
+    // Every amount is taken and checked before the first write: a refusal leaves the ledger as it
+    // was, and the server never meets a value its column cannot hold.
+    const bool stockIn = posting.action == Action::StockIn;
+    const QString price = stockIn ? core::RoundedText(posting.price, 4) : QString();
+    const QString rate = stockIn ? core::RoundedText(posting.rate, 6) : QString();
+    if (stockIn) {
+        result.localPrice = core::RoundedText(posting.localPrice, 2);
+        result.localMoney = core::RoundedText(posting.localMoney, 2);
+    } else {
+        const Money money = valuedAtAverage(conn, *partNo, *quantity);
+        result.localPrice = money.price;
+        result.localMoney = money.amount;
+    }
+    const bool fits =
+        core::FitsMoneyText(result.localPrice) && core::FitsMoneyText(result.localMoney) &&
+        (!stockIn || (core::FitsMoneyText(price) && core::FitsWholeDigits(rate, kRateWholeDigits)));
+    if (!fits) {
+        result.outcome = PostResult::Outcome::MoneyOutOfRange;
+        return result;
+    }
+
+    if (rows > 0) {
+        const QString unmark =
+            posting.action == Action::Return
+                ? QStringLiteral("update tb_store set isbalance='N' where part_no=? "
+                                 "and isBalance='Y' ")
+                : QStringLiteral("update tb_store set isBalance='N' where part_no=? "
+                                 "and isBalance='Y' ");
+        conn.execute(Statement::of(unmark, *partNo));
+    }
+
+    const QString stamp = core::NowStamp();
+    const QString& user = posting.userId;
+
+    switch (posting.action) {
+    case Action::StockIn:
+        conn.execute(Statement(
+            QStringLiteral(
+                "insert into tb_store (part_no,t_date,staff,actions,min_qty,menu,balance,"
+                "filler,fill_date,isbalance, ori_bz,ori_price,ori_bz_rate,local_price,"
+                "local_money) values(?,?,?,1,?,?,?,?,?,'Y' ,?,?,?,?,?  )"),
+            {*partNo, stamp, user, int(*quantity), posting.reference, balance, user, stamp,
+             posting.currency, price, rate, result.localPrice, result.localMoney}));
+        break;
+    case Action::StockOut:
+    case Action::Return:
+        conn.execute(
+            Statement(QStringLiteral(
+                          "insert into tb_store (part_no,t_date,staff,actions,min_qty,menu,balance,"
+                          "filler,fill_date,isbalance,local_price,local_money) "
+                          "values(?,?,?,%1,?,?,?,?,?,'Y',?,?)")
+                          .arg(static_cast<int>(posting.action)),
+                      {*partNo, stamp, user, int(*quantity), posting.reference, balance, user,
+                       stamp, result.localPrice, result.localMoney}));
+        break;
+    case Action::Adjust:
+        conn.execute(Statement(
+            QStringLiteral("insert into tb_store (part_no,t_date,staff,actions,min_qty,balance,"
+                           "filler,fill_date,isbalance,aj_rsn,local_price,local_money) "
+                           "values(?,?,?,4,?,?,?,?,'Y',?,?,?)"),
+            {*partNo, stamp, user, int(*quantity), balance, user, stamp, CutReason(posting.reason),
+             result.localPrice, result.localMoney}));
+        break;
+    }
+    transaction.commit();
+    return result;
+}
+
+} // namespace
+
+PostResult PostMovement(data::Connection& conn, const Posting& posting) {
+    return data::runUnitOfWork(conn, [&] { return postMovement(conn, posting); });
+}
+
+void InsertPart(data::Connection& conn, const NewPart& part) {
+    data::runInTransaction(conn, [&] {
+        conn.execute(Statement(
+            QStringLiteral(
+                "       insert into tb_part (part_no,part_name,part_desc,goods_model,mk_name,"
+                "            safety_num,location,status,indate,filler) "
+                " values(?,?,?,?,?,?,?,'Y',?,?)"),
+            {part.partNo, part.partName, part.partDesc, part.goodsModel, part.makerName,
+             part.safetyNum, part.location, core::NowStamp(), part.userId}));
+    });
+}
+
+} // namespace ledger

@@ -1,0 +1,125 @@
+#include "ledger/FrmPtNewIN.h"
+#include "base/Numbers.h"
+
+#include "session/AppState.h"
+#include "session/SharedRoutines.h"
+#include "data/DbError.h"
+#include "ledger/PartMaintenance.h"
+#include "ledger/Posting.h"
+#include "ledger/PostingWindow.h"
+#include "ui/BusyWait.h"
+#include "ui/Dialogs.h"
+#include "ui/Texts.h"
+#include "ui/Widgets.h"
+#include "ui/WorkWindows.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <optional>
+
+namespace ledger {
+
+FrmPtNewIN::FrmPtNewIN(QWidget* parent)
+    : PartForm(QStringLiteral("FrmPtNewIN"), QStringLiteral("新物品资料录入"), parent) {
+    layOut({cmdSave, cmdCancel});
+    connect(cmdSave, &QPushButton::clicked, this, &FrmPtNewIN::cmdSave_Click);
+}
+
+void FrmPtNewIN::Form_Load() {
+    ui::LoadCaptions(this);
+    ui::placeWorkWindow(this);
+}
+
+void FrmPtNewIN::txtPartNo_LostFocus() {
+    // The number as it would be stored: trimmed, commas and apostrophes replaced.
+    if (PartExists(core::db(), core::RegisteredText(txtPartNo->text().trimmed()))) {
+        ui::ShowMsgById(this, 476, ui::MsgIcon::Exclamation);
+        txtPartNo->setFocus();
+    }
+}
+
+bool FrmPtNewIN::CheckPartInput() {
+    const auto refuse = [this](const QString& text, QWidget* focus) {
+        ui::MsgBox(this, text, windowTitle(), ui::MsgIcon::Exclamation);
+        if (focus)
+            focus->setFocus();
+        return false;
+    };
+    const QString partNo = txtPartNo->text().trimmed();
+    if (partNo.isEmpty())
+        return refuse(QStringLiteral("请填写物品编码！"), txtPartNo);
+    if (partNo.size() < 3)
+        return refuse(QStringLiteral("请填写正确的物品编码！"), txtPartNo);
+    if (txtPartName->text().trimmed().isEmpty())
+        return refuse(QStringLiteral("请填写物品名称！"), txtPartName);
+    if (txtLocation->text().trimmed().isEmpty())
+        return refuse(QStringLiteral("请填写存放位置！"), txtLocation);
+    // Text the key rule would not have let through (pasted letters, a negative number typed and
+    // saved with the mouse) is refused as the key rule refuses it; an emptied box stores 0.
+    if (!txtSfStore->text().trimmed().isEmpty() && !safetyStockValue(txtSfStore->text())) {
+        ui::ShowMsgById(this, 295, ui::MsgIcon::Exclamation);
+        txtSfStore->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void FrmPtNewIN::ClearAllText() {
+    const QList<QLineEdit*> boxes{txtPartNo, txtPartName, txtMchMod,
+                                  txtMkName, txtSfStore,  txtLocation};
+    for (QLineEdit* edit : boxes)
+        edit->clear();
+    txtPartDesc->clear();
+}
+
+void FrmPtNewIN::cmdSave_Click() {
+    if (!CheckPartInput())
+        return;
+    // Blanks around the number would make it unfindable by typing it.
+    txtPartNo->setText(txtPartNo->text().trimmed());
+    ReplaceQuotes();
+    NewPart part;
+    part.partNo = txtPartNo->text();
+    part.partName = txtPartName->text();
+    part.partDesc = txtPartDesc->toPlainText();
+    part.goodsModel = txtMchMod->text();
+    part.makerName = txtMkName->text();
+    part.safetyNum = core::ToInt32(core::Val(txtSfStore->text()));
+    part.location = txtLocation->text();
+    part.userId = core::state().curUserId;
+    std::optional<data::DbError> refused;
+    try {
+        // Another clerk registering the same number holds it until he commits.
+        const auto registered = [&part](data::Connection& conn) {
+            InsertPart(conn, part);
+            return true;
+        };
+        if (!ui::RunSave(this, registered))
+            return;
+    } catch (const data::DbError& error) {
+        refused = error;
+    }
+    if (refused) {
+        // Registration reports a refused row itself, under the window's caption; a number
+        // registered since it was checked, here or by another clerk, gets the message for it.
+        if (refused->isDuplicateKey()) {
+            ui::ShowMsgById(this, 476, ui::MsgIcon::Exclamation);
+            txtPartNo->setFocus();
+        } else {
+            ui::MsgBox(this, refused->description(), windowTitle(), ui::MsgIcon::Critical);
+        }
+        return;
+    }
+    ui::MsgBox(this, ui::MsgText(292), QStringLiteral("新物品资料录入成功！"),
+               ui::MsgIcon::Information);
+    ClearAllText();
+    txtPartNo->setFocus();
+}
+
+} // namespace ledger

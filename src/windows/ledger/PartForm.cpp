@@ -1,0 +1,158 @@
+#include "ledger/PartForm.h"
+
+#include "base/Numbers.h"
+#include "session/SharedRoutines.h"
+#include "ledger/PostingWindow.h"
+#include "ui/Texts.h"
+#include "ui/Widgets.h"
+#include "ui/WorkWindows.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace ledger {
+
+namespace {
+
+constexpr int kDescriptionLength = 100;
+
+} // namespace
+
+PartForm::PartForm(const QString& objectName, const QString& caption, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(objectName);
+    setWindowTitle(caption);
+    lblPartNo = ui::newLabel(this, "lblPartNo", QStringLiteral("物品编码"));
+    txtPartNo = ui::newBox(this, "txtPartNo", 30);
+    lblPartName = ui::newLabel(this, "lblPartName", QStringLiteral("物品名称"));
+    txtPartName = ui::newBox(this, "txtPartName", 100);
+    lblPartDesc = ui::newLabel(this, "lblPartDesc", QStringLiteral("物品说明"));
+    txtPartDesc = ui::named(new QPlainTextEdit(this), "txtPartDesc");
+    txtPartDesc->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtPartDesc->setTabChangesFocus(true);
+    txtPartDesc->setFixedHeight(64);
+    lblMchMod = ui::newLabel(this, "lblMchMod", QStringLiteral("物品型号"));
+    txtMchMod = ui::newBox(this, "txtMchMod", 30);
+    lblMkName = ui::newLabel(this, "lblMkName", QStringLiteral("厂商名称"));
+    txtMkName = ui::newBox(this, "txtMkName", 100);
+    lblSfStore = ui::newLabel(this, "lblSfStore", QStringLiteral("安全库存"));
+    txtSfStore = ui::newBox(this, "txtSfStore", 6);
+    lblLocation = ui::newLabel(this, "lblLocation", QStringLiteral("存放位置"));
+    txtLocation = ui::newBox(this, "txtLocation", 100);
+    cmdSave = ui::newButton(this, "cmdSave", QStringLiteral("保存"));
+    cmdCancel = ui::newButton(this, "cmdCancel", QStringLiteral("取消"));
+    connect(cmdCancel, &QPushButton::clicked, this, &PartForm::cmdCancel_Click);
+    connect(txtPartDesc, &QPlainTextEdit::textChanged, this, &PartForm::limitDescription);
+}
+
+void PartForm::layOut(std::initializer_list<QWidget*> buttons) {
+    const std::array<std::pair<QLabel*, QWidget*>, 7> rows{{{lblPartNo, txtPartNo},
+                                                            {lblPartName, txtPartName},
+                                                            {lblPartDesc, txtPartDesc},
+                                                            {lblMchMod, txtMchMod},
+                                                            {lblMkName, txtMkName},
+                                                            {lblSfStore, txtSfStore},
+                                                            {lblLocation, txtLocation}}};
+    auto* grid = new QGridLayout;
+    for (int row = 0; row < int(rows.size()); ++row) {
+        const auto [label, box] = rows[std::size_t(row)];
+        grid->addWidget(label, row, 0, box == txtPartDesc ? Qt::AlignTop : Qt::Alignment());
+        grid->addWidget(box, row, 1);
+        box->installEventFilter(this);
+    }
+    ui::LayOutAboveButtons(this, grid, 0, buttons);
+    setMinimumWidth(420);
+}
+
+void PartForm::limitDescription() {
+    const QString text = txtPartDesc->toPlainText();
+    if (text.size() <= kDescriptionLength || core::CharCount(text) <= kDescriptionLength)
+        return;
+    const QSignalBlocker blocker(txtPartDesc);
+    // Characters as the column counts them; an emoji is never cut in two.
+    txtPartDesc->setPlainText(core::LeftChars(text, kDescriptionLength));
+    txtPartDesc->moveCursor(QTextCursor::End);
+}
+
+void PartForm::moveFocusOn(QWidget* from) {
+    if (QWidget* next = ui::nextFocusable(this, from))
+        next->setFocus(Qt::TabFocusReason);
+}
+
+bool PartForm::eventFilter(QObject* watched, QEvent* event) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (watched == txtSfStore) {
+            int keyAscii = KeyAscii(key);
+            if (keyAscii >= 0) {
+                txtSfStore_KeyPress(keyAscii);
+                if (keyAscii == 0)
+                    return true;
+            }
+        } else if (enter && widget) {
+            moveFocusOn(widget);
+            return true;
+        }
+        break;
+    }
+    case QEvent::FocusOut:
+        if (watched == txtPartNo && UserMovedFocus(event))
+            partNoLeft();
+        break;
+    case QEvent::FocusIn:
+        if (watched == txtSfStore && UserMovedFocus(event))
+            txtSfStore_GotFocus();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PartForm::txtSfStore_GotFocus() {
+    if (txtSfStore->text().isEmpty())
+        txtSfStore->setText(QStringLiteral("1"));
+    txtSfStore->selectAll();
+    QTimer::singleShot(0, txtSfStore, &QLineEdit::selectAll);
+}
+
+void PartForm::txtSfStore_KeyPress(int& keyAscii) {
+    if (keyAscii == 13) {
+        if (core::Val(txtSfStore->text()) > 0) {
+            keyAscii = 0;
+            moveFocusOn(txtSfStore);
+            return;
+        }
+    } else if (keyAscii >= 45 && keyAscii <= 57) {
+        return;
+    }
+    keyAscii = 0;
+    ui::ShowMsgById(this, 295, ui::MsgIcon::Critical);
+}
+
+bool PartForm::ReplaceQuotes() {
+    for (QLineEdit* box : {txtPartNo, txtPartName, txtMchMod, txtMkName, txtSfStore, txtLocation})
+        box->setText(core::RegisteredText(box->text()));
+    const QSignalBlocker blocker(txtPartDesc);
+    txtPartDesc->setPlainText(core::RegisteredText(txtPartDesc->toPlainText()));
+    return true;
+}
+
+std::array<QString, 7> PartForm::boxTexts() const {
+    return {txtPartNo->text(), txtPartName->text(), txtPartDesc->toPlainText(), txtMchMod->text(),
+            txtMkName->text(), txtSfStore->text(),  txtLocation->text()};
+}
+
+void PartForm::cmdCancel_Click() {
+    ui::closeWorkWindow(this);
+}
+
+} // namespace ledger

@@ -1,0 +1,182 @@
+#include "queries/FrmLedgerCheck.h"
+
+#include "session/AppState.h"
+#include "session/SharedRoutines.h"
+#include "base/Titles.h"
+#include "data/DbError.h"
+#include "ledger/LedgerCheck.h"
+#include "ui/Dialogs.h"
+#include "ui/Texts.h"
+#include "ui/Widgets.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+
+namespace queries {
+
+namespace {
+
+// Message rows of the column captions, in column order.
+constexpr int kFirstCaption = 9200;
+constexpr int kCaptionCount = 10;
+
+constexpr int kAskRepairOne = 9210;
+constexpr int kAskRepairAll = 9211;
+constexpr int kRepaired = 9212;
+constexpr int kNothingToRepair = 9213;
+constexpr int kNotRegistered = 9214;
+constexpr int kOutOfRange = 9215;
+constexpr int kChooseFirst = 9216;
+constexpr int kAbout = 9217;
+
+QueryDefinition ledgerCheckDefinition() {
+    QueryDefinition def;
+    def.windowName = QStringLiteral("FrmLedgerCheck");
+    def.caption = QStringLiteral("账目自检");
+    def.baseSql = QString::fromLatin1(ledger::kLedgerCheckListSql);
+    def.columns = {{1200, false}, {2000, false}, {1200, true}, {1100, true}, {1100, true},
+                   {1000, true},  {1000, true},  {1000, true}, {1000, true}, {1000, true}};
+    def.resizeMarginTwips = 200;
+    def.widthTwips = 15000;
+    def.heightTwips = 7000;
+    return def;
+}
+
+QString title() {
+    return QString::fromLatin1(core::kClientTitle);
+}
+
+bool isAdministrator() {
+    return core::state().curRole == 1;
+}
+
+} // namespace
+
+FrmLedgerCheck::FrmLedgerCheck(QWidget* parent)
+    : QueryForm(ledgerCheckDefinition(), parent) {
+    cmdRepair = ui::newButton(this, "cmdRepair", QStringLiteral("修复"));
+    cmdRepairAll = ui::newButton(this, "cmdRepairAll", QStringLiteral("全部修复"));
+    lblAbout = ui::newLabel(SSTab1->widget(0), "lblAbout", {});
+    lblAbout->setWordWrap(true);
+    lblAbout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    if (auto* page = qobject_cast<QBoxLayout*>(SSTab1->widget(0)->layout()))
+        page->insertWidget(0, lblAbout, 1);
+    addCommandButton(cmdRepair);
+    addCommandButton(cmdRepairAll);
+    connect(cmdRepair, &QPushButton::clicked, this, &FrmLedgerCheck::cmdRepair_Click);
+    connect(cmdRepairAll, &QPushButton::clicked, this, &FrmLedgerCheck::cmdRepairAll_Click);
+}
+
+QStringList& FrmLedgerCheck::Captions() {
+    static QStringList captions(kCaptionCount);
+    return captions;
+}
+
+void FrmLedgerCheck::FillCaptions() {
+    QStringList& captions = Captions();
+    for (int i = 0; i < kCaptionCount; ++i)
+        captions[i] = ui::MsgText(kFirstCaption + i);
+}
+
+void FrmLedgerCheck::Form_Load() {
+    QueryForm::Form_Load();
+    lblAbout->setText(ui::MsgText(kAbout));
+    // Only administrators reach the window from the menu; nobody else may run or repair.
+    for (QPushButton* button : {cmdSch, cmdRepair, cmdRepairAll})
+        button->setEnabled(isAdministrator());
+}
+
+void FrmLedgerCheck::BeforeSearch() {
+    // Every search reads the ledger as it is now; the list shows what this pass found.
+    ledger::RunLedgerCheck(core::db(), core::state().curUserId, core::NowStamp());
+}
+
+QString FrmLedgerCheck::chosenPart() const {
+    const data::Recordset* rows = Result();
+    const int row = DataGrid1->currentIndex().row();
+    if (!rows || row < 0 || row >= rows->recordCount())
+        return {};
+    return rows->value(row, rows->columnIndex(QStringLiteral("part_no"))).toString();
+}
+
+void FrmLedgerCheck::cmdRepair_Click() {
+    if (!isAdministrator())
+        return;
+    const QString part = chosenPart();
+    if (part.isEmpty()) {
+        ui::ShowMsgById(this, kChooseFirst, ui::MsgIcon::Exclamation);
+        return;
+    }
+    if (ui::MsgBox(this, ui::MsgText(kAskRepairOne).arg(part), title(), ui::MsgIcon::Question,
+                   ui::MsgButtons::YesNo) != ui::MsgResult::Yes)
+        return;
+    repairParts({part});
+}
+
+void FrmLedgerCheck::cmdRepairAll_Click() {
+    if (!isAdministrator())
+        return;
+    const data::Recordset* rows = Result();
+    if (!rows || rows->isEmpty()) {
+        ui::ShowMsgById(this, kNothingToRepair, ui::MsgIcon::Information);
+        return;
+    }
+    QStringList parts;
+    const int column = rows->columnIndex(QStringLiteral("part_no"));
+    for (int row = 0; row < rows->recordCount(); ++row)
+        parts << rows->value(row, column).toString();
+    if (ui::MsgBox(this, ui::MsgText(kAskRepairAll).arg(parts.size()), title(),
+                   ui::MsgIcon::Question, ui::MsgButtons::YesNo) != ui::MsgResult::Yes)
+        return;
+    repairParts(parts);
+}
+
+void FrmLedgerCheck::repairParts(const QStringList& parts) {
+    int repaired = 0;
+    int balanceRows = 0;
+    int markRows = 0;
+    QStringList notRegistered;
+    QStringList outOfRange;
+    QString failure;
+    for (const QString& part : parts) {
+        try {
+            const ledger::RepairResult result = ledger::RepairPartLedger(
+                core::db(), part, core::state().curUserId, core::NowStamp());
+            switch (result.outcome) {
+            case ledger::RepairResult::Outcome::Repaired:
+                ++repaired;
+                balanceRows += result.balanceRows;
+                markRows += result.markRows;
+                break;
+            case ledger::RepairResult::Outcome::Sound:
+                break;
+            case ledger::RepairResult::Outcome::PartMissing:
+                notRegistered << part;
+                break;
+            case ledger::RepairResult::Outcome::BalanceOutOfRange:
+                outOfRange << part;
+                break;
+            }
+        } catch (const data::DbError& error) {
+            // The failed part's unit rolled back; the parts before it stay repaired.
+            failure = error.description();
+            break;
+        }
+    }
+    QStringList report{ui::MsgText(kRepaired).arg(repaired).arg(balanceRows).arg(markRows)};
+    if (!notRegistered.isEmpty())
+        report << ui::MsgText(kNotRegistered).arg(notRegistered.join(QStringLiteral(", ")));
+    if (!outOfRange.isEmpty())
+        report << ui::MsgText(kOutOfRange).arg(outOfRange.join(QStringLiteral(", ")));
+    if (!failure.isEmpty())
+        report << failure;
+    const bool clean = failure.isEmpty() && notRegistered.isEmpty() && outOfRange.isEmpty();
+    ui::MsgBox(this, report.join(QLatin1Char('\n')), title(),
+               clean ? ui::MsgIcon::Information : ui::MsgIcon::Exclamation);
+    cmdSch_Click();
+}
+
+} // namespace queries

@@ -1,0 +1,183 @@
+#include "queries/FrmPtSchListMH.h"
+#include "ui/Widgets.h"
+
+#include "session/AppState.h"
+#include "session/SharedRoutines.h"
+#include "corrections/CorrectionWindow.h"
+#include "corrections/CorrectionsWindows.h"
+#include "data/DbError.h"
+#include "queries/CaptionArrays.h"
+#include "queries/RecordsetModel.h"
+#include "ui/WorkWindows.h"
+
+#include <QRadioButton>
+#include <QTableView>
+
+namespace queries {
+
+namespace {
+
+QueryDefinition movementListDefinition() {
+    QueryDefinition def;
+    def.windowName = QStringLiteral("FrmPtSchListMH");
+    def.caption = QStringLiteral("出入库明细查询");
+    def.filters = {
+        {FilterId::PartNo, QStringLiteral("物品编码")},
+        {FilterId::PartName, QStringLiteral("物品名称")},
+        {FilterId::PartMkName, QStringLiteral("厂家")},
+        {FilterId::MchMod, QStringLiteral("产品型号")},
+        {FilterId::User, QStringLiteral("操作人")},
+        {FilterId::Date, QStringLiteral("记录日期")},
+        {FilterId::More, QStringLiteral("结存不低于安全库存")},
+        {FilterId::Less, QStringLiteral("结存低于安全库存")},
+    };
+    def.optionCaptions = {QStringLiteral("入库"), QStringLiteral("出库"), QStringLiteral("退库"),
+                          QStringLiteral("调整"), QStringLiteral("全部")};
+    def.optionConditions = {QStringLiteral(" and actions=1  "), QStringLiteral(" and actions=2 "),
+                            QStringLiteral(" and actions=3  "), QStringLiteral(" and actions=4  "),
+                            QString()};
+    def.baseSql = QStringLiteral(
+        "      SELECT a.Part_NO, b.Part_Name, "
+        "     if(a.actions=1,'入库',"
+        "                     if(a.actions=2,'出库',"
+        "                                   if(a.actions=3,'退库',"
+        "                                                 if (a.actions=4,'调整','0')"
+        "                                   )"
+        "                     )"
+        "         )"
+        "    as actions, "
+        "    a.min_qty, "
+        "       a.balance, if(a.isbalance='Y','是','否') as isbalance,"
+        "       b.location, a.menu AS ref_no, a.fill_date, a.staff, a.aj_rsn, b.safety_num, "
+        "       b.goods_model , b.mk_name "
+        "  FROM   zeverave.tb_store a , zeverave.tb_part b "
+        "  where a.Part_NO = b.Part_No  ");
+    def.checks = {
+        {FilterId::PartNo, 308, true},     {FilterId::PartName, 309, true},
+        {FilterId::User, 310, false},      {FilterId::Date, 311, false},
+        {FilterId::PartMkName, 319, true}, {FilterId::MchMod, 322, true},
+    };
+    def.conditions = {
+        {FilterId::PartNo, QStringLiteral(" and a.part_no like ?")},
+        {FilterId::Action, QString()},
+        {FilterId::User, QStringLiteral(" and  a.staff = ?")},
+        // The end bound is the midnight after the end day, excluded, so the whole end day and
+        // nothing of the next one is listed.
+        {FilterId::Date, QStringLiteral(" and a.fill_date>=? and fill_date<? ")},
+        {FilterId::More, QStringLiteral("  and a.isBalance='Y' and a.balance>=b.safety_num ")},
+        {FilterId::Less, QStringLiteral("  and a.isBalance='Y' and a.balance<b.safety_num ")},
+        {FilterId::PartMkName, QStringLiteral(" and b.mk_name like ? ")},
+        {FilterId::MchMod, QStringLiteral(" and b.goods_model like ?")},
+        {FilterId::PartName, QStringLiteral(" and b.part_name  like ?")},
+    };
+    // Stamps carry minutes only: within one, the ledger's own order keeps the balances in step.
+    def.tailSql = QStringLiteral(" order by  a.part_no asc,a.fill_date asc,a.id asc ");
+    constexpr std::uint8_t adjustmentOrAll = (1u << 3) | (1u << 4);
+    def.columns = {
+        {1200, true},
+        {1200, true},
+        {1200, true},
+        {800, true},
+        {800, true},
+        {1200, true},
+        {1200, true},
+        {1200, true},
+        {1200, true},
+        {1200, true},
+        {1200, true, true, true, adjustmentOrAll},
+        {0, false, true, false},
+        {0, false, true, false},
+        {0, false, true, false},
+    };
+    def.resizeMarginTwips = 0;
+    def.widthTwips = 16000;
+    def.heightTwips = 8000;
+    return def;
+}
+
+} // namespace
+
+FrmPtSchListMH::FrmPtSchListMH(QWidget* parent)
+    : QueryForm(movementListDefinition(), parent) {}
+
+void FrmPtSchListMH::Form_Load() {
+    whoCall = false;
+    QueryForm::Form_Load();
+    const int mode = core::state().schMode;
+    Option1[static_cast<std::size_t>(mode >= 0 && mode <= 3 ? mode : 4)]->setChecked(true);
+}
+
+QStringList& FrmPtSchListMH::Captions() {
+    return ColumnCaptions();
+}
+
+void FrmPtSchListMH::BeforeSearch() {
+    static const QStringList captions = {
+        QStringLiteral("物品编码"),     QStringLiteral("物品名称"), QStringLiteral("操作类型"),
+        QStringLiteral("最小单位数量"), QStringLiteral("结存"),     QStringLiteral("是否结存"),
+        QStringLiteral("位置"),         QStringLiteral("单号"),     QStringLiteral("记录日期"),
+        QStringLiteral("操作人"),       QStringLiteral("调整原因"), QStringLiteral("安全库存"),
+        QStringLiteral("产品型号"),     QStringLiteral("厂家"),
+    };
+    QStringList& array = ColumnCaptions();
+    for (int i = 0; i < captions.size(); ++i)
+        array[i] = captions[i];
+}
+
+void FrmPtSchListMH::DataGrid1_DblClick() {
+    const core::AppState& s = core::state();
+    const data::Recordset* rows = Result();
+    const int row = DataGrid1->currentIndex().row();
+    if (s.curRole == 4 || !rows || model()->recordset() != rows || row < 0 ||
+        row >= rows->recordCount())
+        return;
+    corrections::ListedRow listed;
+    listed.partNo = rows->displayText(row, 0);
+    listed.partName = rows->displayText(row, 1);
+    listed.actionWord = rows->displayText(row, 2);
+    listed.quantity = rows->value(row, 3);
+    listed.balance = rows->value(row, 4);
+    listed.isBalance = rows->displayText(row, 5) == QStringLiteral("是");
+    listed.refNo = rows->value(row, 7);
+    listed.fillDate = rows->value(row, 8).toDateTime();
+    listed.staff = rows->displayText(row, 9);
+    try {
+        // Only the day counts, of the posting and of now.
+        const QDate today =
+            QDate::fromString(core::NowStamp().left(10), QStringLiteral("yyyy-MM-dd"));
+        if (!corrections::MayOpenCorrection(s.curRole, s.chgErrDays, listed.fillDate.date(), today))
+            return;
+        const std::optional<corrections::Action> action =
+            corrections::ActionOfWord(listed.actionWord);
+        if (!action) {
+            ui::MsgBox(this, QStringLiteral("error！"), windowTitle(), ui::MsgIcon::Critical);
+            return;
+        }
+        const std::optional<int> id = corrections::FindPostingId(core::db(), listed);
+        // Changed or deleted by someone else since the search: nothing opens.
+        if (!id)
+            return;
+        whoCall = true;
+        const QString reason = *action == corrections::Action::Adjust
+                                   ? corrections::AdjustmentReason(core::db(), *id)
+                                   : QString();
+        const QString kind = corrections::windowOfAction(*action);
+        auto* window = dynamic_cast<corrections::CorrectionWindow*>(ui::reopenWorkWindow(kind));
+        if (!window)
+            return;
+        window->fillFromList(QString::number(*id), listed, reason);
+        window->show();
+        window->takeListedState(listed.isBalance, listed.quantity.toInt(),
+                                *action == corrections::Action::Adjust ? reason
+                                                                       : rows->displayText(row, 7));
+    } catch (const data::DbError&) {
+        // The double-click ends silently when the row cannot be read again.
+    }
+}
+
+void FrmPtSchListMH::rereadRows() {
+    if (whoCall)
+        QueryForm::rereadRows();
+}
+
+} // namespace queries

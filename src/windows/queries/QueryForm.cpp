@@ -1,0 +1,678 @@
+#include "queries/QueryForm.h"
+
+#include "session/AppState.h"
+#include "base/Clock.h"
+#include "session/SharedRoutines.h"
+#include "base/Titles.h"
+#include "data/CancellableRun.h"
+#include "data/DbError.h"
+#include "ledger/Posting.h"
+#include "queries/ExportToExcel.h"
+#include "queries/QueryReports.h"
+#include "queries/QueryRules.h"
+#include "queries/RecordsetModel.h"
+#include "report/ReportPreview.h"
+#include "ui/BusyWait.h"
+#include "ui/Dialogs.h"
+#include "ui/GridColumns.h"
+#include "ui/QtLanguage.h"
+#include "ui/Texts.h"
+#include "ui/Widgets.h"
+#include "ui/WorkWindows.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace queries {
+
+namespace {
+
+using ui::named;
+
+// How a filter's input looks.
+enum class FilterInput : std::uint8_t { None, PartBox, Text, Users, Dates };
+
+// One filter as the window builds it: its check box with the box's name, member and click
+// handler, and the input the box enables (a text input with its name and member).
+struct FilterDeclaration {
+    FilterId filter;
+    const char* checkName;
+    QCheckBox* QueryForm::*check;
+    void (QueryForm::*clicked)();
+    FilterInput input = FilterInput::None;
+    const char* textName = nullptr;
+    QLineEdit* QueryForm::*text = nullptr;
+};
+
+const FilterDeclaration kFilters[] = {
+    {FilterId::PartNo, "chkPartNo", &QueryForm::chkPartNo, &QueryForm::chkPartNo_Click,
+     FilterInput::PartBox},
+    {FilterId::PartName, "chkPartName", &QueryForm::chkPartName, &QueryForm::chkPartName_Click,
+     FilterInput::Text, "txtPartName", &QueryForm::txtPartName},
+    {FilterId::PartMkName, "chkPartMkName", &QueryForm::chkPartMkName,
+     &QueryForm::chkPartMkName_Click, FilterInput::Text, "txtPartMkName",
+     &QueryForm::txtPartMkName},
+    {FilterId::MchMod, "chkMchMod", &QueryForm::chkMchMod, &QueryForm::chkMchMod_Click,
+     FilterInput::Text, "txtMchMod", &QueryForm::txtMchMod},
+    {FilterId::Location, "chkLocation", &QueryForm::chkLocation, &QueryForm::chkLocation_Click,
+     FilterInput::Text, "txtLocation", &QueryForm::txtLocation},
+    {FilterId::User, "chkUser", &QueryForm::chkUser, &QueryForm::chkUser_Click, FilterInput::Users},
+    {FilterId::Date, "chkDate", &QueryForm::chkDate, &QueryForm::chkDate_Click, FilterInput::Dates},
+    {FilterId::More, "chkMore", &QueryForm::chkMore, &QueryForm::chkMore_Click},
+    {FilterId::Less, "chkLess", &QueryForm::chkLess, &QueryForm::chkLess_Click},
+};
+
+// Null for the action options, which have a frame of their own.
+const FilterDeclaration* declarationOf(FilterId filter) {
+    for (const FilterDeclaration& declared : kFilters) {
+        if (declared.filter == filter)
+            return &declared;
+    }
+    return nullptr;
+}
+
+// Every text filter searches part master data (or part numbers copied from it), stored with
+// registration's replacement of commas and apostrophes: the filter text gets the same one, so
+// "O'Ring" finds "O’Ring" and "UI2-A(1)" keeps its brackets.
+QString likePattern(const QString& text) {
+    return QLatin1Char('%') + core::RegisteredText(text) + QLatin1Char('%');
+}
+
+} // namespace
+
+QueryForm::QueryForm(QueryDefinition def, QWidget* parent)
+    : QWidget(parent)
+    , m_def(std::move(def)) {
+    setObjectName(m_def.windowName);
+    setWindowTitle(m_def.caption);
+    buildControls();
+    resize(ui::Twips(m_def.widthTwips), ui::Twips(m_def.heightTwips));
+}
+
+QueryForm::~QueryForm() {
+    // The grid must let go of the recordset before it is freed.
+    m_model->setRecordset(nullptr);
+}
+
+// ---------------------------------------------------------------- building the window
+
+void QueryForm::buildControls() {
+    SSTab1 = named(new QTabWidget(this), "SSTab1");
+    SSTab1->addTab(buildConditionsTab(), QStringLiteral("查询条件"));
+
+    auto* resultPage = new QWidget(SSTab1);
+    DataGrid1 = named(new QTableView(resultPage), "DataGrid1");
+    m_model = new RecordsetModel(this);
+    DataGrid1->setModel(m_model);
+    DataGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DataGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DataGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DataGrid1->setWordWrap(false);
+    DataGrid1->setSortingEnabled(false);
+    // Fixed row heights keep a grid of many thousand rows as cheap as one screen of them.
+    DataGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    DataGrid1->verticalHeader()->setDefaultSectionSize(ui::Twips(300));
+    DataGrid1->verticalHeader()->hide();
+    DataGrid1->horizontalHeader()->setSectionsClickable(true);
+    DataGrid1->horizontalHeader()->setHighlightSections(false);
+    m_columns = new ui::GridColumns(DataGrid1);
+    lblResult = ui::newLabel(resultPage, "lblResult", {});
+    auto* resultLayout = new QVBoxLayout(resultPage);
+    resultLayout->addWidget(DataGrid1, 1);
+    resultLayout->addWidget(lblResult);
+    SSTab1->addTab(resultPage, QStringLiteral("查询结果"));
+
+    cmdSch = ui::newButton(this, "cmdSch", QStringLiteral("查询"));
+    cmdExl = ui::newButton(this, "cmdExl", QStringLiteral("导出"));
+    cmdDrjc = ui::newButton(this, "cmdDrjc", QStringLiteral("打印"));
+    cmdCancel = ui::newButton(this, "cmdCancel", QStringLiteral("关闭"));
+    auto* buttons = new QVBoxLayout;
+    for (QPushButton* button : {cmdSch, cmdExl, cmdDrjc, cmdCancel})
+        buttons->addWidget(button);
+    buttons->addStretch(1);
+    m_commands = buttons;
+
+    auto* layout = new QHBoxLayout(this);
+    const int margin = ui::Twips(std::max(m_def.resizeMarginTwips, 200));
+    layout->setContentsMargins(margin / 2, margin / 2, margin / 2, margin - margin / 2);
+    layout->addWidget(SSTab1, 1);
+    layout->addLayout(buttons);
+
+    connect(cmdSch, &QPushButton::clicked, this, &QueryForm::cmdSch_Click);
+    connect(cmdExl, &QPushButton::clicked, this, &QueryForm::cmdExl_Click);
+    connect(cmdDrjc, &QPushButton::clicked, this, &QueryForm::cmdDrjc_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &QueryForm::cmdCancel_Click);
+    connect(DataGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &QueryForm::DataGrid1_HeadClick);
+    connect(DataGrid1, &QTableView::doubleClicked, this, &QueryForm::DataGrid1_DblClick);
+}
+
+QWidget* QueryForm::buildConditionsTab() {
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout;
+    int row = 0;
+    const auto addInput = [&](const FilterDeclaration& declared) {
+        switch (declared.input) {
+        case FilterInput::None:
+            break;
+        case FilterInput::PartBox:
+            Combo1 = named(new QComboBox(page), "Combo1");
+            Combo1->setEditable(true);
+            // The list only offers numbers; what is typed stays as typed.
+            Combo1->setInsertPolicy(QComboBox::NoInsert);
+            Combo1->setCompleter(nullptr);
+            Combo1->setMinimumWidth(ui::Twips(3000));
+            Combo1->installEventFilter(this);
+            grid->addWidget(Combo1, row, 1, 1, 3);
+            break;
+        case FilterInput::Text: {
+            QLineEdit* box = ui::newBox(page, declared.textName);
+            box->setMinimumWidth(ui::Twips(3000));
+            this->*declared.text = box;
+            grid->addWidget(box, row, 1, 1, 3);
+            break;
+        }
+        case FilterInput::Users:
+            cmbUsers = named(new QComboBox(page), "cmbUsers");
+            cmbUsers->setMinimumWidth(ui::Twips(3000));
+            grid->addWidget(cmbUsers, row, 1, 1, 3);
+            break;
+        case FilterInput::Dates:
+            DTPicker1 = named(new QDateEdit(page), "DTPicker1");
+            lblTo = ui::newLabel(page, "lblTo", QStringLiteral("至"));
+            DTPicker2 = named(new QDateEdit(page), "DTPicker2");
+            for (QDateEdit* picker : {DTPicker1, DTPicker2}) {
+                picker->setCalendarPopup(true);
+                picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+                picker->setMinimumWidth(ui::Twips(1800));
+            }
+            grid->addWidget(DTPicker1, row, 1);
+            grid->addWidget(lblTo, row, 2, Qt::AlignCenter);
+            grid->addWidget(DTPicker2, row, 3);
+            break;
+        }
+    };
+    for (const FilterControl& control : m_def.filters) {
+        const FilterDeclaration* declared = declarationOf(control.filter);
+        if (!declared)
+            continue;
+        QCheckBox* box = named(new QCheckBox(control.caption, page), declared->checkName);
+        this->*declared->check = box;
+        addInput(*declared);
+        connect(box, &QCheckBox::toggled, this, declared->clicked);
+        grid->addWidget(box, row, 0);
+        ++row;
+    }
+    grid->setRowStretch(row, 1);
+    grid->setColumnStretch(4, 1);
+
+    auto* layout = new QHBoxLayout(page);
+    layout->addLayout(grid, 1);
+    if (!m_def.optionCaptions.isEmpty()) {
+        Frame1 = named(new QGroupBox(QStringLiteral("操作类型"), page), "Frame1");
+        auto* options = new QVBoxLayout(Frame1);
+        for (int i = 0; i < m_def.optionCaptions.size() && i < int(Option1.size()); ++i) {
+            // The members of the option array share one name, and so one caption row.
+            Option1[static_cast<std::size_t>(i)] =
+                named(new QRadioButton(m_def.optionCaptions[i], Frame1), "Option1");
+            options->addWidget(Option1[static_cast<std::size_t>(i)]);
+        }
+        options->addStretch(1);
+        layout->addWidget(Frame1, 0, Qt::AlignTop);
+    }
+    return page;
+}
+
+void QueryForm::addCommandButton(QPushButton* button) {
+    m_commands->insertWidget(m_commands->indexOf(cmdCancel), button);
+}
+
+// ---------------------------------------------------------------- loading and closing
+
+void QueryForm::Form_Load() {
+    core::AppState& s = core::state();
+    if (s.curRole == 4)
+        cmdExl->setEnabled(false);
+    ui::LoadCaptions(this);
+    for (QWidget* input :
+         std::initializer_list<QWidget*>{Combo1, txtPartName, txtPartMkName, txtMchMod, txtLocation,
+                                         cmbUsers, DTPicker1, DTPicker2}) {
+        if (input)
+            input->setEnabled(false);
+    }
+    EnableFilterInputs();
+    SSTab1->setCurrentIndex(0);
+    if (cmbUsers) {
+        cmbUsers->addItems(ActiveUserIds(core::db()));
+        cmbUsers->setCurrentIndex(-1);
+    }
+    if (DTPicker1) {
+        const QDate today = core::clock().now().date();
+        DTPicker1->setDate(today);
+        DTPicker2->setDate(today);
+        ui::UseQtLanguageIn(DTPicker1);
+        ui::UseQtLanguageIn(DTPicker2);
+    }
+    ResultTab = 0;
+}
+
+void QueryForm::cmdCancel_Click() {
+    UnloadWindow();
+}
+
+void QueryForm::UnloadWindow() {
+    ui::closeWorkWindow(this);
+}
+
+void QueryForm::closeEvent(QCloseEvent* event) {
+    // The export reads the result row by row while it lets events run; a search runs on.
+    if (m_exporting || m_searching) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void QueryForm::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_def.resizeMarginTwips > 0)
+        Form_Resize();
+}
+
+void QueryForm::Form_Resize() {
+    // The layout keeps the tab control the declared margin lower than the window.
+    SSTab1->setCurrentIndex(ResultTab);
+}
+
+// ---------------------------------------------------------------- filters
+
+QCheckBox* QueryForm::checkBoxOf(FilterId filter) const {
+    const FilterDeclaration* declared = declarationOf(filter);
+    return declared ? this->*declared->check : nullptr;
+}
+
+QLineEdit* QueryForm::textInputOf(FilterId filter) const {
+    const FilterDeclaration* declared = declarationOf(filter);
+    return declared && declared->text ? this->*declared->text : nullptr;
+}
+
+bool QueryForm::isTicked(FilterId filter) const {
+    const QCheckBox* box = checkBoxOf(filter);
+    return box && box->isChecked();
+}
+
+void QueryForm::EnableFilterInputs() {
+    if (chkDate) {
+        DTPicker1->setEnabled(chkDate->isChecked());
+        DTPicker2->setEnabled(chkDate->isChecked());
+    }
+    if (chkPartNo)
+        Combo1->setEnabled(chkPartNo->isChecked());
+    if (chkUser)
+        cmbUsers->setEnabled(chkUser->isChecked());
+    for (const FilterDeclaration& declared : kFilters) {
+        QLineEdit* input = declared.text ? this->*declared.text : nullptr;
+        if (!input)
+            continue;
+        const bool ticked = isTicked(declared.filter);
+        input->setEnabled(ticked);
+        input->setFrame(ticked);
+        if (!ticked)
+            input->clear();
+    }
+}
+
+void QueryForm::textFilterClicked(QCheckBox* box, QWidget* input) {
+    EnableFilterInputs();
+    if (box->isChecked())
+        input->setFocus(Qt::OtherFocusReason);
+}
+
+void QueryForm::chkPartNo_Click() {
+    textFilterClicked(chkPartNo, Combo1);
+}
+void QueryForm::chkPartName_Click() {
+    textFilterClicked(chkPartName, txtPartName);
+}
+void QueryForm::chkPartMkName_Click() {
+    textFilterClicked(chkPartMkName, txtPartMkName);
+}
+void QueryForm::chkMchMod_Click() {
+    textFilterClicked(chkMchMod, txtMchMod);
+}
+void QueryForm::chkLocation_Click() {
+    textFilterClicked(chkLocation, txtLocation);
+}
+void QueryForm::chkUser_Click() {
+    EnableFilterInputs();
+}
+void QueryForm::chkDate_Click() {
+    EnableFilterInputs();
+}
+
+void QueryForm::chkMore_Click() {
+    if (chkMore->isChecked() && chkLess && chkLess->isChecked())
+        chkLess->setChecked(false);
+}
+
+void QueryForm::chkLess_Click() {
+    if (chkLess->isChecked() && chkMore && chkMore->isChecked())
+        chkMore->setChecked(false);
+}
+
+int QueryForm::ChosenOption() const {
+    for (std::size_t i = 0; i < Option1.size(); ++i) {
+        if (Option1[i] && Option1[i]->isChecked())
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------- input check
+
+bool QueryForm::CheckNotEmpty(const QString& text, const QString& message) {
+    if (!text.isEmpty())
+        return true;
+    ui::MsgBox(this, message, QString::fromLatin1(core::kClientTitle), ui::MsgIcon::Exclamation);
+    return false;
+}
+
+bool QueryForm::CheckFilterInput() {
+    for (const CheckLine& line : m_def.checks) {
+        if (!isTicked(line.filter))
+            continue;
+        switch (line.filter) {
+        case FilterId::PartNo:
+            if (!CheckNotEmpty(Combo1->currentText().trimmed(), ui::MsgText(line.messageId)))
+                return false;
+            if (line.clean)
+                Combo1->setEditText(core::RegisteredText(Combo1->currentText()));
+            break;
+        case FilterId::PartName:
+        case FilterId::PartMkName:
+        case FilterId::MchMod:
+        case FilterId::Location: {
+            QLineEdit* input = textInputOf(line.filter);
+            if (!CheckNotEmpty(input->text(), ui::MsgText(line.messageId)))
+                return false;
+            if (line.clean)
+                input->setText(core::RegisteredText(input->text()));
+            break;
+        }
+        case FilterId::User:
+            if (!CheckNotEmpty(cmbUsers->currentText(), ui::MsgText(line.messageId)))
+                return false;
+            break;
+        case FilterId::Date:
+            if (DTPicker1->date() > DTPicker2->date()) {
+                ui::ShowMsgById(this, line.messageId, ui::MsgIcon::Exclamation);
+                return false;
+            }
+            break;
+        case FilterId::More:
+        case FilterId::Less:
+        case FilterId::Action:
+            break;
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- search
+
+QVariantList QueryForm::valuesOf(FilterId filter) const {
+    switch (filter) {
+    case FilterId::PartNo:
+        return {likePattern(Combo1->currentText())};
+    case FilterId::PartName:
+    case FilterId::PartMkName:
+    case FilterId::MchMod:
+    case FilterId::Location:
+        return {likePattern(textInputOf(filter)->text())};
+    case FilterId::User:
+        return {cmbUsers->currentText()};
+    case FilterId::Date:
+        // From the start day's midnight to the midnight after the end day.
+        return {DTPicker1->date(), DTPicker2->date().addDays(1)};
+    case FilterId::More:
+    case FilterId::Less:
+    case FilterId::Action:
+        break;
+    }
+    return {};
+}
+
+data::Statement QueryForm::buildStatement() const {
+    data::Statement statement(m_def.baseSql);
+    for (const Condition& condition : m_def.conditions) {
+        if (condition.filter == FilterId::Action) {
+            const int option = ChosenOption();
+            if (option >= 0)
+                statement.append(m_def.optionConditions.value(option));
+            continue;
+        }
+        if (!isTicked(condition.filter))
+            continue;
+        const QVariantList values = valuesOf(condition.filter);
+        Q_ASSERT(condition.sql.count(QLatin1Char('?')) == values.size());
+        statement.append(condition.sql, values);
+    }
+    statement.append(m_def.tailSql);
+    return statement;
+}
+
+void QueryForm::showSearchError(const QString& description) {
+    if (m_def.silentSearchErrors)
+        return;
+    // Database errors of a search are shown under the client's short name.
+    ui::MsgBox(this, description, QString::fromLatin1(core::kShortTitle), ui::MsgIcon::Critical);
+}
+
+void QueryForm::cmdSch_Click() {
+    if (m_exporting || m_searching)
+        return;
+    try {
+        BeforeSearch();
+        if (!CheckFilterInput())
+            return;
+        const data::Statement statement = buildStatement();
+        core::state().sqlText = statement.sql();
+        // A failed or stopped search leaves the previous result, grid and tab as they were.
+        auto fresh = runBusy(statement);
+        if (!fresh)
+            return;
+        LastSql = statement;
+        ResultTab = 1;
+        SSTab1->setCurrentIndex(1);
+        showRows(std::move(fresh));
+    } catch (const data::DbError& error) {
+        // The search's rule: the driver's text under the short title; the old result stays.
+        showSearchError(error.description());
+    }
+}
+
+std::unique_ptr<data::Recordset> QueryForm::runBusy(const data::Statement& statement) {
+    m_searching = true;
+    const auto done = qScopeGuard([this] { m_searching = false; });
+    data::Connection& conn = core::db();
+    try {
+        ui::BusyIndicator busy(this, QStringLiteral("busySearch"),
+                               QStringLiteral("正在查询，请稍候……"), {}, QStringLiteral("取消"));
+        return std::make_unique<data::Recordset>(data::runCancellable(
+            conn, [&conn, &statement] { return RunSearch(conn, statement); }, ui::kBusyQuietMs,
+            busy.waiting()));
+    } catch (const data::RunCancelled&) {
+        return nullptr;
+    }
+}
+
+void QueryForm::rereadRows() {
+    if (m_exporting || m_searching || !m_rs)
+        return;
+    auto fresh = runBusy(LastSql);
+    if (!fresh)
+        return;
+    showRows(std::move(fresh));
+}
+
+void QueryForm::showRows(std::unique_ptr<data::Recordset> rows) {
+    // Binding and formatting are the program's changes, not the user's column widths.
+    m_columns->setFitting(true);
+    const auto fitted = qScopeGuard([this] { m_columns->setFitting(false); });
+    m_model->setRecordset(nullptr);
+    m_rs = std::move(rows);
+    // A fresh result is in the statement's order; an arrow from an earlier sort would lie.
+    DataGrid1->horizontalHeader()->setSortIndicatorShown(false);
+    // Bound even without rows: the header row still says what the search would have shown.
+    m_model->setRecordset(m_rs.get());
+    lblResult->setText(QStringLiteral("找到　") + QString::number(m_rs->recordCount()) +
+                       QStringLiteral(" 条记录."));
+    FillCaptions();
+    SetGridCaptionWidth();
+}
+
+void QueryForm::SetGridCaptionWidth() {
+    const QStringList& captions = Captions();
+    const int option = ChosenOption();
+    QHash<int, int> minimumWidths;
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        if (column >= m_def.columns.size()) {
+            DataGrid1->setColumnHidden(column, false);
+            continue;
+        }
+        const GridColumn& look = m_def.columns[column];
+        bool shown = look.shown;
+        if (shown && look.onlyForOptions != 0)
+            shown = option >= 0 && (look.onlyForOptions & (1u << option)) != 0;
+        m_model->setCentred(column, look.centred);
+        if (look.widthTwips > 0)
+            minimumWidths.insert(column, ui::Twips(look.widthTwips));
+        if (look.captioned && shown)
+            m_model->setCaption(column, captions.value(column));
+        DataGrid1->setColumnHidden(column, !shown);
+    }
+    DataGrid1->verticalHeader()->setDefaultSectionSize(ui::Twips(300));
+    // The declared widths are the least a column gets; header and content may ask for more.
+    m_columns->fit(minimumWidths);
+}
+
+// ---------------------------------------------------------------- grid
+
+void QueryForm::DataGrid1_HeadClick(int column) {
+    // A click before any search, or on a grid without rows, does nothing. The sort works on the
+    // result's own columns in memory, so nothing here can fail on the data.
+    if (m_exporting || !m_rs || m_model->recordset() != m_rs.get() || column < 0 ||
+        column >= m_rs->columnCount())
+        return;
+    const QString field = m_rs->columnName(column);
+    const QList<data::SortKey>& current = m_rs->sort();
+    // First click ascending, then the direction alternates while the column stays the same.
+    const bool descending =
+        current.size() == 1 && current.front().column == field && !current.front().descending;
+    m_rs->setSort({data::SortKey{field, descending}});
+    m_model->rowsReordered();
+    DataGrid1->horizontalHeader()->setSortIndicatorShown(true);
+    DataGrid1->horizontalHeader()->setSortIndicator(column, descending ? Qt::DescendingOrder
+                                                                       : Qt::AscendingOrder);
+}
+
+void QueryForm::DataGrid1_DblClick() {}
+
+// ---------------------------------------------------------------- export and report
+
+void QueryForm::cmdExl_Click() {
+    if (m_exporting || !m_rs || core::state().curRole == 4)
+        return;
+    FillCaptions();
+    m_exporting = true;
+    ExportToExcel(this, *m_rs, ExportHeaders(*DataGrid1, Captions()), QStringLiteral("schResult"));
+    m_exporting = false;
+}
+
+void QueryForm::cmdDrjc_Click() {
+    if (m_exporting || !m_rs)
+        return;
+    ShowReport();
+}
+
+void QueryForm::ShowReport() {
+    QueryReportKind kind{};
+    if (!ReportOfWindow(m_def.windowName, kind) || m_searching)
+        return;
+    // The report reads under the same busy indicator as a search; Cancel shows no report.
+    const RowReader readBusy = [this](const data::Statement& statement) {
+        std::unique_ptr<data::Recordset> rows = runBusy(statement);
+        if (!rows)
+            throw data::RunCancelled{};
+        return std::move(*rows);
+    };
+    try {
+        // A page-high preview would reach below a small screen's edge.
+        if (QWidget* preview = ShowQueryReport(kind, LastSql, this, readBusy))
+            ui::FitOnScreen(preview);
+    } catch (const data::RunCancelled&) {
+        // Stopped on request: nothing to show.
+    }
+}
+
+// ---------------------------------------------------------------- part-number box
+
+bool QueryForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Combo1 && event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        Combo1_KeyUp(key->key(), static_cast<int>(key->modifiers()));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void QueryForm::fillPartList(const QString& text) {
+    const QStringList numbers = ledger::PartNumbersStartingWith(core::db(), text);
+    if (numbers.isEmpty()) {
+        Combo1->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    Combo1->clear();
+    Combo1->addItems(numbers);
+    // Filling the list must not replace what was typed.
+    Combo1->setCurrentIndex(-1);
+    Combo1->setEditText(text);
+    Combo1->showPopup();
+}
+
+void QueryForm::Combo1_KeyUp(int key, int shift) {
+    Q_UNUSED(shift)
+    try {
+        const QString text = Combo1->currentText();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            if (text.size() >= 6 && !ledger::FindPart(core::db(), text))
+                ui::ShowMsgById(this, 296, ui::MsgIcon::Critical);
+        } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (text.size() > 5) {
+                if (!ledger::FindPart(core::db(), text))
+                    ui::ShowMsgById(this, 296, ui::MsgIcon::Critical);
+            } else {
+                fillPartList(text);
+            }
+        }
+    } catch (const data::DbError&) {
+        // The lookup box's rule: a failing lookup ends without a message.
+    }
+}
+
+} // namespace queries

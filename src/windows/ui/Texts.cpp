@@ -1,0 +1,142 @@
+#include "ui/Texts.h"
+
+#include "session/AppState.h"
+#include "session/Texts.h"
+#include "data/DbError.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QWidget>
+
+#include <vector>
+
+namespace ui {
+
+namespace {
+
+// Message rows of what a failed database call means for the clerk.
+constexpr int kMsgUnreachable = 9110;
+constexpr int kMsgUnreachableNotSaved = 9111;
+constexpr int kMsgSavedUnknown = 9112;
+constexpr int kMsgConflictNotSaved = 9113;
+constexpr int kMsgNoQuorum = 9114;
+constexpr int kMsgNoQuorumNotSaved = 9115;
+
+// The caption for one key: set only when exactly one row has it.
+bool captionFor(data::Recordset& rows, const QString& keyColumn, const QString& key,
+                const QString& langColumn, QString* caption) {
+    rows.setFilter(data::Filter::equals(keyColumn, key));
+    if (rows.recordCount() != 1)
+        return false;
+    const QVariant value = rows.field(langColumn);
+    *caption = value.isNull() ? QString() : value.toString();
+    return true;
+}
+
+void captionTabs(data::Recordset& rows, QTabWidget* tabs, const QString& keyColumn,
+                 const QString& langColumn) {
+    for (int t = 0; t < tabs->count(); ++t) {
+        QString caption;
+        if (captionFor(rows, keyColumn, tabs->objectName() + QLatin1Char('_') + QString::number(t),
+                       langColumn, &caption))
+            tabs->setTabText(t, caption);
+    }
+}
+
+} // namespace
+
+void LoadCaptions(data::Connection& conn, QWidget* window, const QString& table,
+                  const QString& windowColumn, const QString& keyColumn,
+                  const QString& langColumn) {
+    try {
+        const QString name = window->objectName();
+        data::Recordset rows = core::CaptionRows(conn, table, windowColumn, name);
+        QString caption;
+        if (captionFor(rows, keyColumn, name, langColumn, &caption))
+            window->setWindowTitle(caption);
+        const QList<QObject*> controls = window->findChildren<QObject*>();
+        for (QObject* control : controls) {
+            if (control->objectName().isEmpty())
+                continue;
+            if (auto* tabs = qobject_cast<QTabWidget*>(control)) {
+                captionTabs(rows, tabs, keyColumn, langColumn);
+                continue;
+            }
+            const bool captioned =
+                qobject_cast<QPushButton*>(control) || qobject_cast<QRadioButton*>(control) ||
+                qobject_cast<QLabel*>(control) || qobject_cast<QAction*>(control);
+            if (!captioned ||
+                !captionFor(rows, keyColumn, control->objectName(), langColumn, &caption))
+                continue;
+            if (auto* label = qobject_cast<QLabel*>(control))
+                label->setText(caption);
+            else if (auto* button = qobject_cast<QAbstractButton*>(control))
+                button->setText(caption);
+            else if (auto* action = qobject_cast<QAction*>(control))
+                action->setText(caption);
+        }
+    } catch (const data::DbError&) {
+        // Never reported: captions already set stay, the rest keep their design captions.
+    }
+}
+
+void LoadCaptions(QWidget* window) {
+    core::AppState& s = core::state();
+    if (!s.conn)
+        return;
+    LoadCaptions(*s.conn, window, QStringLiteral("tb_lang"), QStringLiteral("formname"),
+                 QStringLiteral("ctrlname"), s.langColumn());
+}
+
+QString MsgText(int id) {
+    core::AppState& s = core::state();
+    s.msgRs.setFilter(data::Filter::equals(QStringLiteral("id"), id));
+    // A text missing from the table must not end the action that wanted to show it.
+    if (s.msgRs.recordCount() == 0 || s.msgRs.columnIndex(s.langColumn()) < 0)
+        return QStringLiteral("[%1]").arg(id);
+    return s.msgRs.field(s.langColumn()).toString();
+}
+
+QString DbErrorText(const data::DbError& error) {
+    int meaning = 0;
+    if (error.unitOutcome() == data::UnitOutcome::Unknown)
+        meaning = kMsgSavedUnknown;
+    else if (error.isConflict())
+        meaning = kMsgConflictNotSaved;
+    else if (error.isNoQuorum())
+        meaning = error.unitOutcome() == data::UnitOutcome::NotSaved ? kMsgNoQuorumNotSaved
+                                                                     : kMsgNoQuorum;
+    else if (error.isConnectionLost())
+        meaning = error.unitOutcome() == data::UnitOutcome::NotSaved ? kMsgUnreachableNotSaved
+                                                                     : kMsgUnreachable;
+    if (meaning == 0)
+        return error.description();
+    return MsgText(meaning) + QStringLiteral("\n\n") + error.description();
+}
+
+MsgResult ShowMsgById(QWidget* window, int id, MsgIcon icon, MsgButtons buttons,
+                      MsgResult defaultButton) {
+    return MsgBox(window, MsgText(id), window ? window->windowTitle() : QString(), icon, buttons,
+                  defaultButton);
+}
+
+namespace {
+std::vector<std::function<void()>>& captionSetResets() {
+    static std::vector<std::function<void()>> resets;
+    return resets;
+}
+} // namespace
+
+void AddCaptionSetReset(std::function<void()> reset) {
+    captionSetResets().push_back(std::move(reset));
+}
+
+void ResetCaptionSets() {
+    for (const auto& reset : captionSetResets())
+        reset();
+}
+
+} // namespace ui

@@ -1,0 +1,52 @@
+#include "users/frmAddUser.h"
+
+#include "session/AppState.h"
+#include "data/DbError.h"
+#include "ui/Dialogs.h"
+#include "ui/Texts.h"
+#include "ui/WorkWindows.h"
+#include "users/UserRules.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace users {
+
+frmAddUser::frmAddUser(QWidget* parent)
+    : UserForm(QStringLiteral("frmAddUser"), true, parent) {
+    setWindowTitle(QStringLiteral("添加用户"));
+    connect(cmdSave, &QPushButton::clicked, this, &frmAddUser::cmdSave_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmAddUser::cmdCancel_Click);
+}
+
+void frmAddUser::Form_Load() {
+    ui::LoadCaptions(this);
+    ui::placeWorkWindow(this);
+}
+
+void frmAddUser::cmdCancel_Click() {
+    close();
+}
+
+void frmAddUser::cmdSave_Click() {
+    try {
+        if (!CheckUserInput())
+            return;
+        const UserSaveOutcome outcome = InsertUser(
+            core::db(), txtLoginId->text().trimmed(), txtUserName->text().trimmed(),
+            txtUserDesc->text().trimmed(), txtPwd1->text().trimmed(), core::state().curUserId);
+        if (!ReportRefusal(outcome))
+            return;
+        ui::MsgBox(this, ui::MsgText(292), QStringLiteral("添加用户成功！"),
+                   ui::MsgIcon::Information);
+    } catch (const data::DbError& error) {
+        // A failed save is shown under the window's caption; the window stays open.
+        ui::MsgBox(this, ui::DbErrorText(error), windowTitle(), ui::MsgIcon::Critical);
+        return;
+    }
+    close();
+    // The rights window is opened afresh so that its lists show the new user.
+    ui::reopenWorkWindow(QStringLiteral("FrmUserRight"));
+}
+
+} // namespace users

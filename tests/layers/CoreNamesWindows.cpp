@@ -1,0 +1,2 @@
+// Must not compile: the core floor cannot see the windows floor's headers.
+#include "ui/Dialogs.h"
