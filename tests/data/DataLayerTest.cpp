@@ -217,30 +217,6 @@ TEST_F(DataLayerTest, DecimalColumnsSortByValueNotByText) {
     }
 }
 
-TEST_F(DataLayerTest, UpdatableRecordsetWritesBackByKey) {
-    addPart(QStringLiteral("U1"), QStringLiteral("old"), 1);
-    addPart(QStringLiteral("U2"), QStringLiteral("other"), 1);
-    Recordset rows =
-        conn.query(Statement(QStringLiteral("select * from tb_part order by part_no")));
-    rows.setUpdateTarget(&conn, QStringLiteral("tb_part"), {QStringLiteral("part_no")});
-    rows.setFilter(Filter::equals(QStringLiteral("part_no"), QStringLiteral("U1")));
-    rows.setField(QStringLiteral("part_name"), QStringLiteral("新名称 'x'"));
-    EXPECT_EQ(rows.text(QStringLiteral("part_name")), QStringLiteral("新名称 'x'"));
-    rows.update();
-    rows.addNew({{QStringLiteral("part_no"), QStringLiteral("U3")},
-                 {QStringLiteral("part_name"), QStringLiteral("added")},
-                 {QStringLiteral("location"), QStringLiteral("B")}});
-    EXPECT_EQ(rows.text(QStringLiteral("part_no")), QStringLiteral("U3"));
-    rows.clearFilter();
-    rows.setFilter(Filter::equals(QStringLiteral("part_no"), QStringLiteral("U2")));
-    rows.deleteCurrent();
-    Recordset check = conn.query(
-        Statement(QStringLiteral("select part_no, part_name from tb_part order by part_no")));
-    ASSERT_EQ(check.recordCount(), 2);
-    EXPECT_EQ(check.displayText(0, 1), QStringLiteral("新名称 'x'"));
-    EXPECT_EQ(check.displayText(1, 0), QStringLiteral("U3"));
-}
-
 TEST_F(DataLayerTest, DroppedConnectionFailsThenReconnectsBetweenUnitsOfWork) {
     const qint64 id = conn.serverThreadId();
     testsupport::adminSql(QStringLiteral("KILL %1").arg(id));

@@ -1,10 +1,10 @@
 #include "TestSupport.h"
 
-#include "session/AppState.h"
+#include "DrWarning.h"
 #include "data/Connection.h"
 #include "report/Report.h"
 #include "report/ReportPreview.h"
-#include "DrWarning.h"
+#include "session/AppState.h"
 
 #include <QDir>
 #include <QFile>
@@ -177,12 +177,10 @@ public:
 
 TEST_F(ReportTest, RowsRunInOrderAcrossPagesUnderRepeatedHeadings) {
     NumberedReport report;
-    report.open(
-        core::db(),
-        data::Statement::of(
-            QStringLiteral("select seq as n, concat('第', seq, '行') as name from seq_1_to_100 "
-                           "where seq<=? order by seq"),
-            100));
+    report.setDataSource(core::db().query(data::Statement::of(
+        QStringLiteral("select seq as n, concat('第', seq, '行') as name from seq_1_to_100 "
+                       "where seq<=? order by seq"),
+        100)));
     ASSERT_TRUE(report.bindField(QStringLiteral("t0"), QStringLiteral("N")));
     ASSERT_TRUE(report.bindField(QStringLiteral("t1"), QStringLiteral("name")));
     ASSERT_TRUE(report.bindField(QStringLiteral("t2"), QStringLiteral("no_such_column")));
@@ -220,8 +218,8 @@ TEST_F(ReportTest, RowsRunInOrderAcrossPagesUnderRepeatedHeadings) {
 
 TEST_F(ReportTest, PageBreaksAndAnUnwritableFile) {
     NumberedReport report;
-    report.open(core::db(), data::Statement(QStringLiteral(
-                                "select seq as n, concat('行', seq) as name from seq_1_to_3")));
+    report.setDataSource(core::db().query(data::Statement(
+        QStringLiteral("select seq as n, concat('行', seq) as name from seq_1_to_3"))));
     report.bindField(QStringLiteral("t1"), QStringLiteral("name"));
     EXPECT_EQ(report.pageCount(), 1);
     report.section(QStringLiteral("Sec5"))->setPageBreak(report::PageBreak::Before);
@@ -250,7 +248,8 @@ TEST_F(ReportTest, ChineseReadsBackFromThePdfCharacterForCharacter) {
         .addLabel(QStringLiteral("lblHead"), QRectF(0, 0, 180, 8), line);
     report.addSection(QStringLiteral("Sec3"), report::SectionKind::Detail, 8)
         .addField(QStringLiteral("t0"), QRectF(0, 0, 180, 8), QStringLiteral("name"), {10, true});
-    report.open(core::db(), data::Statement::of(QStringLiteral("select ? as name"), line));
+    report.setDataSource(
+        core::db().query(data::Statement::of(QStringLiteral("select ? as name"), line)));
     const QString path = pdfPath(QStringLiteral("chinese.pdf"));
     ASSERT_TRUE(report.savePdf(path));
     const QStringList lines = pdfText(path).split(u'\n', Qt::SkipEmptyParts);
@@ -279,7 +278,7 @@ TEST_F(ReportTest, PartNumbersReadBackFromThePdfCharacterForCharacter) {
     data::Statement rows(QStringLiteral("select ? as txt"), {printed[0]});
     for (qsizetype i = 1; i < printed.size(); ++i)
         rows.append(QStringLiteral(" union all select ?"), {printed[i]});
-    report.open(core::db(), rows);
+    report.setDataSource(core::db().query(rows));
     const QString path = pdfPath(QStringLiteral("mixed.pdf"));
     ASSERT_TRUE(report.savePdf(path));
 

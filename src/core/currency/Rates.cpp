@@ -1,10 +1,11 @@
 #include "currency/Rates.h"
 
 #include "base/Numbers.h"
-#include "session/SharedRoutines.h"
-#include "data/WriteLocks.h"
 #include "data/Connection.h"
+#include "data/DbError.h"
 #include "data/UnitOfWork.h"
+#include "data/WriteLocks.h"
+#include "session/SharedRoutines.h"
 
 #include <cmath>
 
@@ -40,11 +41,15 @@ bool FindLocalCurrency(data::Connection& conn, data::Recordset& rates) {
     rates.setFilter(data::Filter::equals(QStringLiteral("cur_name"), kLocalFallback));
     if (rates.recordCount() == 0)
         return false;
-    rates.setUpdateTarget(&conn, QStringLiteral("tb_exchg"), {QStringLiteral("id")});
-    rates.setField(QStringLiteral("isLocal"), QStringLiteral("Y"));
-    data::runInTransaction(conn, [&rates] { rates.update(); });
-    // The caller's copy only reads from here on.
-    rates.setUpdateTarget(nullptr, {}, {});
+    const QVariant id = rates.field(QStringLiteral("id"));
+    data::runInTransaction(conn, [&conn, &id] {
+        if (conn.execute(Statement::of(QStringLiteral("update tb_exchg set isLocal='Y' where id=?"),
+                                       id)) == 0)
+            throw data::DbError(QStringLiteral("Row cannot be located for updating. Some values "
+                                               "may have been changed since it was last read."));
+    });
+    // The copy is read again: it shows the row as it is now marked.
+    rates = ValidRates(conn);
     rates.setFilter(local);
     return true;
 }

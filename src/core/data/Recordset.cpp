@@ -1,7 +1,6 @@
 #include "data/Recordset.h"
 
 #include "base/Numbers.h"
-#include "data/Connection.h"
 #include "data/DbError.h"
 
 #include <algorithm>
@@ -61,11 +60,6 @@ void Recordset::Column::setNull(std::size_t row, bool null) {
 }
 
 std::string_view Recordset::Column::text(std::size_t row) const {
-    if (!edited.empty()) {
-        const auto it = edited.find(row);
-        if (it != edited.end())
-            return it->second;
-    }
     const std::uint32_t begin = row == 0 ? 0 : ends[row - 1];
     return std::string_view(arena).substr(begin, ends[row] - begin);
 }
@@ -221,13 +215,11 @@ QString Recordset::displayText(int viewRow, int column) const {
 }
 
 std::size_t Recordset::memoryBytes() const {
-    std::size_t bytes = m_view.capacity() * sizeof(int) + m_deleted.capacity();
+    std::size_t bytes = m_view.capacity() * sizeof(int);
     for (const Column& c : m_columns) {
         bytes += c.integers.capacity() * sizeof(std::int64_t) +
                  c.doubles.capacity() * sizeof(double) + c.arena.capacity() +
                  c.ends.capacity() * sizeof(std::uint32_t) + c.nulls.capacity();
-        for (const auto& cell : c.edited)
-            bytes += cell.second.capacity() + 32;
     }
     return bytes;
 }
@@ -242,7 +234,6 @@ void Recordset::finishFill(int rowCount) {
         if (!m_index.contains(c.lowerName))
             m_index.insert(c.lowerName, i);
     }
-    m_deleted.assign(static_cast<std::size_t>(rowCount), 0);
     rebuildView();
 }
 
@@ -281,11 +272,6 @@ void Recordset::requireCurrent() const {
 QVariant Recordset::field(const QString& name) const {
     const int column = requireColumn(name);
     requireCurrent();
-    if (m_pendingRow == rowAt(m_position)) {
-        const auto pending = m_pending.constFind(columnName(column).toLower());
-        if (pending != m_pending.constEnd())
-            return pending.value();
-    }
     return storedValue(rowAt(m_position), column);
 }
 
@@ -407,7 +393,7 @@ void Recordset::rebuildView() {
     m_view.clear();
     m_view.reserve(static_cast<std::size_t>(m_rowCount));
     for (int row = 0; row < m_rowCount; ++row) {
-        if (!m_deleted[static_cast<std::size_t>(row)] && matches(row))
+        if (matches(row))
             m_view.push_back(row);
     }
     if (!m_sort.isEmpty()) {
@@ -454,155 +440,6 @@ void Recordset::setSort(const QList<SortKey>& keys) {
         requireColumn(key.column);
     m_sort = keys;
     rebuildView();
-}
-
-// ---------------------------------------------------------------- updates
-
-void Recordset::setUpdateTarget(Connection* connection, const QString& table,
-                                const QStringList& keys) {
-    for (const QString& key : keys)
-        requireColumn(key);
-    m_connection = connection;
-    m_table = table;
-    m_keys = keys;
-}
-
-void Recordset::setField(const QString& name, const QVariant& value) {
-    const int column = requireColumn(name);
-    requireCurrent();
-    const int row = rowAt(m_position);
-    if (m_pendingRow != row) {
-        m_pending.clear();
-        m_pendingRow = row;
-    }
-    m_pending.insert(columnName(column).toLower(), value);
-}
-
-void Recordset::cancelUpdate() {
-    m_pending.clear();
-    m_pendingRow = -1;
-}
-
-Statement Recordset::keyCondition(int row) const {
-    Statement where(QStringLiteral(" where "));
-    for (int i = 0; i < m_keys.size(); ++i) {
-        if (i > 0)
-            where.append(QStringLiteral(" and "));
-        where.append(QStringLiteral("`%1`=?").arg(m_keys[i]),
-                     {storedValue(row, requireColumn(m_keys[i]))});
-    }
-    return where;
-}
-
-void Recordset::update() {
-    if (!m_connection)
-        throw DbError(QStringLiteral("The recordset is read-only."));
-    if (m_pending.isEmpty() || m_pendingRow < 0)
-        return;
-    const int row = m_pendingRow;
-    Statement statement(QStringLiteral("update `%1` set ").arg(m_table));
-    bool first = true;
-    for (auto it = m_pending.constBegin(); it != m_pending.constEnd(); ++it) {
-        statement.append(
-            QStringLiteral("%1`%2`=?")
-                .arg(first ? QString() : QStringLiteral(","), columnName(requireColumn(it.key()))),
-            {it.value()});
-        first = false;
-    }
-    statement.append(keyCondition(row));
-    if (m_connection->execute(statement) == 0)
-        throw DbError(QStringLiteral("Row cannot be located for updating. Some values may have "
-                                     "been changed since it was last read."));
-    for (auto it = m_pending.constBegin(); it != m_pending.constEnd(); ++it)
-        storeValue(row, requireColumn(it.key()), it.value());
-    cancelUpdate();
-}
-
-int Recordset::appendEmptyRow() {
-    for (Column& c : m_columns) {
-        c.setNull(static_cast<std::size_t>(m_rowCount), true);
-        switch (c.kind) {
-        case ColumnKind::Integer:
-        case ColumnKind::DateTime:
-        case ColumnKind::Date:
-            c.integers.push_back(0);
-            break;
-        case ColumnKind::Double:
-            c.doubles.push_back(0.0);
-            break;
-        case ColumnKind::Decimal:
-        case ColumnKind::Text:
-            c.appendText(nullptr, 0);
-            break;
-        }
-    }
-    m_deleted.push_back(0);
-    return m_rowCount++;
-}
-
-void Recordset::storeValue(int row, int column, const QVariant& value) {
-    Column& c = m_columns[static_cast<std::size_t>(column)];
-    const auto r = static_cast<std::size_t>(row);
-    c.setNull(r, value.isNull());
-    if (value.isNull())
-        return;
-    switch (c.kind) {
-    case ColumnKind::Integer:
-        c.integers[r] = value.toLongLong();
-        break;
-    case ColumnKind::Double:
-        c.doubles[r] = value.toDouble();
-        break;
-    case ColumnKind::DateTime:
-    case ColumnKind::Date: {
-        QDateTime when = value.toDateTime();
-        if (!when.isValid())
-            when = QDateTime(value.toDate(), QTime(0, 0));
-        c.integers[r] = packDateTime(when);
-        break;
-    }
-    case ColumnKind::Decimal:
-    case ColumnKind::Text: {
-        c.edited[r] = value.toString().toStdString();
-        break;
-    }
-    }
-}
-
-void Recordset::addNew(const QVariantMap& values) {
-    if (!m_connection)
-        throw DbError(QStringLiteral("The recordset is read-only."));
-    QStringList names;
-    QStringList marks;
-    QVariantList params;
-    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
-        names << QStringLiteral("`%1`").arg(columnName(requireColumn(it.key())));
-        marks << QStringLiteral("?");
-        params << it.value();
-    }
-    m_connection->execute(
-        Statement(QStringLiteral("insert into `%1`(%2) values(%3)")
-                      .arg(m_table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                  params));
-    const int row = appendEmptyRow();
-    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
-        storeValue(row, requireColumn(it.key()), it.value());
-    m_view.push_back(row);
-    m_position = recordCount() - 1;
-}
-
-void Recordset::deleteCurrent() {
-    if (!m_connection)
-        throw DbError(QStringLiteral("The recordset is read-only."));
-    requireCurrent();
-    const int row = rowAt(m_position);
-    Statement statement(QStringLiteral("delete from `%1`").arg(m_table));
-    statement.append(keyCondition(row));
-    if (m_connection->execute(statement) == 0)
-        throw DbError(QStringLiteral("Row cannot be located for deleting."));
-    m_deleted[static_cast<std::size_t>(row)] = 1;
-    m_view.erase(m_view.begin() + m_position);
-    cancelUpdate();
 }
 
 } // namespace data

@@ -13,12 +13,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace data {
-
-class Connection;
 
 enum class ColumnKind : std::uint8_t { Integer, Double, Decimal, Text, DateTime, Date };
 
@@ -55,7 +52,7 @@ struct SortKey {
 // A client-side copy of a query's rows: every row is fetched at open, so the record count is
 // known at once; filtering and sorting work on the copy. Cells are kept compact per column and
 // converted when read. A cursor walks the current view (filtered and sorted rows) with ADO-like
-// BOF/EOF semantics. Optionally updatable: changes are written back to one base table by key.
+// BOF/EOF semantics. Read-only: a change is a statement of its own, run by a rules module.
 class Recordset {
 public:
     Recordset() = default;
@@ -100,17 +97,6 @@ public:
     void setSort(const QList<SortKey>& keys);
     const QList<SortKey>& sort() const { return m_sort; }
 
-    // --- updates written back to a base table
-    void setUpdateTarget(Connection* connection, const QString& table, const QStringList& keys);
-    bool isUpdatable() const { return m_connection != nullptr; }
-    // Changes a field of the current row in the copy; update() writes pending changes.
-    void setField(const QString& name, const QVariant& value);
-    void update();
-    void cancelUpdate();
-    // Inserts a row into the base table and appends it to the copy; it becomes the current row.
-    void addNew(const QVariantMap& values);
-    void deleteCurrent();
-
     // Approximate bytes held by the cells (benchmarks report it).
     std::size_t memoryBytes() const;
 
@@ -124,7 +110,6 @@ public:
         std::string arena; // Text, Decimal: cell r is arena[end(r-1), end(r))
         std::vector<std::uint32_t> ends;
         std::vector<std::uint8_t> nulls; // stays empty while no cell of the column is null
-        std::unordered_map<std::size_t, std::string> edited; // text cells changed after the fetch
 
         bool isNull(std::size_t row) const { return row < nulls.size() && nulls[row] != 0; }
         void setNull(std::size_t row, bool null);
@@ -140,29 +125,19 @@ private:
     int requireColumn(const QString& name) const;
     void requireCurrent() const;
     QVariant storedValue(int row, int column) const;
-    void storeValue(int row, int column, const QVariant& value);
-    int appendEmptyRow();
     bool matches(int row) const;
     bool conditionHolds(int row, const FilterCondition& condition) const;
     int compareCells(int rowA, int rowB, int column) const;
     int compareWithValue(int row, int column, const QVariant& value) const;
     void rebuildView();
-    Statement keyCondition(int row) const;
 
     std::vector<Column> m_columns;
     QHash<QString, int> m_index; // lower-case name -> column
     int m_rowCount = 0;
-    std::vector<std::uint8_t> m_deleted;
     std::vector<int> m_view;
     int m_position = -1;
     Filter m_filter;
     QList<SortKey> m_sort;
-
-    Connection* m_connection = nullptr;
-    QString m_table;
-    QStringList m_keys;
-    QVariantMap m_pending;
-    int m_pendingRow = -1;
 };
 
 // Packs and unpacks the compact date-time form yyyymmddhhmmss.

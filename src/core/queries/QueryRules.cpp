@@ -1,19 +1,317 @@
 #include "queries/QueryRules.h"
 
 #include "data/Connection.h"
+#include "ledger/LedgerCheck.h"
+#include "session/SharedRoutines.h"
+
+#include <vector>
 
 namespace queries {
+
+namespace {
+
+// A condition appended when its filter is set. Its `?` marks take the filter's values (see
+// valuesOf). The Action entry marks where the chosen option's condition goes.
+struct Condition {
+    FilterId filter;
+    QString sql;
+};
+
+// The pieces of one kind's statement.
+struct KindStatement {
+    QString base;
+    QStringList options; // condition of each action option ("" adds nothing)
+    std::vector<Condition> conditions;
+    QString tail; // GROUP BY / ORDER BY
+};
+
+// The action as a word (入库, 出库, 退库, 调整; '0' for any other code), as the movement list
+// and the totals select it; the caller appends the alias.
+QString actionWordExpression() {
+    return QStringLiteral(
+        "     if(a.actions=1,'入库',"
+        "                     if(a.actions=2,'出库',"
+        "                                   if(a.actions=3,'退库',"
+        "                                                 if (a.actions=4,'调整','0')"
+        "                                   )"
+        "                     )"
+        "         )");
+}
+
+QStringList actionConditions(const QString& column, const QString& spacing) {
+    QStringList options;
+    for (int code = 1; code <= 4; ++code)
+        options << QStringLiteral(" and %1=%2").arg(column).arg(code) + spacing;
+    options << QString(); // all actions
+    return options;
+}
+
+KindStatement movementList() {
+    KindStatement k;
+    k.base =
+        QStringLiteral("      SELECT a.Part_NO, b.Part_Name, ") + actionWordExpression() +
+        QStringLiteral(
+            "    as actions, "
+            "    a.min_qty, "
+            "       a.balance, if(a.isbalance='Y','是','否') as isbalance,"
+            "       b.location, a.menu AS ref_no, a.fill_date, a.staff, a.aj_rsn, b.safety_num, "
+            "       b.goods_model , b.mk_name "
+            "  FROM   zeverave.tb_store a , zeverave.tb_part b "
+            "  where a.Part_NO = b.Part_No  ");
+    k.options = {QStringLiteral(" and actions=1  "), QStringLiteral(" and actions=2 "),
+                 QStringLiteral(" and actions=3  "), QStringLiteral(" and actions=4  "), QString()};
+    k.conditions = {
+        {FilterId::PartNo, QStringLiteral(" and a.part_no like ?")},
+        {FilterId::Action, QString()},
+        {FilterId::User, QStringLiteral(" and  a.staff = ?")},
+        // The end bound is the midnight after the end day, excluded, so the whole end day and
+        // nothing of the next one is listed.
+        {FilterId::Date, QStringLiteral(" and a.fill_date>=? and fill_date<? ")},
+        {FilterId::More, QStringLiteral("  and a.isBalance='Y' and a.balance>=b.safety_num ")},
+        {FilterId::Less, QStringLiteral("  and a.isBalance='Y' and a.balance<b.safety_num ")},
+        {FilterId::PartMkName, QStringLiteral(" and b.mk_name like ? ")},
+        {FilterId::MchMod, QStringLiteral(" and b.goods_model like ?")},
+        {FilterId::PartName, QStringLiteral(" and b.part_name  like ?")},
+    };
+    // Stamps carry minutes only: within one, the ledger's own order keeps the balances in step.
+    k.tail = QStringLiteral(" order by  a.part_no asc,a.fill_date asc,a.id asc ");
+    return k;
+}
+
+KindStatement moneyList() {
+    KindStatement k;
+    k.base = QStringLiteral("      SELECT a.part_no, b.part_name, ") + actionWordExpression() +
+             QStringLiteral("   as actions,"
+                            "      a.Min_Qty,"
+                            "       a.local_price , a.local_money, a.fill_date, a.staff"
+                            "   FROM zeverave.tb_store a, zeverave.tb_part b"
+                            "   Where b.part_no = a.part_no ");
+    k.options = actionConditions(QStringLiteral("actions"), QStringLiteral("  "));
+    k.conditions = {
+        {FilterId::Action, QString()},
+        {FilterId::User, QStringLiteral(" and  staff = ?")},
+        // The end bound is the midnight after the end day, excluded.
+        {FilterId::Date, QStringLiteral(" and fill_date>=? and fill_date<? ")},
+        {FilterId::More, QStringLiteral(" and a.isBalance='Y' and a.balance>=b.safety_num  ")},
+        {FilterId::Less, QStringLiteral(" and a.isBalance='Y' and a.balance<b.safety_num  ")},
+        {FilterId::PartMkName, QStringLiteral(" and mk_name  like ?")},
+        // The model box restricts the rows as it does in the movement totals.
+        {FilterId::MchMod, QStringLiteral(" and b.goods_model like ?")},
+        {FilterId::PartName, QStringLiteral(" and part_name  like ?")},
+        {FilterId::PartNo, QStringLiteral(" and a.part_no like ?")},
+    };
+    k.tail = QStringLiteral(" order by fill_date asc,part_no asc ");
+    return k;
+}
+
+KindStatement movementTotals() {
+    KindStatement k;
+    // The ledger is read first, in the order of its (part_no, actions, ...) index, so the groups
+    // come out of the index already sorted: no temporary table, however many groups. Left to
+    // itself the optimizer reads the small part table first and groups 1M joined rows in a
+    // temporary table (seconds, and on disk past the server's limit).
+    k.base = QStringLiteral("           select STRAIGHT_JOIN a.part_no,b.part_name,  ") +
+             actionWordExpression() +
+             QStringLiteral("     as actions, "
+                            "         sum(a.min_qty) as num "
+                            "    from tb_store a,tb_part b "
+                            "   where a.part_no=b.part_no ");
+    k.options = actionConditions(QStringLiteral("a.actions"), QStringLiteral("  "));
+    k.conditions = {
+        {FilterId::Action, QString()},
+        {FilterId::User, QStringLiteral(" and  a.staff = ?")},
+        // The end bound is the midnight after the end day, excluded.
+        {FilterId::Date, QStringLiteral(" and a.fill_date>=? and a.fill_date<? ")},
+        {FilterId::More, QStringLiteral(" and a.isBalance='Y' and a.balance>=b.safety_num  ")},
+        {FilterId::Less, QStringLiteral(" and a.isBalance='Y' and a.balance<b.safety_num  ")},
+        {FilterId::PartMkName, QStringLiteral(" and b.mk_name like ? ")},
+        {FilterId::MchMod, QStringLiteral(" and b.goods_model like ?")},
+        {FilterId::PartName, QStringLiteral(" and b.part_name  like ?")},
+        {FilterId::PartNo, QStringLiteral(" and a.part_no like ?")},
+    };
+    k.tail = QStringLiteral(" group by a.part_no,b.part_name ,a.actions");
+    return k;
+}
+
+KindStatement moneyTotals() {
+    KindStatement k;
+    // Ledger first, as in the movement totals: the covering (part_no, actions, local_money,
+    // min_qty) index hands the groups over in order, without a temporary table.
+    k.base =
+        QStringLiteral("SELECT STRAIGHT_JOIN a.part_no, b.part_name,") + actionWordExpression() +
+        QStringLiteral(
+            "    as actions, "
+            "    sum(a.min_qty) as total, sum(local_money) as totalMoney,"
+            "    if (sum(a.min_qty)<>0,round((SUM(local_money)/ SUM(a.min_qty)), 2),0) as avgprice"
+            " FROM tb_store as a, tb_part as b Where b.part_no = a.part_no ");
+    k.options = actionConditions(QStringLiteral("a.actions"), QStringLiteral("  "));
+    k.conditions = {
+        {FilterId::Action, QString()},
+        {FilterId::User, QStringLiteral(" and  a.staff = ?")},
+        // The end bound is the midnight after the end day, excluded.
+        {FilterId::Date, QStringLiteral(" and a.fill_date>=? and a.fill_date<? ")},
+        {FilterId::More, QStringLiteral(" and a.isBalance='Y' and a.balance>=b.safety_num  ")},
+        {FilterId::Less, QStringLiteral(" and a.isBalance='Y' and a.balance<b.safety_num  ")},
+        {FilterId::PartName, QStringLiteral(" and b.part_name  like ?")},
+        {FilterId::PartNo, QStringLiteral(" and a.part_no like ?")},
+        {FilterId::PartMkName, QStringLiteral(" and b.mk_name  like ?")},
+        // The model box restricts the groups as it does in the movement totals.
+        {FilterId::MchMod, QStringLiteral(" and b.goods_model like ?")},
+    };
+    k.tail = QStringLiteral(" group BY a.part_no,b.part_name,actions ");
+    return k;
+}
+
+KindStatement stockStatus() {
+    KindStatement k;
+    k.base = QStringLiteral(
+        "          SELECT a.Part_NO, b.Part_Name, a.balance, b.location, b.safety_num, "
+        "a.Fill_Date,a.staff, b.goods_model ,b.mk_name "
+        " FROM  zeverave.tb_store a ,zeverave.tb_part b "
+        "   where a.Part_NO = b.Part_No"
+        " and a.isBalance = 'Y' ");
+    // Only current rows are read, so user and date select parts by their last movement.
+    k.conditions = {
+        {FilterId::User, QStringLiteral(" and  staff = ?")},
+        {FilterId::Date, QStringLiteral(" and fill_date>=? and fill_date<? ")},
+        {FilterId::More, QStringLiteral(" and a.isbalance ='Y' and a.balance>=b.safety_num  ")},
+        {FilterId::Less, QStringLiteral(" and a.isbalance ='Y' and a.balance<b.safety_num  ")},
+        {FilterId::PartMkName, QStringLiteral(" and  mk_name like ? ")},
+        {FilterId::MchMod, QStringLiteral(" and  goods_model like ?")},
+        {FilterId::PartName, QStringLiteral(" and  part_name  like ?")},
+        {FilterId::PartNo, QStringLiteral(" and a.part_no like ?")},
+    };
+    k.tail = QStringLiteral(" order by fill_date desc  ");
+    return k;
+}
+
+KindStatement catalogue() {
+    KindStatement k;
+    k.base = QStringLiteral(
+        "       SELECT Part_No, Part_Name, Part_desc, goods_model, mk_name, safety_num, location, "
+        "       inDate , filler"
+        " From   zeverave.tb_part "
+        " WHERE Part_No IS NOT NULL ");
+    k.conditions = {
+        {FilterId::User, QStringLiteral(" and  filler =?")},
+        // The end bound is the midnight after the end day, excluded.
+        {FilterId::Date, QStringLiteral(" and indate>=? and indate<? ")},
+        {FilterId::PartName, QStringLiteral(" and part_name  like ?")},
+        {FilterId::PartNo, QStringLiteral(" and part_no like ?")},
+        {FilterId::Location, QStringLiteral(" and location like ?")},
+        {FilterId::MchMod, QStringLiteral(" and goods_model like ?")},
+        {FilterId::PartMkName, QStringLiteral(" and (mk_name like ?)")},
+    };
+    k.tail = QStringLiteral(" order by part_no,part_name ");
+    return k;
+}
+
+KindStatement ledgerCheck() {
+    KindStatement k;
+    k.base = QString::fromLatin1(ledger::kLedgerCheckListSql);
+    return k;
+}
+
+const KindStatement& statementOf(QueryKind kind) {
+    static const KindStatement kinds[] = {movementList(), moneyList(),   movementTotals(),
+                                          moneyTotals(),  stockStatus(), catalogue(),
+                                          ledgerCheck()};
+    return kinds[static_cast<std::size_t>(kind)];
+}
+
+// Every text filter searches part master data (or part numbers copied from it), stored with
+// registration's replacement of commas and apostrophes: the filter text gets the same one, so
+// "O'Ring" finds "O’Ring" and "UI2-A(1)" keeps its brackets.
+QString likePattern(const QString& text) {
+    return QLatin1Char('%') + core::RegisteredText(text) + QLatin1Char('%');
+}
+
+const std::optional<QString>* textOf(const QueryFilter& filter, FilterId id) {
+    switch (id) {
+    case FilterId::PartNo:
+        return &filter.partNo;
+    case FilterId::PartName:
+        return &filter.partName;
+    case FilterId::PartMkName:
+        return &filter.makerName;
+    case FilterId::MchMod:
+        return &filter.model;
+    case FilterId::Location:
+        return &filter.location;
+    case FilterId::User:
+        return &filter.user;
+    case FilterId::Date:
+    case FilterId::More:
+    case FilterId::Less:
+    case FilterId::Action:
+        break;
+    }
+    return nullptr;
+}
+
+bool isSet(const QueryFilter& filter, FilterId id) {
+    switch (id) {
+    case FilterId::Date:
+        return filter.days.has_value();
+    case FilterId::More:
+        return filter.atOrAboveSafety;
+    case FilterId::Less:
+        return filter.belowSafety;
+    case FilterId::Action:
+        return filter.action >= 0;
+    default:
+        return textOf(filter, id)->has_value();
+    }
+}
+
+QVariantList valuesOf(const QueryFilter& filter, FilterId id) {
+    switch (id) {
+    case FilterId::User:
+        return {*filter.user};
+    case FilterId::Date:
+        // From the first day's midnight to the midnight after the last day.
+        return {filter.days->first, filter.days->last.addDays(1)};
+    case FilterId::More:
+    case FilterId::Less:
+    case FilterId::Action:
+        return {};
+    default:
+        return {likePattern(**textOf(filter, id))};
+    }
+}
+
+} // namespace
+
+data::Statement SearchStatement(QueryKind kind, const QueryFilter& filter) {
+    const KindStatement& pieces = statementOf(kind);
+    data::Statement statement(pieces.base);
+    for (const Condition& condition : pieces.conditions) {
+        if (!isSet(filter, condition.filter))
+            continue;
+        if (condition.filter == FilterId::Action) {
+            statement.append(pieces.options.value(filter.action));
+            continue;
+        }
+        const QVariantList values = valuesOf(filter, condition.filter);
+        Q_ASSERT(condition.sql.count(QLatin1Char('?')) == values.size());
+        statement.append(condition.sql, values);
+    }
+    statement.append(pieces.tail);
+    return statement;
+}
 
 data::Recordset RunSearch(data::Connection& conn, const data::Statement& statement) {
     return conn.query(statement);
 }
 
-data::Statement OrderedBy(const data::Statement& statement, const QString& orderBy) {
+data::Statement PartByPart(const data::Statement& statement) {
     // Wrapped rather than appended: the statement may end in a GROUP BY, and its result's
     // aliases are the names the order speaks of.
-    return data::Statement(QStringLiteral("select * from (") + statement.sql() +
-                               QStringLiteral(") as listed order by ") + orderBy,
-                           statement.params());
+    return data::Statement(
+        QStringLiteral("select * from (") + statement.sql() +
+            QStringLiteral(
+                ") as listed order by part_no, field(actions,'入库','出库','退库','调整')"),
+        statement.params());
 }
 
 QStringList ActiveUserIds(data::Connection& conn) {

@@ -3,22 +3,81 @@
 #include "data/Recordset.h"
 #include "data/Statement.h"
 
+#include <QDate>
+#include <QString>
 #include <QStringList>
+
+#include <cstdint>
+#include <optional>
 
 namespace data {
 class Connection;
 }
 
-// What the query windows read, without widgets.
+// What the query windows read, without widgets: every statement they run is built here from the
+// values the clerk typed, each of them bound.
 namespace queries {
 
-// Runs a query window's statement (built from its declared pieces, every typed value bound) and
-// copies all its rows to the client. Throws DbError.
+// The statement a query window runs.
+enum class QueryKind : std::uint8_t {
+    MovementList,   // every ledger row with its part, action word, quantity and balance
+    MoneyList,      // ledger rows with their local unit price and amount
+    MovementTotals, // quantity per part and action
+    MoneyTotals,    // quantity, local amount and average price per part and action
+    StockStatus,    // each part's current balance row
+    Catalogue,      // the part master
+    LedgerCheck,    // the findings of the last ledger self-check
+};
+
+// The filters a query window can offer; each has its check box and (most) an input.
+enum class FilterId : std::uint8_t {
+    PartNo,     // part number, a piece of it
+    PartName,   // part name, a piece of it
+    PartMkName, // maker, a piece of the name
+    MchMod,     // model, a piece of it
+    Location,   // storage place, a piece of it
+    User,       // the user who posted (or registered) it, exactly
+    Date,       // from the first to the last day, both whole
+    More,       // current balance at or above safety stock
+    Less,       // current balance below safety stock
+    Action,     // the chosen action option
+};
+
+// Both days are listed whole.
+struct DayRange {
+    QDate first;
+    QDate last;
+};
+
+// What the clerk asked a query window for: the value of each ticked filter, as typed. An unset
+// value is a filter left unticked; a kind only reads the filters it offers.
+struct QueryFilter {
+    std::optional<QString> partNo;
+    std::optional<QString> partName;
+    std::optional<QString> makerName;
+    std::optional<QString> model;
+    std::optional<QString> location;
+    std::optional<QString> user;
+    std::optional<DayRange> days;
+    bool atOrAboveSafety = false;
+    bool belowSafety = false;
+    // The chosen action option: 0 stock in, 1 stock out, 2 return, 3 adjustment, 4 all; -1 none.
+    int action = -1;
+};
+
+// The statement of a query kind for the filter: the kind's base, the conditions of the set
+// filters in the kind's own order, then its grouping or order. A text filter matches any value
+// holding the text (with registration's replacement of commas and apostrophes), the user filter
+// the user id, the days from the first day's midnight to the midnight after the last.
+data::Statement SearchStatement(QueryKind kind, const QueryFilter& filter);
+
+// Runs a query window's statement and copies all its rows to the client. Throws DbError.
 data::Recordset RunSearch(data::Connection& conn, const data::Statement& statement);
 
-// The statement with its rows in `orderBy` order (columns of its result, by name or alias): what
-// a printed report runs when the window's own statement leaves the order to the server.
-data::Statement OrderedBy(const data::Statement& statement, const QString& orderBy);
+// The statement with its rows part by part, and within a part the actions in the order of their
+// codes: what a printed report of grouped totals runs, whose own statement leaves the order to
+// the server.
+data::Statement PartByPart(const data::Statement& statement);
 
 // The ids of the active users, in the order the user table returns them: the user filter's list.
 QStringList ActiveUserIds(data::Connection& conn);

@@ -1,10 +1,10 @@
 #include "queries/FrmLedgerCheck.h"
 
-#include "session/AppState.h"
-#include "session/SharedRoutines.h"
 #include "base/Titles.h"
 #include "data/DbError.h"
 #include "ledger/LedgerCheck.h"
+#include "session/AppState.h"
+#include "session/SharedRoutines.h"
 #include "ui/Dialogs.h"
 #include "ui/Texts.h"
 #include "ui/Widgets.h"
@@ -36,7 +36,7 @@ QueryDefinition ledgerCheckDefinition() {
     QueryDefinition def;
     def.windowName = QStringLiteral("FrmLedgerCheck");
     def.caption = QStringLiteral("账目自检");
-    def.baseSql = QString::fromLatin1(ledger::kLedgerCheckListSql);
+    def.kind = QueryKind::LedgerCheck;
     def.columns = {{1200, false}, {2000, false}, {1200, true}, {1100, true}, {1100, true},
                    {1000, true},  {1000, true},  {1000, true}, {1000, true}, {1000, true}};
     def.resizeMarginTwips = 200;

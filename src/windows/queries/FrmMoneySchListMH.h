@@ -11,17 +11,6 @@ class FrmMoneySchListMH final : public QueryForm {
 
 public:
     explicit FrmMoneySchListMH(QWidget* parent = nullptr);
-
-    void Form_Load() override;
-    QStringList& Captions() override;
-
-protected:
-    void FillCaptions() override;
-    void SetGridCaptionWidth() override { SetMoneyListGrid(); }
-
-private:
-    // The grid routine: captions from MoneyListCaptions, the declared widths and alignment.
-    void SetMoneyListGrid();
 };
 
 } // namespace queries

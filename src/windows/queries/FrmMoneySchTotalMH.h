@@ -11,17 +11,6 @@ class FrmMoneySchTotalMH final : public QueryForm {
 
 public:
     explicit FrmMoneySchTotalMH(QWidget* parent = nullptr);
-
-    void Form_Load() override;
-    QStringList& Captions() override;
-
-protected:
-    void FillCaptions() override;
-    void SetGridCaptionWidth() override { SetMoneyTotalGrid(); }
-
-private:
-    // The grid routine: captions from MoneyTotalCaptions, the declared widths and alignment.
-    void SetMoneyTotalGrid();
 };
 
 } // namespace queries

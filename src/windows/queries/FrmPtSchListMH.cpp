@@ -1,13 +1,14 @@
 #include "queries/FrmPtSchListMH.h"
 #include "ui/Widgets.h"
 
-#include "session/AppState.h"
-#include "session/SharedRoutines.h"
 #include "corrections/CorrectionWindow.h"
 #include "corrections/CorrectionsWindows.h"
 #include "data/DbError.h"
+#include "queries/ActionWord.h"
 #include "queries/CaptionArrays.h"
 #include "queries/RecordsetModel.h"
+#include "session/AppState.h"
+#include "session/SharedRoutines.h"
 #include "ui/WorkWindows.h"
 
 #include <QRadioButton>
@@ -31,47 +32,13 @@ QueryDefinition movementListDefinition() {
         {FilterId::More, QStringLiteral("结存不低于安全库存")},
         {FilterId::Less, QStringLiteral("结存低于安全库存")},
     };
-    def.optionCaptions = {QStringLiteral("入库"), QStringLiteral("出库"), QStringLiteral("退库"),
-                          QStringLiteral("调整"), QStringLiteral("全部")};
-    def.optionConditions = {QStringLiteral(" and actions=1  "), QStringLiteral(" and actions=2 "),
-                            QStringLiteral(" and actions=3  "), QStringLiteral(" and actions=4  "),
-                            QString()};
-    def.baseSql = QStringLiteral(
-        "      SELECT a.Part_NO, b.Part_Name, "
-        "     if(a.actions=1,'入库',"
-        "                     if(a.actions=2,'出库',"
-        "                                   if(a.actions=3,'退库',"
-        "                                                 if (a.actions=4,'调整','0')"
-        "                                   )"
-        "                     )"
-        "         )"
-        "    as actions, "
-        "    a.min_qty, "
-        "       a.balance, if(a.isbalance='Y','是','否') as isbalance,"
-        "       b.location, a.menu AS ref_no, a.fill_date, a.staff, a.aj_rsn, b.safety_num, "
-        "       b.goods_model , b.mk_name "
-        "  FROM   zeverave.tb_store a , zeverave.tb_part b "
-        "  where a.Part_NO = b.Part_No  ");
+    def.optionCaptions = actionOptionCaptions();
+    def.kind = QueryKind::MovementList;
     def.checks = {
         {FilterId::PartNo, 308, true},     {FilterId::PartName, 309, true},
         {FilterId::User, 310, false},      {FilterId::Date, 311, false},
         {FilterId::PartMkName, 319, true}, {FilterId::MchMod, 322, true},
     };
-    def.conditions = {
-        {FilterId::PartNo, QStringLiteral(" and a.part_no like ?")},
-        {FilterId::Action, QString()},
-        {FilterId::User, QStringLiteral(" and  a.staff = ?")},
-        // The end bound is the midnight after the end day, excluded, so the whole end day and
-        // nothing of the next one is listed.
-        {FilterId::Date, QStringLiteral(" and a.fill_date>=? and fill_date<? ")},
-        {FilterId::More, QStringLiteral("  and a.isBalance='Y' and a.balance>=b.safety_num ")},
-        {FilterId::Less, QStringLiteral("  and a.isBalance='Y' and a.balance<b.safety_num ")},
-        {FilterId::PartMkName, QStringLiteral(" and b.mk_name like ? ")},
-        {FilterId::MchMod, QStringLiteral(" and b.goods_model like ?")},
-        {FilterId::PartName, QStringLiteral(" and b.part_name  like ?")},
-    };
-    // Stamps carry minutes only: within one, the ledger's own order keeps the balances in step.
-    def.tailSql = QStringLiteral(" order by  a.part_no asc,a.fill_date asc,a.id asc ");
     constexpr std::uint8_t adjustmentOrAll = (1u << 3) | (1u << 4);
     def.columns = {
         {1200, true},
@@ -89,6 +56,7 @@ QueryDefinition movementListDefinition() {
         {0, false, true, false},
         {0, false, true, false},
     };
+    def.captionArray = &ColumnCaptions;
     def.resizeMarginTwips = 0;
     def.widthTwips = 16000;
     def.heightTwips = 8000;
@@ -105,10 +73,6 @@ void FrmPtSchListMH::Form_Load() {
     QueryForm::Form_Load();
     const int mode = core::state().schMode;
     Option1[static_cast<std::size_t>(mode >= 0 && mode <= 3 ? mode : 4)]->setChecked(true);
-}
-
-QStringList& FrmPtSchListMH::Captions() {
-    return ColumnCaptions();
 }
 
 void FrmPtSchListMH::BeforeSearch() {

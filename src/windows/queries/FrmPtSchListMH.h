@@ -14,7 +14,6 @@ public:
     explicit FrmPtSchListMH(QWidget* parent = nullptr);
 
     void Form_Load() override;
-    QStringList& Captions() override;
     // Opens the correction window of the row's action, filled with the row.
     void DataGrid1_DblClick() override;
 

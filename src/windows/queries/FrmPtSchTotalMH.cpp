@@ -20,29 +20,12 @@ QueryDefinition stockStatusDefinition() {
         {FilterId::More, QStringLiteral("结存不低于安全库存")},
         {FilterId::Less, QStringLiteral("结存低于安全库存")},
     };
-    def.baseSql = QStringLiteral(
-        "          SELECT a.Part_NO, b.Part_Name, a.balance, b.location, b.safety_num, "
-        "a.Fill_Date,a.staff, b.goods_model ,b.mk_name "
-        " FROM  zeverave.tb_store a ,zeverave.tb_part b "
-        "   where a.Part_NO = b.Part_No"
-        " and a.isBalance = 'Y' ");
+    def.kind = QueryKind::StockStatus;
     def.checks = {
         {FilterId::PartNo, 308, true},     {FilterId::PartName, 309, true},
         {FilterId::User, 310, false},      {FilterId::Date, 311, false},
         {FilterId::PartMkName, 319, true}, {FilterId::MchMod, 322, true},
     };
-    // Only current rows are read, so user and date select parts by their last movement.
-    def.conditions = {
-        {FilterId::User, QStringLiteral(" and  staff = ?")},
-        {FilterId::Date, QStringLiteral(" and fill_date>=? and fill_date<? ")},
-        {FilterId::More, QStringLiteral(" and a.isbalance ='Y' and a.balance>=b.safety_num  ")},
-        {FilterId::Less, QStringLiteral(" and a.isbalance ='Y' and a.balance<b.safety_num  ")},
-        {FilterId::PartMkName, QStringLiteral(" and  mk_name like ? ")},
-        {FilterId::MchMod, QStringLiteral(" and  goods_model like ?")},
-        {FilterId::PartName, QStringLiteral(" and  part_name  like ?")},
-        {FilterId::PartNo, QStringLiteral(" and a.part_no like ?")},
-    };
-    def.tailSql = QStringLiteral(" order by fill_date desc  ");
     def.columns = {
         {1000, true},
         {1000, true},
@@ -54,6 +37,9 @@ QueryDefinition stockStatusDefinition() {
         {0, false, true, false},
         {0, false, true, false},
     };
+    // The movement list writes the same slots at each of its searches.
+    def.captionArray = &ColumnCaptions;
+    def.fillCaptions = &SetBalanceCaptions;
     def.silentSearchErrors = true;
     def.resizeMarginTwips = 200;
     def.widthTwips = 12000;
@@ -65,19 +51,5 @@ QueryDefinition stockStatusDefinition() {
 
 FrmPtSchTotalMH::FrmPtSchTotalMH(QWidget* parent)
     : QueryForm(stockStatusDefinition(), parent) {}
-
-QStringList& FrmPtSchTotalMH::Captions() {
-    return ColumnCaptions();
-}
-
-void FrmPtSchTotalMH::FillCaptions() {
-    // The movement list writes the same slots at each of its searches.
-    SetBalanceCaptions();
-}
-
-void FrmPtSchTotalMH::SetTotalgridcaption() {
-    SetBalanceCaptions();
-    QueryForm::SetGridCaptionWidth();
-}
 
 } // namespace queries

@@ -12,15 +12,6 @@ class FrmPtSchTotalMH final : public QueryForm {
 
 public:
     explicit FrmPtSchTotalMH(QWidget* parent = nullptr);
-
-    QStringList& Captions() override;
-
-protected:
-    void FillCaptions() override;
-    void SetGridCaptionWidth() override { SetTotalgridcaption(); }
-
-private:
-    void SetTotalgridcaption();
 };
 
 } // namespace queries

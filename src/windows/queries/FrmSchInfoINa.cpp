@@ -1,10 +1,10 @@
 #include "queries/FrmSchInfoINa.h"
 
-#include "session/AppState.h"
-#include "session/SharedRoutines.h"
 #include "ledger/PartMaintenance.h"
 #include "ledger/Posting.h"
 #include "queries/RecordsetModel.h"
+#include "session/AppState.h"
+#include "session/SharedRoutines.h"
 #include "ui/PartPick.h"
 #include "ui/WorkWindows.h"
 
@@ -27,28 +27,13 @@ QueryDefinition catalogueDefinition() {
         {FilterId::User, QStringLiteral("录入人")},
         {FilterId::Date, QStringLiteral("录入日期")},
     };
-    def.baseSql = QStringLiteral(
-        "       SELECT Part_No, Part_Name, Part_desc, goods_model, mk_name, safety_num, location, "
-        "       inDate , filler"
-        " From   zeverave.tb_part "
-        " WHERE Part_No IS NOT NULL ");
+    def.kind = QueryKind::Catalogue;
     def.checks = {
         {FilterId::PartNo, 308, true},     {FilterId::PartName, 309, false},
         {FilterId::MchMod, 322, true},     {FilterId::Location, 364, false},
         {FilterId::PartMkName, 319, true}, {FilterId::User, 310, false},
         {FilterId::Date, 311, false},
     };
-    def.conditions = {
-        {FilterId::User, QStringLiteral(" and  filler =?")},
-        // The end bound is the midnight after the end day, excluded.
-        {FilterId::Date, QStringLiteral(" and indate>=? and indate<? ")},
-        {FilterId::PartName, QStringLiteral(" and part_name  like ?")},
-        {FilterId::PartNo, QStringLiteral(" and part_no like ?")},
-        {FilterId::Location, QStringLiteral(" and location like ?")},
-        {FilterId::MchMod, QStringLiteral(" and goods_model like ?")},
-        {FilterId::PartMkName, QStringLiteral(" and (mk_name like ?)")},
-    };
-    def.tailSql = QStringLiteral(" order by part_no,part_name ");
     def.columns = {
         {700}, {900}, {900}, {600}, {600}, {600}, {800}, {1300}, {800, false, false},
     };

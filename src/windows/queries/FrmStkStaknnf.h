@@ -11,17 +11,6 @@ class FrmStkStaknnf final : public QueryForm {
 
 public:
     explicit FrmStkStaknnf(QWidget* parent = nullptr);
-
-    void Form_Load() override;
-    QStringList& Captions() override { return m_captions; }
-
-protected:
-    void FillCaptions() override;
-
-private:
-    // The window's own four captions, filled once and kept for its life.
-    QStringList m_captions = QStringList(4);
-    bool m_captionsFilled = false;
 };
 
 } // namespace queries

@@ -1,8 +1,6 @@
 #include "queries/QueryForm.h"
 
-#include "session/AppState.h"
 #include "base/Clock.h"
-#include "session/SharedRoutines.h"
 #include "base/Titles.h"
 #include "data/CancellableRun.h"
 #include "data/DbError.h"
@@ -12,6 +10,8 @@
 #include "queries/QueryRules.h"
 #include "queries/RecordsetModel.h"
 #include "report/ReportPreview.h"
+#include "session/AppState.h"
+#include "session/SharedRoutines.h"
 #include "ui/BusyWait.h"
 #include "ui/Dialogs.h"
 #include "ui/GridColumns.h"
@@ -87,18 +87,12 @@ const FilterDeclaration* declarationOf(FilterId filter) {
     return nullptr;
 }
 
-// Every text filter searches part master data (or part numbers copied from it), stored with
-// registration's replacement of commas and apostrophes: the filter text gets the same one, so
-// "O'Ring" finds "O’Ring" and "UI2-A(1)" keeps its brackets.
-QString likePattern(const QString& text) {
-    return QLatin1Char('%') + core::RegisteredText(text) + QLatin1Char('%');
-}
-
 } // namespace
 
 QueryForm::QueryForm(QueryDefinition def, QWidget* parent)
     : QWidget(parent)
-    , m_def(std::move(def)) {
+    , m_def(std::move(def))
+    , m_captions(static_cast<int>(m_def.columns.size())) {
     setObjectName(m_def.windowName);
     setWindowTitle(m_def.caption);
     buildControls();
@@ -269,6 +263,9 @@ void QueryForm::Form_Load() {
         ui::UseQtLanguageIn(DTPicker1);
         ui::UseQtLanguageIn(DTPicker2);
     }
+    // Opened on a chosen action (all, mostly): the same rows as no option, but it is visible.
+    if (m_def.initialOption >= 0)
+        Option1[static_cast<std::size_t>(m_def.initialOption)]->setChecked(true);
     ResultTab = 0;
 }
 
@@ -436,45 +433,28 @@ bool QueryForm::CheckFilterInput() {
 
 // ---------------------------------------------------------------- search
 
-QVariantList QueryForm::valuesOf(FilterId filter) const {
-    switch (filter) {
-    case FilterId::PartNo:
-        return {likePattern(Combo1->currentText())};
-    case FilterId::PartName:
-    case FilterId::PartMkName:
-    case FilterId::MchMod:
-    case FilterId::Location:
-        return {likePattern(textInputOf(filter)->text())};
-    case FilterId::User:
-        return {cmbUsers->currentText()};
-    case FilterId::Date:
-        // From the start day's midnight to the midnight after the end day.
-        return {DTPicker1->date(), DTPicker2->date().addDays(1)};
-    case FilterId::More:
-    case FilterId::Less:
-    case FilterId::Action:
-        break;
+QueryFilter QueryForm::filterFromInputs() const {
+    QueryFilter filter;
+    const auto typed = [this](FilterId id, const QString& text) {
+        return isTicked(id) ? std::optional<QString>(text) : std::nullopt;
+    };
+    if (chkPartNo)
+        filter.partNo = typed(FilterId::PartNo, Combo1->currentText());
+    if (chkUser)
+        filter.user = typed(FilterId::User, cmbUsers->currentText());
+    for (auto [id, value] : {std::pair{FilterId::PartName, &filter.partName},
+                             std::pair{FilterId::PartMkName, &filter.makerName},
+                             std::pair{FilterId::MchMod, &filter.model},
+                             std::pair{FilterId::Location, &filter.location}}) {
+        if (const QLineEdit* input = textInputOf(id))
+            *value = typed(id, input->text());
     }
-    return {};
-}
-
-data::Statement QueryForm::buildStatement() const {
-    data::Statement statement(m_def.baseSql);
-    for (const Condition& condition : m_def.conditions) {
-        if (condition.filter == FilterId::Action) {
-            const int option = ChosenOption();
-            if (option >= 0)
-                statement.append(m_def.optionConditions.value(option));
-            continue;
-        }
-        if (!isTicked(condition.filter))
-            continue;
-        const QVariantList values = valuesOf(condition.filter);
-        Q_ASSERT(condition.sql.count(QLatin1Char('?')) == values.size());
-        statement.append(condition.sql, values);
-    }
-    statement.append(m_def.tailSql);
-    return statement;
+    if (isTicked(FilterId::Date))
+        filter.days = DayRange{DTPicker1->date(), DTPicker2->date()};
+    filter.atOrAboveSafety = isTicked(FilterId::More);
+    filter.belowSafety = isTicked(FilterId::Less);
+    filter.action = ChosenOption();
+    return filter;
 }
 
 void QueryForm::showSearchError(const QString& description) {
@@ -491,7 +471,7 @@ void QueryForm::cmdSch_Click() {
         BeforeSearch();
         if (!CheckFilterInput())
             return;
-        const data::Statement statement = buildStatement();
+        const data::Statement statement = SearchStatement(m_def.kind, filterFromInputs());
         core::state().sqlText = statement.sql();
         // A failed or stopped search leaves the previous result, grid and tab as they were.
         auto fresh = runBusy(statement);
@@ -545,6 +525,17 @@ void QueryForm::showRows(std::unique_ptr<data::Recordset> rows) {
                        QStringLiteral(" 条记录."));
     FillCaptions();
     SetGridCaptionWidth();
+}
+
+QStringList& QueryForm::Captions() {
+    return m_def.captionArray ? m_def.captionArray() : m_captions;
+}
+
+void QueryForm::FillCaptions() {
+    if (m_def.fillCaptions)
+        m_def.fillCaptions();
+    else if (!m_def.ownCaptions.isEmpty())
+        m_captions = m_def.ownCaptions;
 }
 
 void QueryForm::SetGridCaptionWidth() {

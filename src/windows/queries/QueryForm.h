@@ -2,6 +2,7 @@
 
 #include "data/Recordset.h"
 #include "data/Statement.h"
+#include "queries/QueryRules.h"
 #include "ui/WorkWindows.h"
 
 #include <QList>
@@ -34,20 +35,6 @@ namespace queries {
 
 class RecordsetModel;
 
-// The filters a query window can offer; each has its check box and (most) an input.
-enum class FilterId : std::uint8_t {
-    PartNo,     // chkPartNo, Combo1
-    PartName,   // chkPartName, txtPartName
-    PartMkName, // chkPartMkName, txtPartMkName
-    MchMod,     // chkMchMod, txtMchMod
-    Location,   // chkLocation, txtLocation
-    User,       // chkUser, cmbUsers
-    Date,       // chkDate, DTPicker1 .. DTPicker2
-    More,       // chkMore: current balance at or above safety stock
-    Less,       // chkLess: current balance below safety stock
-    Action,     // the option buttons Option1(0..4)
-};
-
 // A filter the window shows, with its check box's caption.
 struct FilterControl {
     FilterId filter;
@@ -60,14 +47,6 @@ struct CheckLine {
     FilterId filter;
     int messageId = 0;
     bool clean = false;
-};
-
-// A condition appended when its filter is ticked. Its `?` marks take the filter's values: a
-// text filter binds '%' + text + '%', the user filter the user id, the date filter the start
-// day and the day after the end day. The Action entry marks where the chosen option's text goes.
-struct Condition {
-    FilterId filter;
-    QString sql;
 };
 
 // How the grid shows one column of the result.
@@ -87,12 +66,16 @@ struct QueryDefinition {
     QString caption;
     QList<FilterControl> filters; // in the order they are laid out
     QStringList optionCaptions;   // Option1(0..n); empty: no action options
-    QStringList optionConditions; // text appended for each option ("" adds nothing)
-    QString baseSql;
-    QList<CheckLine> checks;     // in the order they run
-    QList<Condition> conditions; // in the order they are appended
-    QString tailSql;             // GROUP BY / ORDER BY
-    QList<GridColumn> columns;   // the columns the caption routine formats, from column 0
+    // The option chosen when the window opens; -1: none.
+    int initialOption = -1;
+    QueryKind kind = QueryKind::Catalogue; // the statement the search runs
+    QList<CheckLine> checks;               // in the order they run
+    QList<GridColumn> columns;             // the columns the caption routine formats, from column 0
+    // Where the grid's captions and the export's header row come from: a caption array shared
+    // with other windows and the routine that fills it, or else the window's own fixed captions.
+    QStringList& (*captionArray)() = nullptr;
+    void (*fillCaptions)() = nullptr;
+    QStringList ownCaptions;
     // A database error ends the search without a message (the grid keeps what it showed).
     bool silentSearchErrors = false;
     // Tab height = window height less this many twips; 0: the window has no resize handler.
@@ -142,7 +125,7 @@ public:
     // The result of the last search; null before the first one.
     const data::Recordset* Result() const { return m_rs.get(); }
     // The caption array of this window: grid captions and the export's header row.
-    virtual QStringList& Captions() = 0;
+    virtual QStringList& Captions();
     // Index of the chosen action option, or -1.
     int ChosenOption() const;
 
@@ -182,7 +165,7 @@ protected:
     // Start of every search, before the input check.
     virtual void BeforeSearch() {}
     // Fills the caption array where the window fills it lazily (after a search, before export).
-    virtual void FillCaptions() {}
+    virtual void FillCaptions();
     // Widths, alignment, row height, captions and hidden columns of the grid.
     virtual void SetGridCaptionWidth();
     // The window's printed report (by the window's name); it re-runs LastSql.
@@ -210,8 +193,8 @@ private:
     QCheckBox* checkBoxOf(FilterId filter) const;
     QLineEdit* textInputOf(FilterId filter) const;
     bool isTicked(FilterId filter) const;
-    QVariantList valuesOf(FilterId filter) const;
-    data::Statement buildStatement() const;
+    // The values of the ticked filters and the chosen option, as typed.
+    QueryFilter filterFromInputs() const;
     void textFilterClicked(QCheckBox* box, QWidget* input);
     void fillPartList(const QString& text);
     void showSearchError(const QString& description);
@@ -222,6 +205,7 @@ private:
     std::unique_ptr<data::Recordset> runBusy(const data::Statement& statement);
 
     QueryDefinition m_def;
+    QStringList m_captions;
     std::unique_ptr<data::Recordset> m_rs;
     RecordsetModel* m_model = nullptr;
     ui::GridColumns* m_columns = nullptr;

@@ -1,10 +1,10 @@
 #include "queries/QueryReports.h"
 
-#include "session/AppState.h"
 #include "base/Clock.h"
 #include "data/DbError.h"
 #include "queries/QueryRules.h"
 #include "report/ReportPreview.h"
+#include "session/AppState.h"
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -32,13 +32,10 @@ struct ReportDeclaration {
     const char* countSuffix;
     bool landscape;
     std::vector<ReportColumn> columns;
-    // The order of the printed rows when the window's statement states none (its grouped
-    // totals); empty: the statement's own ORDER BY.
-    const char* orderBy = "";
+    // Grouped totals, whose statement states no order, print part by part; the others print
+    // in their statement's own order.
+    bool partByPart = false;
 };
-
-// Part by part, and within a part the actions in the order of their codes.
-constexpr char kByPartAndAction[] = "part_no, field(actions,'入库','出库','退库','调整')";
 
 // The heading labels are layout slots, filled left to right.
 const char* const kHeadingSlots[] = {"lblPartNo",  "lblPartName", "lblbalance",
@@ -64,7 +61,7 @@ const ReportDeclaration& declarationOf(QueryReportKind kind) {
                                          {"t1", "part_name", "物品名称", 70},
                                          {"t2", "actions", "行为", 30},
                                          {"t3", "num", "出入库数量", 40, true}},
-                                        kByPartAndAction};
+                                        true};
     static const ReportDeclaration drinfo{"Drinfo",
                                           "物品资料清单",
                                           " 种物品.",
@@ -87,7 +84,7 @@ const ReportDeclaration& declarationOf(QueryReportKind kind) {
                                           {"t3", "total", "出入库总数量", 30, true},
                                           {"t4", "totalmoney", "涉及总金额", 30, true},
                                           {"t5", "avgprice", "平均价格", 30, true}},
-                                         kByPartAndAction};
+                                         true};
     static const ReportDeclaration drkmx{"Drkmx",
                                          "库存明细清单",
                                          " 条记录.",
@@ -224,13 +221,12 @@ void QueryReport::DataReport_Initialize(const data::Statement& lastSql, const Ro
     setLabelCaption(QStringLiteral("lblDate"),
                     QStringLiteral("打印日期：") +
                         core::clock().now().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
-    const data::Statement statement =
-        *d.orderBy ? OrderedBy(lastSql, QString::fromUtf8(d.orderBy)) : lastSql;
+    const data::Statement statement = d.partByPart ? PartByPart(lastSql) : lastSql;
     try {
         if (read)
             setDataSource(read(statement));
         else
-            open(core::db(), statement);
+            setDataSource(RunSearch(core::db(), statement));
     } catch (const data::DbError& error) {
         // Nothing of a failed read is printed: an empty list says so instead of looking complete.
         m_readFailed = true;

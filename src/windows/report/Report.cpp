@@ -2,7 +2,6 @@
 
 #include "base/Titles.h"
 
-#include "data/Connection.h"
 #include "report/PdfText.h"
 
 #include <QBuffer>
@@ -146,10 +145,6 @@ double Report::printableWidth() const {
 void Report::setDataSource(data::Recordset rows) {
     m_rows = std::move(rows);
     m_paged = false;
-}
-
-void Report::open(data::Connection& connection, const data::Statement& statement) {
-    setDataSource(connection.query(statement));
 }
 
 QStringList Report::missingColumns() const {

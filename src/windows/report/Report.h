@@ -1,7 +1,6 @@
 #pragma once
 
 #include "data/Recordset.h"
-#include "data/Statement.h"
 
 #include <QFont>
 #include <QMarginsF>
@@ -16,10 +15,6 @@
 class QPainter;
 class QPagedPaintDevice;
 class QPrinter;
-
-namespace data {
-class Connection;
-}
 
 namespace report {
 
@@ -124,8 +119,6 @@ public:
 
     // --- data
     void setDataSource(data::Recordset rows);
-    // Runs the statement on the connection and takes its rows as the data source. Throws DbError.
-    void open(data::Connection& connection, const data::Statement& statement);
     const data::Recordset& dataSource() const { return m_rows; }
     data::Recordset& dataSource() { return m_rows; }
     // Fields bound to columns the data source does not have (they print empty).
