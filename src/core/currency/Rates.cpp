@@ -1,10 +1,10 @@
 #include "currency/Rates.h"
 
 #include "base/Numbers.h"
-#include "session/SharedRoutines.h"
-#include "data/WriteLocks.h"
 #include "data/Connection.h"
 #include "data/UnitOfWork.h"
+#include "data/WriteLocks.h"
+#include "session/SharedRoutines.h"
 
 #include <cmath>
 
