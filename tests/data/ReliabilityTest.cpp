@@ -2,11 +2,11 @@
 // gives the unit up: saved means stored, not saved means nothing stored.
 #include "TestSupport.h"
 
-#include "session/AppState.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
 #include "data/UnitOfWork.h"
 #include "ledger/Posting.h"
+#include "session/AppState.h"
 #include "ui/Texts.h"
 
 #include <QElapsedTimer>

@@ -3,9 +3,9 @@
 #include "LedgerFixture.h"
 
 #include "base/Numbers.h"
-#include "session/SharedRoutines.h"
 #include "currency/Rates.h"
 #include "data/DbError.h"
+#include "session/SharedRoutines.h"
 
 #include <QElapsedTimer>
 #include <QFile>

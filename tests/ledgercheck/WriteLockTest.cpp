@@ -1,11 +1,11 @@
 #include "TestSupport.h"
 
-#include "session/AppState.h"
-#include "data/WriteLocks.h"
 #include "currency/Rates.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
+#include "data/WriteLocks.h"
 #include "ledger/Posting.h"
+#include "session/AppState.h"
 
 namespace {
 

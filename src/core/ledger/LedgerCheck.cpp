@@ -1,9 +1,9 @@
 #include "ledger/LedgerCheck.h"
 
-#include "data/WriteLocks.h"
 #include "data/Connection.h"
 #include "data/Recordset.h"
 #include "data/UnitOfWork.h"
+#include "data/WriteLocks.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,12 +1,12 @@
 #include "ledger/Posting.h"
 
 #include "base/Numbers.h"
-#include "session/SharedRoutines.h"
-#include "data/WriteLocks.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
 #include "data/Recordset.h"
 #include "data/UnitOfWork.h"
+#include "data/WriteLocks.h"
+#include "session/SharedRoutines.h"
 
 namespace ledger {
 

@@ -1,11 +1,11 @@
 #include "corrections/CorrectionWindow.h"
 #include "base/Numbers.h"
 
-#include "session/AppState.h"
-#include "session/SharedRoutines.h"
 #include "base/Titles.h"
 #include "data/DbError.h"
 #include "ledger/PostingWindow.h"
+#include "session/AppState.h"
+#include "session/SharedRoutines.h"
 #include "ui/BusyWait.h"
 #include "ui/Texts.h"
 #include "ui/Widgets.h"

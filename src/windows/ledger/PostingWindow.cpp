@@ -1,11 +1,11 @@
 #include "ledger/PostingWindow.h"
 #include "base/Numbers.h"
 
-#include "session/AppState.h"
 #include "base/Clock.h"
-#include "session/SharedRoutines.h"
 #include "base/Titles.h"
 #include "data/DbError.h"
+#include "session/AppState.h"
+#include "session/SharedRoutines.h"
 #include "ui/BusyWait.h"
 #include "ui/Texts.h"
 #include "ui/Widgets.h"
