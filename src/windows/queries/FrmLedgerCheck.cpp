@@ -91,7 +91,7 @@ void FrmLedgerCheck::Form_Load() {
 
 void FrmLedgerCheck::BeforeSearch() {
     // Every search reads the ledger as it is now; the list shows what this pass found.
-    ledger::RunLedgerCheck(core::db(), core::state().curUserId, core::NowStamp());
+    ledger::RunLedgerCheck(connection(), core::state().curUserId, core::NowStamp());
 }
 
 QString FrmLedgerCheck::chosenPart() const {
@@ -144,7 +144,7 @@ void FrmLedgerCheck::repairParts(const QStringList& parts) {
     for (const QString& part : parts) {
         try {
             const ledger::RepairResult result = ledger::RepairPartLedger(
-                core::db(), part, core::state().curUserId, core::NowStamp());
+                connection(), part, core::state().curUserId, core::NowStamp());
             switch (result.outcome) {
             case ledger::RepairResult::Outcome::Repaired:
                 ++repaired;

@@ -117,13 +117,13 @@ void FrmPtSchListMH::DataGrid1_DblClick() {
             ui::MsgBox(this, QStringLiteral("error！"), windowTitle(), ui::MsgIcon::Critical);
             return;
         }
-        const std::optional<int> id = corrections::FindPostingId(core::db(), listed);
+        const std::optional<int> id = corrections::FindPostingId(connection(), listed);
         // Changed or deleted by someone else since the search: nothing opens.
         if (!id)
             return;
         whoCall = true;
         const QString reason = *action == corrections::Action::Adjust
-                                   ? corrections::AdjustmentReason(core::db(), *id)
+                                   ? corrections::AdjustmentReason(connection(), *id)
                                    : QString();
         const QString kind = corrections::windowOfAction(*action);
         auto* window = dynamic_cast<corrections::CorrectionWindow*>(ui::reopenWorkWindow(kind));

@@ -118,7 +118,7 @@ void FrmSchInfoINa::openMaintenance(const QString& partNo, const QVariant& regis
     if (!ledger::maySelectPartForMaintenance(s.curRole, s.chgErrDays, now,
                                              registered.toDateTime().date()))
         return;
-    if (!ledger::PartExists(core::db(), s.editPartNo))
+    if (!ledger::PartExists(connection(), s.editPartNo))
         return;
     ui::openWorkWindow(QStringLiteral("FrmPtUpdDel"));
 }

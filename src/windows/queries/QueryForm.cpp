@@ -99,6 +99,10 @@ QueryForm::QueryForm(QueryDefinition def, QWidget* parent)
     resize(ui::Twips(m_def.widthTwips), ui::Twips(m_def.heightTwips));
 }
 
+data::Connection& QueryForm::connection() {
+    return core::db();
+}
+
 QueryForm::~QueryForm() {
     // The grid must let go of the recordset before it is freed.
     m_model->setRecordset(nullptr);
@@ -253,7 +257,7 @@ void QueryForm::Form_Load() {
     EnableFilterInputs();
     SSTab1->setCurrentIndex(0);
     if (cmbUsers) {
-        cmbUsers->addItems(ActiveUserIds(core::db()));
+        cmbUsers->addItems(ActiveUserIds(connection()));
         cmbUsers->setCurrentIndex(-1);
     }
     if (DTPicker1) {
@@ -490,7 +494,7 @@ void QueryForm::cmdSch_Click() {
 std::unique_ptr<data::Recordset> QueryForm::runBusy(const data::Statement& statement) {
     m_searching = true;
     const auto done = qScopeGuard([this] { m_searching = false; });
-    data::Connection& conn = core::db();
+    data::Connection& conn = connection();
     try {
         ui::BusyIndicator busy(this, QStringLiteral("busySearch"),
                                QStringLiteral("正在查询，请稍候……"), {}, QStringLiteral("取消"));
@@ -633,7 +637,7 @@ bool QueryForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void QueryForm::fillPartList(const QString& text) {
-    const QStringList numbers = ledger::PartNumbersStartingWith(core::db(), text);
+    const QStringList numbers = ledger::PartNumbersStartingWith(connection(), text);
     if (numbers.isEmpty()) {
         Combo1->setFocus(Qt::OtherFocusReason);
         return;
@@ -651,11 +655,11 @@ void QueryForm::Combo1_KeyUp(int key, int shift) {
     try {
         const QString text = Combo1->currentText();
         if (key == Qt::Key_Up || key == Qt::Key_Down) {
-            if (text.size() >= 6 && !ledger::FindPart(core::db(), text))
+            if (text.size() >= 6 && !ledger::FindPart(connection(), text))
                 ui::ShowMsgById(this, 296, ui::MsgIcon::Critical);
         } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             if (text.size() > 5) {
-                if (!ledger::FindPart(core::db(), text))
+                if (!ledger::FindPart(connection(), text))
                     ui::ShowMsgById(this, 296, ui::MsgIcon::Critical);
             } else {
                 fillPartList(text);

@@ -180,6 +180,9 @@ protected:
     // Closes the window (its frame inside the main window, if any).
     void UnloadWindow();
 
+    // The connection every statement of the query windows runs on.
+    static data::Connection& connection();
+
     const QueryDefinition& definition() const { return m_def; }
     RecordsetModel* model() const { return m_model; }
 
