@@ -249,35 +249,29 @@ const std::optional<QString>* textOf(const QueryFilter& filter, FilterId id) {
     return nullptr;
 }
 
-bool isSet(const QueryFilter& filter, FilterId id) {
+// The values a set filter binds (none for the stock filters); nullopt when it is not set.
+std::optional<QVariantList> boundValues(const QueryFilter& filter, FilterId id) {
     switch (id) {
     case FilterId::Date:
-        return filter.days.has_value();
-    case FilterId::More:
-        return filter.atOrAboveSafety;
-    case FilterId::Less:
-        return filter.belowSafety;
-    case FilterId::Action:
-        return filter.action >= 0;
-    default:
-        return textOf(filter, id)->has_value();
-    }
-}
-
-QVariantList valuesOf(const QueryFilter& filter, FilterId id) {
-    switch (id) {
-    case FilterId::User:
-        return {*filter.user};
-    case FilterId::Date:
+        if (!filter.days)
+            return std::nullopt;
         // From the first day's midnight to the midnight after the last day.
-        return {filter.days->first, filter.days->last.addDays(1)};
+        return QVariantList{filter.days->first, filter.days->last.addDays(1)};
     case FilterId::More:
+        return filter.atOrAboveSafety ? std::optional(QVariantList{}) : std::nullopt;
     case FilterId::Less:
+        return filter.belowSafety ? std::optional(QVariantList{}) : std::nullopt;
     case FilterId::Action:
-        return {};
+        return filter.action >= 0 ? std::optional(QVariantList{}) : std::nullopt;
     default:
-        return {likePattern(**textOf(filter, id))};
+        break;
     }
+    const std::optional<QString>* text = textOf(filter, id);
+    if (!text || !text->has_value())
+        return std::nullopt;
+    if (id == FilterId::User)
+        return QVariantList{text->value()};
+    return QVariantList{likePattern(text->value())};
 }
 
 } // namespace
@@ -286,15 +280,15 @@ data::Statement SearchStatement(QueryKind kind, const QueryFilter& filter) {
     const KindStatement& pieces = statementOf(kind);
     data::Statement statement(pieces.base);
     for (const Condition& condition : pieces.conditions) {
-        if (!isSet(filter, condition.filter))
+        const std::optional<QVariantList> values = boundValues(filter, condition.filter);
+        if (!values)
             continue;
         if (condition.filter == FilterId::Action) {
             statement.append(pieces.options.value(filter.action));
             continue;
         }
-        const QVariantList values = valuesOf(filter, condition.filter);
-        Q_ASSERT(condition.sql.count(QLatin1Char('?')) == values.size());
-        statement.append(condition.sql, values);
+        Q_ASSERT(condition.sql.count(QLatin1Char('?')) == values->size());
+        statement.append(condition.sql, *values);
     }
     statement.append(pieces.tail);
     return statement;
