@@ -71,8 +71,8 @@ QueryDefinition moneyListDefinition() {
 
 } // namespace
 
-FrmMoneySchListMH::FrmMoneySchListMH(QWidget* parent)
-    : QueryForm(moneyListDefinition(), parent) {}
+FrmMoneySchListMH::FrmMoneySchListMH(core::Session& session, QWidget* parent)
+    : QueryForm(session, moneyListDefinition(), parent) {}
 
 void FrmMoneySchListMH::Form_Load() {
     QueryForm::Form_Load();

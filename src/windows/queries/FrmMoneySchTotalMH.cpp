@@ -66,8 +66,8 @@ QueryDefinition moneyTotalsDefinition() {
 
 } // namespace
 
-FrmMoneySchTotalMH::FrmMoneySchTotalMH(QWidget* parent)
-    : QueryForm(moneyTotalsDefinition(), parent) {}
+FrmMoneySchTotalMH::FrmMoneySchTotalMH(core::Session& session, QWidget* parent)
+    : QueryForm(session, moneyTotalsDefinition(), parent) {}
 
 void FrmMoneySchTotalMH::Form_Load() {
     QueryForm::Form_Load();

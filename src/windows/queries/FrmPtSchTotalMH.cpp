@@ -63,8 +63,8 @@ QueryDefinition stockStatusDefinition() {
 
 } // namespace
 
-FrmPtSchTotalMH::FrmPtSchTotalMH(QWidget* parent)
-    : QueryForm(stockStatusDefinition(), parent) {}
+FrmPtSchTotalMH::FrmPtSchTotalMH(core::Session& session, QWidget* parent)
+    : QueryForm(session, stockStatusDefinition(), parent) {}
 
 QStringList& FrmPtSchTotalMH::Captions() {
     return ColumnCaptions();
@@ -72,11 +72,11 @@ QStringList& FrmPtSchTotalMH::Captions() {
 
 void FrmPtSchTotalMH::FillCaptions() {
     // The movement list writes the same slots at each of its searches.
-    SetBalanceCaptions();
+    SetBalanceCaptions(m_session.langIndex());
 }
 
 void FrmPtSchTotalMH::SetTotalgridcaption() {
-    SetBalanceCaptions();
+    SetBalanceCaptions(m_session.langIndex());
     QueryForm::SetGridCaptionWidth();
 }
 

@@ -64,8 +64,8 @@ QueryDefinition movementTotalsDefinition() {
 
 } // namespace
 
-FrmStkStaknnf::FrmStkStaknnf(QWidget* parent)
-    : QueryForm(movementTotalsDefinition(), parent) {}
+FrmStkStaknnf::FrmStkStaknnf(core::Session& session, QWidget* parent)
+    : QueryForm(session, movementTotalsDefinition(), parent) {}
 
 void FrmStkStaknnf::Form_Load() {
     QueryForm::Form_Load();

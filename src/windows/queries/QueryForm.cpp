@@ -1,8 +1,6 @@
 #include "queries/QueryForm.h"
 
-#include "session/AppState.h"
 #include "base/Clock.h"
-#include "session/SharedRoutines.h"
 #include "base/Titles.h"
 #include "data/CancellableRun.h"
 #include "data/DbError.h"
@@ -12,6 +10,8 @@
 #include "queries/QueryRules.h"
 #include "queries/RecordsetModel.h"
 #include "report/ReportPreview.h"
+#include "session/Session.h"
+#include "session/SharedRoutines.h"
 #include "ui/BusyWait.h"
 #include "ui/Dialogs.h"
 #include "ui/GridColumns.h"
@@ -96,8 +96,9 @@ QString likePattern(const QString& text) {
 
 } // namespace
 
-QueryForm::QueryForm(QueryDefinition def, QWidget* parent)
+QueryForm::QueryForm(core::Session& session, QueryDefinition def, QWidget* parent)
     : QWidget(parent)
+    , m_session(session)
     , m_def(std::move(def)) {
     setObjectName(m_def.windowName);
     setWindowTitle(m_def.caption);
@@ -246,10 +247,9 @@ void QueryForm::addCommandButton(QPushButton* button) {
 // ---------------------------------------------------------------- loading and closing
 
 void QueryForm::Form_Load() {
-    core::AppState& s = core::state();
-    if (s.curRole == 4)
+    if (!core::canExport(m_session.role()))
         cmdExl->setEnabled(false);
-    ui::LoadCaptions(this);
+    ui::LoadCaptions(m_session, this);
     for (QWidget* input :
          std::initializer_list<QWidget*>{Combo1, txtPartName, txtPartMkName, txtMchMod, txtLocation,
                                          cmbUsers, DTPicker1, DTPicker2}) {
@@ -259,7 +259,7 @@ void QueryForm::Form_Load() {
     EnableFilterInputs();
     SSTab1->setCurrentIndex(0);
     if (cmbUsers) {
-        cmbUsers->addItems(ActiveUserIds(core::db()));
+        cmbUsers->addItems(ActiveUserIds(m_session.db()));
         cmbUsers->setCurrentIndex(-1);
     }
     if (DTPicker1) {
@@ -399,7 +399,8 @@ bool QueryForm::CheckFilterInput() {
             continue;
         switch (line.filter) {
         case FilterId::PartNo:
-            if (!CheckNotEmpty(Combo1->currentText().trimmed(), ui::MsgText(line.messageId)))
+            if (!CheckNotEmpty(Combo1->currentText().trimmed(),
+                               ui::MsgText(m_session, line.messageId)))
                 return false;
             if (line.clean)
                 Combo1->setEditText(core::RegisteredText(Combo1->currentText()));
@@ -409,19 +410,19 @@ bool QueryForm::CheckFilterInput() {
         case FilterId::MchMod:
         case FilterId::Location: {
             QLineEdit* input = textInputOf(line.filter);
-            if (!CheckNotEmpty(input->text(), ui::MsgText(line.messageId)))
+            if (!CheckNotEmpty(input->text(), ui::MsgText(m_session, line.messageId)))
                 return false;
             if (line.clean)
                 input->setText(core::RegisteredText(input->text()));
             break;
         }
         case FilterId::User:
-            if (!CheckNotEmpty(cmbUsers->currentText(), ui::MsgText(line.messageId)))
+            if (!CheckNotEmpty(cmbUsers->currentText(), ui::MsgText(m_session, line.messageId)))
                 return false;
             break;
         case FilterId::Date:
             if (DTPicker1->date() > DTPicker2->date()) {
-                ui::ShowMsgById(this, line.messageId, ui::MsgIcon::Exclamation);
+                ui::ShowMsgById(m_session, this, line.messageId, ui::MsgIcon::Exclamation);
                 return false;
             }
             break;
@@ -492,7 +493,6 @@ void QueryForm::cmdSch_Click() {
         if (!CheckFilterInput())
             return;
         const data::Statement statement = buildStatement();
-        core::state().sqlText = statement.sql();
         // A failed or stopped search leaves the previous result, grid and tab as they were.
         auto fresh = runBusy(statement);
         if (!fresh)
@@ -510,7 +510,7 @@ void QueryForm::cmdSch_Click() {
 std::unique_ptr<data::Recordset> QueryForm::runBusy(const data::Statement& statement) {
     m_searching = true;
     const auto done = qScopeGuard([this] { m_searching = false; });
-    data::Connection& conn = core::db();
+    data::Connection& conn = m_session.db();
     try {
         ui::BusyIndicator busy(this, QStringLiteral("busySearch"),
                                QStringLiteral("正在查询，请稍候……"), {}, QStringLiteral("取消"));
@@ -597,7 +597,7 @@ void QueryForm::DataGrid1_DblClick() {}
 // ---------------------------------------------------------------- export and report
 
 void QueryForm::cmdExl_Click() {
-    if (m_exporting || !m_rs || core::state().curRole == 4)
+    if (m_exporting || !m_rs || !core::canExport(m_session.role()))
         return;
     FillCaptions();
     m_exporting = true;
@@ -624,7 +624,7 @@ void QueryForm::ShowReport() {
     };
     try {
         // A page-high preview would reach below a small screen's edge.
-        if (QWidget* preview = ShowQueryReport(kind, LastSql, this, readBusy))
+        if (QWidget* preview = ShowQueryReport(kind, m_session, LastSql, this, readBusy))
             ui::FitOnScreen(preview);
     } catch (const data::RunCancelled&) {
         // Stopped on request: nothing to show.
@@ -642,7 +642,7 @@ bool QueryForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void QueryForm::fillPartList(const QString& text) {
-    const QStringList numbers = ledger::PartNumbersStartingWith(core::db(), text);
+    const QStringList numbers = ledger::PartNumbersStartingWith(m_session.db(), text);
     if (numbers.isEmpty()) {
         Combo1->setFocus(Qt::OtherFocusReason);
         return;
@@ -660,12 +660,12 @@ void QueryForm::Combo1_KeyUp(int key, int shift) {
     try {
         const QString text = Combo1->currentText();
         if (key == Qt::Key_Up || key == Qt::Key_Down) {
-            if (text.size() >= 6 && !ledger::FindPart(core::db(), text))
-                ui::ShowMsgById(this, 296, ui::MsgIcon::Critical);
+            if (text.size() >= 6 && !ledger::FindPart(m_session.db(), text))
+                ui::ShowMsgById(m_session, this, 296, ui::MsgIcon::Critical);
         } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             if (text.size() > 5) {
-                if (!ledger::FindPart(core::db(), text))
-                    ui::ShowMsgById(this, 296, ui::MsgIcon::Critical);
+                if (!ledger::FindPart(m_session.db(), text))
+                    ui::ShowMsgById(m_session, this, 296, ui::MsgIcon::Critical);
             } else {
                 fillPartList(text);
             }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/Session.h"
+
 #include "data/Recordset.h"
 #include "data/Statement.h"
 #include "ui/WorkWindows.h"
@@ -177,7 +179,8 @@ public:
     std::array<QRadioButton*, 5> Option1{};
 
 protected:
-    explicit QueryForm(QueryDefinition def, QWidget* parent = nullptr);
+    core::Session& m_session;
+    explicit QueryForm(core::Session& session, QueryDefinition def, QWidget* parent = nullptr);
 
     // Start of every search, before the input check.
     virtual void BeforeSearch() {}
