@@ -5,11 +5,11 @@
 // are checked in id order, so a row committed later under a smaller id would break them.
 #include "CoreSupport.h"
 
-#include "data/WriteLocks.h"
 #include "corrections/Corrections.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
 #include "data/Recordset.h"
+#include "data/WriteLocks.h"
 #include "ledger/Posting.h"
 #include "users/UserRules.h"
 
