@@ -20,10 +20,6 @@ short roleNumber(Role role) {
     return static_cast<short>(role);
 }
 
-bool isBoundByTimeLimit(Role role) {
-    return role == Role::Normal;
-}
-
 bool canCorrectPostings(Role role) {
     return role != Role::Guest;
 }

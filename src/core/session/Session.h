@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 namespace core {
 
@@ -18,9 +19,8 @@ enum class Role : short { Admin = 1, Manager = 2, Normal = 3, Guest = 4 };
 Role roleFromNumber(const QVariant& number);
 short roleNumber(Role role);
 
-// What a role may do.
-// Normal users correct postings and maintain parts only within the correction time limit.
-bool isBoundByTimeLimit(Role role);
+// What a role may do. (The correction time limit, which binds Normal users, is a rule of the
+// corrections and part maintenance modules.)
 // Guests only look: no corrections, no part maintenance, no export.
 bool canCorrectPostings(Role role);
 bool canExport(Role role);
