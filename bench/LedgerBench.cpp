@@ -9,7 +9,7 @@
 #include "ledger/FrmPtOUT.h"
 #include "ledger/PartMaintenance.h"
 #include "ledger/Posting.h"
-#include "session/AppState.h"
+#include "session/Session.h"
 #include "session/SharedRoutines.h"
 #include "ui/Dialogs.h"
 
@@ -365,15 +365,17 @@ void ledgerLookup(bench::Context& context) {
         generateLedger(context, 1000000, kParts);
     SilentDialogs silent;
     ui::setDialogs(&silent);
-    core::AppState& s = core::state();
-    s.conn = std::make_unique<data::Connection>();
-    s.conn->open(context.connectionString);
-    s.msgRs = s.conn->query(
-        data::Statement(QStringLiteral("select id,eng,chs from tb_lang where id>280")));
-    s.curUserId = QStringLiteral("clerk01");
-    s.curUserName = QStringLiteral("clerk01");
+    core::Session session;
     {
-        ledger::FrmPtOUT window;
+        auto conn = std::make_unique<data::Connection>();
+        conn->open(context.connectionString);
+        session.setMessageTexts(conn->query(
+            data::Statement(QStringLiteral("select id,eng,chs from tb_lang where id>280"))));
+        session.setConnection(std::move(conn));
+    }
+    session.signIn(QStringLiteral("clerk01"), QStringLiteral("clerk01"), core::Role::Normal);
+    {
+        ledger::FrmPtOUT window(session);
         window.Form_Load();
         window.show();
         const double fill = bench::medianMs(5, [&] {
@@ -398,7 +400,7 @@ void ledgerLookup(bench::Context& context) {
         });
         context.report(QStringLiteral("ledger_exact_lookup_20k_ms"), exact, QStringLiteral("ms"));
     }
-    s.conn.reset();
+    session.closeConnection();
     ui::setDialogs(nullptr);
 }
 

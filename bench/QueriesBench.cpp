@@ -6,7 +6,7 @@
 #include "data/DbError.h"
 #include "queries/FrmPtSchListMH.h"
 #include "queries/QueriesWindows.h"
-#include "session/AppState.h"
+#include "session/Session.h"
 #include "ui/Dialogs.h"
 #include "ui/Launcher.h"
 #include "ui/WorkWindows.h"
@@ -112,16 +112,19 @@ void movementList(bench::Context& context) {
     KeepingLauncher launcher;
     ui::setDialogs(&dialogs);
     ui::setLauncher(&launcher);
-    core::AppState& s = core::state();
-    s.conn = std::make_unique<data::Connection>();
-    s.conn->open(context.connectionString);
-    s.msgRs = s.conn->query(
-        data::Statement(QStringLiteral("select id,eng,chs from tb_lang where id>280")));
-    s.curUserId = QStringLiteral("admin");
-    s.curRole = 1;
-    s.schMode = 3;
+    core::Session session;
+    {
+        auto conn = std::make_unique<data::Connection>();
+        conn->open(context.connectionString);
+        session.setMessageTexts(conn->query(
+            data::Statement(QStringLiteral("select id,eng,chs from tb_lang where id>280"))));
+        session.setConnection(std::move(conn));
+    }
+    session.signIn(QStringLiteral("admin"), QStringLiteral("admin"), core::Role::Admin);
 
-    std::unique_ptr<QWidget> created(queries::createWindow(QStringLiteral("FrmPtSchListMH")));
+    ui::WindowRequest request(QStringLiteral("FrmPtSchListMH"));
+    request.listMode = 3;
+    std::unique_ptr<QWidget> created(queries::createWindow(request, session));
     auto* window = static_cast<queries::FrmPtSchListMH*>(created.get());
     window->Option1[4]->setChecked(true);
     window->resize(1200, 700);
@@ -209,8 +212,7 @@ void movementList(bench::Context& context) {
     }
 
     created.reset();
-    s.conn.reset();
-    s.msgRs = data::Recordset();
+    session.closeConnection();
     ui::setDialogs(nullptr);
     ui::setLauncher(nullptr);
 }

@@ -2,13 +2,14 @@
 // 1,000,000 rows over 20,000 parts: each search beside the same statement fetched by the
 // command-line client, and beside the floor (the grouping alone, ledger read in index order).
 #include "Bench.h"
+#include "ui/WorkWindows.h"
 
 #include "data/DbError.h"
 #include "queries/QueriesWindows.h"
 #include "queries/QueryForm.h"
 #include "queries/QueryReports.h"
 #include "report/ReportPreview.h"
-#include "session/AppState.h"
+#include "session/Session.h"
 #include "ui/Dialogs.h"
 
 #include <QApplication>
@@ -76,9 +77,10 @@ struct Opened {
     queries::QueryForm* window = nullptr;
 };
 
-Opened openWindow(const char* name) {
+Opened openWindow(core::Session& session, const char* name) {
     Opened opened;
-    opened.holder.reset(queries::createWindow(QString::fromLatin1(name)));
+    opened.holder.reset(
+        queries::createWindow(ui::WindowRequest(QString::fromLatin1(name)), session));
     opened.window = static_cast<queries::QueryForm*>(opened.holder.get());
     opened.window->resize(1200, 700);
     opened.window->show();
@@ -86,8 +88,8 @@ Opened openWindow(const char* name) {
     return opened;
 }
 
-long long diskTemporaryTables() {
-    const data::Recordset status = core::db().query(
+long long diskTemporaryTables(core::Session& session) {
+    const data::Recordset status = session.db().query(
         data::Statement(QStringLiteral("show session status like 'Created_tmp_disk_tables'")));
     return status.displayText(0, 1).toLongLong();
 }
@@ -116,11 +118,13 @@ void totals(bench::Context& context) {
     generateLedger(context);
     PrintingDialogs dialogs;
     ui::setDialogs(&dialogs);
-    core::AppState& s = core::state();
-    s.conn = std::make_unique<data::Connection>();
-    s.conn->open(context.connectionString);
-    s.curUserId = QStringLiteral("admin");
-    s.curRole = 1;
+    core::Session session;
+    {
+        auto conn = std::make_unique<data::Connection>();
+        conn->open(context.connectionString);
+        session.setConnection(std::move(conn));
+    }
+    session.signIn(QStringLiteral("admin"), QStringLiteral("admin"), core::Role::Admin);
 
     // The floor: the grouping alone, the ledger read in the order of its covering index.
     const QString floorSql = QStringLiteral(
@@ -133,11 +137,11 @@ void totals(bench::Context& context) {
     };
     for (const Window& w : {Window{"FrmStkStaknnf", "queries_totals_1m"},
                             Window{"FrmMoneySchTotalMH", "queries_money_totals_1m"}}) {
-        Opened opened = openWindow(w.name);
+        Opened opened = openWindow(session, w.name);
         opened.window->Option1[4]->setChecked(true);
-        const long long diskBefore = diskTemporaryTables();
+        const long long diskBefore = diskTemporaryTables(session);
         opened.window->cmdSch_Click();
-        const long long disk = diskTemporaryTables() - diskBefore;
+        const long long disk = diskTemporaryTables(session) - diskBefore;
         const QString sql = opened.window->LastSql.sql();
         const int rows = opened.window->Result() ? opened.window->Result()->recordCount() : -1;
         std::printf("%s: %d groups; plan:\n%s\n", w.name, rows,
@@ -160,22 +164,22 @@ void totals(bench::Context& context) {
                            context.cliFetchMs(floorSql), QStringLiteral("ms"));
             context.ratio(QStringLiteral("queries_totals_1m_vs_floor"), median(ratios));
             // The same search under the server's default temporary-table limit (16 MB).
-            core::db().execute(data::Statement(QStringLiteral(
+            session.db().execute(data::Statement(QStringLiteral(
                 "set session tmp_table_size=16777216, max_heap_table_size=16777216")));
-            const long long before = diskTemporaryTables();
+            const long long before = diskTemporaryTables(session);
             context.report(QStringLiteral("queries_totals_1m_default_tmp_limit_search_ms"),
                            bench::medianMs(3, [&] { opened.window->cmdSch_Click(); }),
                            QStringLiteral("ms"));
             context.report(QStringLiteral("queries_totals_1m_default_tmp_limit_disk_tables"),
-                           static_cast<double>(diskTemporaryTables() - before),
+                           static_cast<double>(diskTemporaryTables(session) - before),
                            QStringLiteral("tables"));
-            core::db().execute(data::Statement(
+            session.db().execute(data::Statement(
                 QStringLiteral("set session tmp_table_size=default, max_heap_table_size=default")));
         }
     }
 
     {
-        Opened opened = openWindow("FrmPtSchTotalMH");
+        Opened opened = openWindow(session, "FrmPtSchTotalMH");
         opened.window->cmdSch_Click();
         const Timing t = compare(context, *opened.window, opened.window->LastSql.sql());
         context.report(QStringLiteral("queries_stock_status_20k_search_ms"), t.windowMs,
@@ -186,7 +190,7 @@ void totals(bench::Context& context) {
     // The movement-list report over 200,000 rows: the first page shown, then every page saved.
     context.adminSql(QStringLiteral("delete from tb_store where id>200000"));
     {
-        Opened opened = openWindow("FrmPtSchListMH");
+        Opened opened = openWindow(session, "FrmPtSchListMH");
         opened.window->Option1[4]->setChecked(true);
         opened.window->cmdSch_Click();
         QElapsedTimer timer;
@@ -219,7 +223,7 @@ void totals(bench::Context& context) {
                        saved ? preview->report().pageCount() : -1, QStringLiteral("pages"));
     }
 
-    s.conn.reset();
+    session.closeConnection();
     ui::setDialogs(nullptr);
 }
 

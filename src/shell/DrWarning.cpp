@@ -4,7 +4,7 @@
 #include "data/DbError.h"
 #include "ledger/Posting.h"
 #include "report/ReportPreview.h"
-#include "session/AppState.h"
+#include "session/Session.h"
 #include "ui/Dialogs.h"
 #include "ui/Texts.h"
 #include "ui/Widgets.h"
@@ -110,10 +110,9 @@ DrWarning::DrWarning()
     sec5.addLine(QStringLiteral("Line2"), QRectF(0, 1, width, 0));
 }
 
-void DrWarning::DataReport_Initialize() {
-    core::AppState& s = core::state();
+void DrWarning::DataReport_Initialize(const core::Session& session) {
     // Captions first: they title the error box when the statement fails.
-    const Captions& c = captionsFor(s.langIndex);
+    const Captions& c = captionsFor(session.langIndex());
     setLabelCaption(QStringLiteral("lblpartno"), QString::fromUtf8(c.partNo));
     setLabelCaption(QStringLiteral("lblpartname"), QString::fromUtf8(c.partName));
     setLabelCaption(QStringLiteral("lblbalance"), QString::fromUtf8(c.balance));
@@ -124,15 +123,14 @@ void DrWarning::DataReport_Initialize() {
                     QString::fromUtf8(c.printed) +
                         core::clock().now().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
     setCaption(QString::fromUtf8(c.caption));
-    s.sqlText = QString::fromLatin1(ledger::kBelowSafetyListSql);
-    setDataSource(ledger::BelowSafetyList(core::db()));
+    setDataSource(ledger::BelowSafetyList(session.db()));
     bindField(QStringLiteral("fldpartno"), QStringLiteral("part_no"));
     bindField(QStringLiteral("fldpartname"), QStringLiteral("part_name"));
     bindField(QStringLiteral("fldbalance"), QStringLiteral("balance"));
     bindField(QStringLiteral("fldsafetynum"), QStringLiteral("safety_num"));
 }
 
-QWidget* ShowDrWarning(QWidget* owner) {
+QWidget* ShowDrWarning(const core::Session& session, QWidget* owner) {
     if (report::ReportPreview* open = report::FindPreview(QStringLiteral("DrWarning"))) {
         open->showNormal();
         open->raise();
@@ -141,12 +139,12 @@ QWidget* ShowDrWarning(QWidget* owner) {
     }
     auto list = std::make_unique<DrWarning>();
     try {
-        list->DataReport_Initialize();
+        list->DataReport_Initialize(session);
     } catch (const data::DbError& error) {
-        ui::MsgBox(owner, ui::DbErrorText(error), list->caption(), ui::MsgIcon::Critical);
+        ui::MsgBox(owner, ui::DbErrorText(session, error), list->caption(), ui::MsgIcon::Critical);
         return nullptr;
     }
-    report::ReportPreview* preview = report::ShowPreview(std::move(list), owner);
+    report::ReportPreview* preview = report::ShowPreview(session, std::move(list), owner);
     ui::FitOnScreen(preview);
     return preview;
 }

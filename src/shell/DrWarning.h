@@ -4,6 +4,10 @@
 
 class QWidget;
 
+namespace core {
+class Session;
+}
+
 namespace shell {
 
 // The printable list of the parts whose current balance is below their safety stock.
@@ -12,12 +16,12 @@ public:
     DrWarning();
 
     // Reads the rows below safety stock, binds the detail fields and sets the captions of the
-    // current language. Throws DbError when the rows cannot be read.
-    void DataReport_Initialize();
+    // session's language. Throws DbError when the rows cannot be read.
+    void DataReport_Initialize(const core::Session& session);
 };
 
 // Shows the list in its preview window, or brings the open one forward. Null when the list could
 // not be read (the error was shown).
-QWidget* ShowDrWarning(QWidget* owner);
+QWidget* ShowDrWarning(const core::Session& session, QWidget* owner);
 
 } // namespace shell

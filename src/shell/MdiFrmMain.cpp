@@ -9,7 +9,7 @@
 #include "data/DbError.h"
 #include "frmLogin.h"
 #include "ledger/SafetyStock.h"
-#include "session/AppState.h"
+#include "session/Session.h"
 #include "session/SharedRoutines.h"
 #include "ui/Dialogs.h"
 #include "ui/Launcher.h"
@@ -58,9 +58,9 @@ constexpr int kImageWarningDim = 61;
 constexpr int kImageWarningLit = 62;
 
 // The text of a message row, or nothing when the row is missing (status-bar labels).
-QString MsgTextOrEmpty(int id) {
+QString MsgTextOrEmpty(const core::Session& session, int id) {
     try {
-        return ui::MsgText(id);
+        return ui::MsgText(session, id);
     } catch (const data::DbError&) {
         return {};
     }
@@ -92,10 +92,10 @@ QMenu* addMenu(QMenuBar* bar, QWidget* owner, const char* name, const QString& c
 constexpr int kMsgHelpNotOpened = 9116;
 
 // The online help address is a workstation setting; only web addresses are opened.
-QString OnlineHelpAddress() {
-    QString configured = core::ReadIniValue(QStringLiteral("HelpInfo"),
-                                            QStringLiteral("onlineHelp"), core::state().configPath)
-                             .trimmed();
+QString OnlineHelpAddress(const QString& configPath) {
+    QString configured =
+        core::ReadIniValue(QStringLiteral("HelpInfo"), QStringLiteral("onlineHelp"), configPath)
+            .trimmed();
     const QUrl url(configured, QUrl::StrictMode);
     if (url.isValid() &&
         (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")) &&
@@ -112,8 +112,9 @@ double TimerReading() {
 
 // ---------------------------------------------------------------------------------- creation
 
-MdiFrmMain::MdiFrmMain(QWidget* parent)
-    : QMainWindow(parent) {
+MdiFrmMain::MdiFrmMain(core::Session& session, QWidget* parent)
+    : QMainWindow(parent)
+    , m_session(session) {
     setObjectName(QStringLiteral("MdiFrmMain"));
     setAttribute(Qt::WA_DeleteOnClose);
     m_mdiArea = new QMdiArea(this);
@@ -134,7 +135,7 @@ MdiFrmMain::MdiFrmMain(QWidget* parent)
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
 
-    MnuTolbar(core::state().langIndex);
+    MnuTolbar(m_session.langIndex());
     setWindowTitle(QString::fromLatin1(core::kClientTitle));
     resize(1024, 720);
     RestorePlacement();
@@ -335,25 +336,24 @@ void MdiFrmMain::SetButtonImage(int index, int image) {
 
 void MdiFrmMain::ShowStatusUser() {
     ShowCurrentUser();
-    m_panels[3]->setText(MsgTextOrEmpty(288) + core::NowStamp());
+    m_panels[3]->setText(MsgTextOrEmpty(m_session, 288) + core::NowStamp());
 }
 
 void MdiFrmMain::ShowCurrentUser() {
-    m_panels[2]->setText(MsgTextOrEmpty(287) + core::state().curUserId);
+    m_panels[2]->setText(MsgTextOrEmpty(m_session, 287) + m_session.userId());
 }
 
 void MdiFrmMain::MDIForm_Load() {
-    core::AppState& s = core::state();
     ShowStatusUser();
     ApplyRoleMenus();
     m_blink = false;
     try {
-        if (!core::AnyBelowSafety(core::db())) {
-            s.belowSafety = false;
+        if (!core::AnyBelowSafety(m_session.db())) {
+            m_session.flags.belowSafety = false;
             m_buttons[4]->setEnabled(false);
         }
     } catch (const data::DbError& error) {
-        ui::MsgBox(this, ui::DbErrorText(error), windowTitle(), ui::MsgIcon::Critical);
+        ui::MsgBox(this, ui::DbErrorText(m_session, error), windowTitle(), ui::MsgIcon::Critical);
     }
     mnuLang2_Click();
     mnuLang1->setEnabled(false);
@@ -361,15 +361,15 @@ void MdiFrmMain::MDIForm_Load() {
 }
 
 void MdiFrmMain::ApplyRoleMenus() {
-    const short role = core::state().curRole;
+    const core::Role role = m_session.role();
     // The ledger self-check and its repair are for administrators only.
-    mnuLedgerCheck->setVisible(role == 1);
-    if (role == 3) {
+    mnuLedgerCheck->setVisible(core::canCheckLedger(role));
+    if (role == core::Role::Normal) {
         for (QAction* item :
              {mnuUserRight, mnuRgTime, mnuExchange, mnubar0022, mnuMoneyTotalSch, mnuMoneyListSch})
             item->setVisible(false);
         mnuAdjustData->setEnabled(false);
-    } else if (role == 4) {
+    } else if (role == core::Role::Guest) {
         for (QAction* item : {mnuSysConfg, mnuUserRight, mnuRgTime, mnubar0022, mnuExchange,
                               mnuMoneyTotalSch, mnuMoneyListSch})
             item->setVisible(false);
@@ -399,17 +399,17 @@ void MdiFrmMain::MnuTolbar(short lang) {
 }
 
 void MdiFrmMain::mnuLang2_Click() {
-    core::AppState& s = core::state();
+    core::Session& s = m_session;
     ui::ResetCaptionSets();
-    s.langIndex = 2;
-    ui::UseQtLanguage(s.langIndex);
-    MnuTolbar(s.langIndex);
-    ui::LoadCaptions(this);
+    s.setLangIndex(2);
+    ui::UseQtLanguage(s.langIndex());
+    MnuTolbar(s.langIndex());
+    ui::LoadCaptions(s, this);
     core::WriteIniValue(QStringLiteral("LoginInfo"), QStringLiteral("language"),
-                        QStringLiteral("2"), s.configPath);
-    if (s.langIndex == 1)
+                        QStringLiteral("2"), s.workstation.configPath);
+    if (s.langIndex() == 1)
         m_buttons[4]->setToolTip(QStringLiteral("Warning"));
-    else if (s.langIndex == 2)
+    else if (s.langIndex() == 2)
         m_buttons[4]->setToolTip(QStringLiteral("预警"));
     else
         m_buttons[4]->setToolTip(QStringLiteral("預警"));
@@ -420,8 +420,7 @@ void MdiFrmMain::mnuLang2_Click() {
 // -------------------------------------------------------------------------------- commands
 
 void MdiFrmMain::ShowListWindow(short mode) {
-    core::state().schMode = mode;
-    ui::openWorkWindow(QStringLiteral("FrmPtSchListMH"));
+    ui::openMovementList(mode);
 }
 
 void MdiFrmMain::mnuInfoInput_Click() {
@@ -470,26 +469,25 @@ void MdiFrmMain::mnuMoneyListSch_Click() {
     ui::openWorkWindow(QStringLiteral("FrmMoneySchListMH"));
 }
 void MdiFrmMain::mnuWarning_Click() {
-    ShowDrWarning(this);
+    ShowDrWarning(m_session, this);
 }
 void MdiFrmMain::mnuUserRight_Click() {
     ui::openWorkWindow(QStringLiteral("FrmUserRight"));
 }
 void MdiFrmMain::mnuRgTime_Click() {
-    users::ChangeTimeLimit(this);
+    users::ChangeTimeLimit(m_session, this);
 }
 void MdiFrmMain::mnuExchange_Click() {
     ui::openWorkWindow(QStringLiteral("FrmSettingRate"));
 }
 
 void MdiFrmMain::mnuLedgerCheck_Click() {
-    if (core::state().curRole == 1)
+    if (core::canCheckLedger(m_session.role()))
         ui::openWorkWindow(QStringLiteral("FrmLedgerCheck"));
 }
 
 void MdiFrmMain::mnuchgPwd_Click() {
-    core::state().pwdFormMode = false;
-    ui::openWorkWindow(QStringLiteral("FrmChgPwd"));
+    ui::openPasswordChange(std::nullopt);
 }
 
 void MdiFrmMain::Toolbar1_ButtonClick(int index) {
@@ -505,7 +503,7 @@ void MdiFrmMain::ToolbarAction(int index) {
         ui::openWorkWindow(QStringLiteral("FrmPtSchTotalMH"));
         break;
     case 4:
-        ShowDrWarning(this);
+        ShowDrWarning(m_session, this);
         break;
     default:
         break;
@@ -694,7 +692,7 @@ bool MdiFrmMain::eventFilter(QObject* watched, QEvent* event) {
 // ------------------------------------------------------------------------------ placement
 
 void MdiFrmMain::RestorePlacement() {
-    const QString path = core::state().configPath;
+    const QString path = m_session.workstation.configPath;
     const auto read = [&](const char* key) {
         return core::ReadIniValue(QStringLiteral("MainWindow"), QString::fromLatin1(key), path)
             .trimmed();
@@ -714,7 +712,7 @@ void MdiFrmMain::RestorePlacement() {
 }
 
 void MdiFrmMain::SavePlacement() {
-    const QString path = core::state().configPath;
+    const QString path = m_session.workstation.configPath;
     // The position is the frame's, as move() takes it; a maximized window keeps its normal one.
     const QRect place =
         isMaximized() && normalGeometry().isValid() ? normalGeometry() : QRect(pos(), size());
@@ -736,7 +734,7 @@ void MdiFrmMain::mnuHelpExp_Click() {
 
 void MdiFrmMain::mnuHelpOnLine_Click() {
     // Without a browser (or a network) the help beside the program still helps.
-    if (!ui::launcher().open(OnlineHelpAddress()))
+    if (!ui::launcher().open(OnlineHelpAddress(m_session.workstation.configPath)))
         openLocalHelp();
 }
 
@@ -745,22 +743,22 @@ void MdiFrmMain::openLocalHelp() {
     if (ui::launcher().open(page))
         return;
     // Nothing on this workstation opens it: say where it is, so it can be read some other way.
-    ui::MsgBox(this, ui::MsgText(kMsgHelpNotOpened).arg(QDir::toNativeSeparators(page)),
+    ui::MsgBox(this, ui::MsgText(m_session, kMsgHelpNotOpened).arg(QDir::toNativeSeparators(page)),
                windowTitle(), ui::MsgIcon::Information);
 }
 
 void MdiFrmMain::mnuLogOut_Click() {
-    core::state().loggingOut = true;
+    m_session.flags.loggingOut = true;
     close();
 }
 
 void MdiFrmMain::mnuStarExit_Click() {
-    core::state().loggingOut = false;
+    m_session.flags.loggingOut = false;
     close();
 }
 
 void MdiFrmMain::closeEvent(QCloseEvent* event) {
-    core::AppState& s = core::state();
+    core::ShellFlags& s = m_session.flags;
     if (s.programEnded) {
         event->accept();
         return;
@@ -768,10 +766,10 @@ void MdiFrmMain::closeEvent(QCloseEvent* event) {
     const int question = s.loggingOut ? 289 : 290;
     ui::MsgResult answer = ui::MsgResult::Cancel;
     try {
-        answer = ui::ShowMsgById(this, question, ui::MsgIcon::Question, ui::MsgButtons::OkCancel,
-                                 ui::MsgResult::Cancel);
+        answer = ui::ShowMsgById(m_session, this, question, ui::MsgIcon::Question,
+                                 ui::MsgButtons::OkCancel, ui::MsgResult::Cancel);
     } catch (const data::DbError& error) {
-        ui::MsgBox(this, ui::DbErrorText(error), windowTitle(), ui::MsgIcon::Critical);
+        ui::MsgBox(this, ui::DbErrorText(m_session, error), windowTitle(), ui::MsgIcon::Critical);
     }
     if (answer != ui::MsgResult::Ok) {
         event->ignore();
@@ -783,20 +781,20 @@ void MdiFrmMain::closeEvent(QCloseEvent* event) {
     if (mainWindow == this)
         mainWindow = nullptr;
     if (s.loggingOut)
-        ShowLoginWindow();
+        ShowLoginWindow(m_session);
     else
-        EndProgram(0);
+        EndProgram(m_session, 0);
 }
 
 // ------------------------------------------------------------------------------------- alert
 
 void MdiFrmMain::setInterval() {
-    core::AppState& s = core::state();
-    if (s.belowSafety) {
+    if (m_session.flags.belowSafety) {
         Timer1->start(100);
         m_alertStart = TimerReading();
         core::WriteIniValue(QStringLiteral("runtime"), QStringLiteral("bgTimer"),
-                            QString::number(m_alertStart, 'f', 3), s.configPath);
+                            QString::number(m_alertStart, 'f', 3),
+                            m_session.workstation.configPath);
     } else {
         Timer1->stop();
         SetButtonImage(4, kImageWarningDim);
@@ -805,15 +803,15 @@ void MdiFrmMain::setInterval() {
 }
 
 void MdiFrmMain::Timer1_Timer() {
-    core::AppState& s = core::state();
-    if (!s.belowSafety)
+    const bool belowSafety = m_session.flags.belowSafety;
+    if (!belowSafety)
         Timer1->stop();
     m_blink = !m_blink;
     SetButtonImage(4, m_blink ? kImageWarningDim : kImageWarningLit);
-    if (s.belowSafety) {
+    if (belowSafety) {
         if (m_alertStart == 0) {
             m_alertStart = core::ReadIniValue(QStringLiteral("runtime"), QStringLiteral("bgTimer"),
-                                              s.configPath)
+                                              m_session.workstation.configPath)
                                .trimmed()
                                .toDouble();
             if (m_alertStart == 0)
@@ -835,9 +833,9 @@ void MdiFrmMain::Timer1_Timer() {
 
 // ------------------------------------------------------------------------------------ access
 
-MdiFrmMain* MainWindow() {
+MdiFrmMain* MainWindow(core::Session& session) {
     if (!mainWindow) {
-        mainWindow = new MdiFrmMain;
+        mainWindow = new MdiFrmMain(session);
         mainWindow->MDIForm_Load();
     }
     return mainWindow;

@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QMainWindow>
 
+#include "session/Session.h"
+
 #include <array>
 #include <functional>
 
@@ -26,7 +28,7 @@ class MdiFrmMain final : public QMainWindow {
     Q_DISABLE_COPY_MOVE(MdiFrmMain)
 
 public:
-    explicit MdiFrmMain(QWidget* parent = nullptr);
+    explicit MdiFrmMain(core::Session& session, QWidget* parent = nullptr);
     ~MdiFrmMain() override;
 
     void MDIForm_Load();
@@ -184,6 +186,7 @@ private:
     QMdiSubWindow* activeFrameHolding(QObject* watched) const;
     bool workWindowKey(QMdiSubWindow* frame, QKeyEvent* key, bool overriding);
 
+    core::Session& m_session;
     QMdiArea* m_mdiArea = nullptr;
     QMenu* m_windowMenu = nullptr;
     std::array<QAction*, 5> m_buttons{}; // 1-based
@@ -193,8 +196,8 @@ private:
     double m_alertStart = 0;
 };
 
-// The main window, created and loaded on first use.
-MdiFrmMain* MainWindow();
+// The main window, created for the session and loaded on first use.
+MdiFrmMain* MainWindow(core::Session& session);
 // The main window if it exists, without creating it.
 MdiFrmMain* ExistingMainWindow();
 

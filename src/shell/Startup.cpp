@@ -7,10 +7,11 @@
 #include "data/DbError.h"
 #include "frmLogin.h"
 #include "frmSplash.h"
-#include "session/AppState.h"
+#include "session/Session.h"
 #include "session/SharedRoutines.h"
 #include "session/Texts.h"
 #include "ui/Dialogs.h"
+#include "ui/Guard.h"
 #include "ui/QtLanguage.h"
 #include "users/UserRules.h"
 
@@ -53,10 +54,9 @@ void UseLocalDataSourceFiles() {
     }
 }
 
-void LoadMessageTexts() {
-    core::AppState& s = core::state();
-    s.msgRs = core::MessageTexts(*s.conn);
-    s.chgErrDays = users::ReadTimeLimit(*s.conn);
+void LoadMessageTexts(core::Session& session) {
+    session.setMessageTexts(core::MessageTexts(session.db()));
+    session.setChgErrDays(users::ReadTimeLimit(session.db()));
 }
 
 } // namespace
@@ -76,8 +76,8 @@ void ShowStartupError(const QString& text) {
     ui::MsgBox(nullptr, text, QString::fromLatin1(core::kClientTitle), ui::MsgIcon::Critical);
 }
 
-void EndProgram(int exitCode) {
-    core::state().programEnded = true;
+void EndProgram(core::Session& session, int exitCode) {
+    session.flags.programEnded = true;
     const QList<QWidget*> windows = QApplication::topLevelWidgets();
     for (QWidget* window : windows)
         window->close();
@@ -87,107 +87,109 @@ void EndProgram(int exitCode) {
 namespace {
 
 // A timeout in seconds from Config.ini; the default when the key is missing or not a number.
-int timeoutSetting(const QString& key, int fallback) {
+int timeoutSetting(const QString& configPath, const QString& key, int fallback) {
     bool ok = false;
     const int seconds =
-        core::ReadIniValue(QStringLiteral("ServerInfo"), key, core::state().configPath)
-            .trimmed()
-            .toInt(&ok);
+        core::ReadIniValue(QStringLiteral("ServerInfo"), key, configPath).trimmed().toInt(&ok);
     return ok && seconds >= 0 ? seconds : fallback;
 }
 
 } // namespace
 
-void OpenConnection(const QString& serverName) {
-    core::AppState& s = core::state();
+void OpenConnection(core::Session& session, const QString& serverName) {
+    const QString& configPath = session.workstation.configPath;
     // The data source, account and password are settings of the workstation, not of the program.
     QString dsn =
-        core::ReadIniValue(QStringLiteral("ServerInfo"), QStringLiteral("dsn"), s.configPath);
+        core::ReadIniValue(QStringLiteral("ServerInfo"), QStringLiteral("dsn"), configPath);
     if (dsn.trimmed().isEmpty())
         dsn = QStringLiteral("zuvado");
     const QString uid =
-        core::ReadIniValue(QStringLiteral("ServerInfo"), QStringLiteral("uid"), s.configPath);
+        core::ReadIniValue(QStringLiteral("ServerInfo"), QStringLiteral("uid"), configPath);
     const QString pwd =
-        core::ReadIniValue(QStringLiteral("ServerInfo"), QStringLiteral("pwd"), s.configPath);
+        core::ReadIniValue(QStringLiteral("ServerInfo"), QStringLiteral("pwd"), configPath);
     data::LinkTimeouts timeouts;
-    timeouts.readSeconds = timeoutSetting(QStringLiteral("readTimeout"), timeouts.readSeconds);
-    timeouts.writeSeconds = timeoutSetting(QStringLiteral("writeTimeout"), timeouts.writeSeconds);
-    const int connectSeconds = timeoutSetting(QStringLiteral("connectTimeout"), 15);
+    timeouts.readSeconds =
+        timeoutSetting(configPath, QStringLiteral("readTimeout"), timeouts.readSeconds);
+    timeouts.writeSeconds =
+        timeoutSetting(configPath, QStringLiteral("writeTimeout"), timeouts.writeSeconds);
+    const int connectSeconds = timeoutSetting(configPath, QStringLiteral("connectTimeout"), 15);
     auto conn = std::make_unique<data::Connection>();
-    conn->setIdleTransactionSeconds(
-        timeoutSetting(QStringLiteral("idleTransactionTimeout"), data::kIdleTransactionSeconds));
+    conn->setIdleTransactionSeconds(timeoutSetting(
+        configPath, QStringLiteral("idleTransactionTimeout"), data::kIdleTransactionSeconds));
     try {
         conn->open(data::Connection::connectionString(dsn.trimmed(), serverName.trimmed(), uid, pwd,
                                                       timeouts),
                    connectSeconds);
-        s.conn = std::move(conn);
+        session.setConnection(std::move(conn));
     } catch (const data::DbError&) {
-        s.pendingMsg =
+        session.flags.pendingMsg =
             QStringLiteral("数据库连接失败,请检查:\r\n\r\n1)ODBC配置是否正确.\r\n"
                            "2)网络连接是否正常.\r\n3)服务器是否启动.\r\n如果不能解决,请访问 ") +
             QString::fromLatin1(core::kVendorAddress) + QStringLiteral(" 获取更多信息.");
     }
 }
 
-bool InitApp() {
-    core::AppState& s = core::state();
-    s.pendingMsg.clear();
+bool InitApp(core::Session& session) {
+    core::Workstation& w = session.workstation;
+    QString& pendingMsg = session.flags.pendingMsg;
+    pendingMsg.clear();
     if (AnotherInstanceRuns()) {
         ShowStartupError(QStringLiteral("本软件只能启动一个实例。"));
-        EndProgram(1);
+        EndProgram(session, 1);
         return false;
     }
-    s.configPath = core::ApplicationFolder() + QStringLiteral("/Config.ini");
-    s.machineName = core::GetMachineName();
-    if (!core::ConfigFileExists()) {
-        if (!s.pendingMsg.isEmpty())
-            ShowStartupError(s.pendingMsg);
-        EndProgram(1);
+    w.configPath = core::ApplicationFolder() + QStringLiteral("/Config.ini");
+    w.machineName = core::GetMachineName();
+    if (!core::ConfigFileExists(session)) {
+        if (!pendingMsg.isEmpty())
+            ShowStartupError(pendingMsg);
+        EndProgram(session, 1);
         return false;
     }
-    s.serverName = core::ReadIniValue(QStringLiteral("ServerInfo"), QStringLiteral("serverName"),
-                                      s.configPath);
-    s.lastUser =
-        core::ReadIniValue(QStringLiteral("LoginInfo"), QStringLiteral("lastUser"), s.configPath);
-    if (s.serverName.trimmed().isEmpty()) {
+    w.serverName = core::ReadIniValue(QStringLiteral("ServerInfo"), QStringLiteral("serverName"),
+                                      w.configPath);
+    w.lastUser =
+        core::ReadIniValue(QStringLiteral("LoginInfo"), QStringLiteral("lastUser"), w.configPath);
+    if (w.serverName.trimmed().isEmpty()) {
         ui::MsgBox(nullptr, QStringLiteral("配置文件不存在或被损坏."),
                    QString::fromLatin1(core::kShortTitle), ui::MsgIcon::Critical);
-        EndProgram(1);
+        EndProgram(session, 1);
         return false;
     }
-    OpenConnection(s.serverName);
-    if (!s.pendingMsg.isEmpty()) {
-        ShowStartupError(s.pendingMsg);
-        EndProgram(1);
+    OpenConnection(session, w.serverName);
+    if (!pendingMsg.isEmpty()) {
+        ShowStartupError(pendingMsg);
+        EndProgram(session, 1);
         return false;
     }
-    s.langCols = QStringList{QStringLiteral("eng"), QStringLiteral("chs"), QStringLiteral("cht")};
     try {
-        LoadMessageTexts();
+        LoadMessageTexts(session);
     } catch (const data::DbError& error) {
         // Without its texts the client could not say anything it is asked; it cannot go on.
         ShowStartupError(QStringLiteral("无法读取系统提示信息，程序不能启动。\r\n"
                                         "The message texts could not be read; the program "
                                         "cannot start.\r\n\r\n") +
                          error.description());
-        EndProgram(1);
+        EndProgram(session, 1);
         return false;
     }
-    s.belowSafety = true;
-    s.pickCaller = 0;
-    s.pickedPartNo.clear();
+    session.flags.belowSafety = true;
     return true;
 }
 
 int Main() {
-    installWorkWindowFrame();
+    core::Session session;
+    installWorkWindowFrame(session);
+    // Errors a handler lets escape are told in the session's language.
+    if (auto* guarded = qobject_cast<ui::GuardedApplication*>(QCoreApplication::instance()))
+        guarded->setSession(&session);
     // Start-up messages are Chinese; so are the buttons under them.
-    ui::UseQtLanguage(core::state().langIndex);
+    ui::UseQtLanguage(session.langIndex());
     UseLocalDataSourceFiles();
     auto* splash = new frmSplash;
     splash->show();
     QCoreApplication::processEvents();
-    if (!InitApp()) {
+    if (!InitApp(session)) {
         delete splash;
         return 1;
     }
@@ -199,11 +201,14 @@ int Main() {
     }
     core::clock().sleep(500);
     core::clock().sleep(300);
-    ShowLoginWindow();
+    ShowLoginWindow(session);
     core::clock().sleep(10);
     splash->close();
     delete splash;
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    if (auto* guarded = qobject_cast<ui::GuardedApplication*>(QCoreApplication::instance()))
+        guarded->setSession(nullptr);
+    return exitCode;
 }
 
 } // namespace shell

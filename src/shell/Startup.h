@@ -2,19 +2,23 @@
 
 #include <QString>
 
+namespace core {
+class Session;
+}
+
 namespace shell {
 
 // Start-up procedure: splash, initialisation, progress, login window. Returns the exit code.
 int Main();
 // Second-instance check, Config.ini, connection, message texts, time limit. False when a fatal
 // start-up error was shown and the program must end.
-bool InitApp();
-// Builds the connection string from Config.ini and opens the shared connection; on failure
-// leaves the message in pendingMsg.
-void OpenConnection(const QString& serverName);
+bool InitApp(core::Session& session);
+// Builds the connection string from Config.ini and opens the session's connection; on failure
+// leaves the message in its pendingMsg.
+void OpenConnection(core::Session& session, const QString& serverName);
 void ShowStartupError(const QString& text);
 // Ends the program: closes every window and leaves the event loop.
-void EndProgram(int exitCode = 0);
+void EndProgram(core::Session& session, int exitCode = 0);
 
 // The lock that marks a running instance of the client in this application folder.
 QString InstanceLockPath();

@@ -7,7 +7,7 @@
 #include "ledger/LedgerWindows.h"
 #include "ledger/SafetyStock.h"
 #include "queries/QueriesWindows.h"
-#include "session/AppState.h"
+#include "session/Session.h"
 #include "ui/Widgets.h"
 #include "ui/WorkWindows.h"
 #include "users/UsersWindows.h"
@@ -17,19 +17,22 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
+#include <utility>
+#include <vector>
+
 namespace shell {
 
 namespace {
 
 // Each subsystem builds and loads its own windows and answers null for kinds it does not know.
-QWidget* createWindow(const QString& kind) {
-    using Factory = QWidget* (*)(const QString&);
+QWidget* createWindow(const ui::WindowRequest& request, core::Session& session) {
+    using Factory = QWidget* (*)(const ui::WindowRequest&, core::Session&);
     static constexpr Factory factories[] = {
         users::createWindow,       ledger::createWindow,  currency::createWindow,
         corrections::createWindow, queries::createWindow,
     };
     for (Factory factory : factories) {
-        if (QWidget* window = factory(kind))
+        if (QWidget* window = factory(request, session))
             return window;
     }
     return nullptr;
@@ -37,6 +40,8 @@ QWidget* createWindow(const QString& kind) {
 
 class MainWindowFrame final : public ui::WorkWindows {
 public:
+    void setSession(core::Session& session) { m_session = &session; }
+
     QWidget* find(const QString& kind) const override {
         if (MdiFrmMain* main = ExistingMainWindow()) {
             const QList<QMdiSubWindow*> subWindows = main->mdiArea()->subWindowList();
@@ -54,16 +59,16 @@ public:
         return nullptr;
     }
 
-    QWidget* open(const QString& kind) override {
-        if (QWidget* open = find(kind)) {
+    QWidget* open(const ui::WindowRequest& request) override {
+        if (QWidget* open = find(request.kind)) {
             if (auto* sub = qobject_cast<QMdiSubWindow*>(open->parentWidget()))
                 sub->mdiArea()->setActiveSubWindow(sub);
             open->raise();
             open->activateWindow();
             return open;
         }
-        MdiFrmMain* main = MainWindow();
-        QPointer<QWidget> window = createWindow(kind);
+        MdiFrmMain* main = MainWindow(*m_session);
+        QPointer<QWidget> window = createWindow(request, *m_session);
         if (!window)
             return nullptr;
         window->setAttribute(Qt::WA_DeleteOnClose);
@@ -72,16 +77,15 @@ public:
         // A window that closes itself takes its frame along. Queued: when the frame goes first,
         // the pending call goes with it.
         QObject::connect(window, &QObject::destroyed, sub, &QWidget::close, Qt::QueuedConnection);
-        // Loading may have closed the window already (a check failed); then nothing is shown.
-        if (!window || window->property("closedWhileLoading").toBool()) {
+        // Loading may have deleted the window already; then nothing is shown.
+        if (!window) {
             sub->close();
             return nullptr;
         }
         sub->adjustSize();
         // A window places itself while loading, before it has its frame.
-        const QVariant place = window->property("placeTwips");
-        if (place.isValid()) {
-            const QPoint asked(ui::Twips(place.toPoint().x()), ui::Twips(place.toPoint().y()));
+        if (const std::optional<QPoint> place = takePendingPlace(window)) {
+            const QPoint asked(ui::Twips(place->x()), ui::Twips(place->y()));
             sub->move(main->cascadePlace(sub, asked));
         }
         window->show();
@@ -89,24 +93,63 @@ public:
         return window;
     }
 
-    void ledgerChanged() override {
-        core::state().belowSafety = core::AnyBelowSafety(core::db());
+    void ledgerChanged(core::Session& session) override {
+        session.flags.belowSafety = core::AnyBelowSafety(session.db());
         if (MdiFrmMain* main = ExistingMainWindow())
             main->setInterval();
     }
 
-    void endProgram(int exitCode) override { EndProgram(exitCode); }
+    void endProgram(core::Session& session, int exitCode) override {
+        EndProgram(session, exitCode);
+    }
 
     void currentUserChanged() override {
         if (MdiFrmMain* main = ExistingMainWindow())
             main->ShowCurrentUser();
     }
+
+    void place(QWidget* window, QPoint twips) override {
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
+            frame->move(ui::Twips(twips.x()), ui::Twips(twips.y()));
+            return;
+        }
+        forgetClosedWindows();
+        for (auto& [pending, place] : m_pendingPlaces) {
+            if (pending == window) {
+                place = twips;
+                return;
+            }
+        }
+        m_pendingPlaces.emplace_back(window, twips);
+    }
+
+private:
+    // The place a window asked for before it had its frame, taken once.
+    std::optional<QPoint> takePendingPlace(QWidget* window) {
+        std::optional<QPoint> found;
+        for (auto& [pending, place] : m_pendingPlaces) {
+            if (pending == window) {
+                found = place;
+                pending = nullptr;
+            }
+        }
+        forgetClosedWindows();
+        return found;
+    }
+
+    void forgetClosedWindows() {
+        std::erase_if(m_pendingPlaces, [](const auto& entry) { return entry.first.isNull(); });
+    }
+
+    core::Session* m_session = nullptr;
+    std::vector<std::pair<QPointer<QWidget>, QPoint>> m_pendingPlaces;
 };
 
 } // namespace
 
-void installWorkWindowFrame() {
+void installWorkWindowFrame(core::Session& session) {
     static MainWindowFrame frame;
+    frame.setSession(session);
     ui::setWorkWindows(&frame);
 }
 

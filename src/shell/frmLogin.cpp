@@ -7,7 +7,7 @@
 #include "base/Titles.h"
 #include "data/DbError.h"
 #include "ledger/SafetyStock.h"
-#include "session/AppState.h"
+#include "session/Session.h"
 #include "ui/Dialogs.h"
 #include "ui/QtLanguage.h"
 #include "ui/Texts.h"
@@ -44,8 +44,9 @@ QPixmap loginPicture() {
 
 } // namespace
 
-frmLogin::frmLogin(QWidget* parent)
-    : QWidget(parent) {
+frmLogin::frmLogin(core::Session& session, QWidget* parent)
+    : QWidget(parent)
+    , m_session(session) {
     setObjectName(QStringLiteral("frmLogin"));
     setAttribute(Qt::WA_DeleteOnClose);
 
@@ -78,13 +79,14 @@ frmLogin::frmLogin(QWidget* parent)
 }
 
 void frmLogin::Form_Load() {
-    core::AppState& s = core::state();
-    s.langIndex = 2;
-    ui::UseQtLanguage(s.langIndex);
-    txtUserID->setText(s.lastUser);
+    core::Session& s = m_session;
+    s.setLangIndex(2);
+    ui::UseQtLanguage(s.langIndex());
+    const QString& lastUser = s.workstation.lastUser;
+    txtUserID->setText(lastUser);
     setWindowTitle(QString::fromLatin1(core::kClientTitle));
     // A remembered user only has the password left to type.
-    if (!s.lastUser.trimmed().isEmpty())
+    if (!lastUser.trimmed().isEmpty())
         TxtPwd->setFocus(Qt::OtherFocusReason);
 }
 
@@ -107,7 +109,7 @@ bool frmLogin::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmLogin::cmdCancel_Click() {
-    EndProgram(0);
+    EndProgram(m_session, 0);
 }
 
 void frmLogin::NewUserRecordset() {
@@ -123,21 +125,19 @@ bool frmLogin::CheckPassword(const QString& typed) {
 
 void frmLogin::UpgradeStoredPassword(const QString& typed) {
     // An older row kept the password in plain text: replace it with its hash now that it matched.
-    users::UpgradeStoredPassword(core::db(), m_userRs.text(QStringLiteral("user_id")),
+    users::UpgradeStoredPassword(m_session.db(), m_userRs.text(QStringLiteral("user_id")),
                                  m_userRs.field(QStringLiteral("pwd")), typed);
 }
 
 void frmLogin::cmdOK_Click() {
-    core::AppState& s = core::state();
     try {
         const QString user = txtUserID->text().trimmed();
         if (user.isEmpty()) {
-            ui::ShowMsgById(this, 283, ui::MsgIcon::Exclamation);
+            ui::ShowMsgById(m_session, this, 283, ui::MsgIcon::Exclamation);
             return;
         }
-        s.sqlText = QString::fromLatin1(users::kLoginUsersSql);
         NewUserRecordset();
-        m_userRs = users::LoginUsers(core::db());
+        m_userRs = users::LoginUsers(m_session.db());
         // The typed text is data: it is compared, never parsed as filter syntax. An exact login
         // id wins over a user name, so another user's name can never shadow an id.
         m_userRs.setFilter(data::Filter::equals(QStringLiteral("user_id"), user));
@@ -147,7 +147,7 @@ void frmLogin::cmdOK_Click() {
             return;
         const QString typed = TxtPwd->text().trimmed();
         if (!CheckPassword(typed)) {
-            ui::ShowMsgById(this, 284, ui::MsgIcon::Exclamation);
+            ui::ShowMsgById(m_session, this, 284, ui::MsgIcon::Exclamation);
             TxtPwd->setFocus();
             return;
         }
@@ -155,32 +155,31 @@ void frmLogin::cmdOK_Click() {
         CompleteLogin();
     } catch (const data::DbError& error) {
         // The login reports its own failures: the driver's text under an information icon.
-        ui::MsgBox(this, ui::DbErrorText(error), windowTitle(), ui::MsgIcon::Information);
+        ui::MsgBox(this, ui::DbErrorText(m_session, error), windowTitle(),
+                   ui::MsgIcon::Information);
     }
 }
 
 void frmLogin::CompleteLogin() {
-    core::AppState& s = core::state();
-    s.curUserId = m_userRs.text(QStringLiteral("user_ID"));
-    s.curUserName = m_userRs.text(QStringLiteral("user_name"));
-    const QVariant role = m_userRs.field(QStringLiteral("role"));
+    core::Session& s = m_session;
     // A user without a role works as a Normal user, whichever way the password was checked.
-    s.curRole = role.isNull() ? short(3) : static_cast<short>(role.toInt());
-    s.belowSafety = core::AnyBelowSafety(core::db());
+    s.signIn(m_userRs.text(QStringLiteral("user_ID")), m_userRs.text(QStringLiteral("user_name")),
+             core::roleFromNumber(m_userRs.field(QStringLiteral("role"))));
+    s.flags.belowSafety = core::AnyBelowSafety(s.db());
     // A new sign-in starts afresh: the earlier user's log-out does not make this user's close box
     // ask to log out.
-    s.loggingOut = false;
-    MdiFrmMain* main = MainWindow();
+    s.flags.loggingOut = false;
+    MdiFrmMain* main = MainWindow(s);
     main->setInterval();
-    s.lastUser = s.curUserId;
-    core::WriteIniValue(QStringLiteral("LoginInfo"), QStringLiteral("lastUser"), s.curUserId,
-                        s.configPath);
+    s.workstation.lastUser = s.userId();
+    core::WriteIniValue(QStringLiteral("LoginInfo"), QStringLiteral("lastUser"), s.userId(),
+                        s.workstation.configPath);
     main->show();
     close();
 }
 
-frmLogin* ShowLoginWindow() {
-    auto* login = new frmLogin;
+frmLogin* ShowLoginWindow(core::Session& session) {
+    auto* login = new frmLogin(session);
     login->Form_Load();
     login->show();
     // After a log-out no other window is left to place it by: it opens in the screen's middle.

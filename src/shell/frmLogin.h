@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Recordset.h"
+#include "session/Session.h"
 
 #include <QWidget>
 
@@ -11,14 +12,14 @@ class QPushButton;
 
 namespace shell {
 
-// The login window: checks the user against tb_user, fills the global user state and opens the
-// main window.
+// The login window: checks the user against tb_user, signs the user into the session and opens
+// the main window with it.
 class frmLogin final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(frmLogin)
 
 public:
-    explicit frmLogin(QWidget* parent = nullptr);
+    explicit frmLogin(core::Session& session, QWidget* parent = nullptr);
 
     void Form_Load();
     void cmdOK_Click();
@@ -42,10 +43,11 @@ private:
     void UpgradeStoredPassword(const QString& typed);
     void CompleteLogin();
 
+    core::Session& m_session;
     data::Recordset m_userRs;
 };
 
 // Creates, loads and shows a fresh login window (start-up and log-out).
-frmLogin* ShowLoginWindow();
+frmLogin* ShowLoginWindow(core::Session& session);
 
 } // namespace shell

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
 #include "data/DbError.h"
-#include "session/AppState.h"
+#include "session/Session.h"
 
 #include <QPushButton>
 #include <QTest>

@@ -4,7 +4,7 @@
 #include "base/IniFile.h"
 #include "base/Passwords.h"
 #include "frmLogin.h"
-#include "session/AppState.h"
+#include "session/Session.h"
 #include "ui/Texts.h"
 
 #include <QApplication>
@@ -19,7 +19,7 @@ class LoginTest : public testsupport::DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
-        core::state().lastUser = QStringLiteral("admin");
+        session.workstation.lastUser = QStringLiteral("admin");
         // 'clerk' has a hashed password, 'legacy' an old plain-text one, 'nopwd' none at all.
         addUser(QStringLiteral("clerk"), QStringLiteral("王小明"),
                 core::HashPassword(QStringLiteral("Secret9")), QStringLiteral("Y"),
@@ -31,7 +31,7 @@ protected:
         addUser(QStringLiteral("gone"), QStringLiteral("停用"),
                 core::HashPassword(QStringLiteral("abc")), QStringLiteral("N"),
                 QStringLiteral("3"));
-        login = shell::ShowLoginWindow();
+        login = shell::ShowLoginWindow(session);
     }
 
     void TearDown() override {
@@ -71,14 +71,14 @@ protected:
 TEST_F(LoginTest, LoadShowsTheLastUserAndTheClientTitle) {
     EXPECT_EQ(login->txtUserID->text(), QStringLiteral("admin"));
     EXPECT_EQ(login->windowTitle(), QStringLiteral("KorvaneV5.0 Client"));
-    EXPECT_EQ(core::state().langIndex, 2);
+    EXPECT_EQ(session.langIndex(), 2);
     EXPECT_EQ(login->focusWidget(), login->TxtPwd) << "only the password is left to type";
 }
 
 TEST_F(LoginTest, EmptyUserIdAsksForIt) {
     typeAndPressOk(QStringLiteral("   "), QStringLiteral("x"));
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(283));
+    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, 283));
     EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Exclamation);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("KorvaneV5.0 Client"));
     EXPECT_FALSE(loggedIn());
@@ -87,7 +87,7 @@ TEST_F(LoginTest, EmptyUserIdAsksForIt) {
 TEST_F(LoginTest, WrongPasswordSaysSoAndFocusesThePasswordBox) {
     activate();
     typeAndPressOk(QStringLiteral("clerk"), QStringLiteral("wrong"));
-    ASSERT_EQ(dialogs.texts(), QStringList{ui::MsgText(284)});
+    ASSERT_EQ(dialogs.texts(), QStringList{ui::MsgText(session, 284)});
     EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Exclamation);
     EXPECT_EQ(QApplication::focusWidget(), login->TxtPwd);
     EXPECT_FALSE(loggedIn());
@@ -111,15 +111,15 @@ TEST_F(LoginTest, AcceptedLoginsFillTheUserStateAndRememberTheId) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typedUser.toStdString());
         if (!login)
-            login = shell::ShowLoginWindow();
+            login = shell::ShowLoginWindow(session);
         typeAndPressOk(c.typedUser, c.typedPassword);
         EXPECT_TRUE(dialogs.messages.isEmpty())
             << dialogs.texts().join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(loggedIn());
-        EXPECT_EQ(core::state().curUserId, c.userId);
-        EXPECT_EQ(core::state().curRole, c.role);
+        EXPECT_EQ(session.userId(), c.userId);
+        EXPECT_EQ(core::roleNumber(session.role()), c.role);
         EXPECT_EQ(core::ReadIniValue(QStringLiteral("LoginInfo"), QStringLiteral("lastUser"),
-                                     core::state().configPath),
+                                     session.workstation.configPath),
                   c.userId);
         ASSERT_NE(shell::ExistingMainWindow(), nullptr);
         EXPECT_TRUE(shell::ExistingMainWindow()->isVisible());
@@ -151,13 +151,13 @@ TEST_F(LoginTest, AnExactLoginIdWinsOverAnotherUsersName) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typedUser.toStdString());
         delete login.data();
-        login = shell::ShowLoginWindow();
-        core::state().curUserId.clear();
+        login = shell::ShowLoginWindow(session);
+        session.signIn(QString(), session.userName(), session.role());
         typeAndPressOk(c.typedUser, c.typedPassword);
         EXPECT_TRUE(dialogs.messages.isEmpty())
             << dialogs.texts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(loggedIn(), !c.userId.isEmpty());
-        EXPECT_EQ(core::state().curUserId, c.userId);
+        EXPECT_EQ(session.userId(), c.userId);
         delete shell::ExistingMainWindow();
     }
 }
@@ -192,7 +192,7 @@ TEST_F(LoginTest, RefusedWithoutAMessage) {
 
 TEST_F(LoginTest, NullPasswordRefusesAnyTypedPassword) {
     typeAndPressOk(QStringLiteral("nopwd"), QStringLiteral("something"));
-    EXPECT_EQ(dialogs.texts(), QStringList{ui::MsgText(284)});
+    EXPECT_EQ(dialogs.texts(), QStringList{ui::MsgText(session, 284)});
     EXPECT_FALSE(loggedIn());
 }
 
@@ -205,7 +205,7 @@ TEST_F(LoginTest, EnterMovesFromUserToPasswordAndLogsIn) {
     login->TxtPwd->setText(QStringLiteral("Secret9"));
     QTest::keyClick(login->TxtPwd, Qt::Key_Return);
     EXPECT_TRUE(loggedIn());
-    EXPECT_EQ(core::state().curUserId, QStringLiteral("clerk"));
+    EXPECT_EQ(session.userId(), QStringLiteral("clerk"));
 }
 
 TEST_F(LoginTest, DatabaseErrorIsShownAndTheWindowStays) {

@@ -2,7 +2,7 @@
 
 #include "frmLogin.h"
 #include "frmSplash.h"
-#include "session/AppState.h"
+#include "session/Session.h"
 
 #include <QDir>
 #include <QImage>
@@ -40,8 +40,8 @@ TEST_F(ScreenshotTest, SplashAndLoginRender) {
     EXPECT_GT(distinctColours(splashImage), 50);
     EXPECT_TRUE(splashImage.save(folder + QStringLiteral("/splash.png")));
 
-    core::state().lastUser = QStringLiteral("admin");
-    shell::frmLogin* login = shell::ShowLoginWindow();
+    session.workstation.lastUser = QStringLiteral("admin");
+    shell::frmLogin* login = shell::ShowLoginWindow(session);
     login->TxtPwd->setText(QStringLiteral("secret"));
     const QImage loginImage = login->grab().toImage();
     EXPECT_TRUE(loginImage.save(folder + QStringLiteral("/login.png")));

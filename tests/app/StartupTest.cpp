@@ -2,7 +2,7 @@
 
 #include "Startup.h"
 #include "frmSplash.h"
-#include "session/AppState.h"
+#include "session/Session.h"
 
 #include <QApplication>
 #include <QFile>
@@ -16,8 +16,8 @@ class StartupTest : public testsupport::DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
-        core::state().conn.reset();
-        core::state().programEnded = false;
+        session.closeConnection();
+        session.flags.programEnded = false;
         shell::ReleaseInstanceLock();
     }
 
@@ -29,8 +29,8 @@ protected:
 
     // Runs the initialisation and returns whether it let start-up go on.
     bool init() {
-        const bool goesOn = shell::InitApp();
-        EXPECT_EQ(goesOn, !core::state().programEnded);
+        const bool goesOn = shell::InitApp(session);
+        EXPECT_EQ(goesOn, !session.flags.programEnded);
         return goesOn;
     }
 };
@@ -38,15 +38,14 @@ protected:
 TEST_F(StartupTest, StartsWithTextsTimeLimitAndConnection) {
     ASSERT_TRUE(init());
     EXPECT_TRUE(dialogs.messages.isEmpty());
-    core::AppState& s = core::state();
-    ASSERT_NE(s.conn, nullptr);
-    EXPECT_GT(s.msgRs.recordCount(), 40);
-    EXPECT_EQ(s.chgErrDays, 3);
-    EXPECT_EQ(s.serverName, qEnvironmentVariable("KORVANE_TEST_SERVER"));
-    EXPECT_EQ(s.lastUser, QStringLiteral("admin"));
-    EXPECT_TRUE(s.belowSafety);
-    EXPECT_EQ(s.pickCaller, 0);
-    EXPECT_FALSE(s.machineName.isEmpty());
+    ASSERT_TRUE(session.isConnected());
+    EXPECT_TRUE(session.messageTextIfAny(292).has_value());
+    EXPECT_TRUE(session.messageTextIfAny(9116).has_value());
+    EXPECT_EQ(session.chgErrDays(), 3);
+    EXPECT_EQ(session.workstation.serverName, qEnvironmentVariable("KORVANE_TEST_SERVER"));
+    EXPECT_EQ(session.workstation.lastUser, QStringLiteral("admin"));
+    EXPECT_TRUE(session.flags.belowSafety);
+    EXPECT_FALSE(session.workstation.machineName.isEmpty());
 }
 
 TEST_F(StartupTest, FatalStartupErrorsShowOneMessageAndEnd) {
@@ -84,7 +83,7 @@ TEST_F(StartupTest, FatalStartupErrorsShowOneMessageAndEnd) {
         SCOPED_TRACE(c.name);
         testsupport::writeConfig(appFolder.path());
         dialogs.clear();
-        core::state().programEnded = false;
+        session.flags.programEnded = false;
         shell::ReleaseInstanceLock();
         c.arrange();
         EXPECT_FALSE(init());
@@ -119,7 +118,7 @@ TEST_F(StartupTest, SecondInstanceIsRefused) {
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("KorvaneV5.0 Client"));
     running.unlock();
     dialogs.clear();
-    core::state().programEnded = false;
+    session.flags.programEnded = false;
     EXPECT_TRUE(init());
 }
 

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
 #include "data/DbError.h"
-#include "session/AppState.h"
+#include "session/Session.h"
 #include "ui/Texts.h"
 
 #include <QAction>
@@ -49,7 +49,7 @@ TEST_F(TextsTest, CaptionsComeFromTheWindowsOwnRows) {
                                          "(90008,'M','菜单','FrmCaptionTest','mnuTest'),"
                                          "(90009,'X','别的窗口','FrmOther','lblName')"));
     CaptionedWindow w;
-    ui::LoadCaptions(&w.window);
+    ui::LoadCaptions(session, &w.window);
     EXPECT_EQ(w.window.windowTitle(), QStringLiteral("标题"));
     EXPECT_EQ(w.label->text(), QStringLiteral("名称"));
     EXPECT_EQ(w.button->text(), QString());                   // NULL text: empty caption
@@ -63,25 +63,25 @@ TEST_F(TextsTest, CaptionsComeFromTheWindowsOwnRows) {
 TEST_F(TextsTest, WindowWithoutRowsKeepsDesignCaptions) {
     CaptionedWindow w;
     w.window.setObjectName(QStringLiteral("FrmNoRows'"));
-    ui::LoadCaptions(&w.window);
+    ui::LoadCaptions(session, &w.window);
     EXPECT_EQ(w.window.windowTitle(), QStringLiteral("design title"));
     EXPECT_EQ(w.label->text(), QStringLiteral("design label"));
 }
 
 TEST_F(TextsTest, MessagesAreLookedUpByNumberInTheCurrentLanguage) {
-    core::state().langIndex = 2;
-    EXPECT_EQ(ui::MsgText(283), QStringLiteral("请输入用户名！"));
-    core::state().langIndex = 1;
-    EXPECT_EQ(ui::MsgText(283), QStringLiteral("Please enter the user name!"));
-    core::state().langIndex = 2;
-    EXPECT_EQ(ui::MsgText(999), QStringLiteral("[999]")) << "a missing text shows its id";
+    session.setLangIndex(2);
+    EXPECT_EQ(ui::MsgText(session, 283), QStringLiteral("请输入用户名！"));
+    session.setLangIndex(1);
+    EXPECT_EQ(ui::MsgText(session, 283), QStringLiteral("Please enter the user name!"));
+    session.setLangIndex(2);
+    EXPECT_EQ(ui::MsgText(session, 999), QStringLiteral("[999]")) << "a missing text shows its id";
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("入库"));
-    ui::ShowMsgById(&window, 296, ui::MsgIcon::Exclamation);
+    ui::ShowMsgById(session, &window, 296, ui::MsgIcon::Exclamation);
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("入库"));
-    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(296));
+    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, 296));
 }
 
 TEST_F(TextsTest, EveryMessageTheClientUsesHasChineseAndEnglishText) {
@@ -91,8 +91,8 @@ TEST_F(TextsTest, EveryMessageTheClientUsesHasChineseAndEnglishText) {
                        483, 503, 504, 505, 506, 507, 508, 509, 510, 541};
     for (int id : ids) {
         for (short lang : {short(1), short(2)}) {
-            core::state().langIndex = lang;
-            EXPECT_FALSE(ui::MsgText(id).trimmed().isEmpty()) << id << " lang " << lang;
+            session.setLangIndex(lang);
+            EXPECT_FALSE(ui::MsgText(session, id).trimmed().isEmpty()) << id << " lang " << lang;
         }
     }
 }

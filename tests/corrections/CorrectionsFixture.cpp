@@ -9,7 +9,7 @@ void CorrectionsHelpers::addPart(const QString& partNo, int safety) {
     part.location = QStringLiteral("A-01");
     part.safetyNum = safety;
     part.userId = QStringLiteral("admin");
-    ledger::InsertPart(core::db(), part);
+    ledger::InsertPart(testsupport::testSession().db(), part);
 }
 
 int CorrectionsHelpers::post(Action action, const QString& partNo, int quantity,
@@ -28,15 +28,17 @@ int CorrectionsHelpers::post(Action action, const QString& partNo, int quantity,
         posting.localPrice = 5;
         posting.localMoney = 5.0 * quantity;
     }
-    const ledger::PostResult result = ledger::PostMovement(core::db(), posting);
+    const ledger::PostResult result =
+        ledger::PostMovement(testsupport::testSession().db(), posting);
     EXPECT_EQ(result.outcome, ledger::PostResult::Outcome::Posted);
-    return core::db()
+    return testsupport::testSession()
+        .db()
         .scalar(data::Statement(QStringLiteral("select max(id) from tb_store")))
         .toInt();
 }
 
 corrections::HeldPosting CorrectionsHelpers::held(int id) {
-    data::Recordset rs = core::db().query(data::Statement::of(
+    data::Recordset rs = testsupport::testSession().db().query(data::Statement::of(
         QStringLiteral("select part_no,actions,min_qty,menu,aj_rsn from tb_store where id=?"), id));
     rs.moveFirst();
     corrections::HeldPosting h;

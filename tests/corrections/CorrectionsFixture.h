@@ -5,7 +5,7 @@
 #include "corrections/Corrections.h"
 #include "data/Connection.h"
 #include "ledger/Posting.h"
-#include "session/AppState.h"
+#include "session/Session.h"
 
 #include <QStringList>
 

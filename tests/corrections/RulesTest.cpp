@@ -58,9 +58,9 @@ TEST_P(ChainTest, ReChainsThePartAndLeavesOthersAlone) {
         edit.newQty = static_cast<short>(*c.newQty);
         edit.newRefNo = QString::fromUtf8(c.newRef);
         edit.reason = QString::fromUtf8(c.newRef);
-        outcome = EditPosting(core::db(), h, edit);
+        outcome = EditPosting(session.db(), h, edit);
     } else {
-        outcome = DeletePosting(core::db(), h);
+        outcome = DeletePosting(session.db(), h);
     }
     EXPECT_EQ(outcome.kind, Kind::Done);
     EXPECT_EQ(balances(QStringLiteral("P")), c.expected);
@@ -147,7 +147,7 @@ TEST_F(CorrectionsTest, EditWritesQuantityReferenceMoneyAndReason) {
     Edit edit;
     edit.newQty = 12;
     edit.newRefNo = QStringLiteral("IN-2");
-    ASSERT_EQ(EditPosting(core::db(), held(in), edit).kind, Kind::Done);
+    ASSERT_EQ(EditPosting(session.db(), held(in), edit).kind, Kind::Done);
     // The average (5 a unit) is taken before the row is rewritten.
     EXPECT_EQ(rows(QStringLiteral("P"), QStringLiteral("min_qty,menu,local_money,ori_price"))[0],
               QStringLiteral("12\tIN-2\t60.00\t5.0000"));
@@ -156,7 +156,7 @@ TEST_F(CorrectionsTest, EditWritesQuantityReferenceMoneyAndReason) {
     edit.newQty = 2;
     edit.newRefNo = reason.left(30);
     edit.reason = ledger::CutReason(reason);
-    ASSERT_EQ(EditPosting(core::db(), held(adj), edit).kind, Kind::Done);
+    ASSERT_EQ(EditPosting(session.db(), held(adj), edit).kind, Kind::Done);
     const QStringList f =
         rows(QStringLiteral("P"), QStringLiteral("min_qty,char_length(menu),char_length(aj_rsn),"
                                                  "local_money"))[1]
@@ -170,7 +170,7 @@ TEST_F(CorrectionsTest, MoneyIsZeroWithoutAnAveragePrice) {
     const int adj = post(Action::Adjust, QStringLiteral("P"), 4);
     Edit edit;
     edit.newQty = 6;
-    ASSERT_EQ(EditPosting(core::db(), held(adj), edit).kind, Kind::Done);
+    ASSERT_EQ(EditPosting(session.db(), held(adj), edit).kind, Kind::Done);
     EXPECT_EQ(rows(QStringLiteral("P"), QStringLiteral("local_money")),
               QStringList{QStringLiteral("0.00")});
 }
@@ -199,8 +199,8 @@ TEST_F(CorrectionsTest, ARowChangedOrGoneSinceListedIsNotWritten) {
         corrections::HeldPosting h = held(second);
         testsupport::adminSql(QString::fromLatin1(change.sql).arg(second));
         const QString before = ledgerDump();
-        EXPECT_EQ(EditPosting(core::db(), h, edit).kind, Kind::Stale);
-        EXPECT_EQ(DeletePosting(core::db(), h).kind, Kind::Stale);
+        EXPECT_EQ(EditPosting(session.db(), h, edit).kind, Kind::Stale);
+        EXPECT_EQ(DeletePosting(session.db(), h).kind, Kind::Stale);
         EXPECT_EQ(ledgerDump(), before);
         testsupport::adminSql(QStringLiteral("delete from tb_store where id=%1").arg(second));
         testsupport::adminSql(
@@ -208,7 +208,7 @@ TEST_F(CorrectionsTest, ARowChangedOrGoneSinceListedIsNotWritten) {
                            "balance,isbalance) values (%1,'P',2,3,'REF',7,'Y')")
                 .arg(second));
     }
-    EXPECT_EQ(EditPosting(core::db(), held(first), edit).kind, Kind::Done);
+    EXPECT_EQ(EditPosting(session.db(), held(first), edit).kind, Kind::Done);
 }
 
 TEST_F(CorrectionsTest, ARowListedAsLatestThatNoLongerIsTakesTheLaterRowsPath) {
@@ -218,7 +218,7 @@ TEST_F(CorrectionsTest, ARowListedAsLatestThatNoLongerIsTakesTheLaterRowsPath) {
     const corrections::HeldPosting h = held(listedLatest);
     post(Action::StockIn, QStringLiteral("P"), 4); // another clerk posts meanwhile
 
-    const corrections::Outcome outcome = DeletePosting(core::db(), h);
+    const corrections::Outcome outcome = DeletePosting(session.db(), h);
     EXPECT_EQ(outcome.kind, Kind::Done);
     EXPECT_FALSE(outcome.wasLatest);
     EXPECT_EQ(balances(QStringLiteral("P")), chain({"10 N", "14 Y"}));
@@ -233,10 +233,10 @@ TEST_F(CorrectionsTest, StockOutIncreaseIsBoundByTheRowsBalanceUnderTheLock) {
     edit.newRefNo = QStringLiteral("REF");
     edit.newQty = 6;
     const QString before = ledgerDump();
-    EXPECT_EQ(EditPosting(core::db(), held(out), edit).kind, Kind::ExceedsStock);
+    EXPECT_EQ(EditPosting(session.db(), held(out), edit).kind, Kind::ExceedsStock);
     EXPECT_EQ(ledgerDump(), before);
     edit.newQty = 5;
-    EXPECT_EQ(EditPosting(core::db(), held(out), edit).kind, Kind::Done);
+    EXPECT_EQ(EditPosting(session.db(), held(out), edit).kind, Kind::Done);
     EXPECT_EQ(balances(QStringLiteral("P")), chain({"5 N", "0 N", "10 Y"}));
 }
 
@@ -250,12 +250,12 @@ TEST_F(CorrectionsTest, ABalanceLeavingTheColumnsRangeIsRefusedBeforeWriting) {
     Edit edit;
     edit.newRefNo = QStringLiteral("REF");
     edit.newQty = 30100;
-    EXPECT_EQ(EditPosting(core::db(), held(first), edit).kind, Kind::BalanceOutOfRange);
+    EXPECT_EQ(EditPosting(session.db(), held(first), edit).kind, Kind::BalanceOutOfRange);
     // Deleting a stock-out gives its quantity back to every later row.
     testsupport::adminSql(QStringLiteral("update tb_store set balance=32767 where part_no='P' and "
                                          "isbalance='Y'"));
     const QString raised = ledgerDump();
-    EXPECT_EQ(DeletePosting(core::db(), held(out)).kind, Kind::BalanceOutOfRange);
+    EXPECT_EQ(DeletePosting(session.db(), held(out)).kind, Kind::BalanceOutOfRange);
     EXPECT_EQ(ledgerDump(), raised);
     EXPECT_NE(before, raised);
 }
@@ -293,7 +293,7 @@ TEST_F(CorrectionsTest, MoneyIsCheckedAsWrittenBeforeAnythingIsWritten) {
         edit.newQty = c.newQty;
         edit.newRefNo = QStringLiteral("REF");
         edit.reason = QStringLiteral("盘点");
-        EXPECT_EQ(EditPosting(core::db(), held(c.id), edit).kind, c.kind);
+        EXPECT_EQ(EditPosting(session.db(), held(c.id), edit).kind, c.kind);
         if (c.money)
             EXPECT_EQ(testsupport::adminSql(
                           QStringLiteral("select local_money from tb_store where id=%1").arg(c.id)),
@@ -328,17 +328,17 @@ TEST_F(CorrectionsTest, TheListedRowIsFoundByAllItsListedValues) {
                             Lookup{15, QStringLiteral("R1"), {}}, Lookup{10, QVariant(), {}}}) {
         row.balance = l.balance;
         row.refNo = l.ref;
-        EXPECT_EQ(corrections::FindPostingId(core::db(), row), l.id) << l.balance;
+        EXPECT_EQ(corrections::FindPostingId(session.db(), row), l.id) << l.balance;
     }
     row.actionWord = QStringLiteral("调整");
     row.quantity = -1;
     row.balance = 14;
     row.refNo = QVariant();
     row.isBalance = true;
-    EXPECT_EQ(corrections::FindPostingId(core::db(), row), adj);
-    EXPECT_EQ(corrections::AdjustmentReason(core::db(), adj), QStringLiteral("盘点"));
+    EXPECT_EQ(corrections::FindPostingId(session.db(), row), adj);
+    EXPECT_EQ(corrections::AdjustmentReason(session.db(), adj), QStringLiteral("盘点"));
     row.actionWord = QStringLiteral("移库");
-    EXPECT_EQ(corrections::FindPostingId(core::db(), row), std::nullopt);
+    EXPECT_EQ(corrections::FindPostingId(session.db(), row), std::nullopt);
 }
 
 TEST(CorrectionLimit, NormalUsersMayOpenUntilTheLastDayOfTheLimit) {
@@ -367,18 +367,18 @@ TEST_F(CorrectionsTest, TheEffectTellsRowsShiftAndLowestBalance) {
     post(Action::StockOut, QStringLiteral("P"), 2);                 // 0
     const int last = post(Action::StockIn, QStringLiteral("P"), 4); // 4
 
-    corrections::Effect e = corrections::EditEffect(core::db(), held(out), 5);
+    corrections::Effect e = corrections::EditEffect(session.db(), held(out), 5);
     EXPECT_EQ(e.rows, 3);
     EXPECT_EQ(e.delta, -2);
     EXPECT_EQ(e.lowest, -2);
-    e = corrections::EditEffect(core::db(), held(out), 3);
+    e = corrections::EditEffect(session.db(), held(out), 3);
     EXPECT_EQ(e.rows, 0);
     EXPECT_EQ(e.lowest, std::nullopt);
-    e = corrections::DeleteEffect(core::db(), held(in));
+    e = corrections::DeleteEffect(session.db(), held(in));
     EXPECT_EQ(e.rows, 3);
     EXPECT_EQ(e.delta, -5);
     EXPECT_EQ(e.lowest, -5);
-    e = corrections::DeleteEffect(core::db(), held(last));
+    e = corrections::DeleteEffect(session.db(), held(last));
     EXPECT_TRUE(e.latest);
     EXPECT_EQ(e.rows, 0);
 }
@@ -536,11 +536,11 @@ TEST_F(CorrectionsTest, AConnectionKilledMidEditOrDeleteIsRunAgainWholeAndApplie
     edit.newQty = 12;
     edit.newRefNo = QStringLiteral("REF");
 
-    killMidShift(core::db().serverThreadId(), last,
-                 [&] { EXPECT_EQ(EditPosting(core::db(), held(first), edit).kind, Kind::Done); });
+    killMidShift(session.db().serverThreadId(), last,
+                 [&] { EXPECT_EQ(EditPosting(session.db(), held(first), edit).kind, Kind::Done); });
     EXPECT_EQ(balances(QStringLiteral("P")), chain({"12 N", "10 N", "13 Y"}));
-    killMidShift(core::db().serverThreadId(), last,
-                 [&] { EXPECT_EQ(DeletePosting(core::db(), held(second)).kind, Kind::Done); });
+    killMidShift(session.db().serverThreadId(), last,
+                 [&] { EXPECT_EQ(DeletePosting(session.db(), held(second)).kind, Kind::Done); });
     EXPECT_EQ(balances(QStringLiteral("P")), chain({"12 N", "15 Y"}));
 }
 

@@ -28,12 +28,10 @@ TEST_F(CorrectionsWindowTest, StockInCorrectionInEditModeRenders) {
     clock->sleep(60000);
     post(Action::StockIn, QStringLiteral("BRG-6204"), 10, QStringLiteral("RK-2026-121"));
 
-    shell::MdiFrmMain* main = shell::MainWindow();
+    shell::MdiFrmMain* main = shell::MainWindow(session);
     main->resize(1100, 700);
     main->show();
-    core::state().schMode = 0;
-    auto* list = qobject_cast<queries::FrmPtSchListMH*>(
-        ui::openWorkWindow(QStringLiteral("FrmPtSchListMH")));
+    auto* list = qobject_cast<queries::FrmPtSchListMH*>(ui::openMovementList(0));
     ASSERT_NE(list, nullptr);
     list->cmdSch_Click();
     list->DataGrid1->setCurrentIndex(list->DataGrid1->model()->index(0, 0));

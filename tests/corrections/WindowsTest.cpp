@@ -48,11 +48,9 @@ protected:
     // Logs in and lists every posting in the movement list.
     FrmPtSchListMH* list(short role = 1) {
         actAs(QStringLiteral("admin"), role);
-        shell::MdiFrmMain* main = shell::MainWindow();
+        shell::MdiFrmMain* main = shell::MainWindow(session);
         main->show();
-        core::state().schMode = 4;
-        auto* window =
-            qobject_cast<FrmPtSchListMH*>(ui::openWorkWindow(QStringLiteral("FrmPtSchListMH")));
+        auto* window = qobject_cast<FrmPtSchListMH*>(ui::openMovementList(4));
         if (window)
             window->cmdSch_Click();
         return window;
@@ -211,7 +209,7 @@ TEST_F(CorrectionWindowsTest, AnEditShowsItsEffectSavesReChainsAndRefreshesTheLi
     w->cmdSave_Click();
 
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(292));
+    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, 292));
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("入库修改与删除成功！"));
     EXPECT_EQ(balances(QStringLiteral("P-1")), chain({"12 N", "9 N", "11 N", "16 Y"}));
     EXPECT_EQ(rows(QStringLiteral("P-1"), QStringLiteral("menu,local_money"))[0],
@@ -232,25 +230,29 @@ TEST_F(CorrectionWindowsTest, RefusedSavesWriteNothing) {
         QString message;
     };
     const Case cases[] = {
-        {"unchanged", "IN-1", "FrmPtINEditDel", "10", "IN-1", true, ui::MsgText(362)},
-        {"save without edit", "OUT-1", "FrmPtOutEditDel", "3", "OUT-1", false, ui::MsgText(362)},
-        {"stock-in of 0", "IN-1", "FrmPtINEditDel", "0", "IN-1", true, ui::MsgText(479)},
-        {"stock-in stored as 0", "IN-1", "FrmPtINEditDel", "0.4", "IN-1", true, ui::MsgText(479)},
+        {"unchanged", "IN-1", "FrmPtINEditDel", "10", "IN-1", true, ui::MsgText(session, 362)},
+        {"save without edit", "OUT-1", "FrmPtOutEditDel", "3", "OUT-1", false,
+         ui::MsgText(session, 362)},
+        {"stock-in of 0", "IN-1", "FrmPtINEditDel", "0", "IN-1", true, ui::MsgText(session, 479)},
+        {"stock-in stored as 0", "IN-1", "FrmPtINEditDel", "0.4", "IN-1", true,
+         ui::MsgText(session, 479)},
         {"10.4 is stored as the listed 10", "IN-1", "FrmPtINEditDel", "10.4", "IN-1", true,
-         ui::MsgText(362)},
-        {"letters", "IN-1", "FrmPtINEditDel", "abc", "IN-1", true, ui::MsgText(479)},
-        {"not one number", "IN-1", "FrmPtINEditDel", "5/3", "IN-1", true, ui::MsgText(295)},
+         ui::MsgText(session, 362)},
+        {"letters", "IN-1", "FrmPtINEditDel", "abc", "IN-1", true, ui::MsgText(session, 479)},
+        {"not one number", "IN-1", "FrmPtINEditDel", "5/3", "IN-1", true,
+         ui::MsgText(session, 295)},
         {"out of range", "IN-1", "FrmPtINEditDel", "40000", "IN-1", true,
          QStringLiteral("数量超出范围，只能在-32768到32767之间！")},
         {"stock-out above the row's balance", "OUT-1", "FrmPtOutEditDel", "11", "OUT-1", true,
          QStringLiteral("出库数量比库存量大！")},
         {"return above the last stock-out", "BACK-1", "FrmPtBackEditDel", "4", "BACK-1", true,
-         ui::MsgText(483)},
-        {"return of 0", "BACK-1", "FrmPtBackEditDel", "0", "BACK-1", true, ui::MsgText(295)},
+         ui::MsgText(session, 483)},
+        {"return of 0", "BACK-1", "FrmPtBackEditDel", "0", "BACK-1", true,
+         ui::MsgText(session, 295)},
         {"return stored as 0", "BACK-1", "FrmPtBackEditDel", "-0.4", "BACK-1", true,
-         ui::MsgText(295)},
+         ui::MsgText(session, 295)},
         {"adjustment unchanged", "盘盈", "FrmPtAdjustEditDel", "5", " 盘盈 ", true,
-         ui::MsgText(362)},
+         ui::MsgText(session, 362)},
     };
     const QString before = ledgerDump();
     FrmPtSchListMH* window = list();
@@ -292,18 +294,18 @@ TEST_F(CorrectionWindowsTest, StockOutAndReturnLimits) {
 
 TEST_F(CorrectionWindowsTest, EveryCorrectionReChecksTheSafetyStock) {
     // P-1 has a safety stock of 8 and a current balance of 14.
-    core::state().belowSafety = false;
+    session.flags.belowSafety = false;
     FrmPtSchListMH* window = list();
     doubleClick(window, QStringLiteral("盘盈"));
     CorrectionWindow* w = correction("FrmPtAdjustEditDel");
     edit(w, QStringLiteral("-2"), QStringLiteral("盘亏"));
     w->cmdSave_Click();
-    EXPECT_TRUE(core::state().belowSafety); // 7 < 8
+    EXPECT_TRUE(session.flags.belowSafety); // 7 < 8
 
     doubleClick(window, QStringLiteral("盘亏"));
     w = correction("FrmPtAdjustEditDel");
     w->cmdDel_Click();
-    EXPECT_FALSE(core::state().belowSafety); // 9
+    EXPECT_FALSE(session.flags.belowSafety); // 9
     EXPECT_EQ(balances(QStringLiteral("P-1")), chain({"10 N", "7 N", "9 Y"}));
 }
 
@@ -324,7 +326,7 @@ TEST_F(CorrectionWindowsTest, AnAdjustmentWritesItsReasonIntoBothColumns) {
     // Cut by characters as the columns count them: the emoji is one of the 30 and of the 100.
     EXPECT_EQ(f[2], QStringLiteral("30"));
     EXPECT_EQ(f[3], QStringLiteral("100"));
-    const QString stored = core::db()
+    const QString stored = session.db()
                                .scalar(data::Statement::of(
                                    QStringLiteral("select aj_rsn from tb_store where id=?"), m_adj))
                                .toString();
@@ -342,7 +344,7 @@ TEST_F(CorrectionWindowsTest, QuantityKeysPassOnlyNumberCharacters) {
     QTest::keyClicks(adj->txtQty, QStringLiteral("-3a"));
     EXPECT_EQ(adj->txtQty->text(), QStringLiteral("-3"));
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(295));
+    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, 295));
     EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Critical);
 
     dialogs.clear();
@@ -371,8 +373,9 @@ TEST_F(CorrectionWindowsTest, DeleteAsksWithTheEffectAndReChains) {
     w->cmdDel_Click();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].text,
-              ui::MsgText(363) + QStringLiteral("\n\n删除后其后 3 条记录的结存将变动 -10，变动后"
-                                                "最低结存为 -3。"));
+              ui::MsgText(session, 363) +
+                  QStringLiteral("\n\n删除后其后 3 条记录的结存将变动 -10，变动后"
+                                 "最低结存为 -3。"));
     EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Question);
     EXPECT_EQ(dialogs.messages[0].buttons, ui::MsgButtons::YesNo);
     EXPECT_EQ(rows(QStringLiteral("P-1"), QStringLiteral("id")).size(), 4);
@@ -389,7 +392,7 @@ TEST_F(CorrectionWindowsTest, DeleteAsksWithTheEffectAndReChains) {
     doubleClick(window, QStringLiteral("盘盈"));
     w = correction("FrmPtAdjustEditDel");
     w->cmdDel_Click();
-    EXPECT_TRUE(dialogs.messages[0].text.endsWith(ui::MsgText(9105)));
+    EXPECT_TRUE(dialogs.messages[0].text.endsWith(ui::MsgText(session, 9105)));
     EXPECT_EQ(balances(QStringLiteral("P-1")), chain({"-3 N", "-1 Y"}));
 }
 
@@ -398,7 +401,7 @@ TEST_F(CorrectionWindowsTest, ACorrectionWaitingOnAnotherClerksLockCanBeCancelle
     doubleClick(window, QStringLiteral("OUT-1"));
     CorrectionWindow* w = correction("FrmPtOutEditDel");
     ASSERT_NE(w, nullptr);
-    core::db().execute(data::Statement(QStringLiteral("set session innodb_lock_wait_timeout=5")));
+    session.db().execute(data::Statement(QStringLiteral("set session innodb_lock_wait_timeout=5")));
     const QString before = ledgerDump();
     edit(w, QStringLiteral("4"), QStringLiteral("OUT-2"));
 
@@ -409,7 +412,7 @@ TEST_F(CorrectionWindowsTest, ACorrectionWaitingOnAnotherClerksLockCanBeCancelle
     EXPECT_TRUE(look.shown);
     EXPECT_FALSE(look.windowClosed);
     ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.texts().join(u'|').toStdString();
-    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(9122));
+    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, 9122));
     EXPECT_EQ(ledgerDump(), before);
     QApplication::processEvents();
     ASSERT_EQ(correction("FrmPtOutEditDel"), w) << "the window stays, with what was typed";
@@ -419,7 +422,7 @@ TEST_F(CorrectionWindowsTest, ACorrectionWaitingOnAnotherClerksLockCanBeCancelle
     otherClerk.release();
     dialogs.clear();
     w->cmdSave_Click();
-    EXPECT_EQ(dialogs.messages.value(0).text, ui::MsgText(292));
+    EXPECT_EQ(dialogs.messages.value(0).text, ui::MsgText(session, 292));
     EXPECT_EQ(balances(QStringLiteral("P-1")), chain({"10 N", "6 N", "8 N", "13 Y"}));
 }
 
@@ -433,7 +436,7 @@ TEST_F(CorrectionWindowsTest, ARowCorrectedElsewhereSinceListedIsNotWritten) {
     edit(w, QStringLiteral("4"), QStringLiteral("OUT-1"));
     w->cmdSave_Click();
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(9101));
+    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, 9101));
     EXPECT_EQ(ledgerDump(), before);
     QApplication::processEvents();
     EXPECT_EQ(correction("FrmPtOutEditDel"), nullptr);

@@ -6,7 +6,7 @@
 #include "currency/Rates.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
-#include "session/AppState.h"
+#include "session/Session.h"
 #include "ui/WorkWindows.h"
 
 #include <QDir>
@@ -26,7 +26,7 @@ namespace {
 class RateTest : public testsupport::DbTest {
 protected:
     std::unique_ptr<currency::FrmSettingRate> open() {
-        auto window = std::make_unique<currency::FrmSettingRate>();
+        auto window = std::make_unique<currency::FrmSettingRate>(session);
         m_loaded = window->Form_Load();
         return window;
     }
@@ -177,8 +177,9 @@ TEST_F(RateTest, LocalCurrencyFallbackAndItsOwnRateChange) {
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("数据存在错误,请与")));
     EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Critical);
-    EXPECT_TRUE(core::state().programEnded);
-    EXPECT_EQ(currency::createWindow(QStringLiteral("FrmPtIN")), nullptr);
+    EXPECT_TRUE(session.flags.programEnded);
+    EXPECT_EQ(currency::createWindow(ui::WindowRequest(QStringLiteral("FrmPtIN")), session),
+              nullptr);
 }
 
 } // namespace

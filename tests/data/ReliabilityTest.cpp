@@ -6,7 +6,7 @@
 #include "data/DbError.h"
 #include "data/UnitOfWork.h"
 #include "ledger/Posting.h"
-#include "session/AppState.h"
+#include "session/Session.h"
 #include "ui/Texts.h"
 
 #include <QElapsedTimer>
@@ -462,17 +462,17 @@ TEST_F(FailureTextTest, SaysWhatTheFailureMeansInTheChosenLanguageWithTheDrivers
         SCOPED_TRACE(c.nativeError);
         DbError error(driver, QStringLiteral("HY000"), c.nativeError);
         error.setUnitOutcome(c.outcome);
-        core::state().langIndex = 2;
-        EXPECT_TRUE(ui::DbErrorText(error).startsWith(c.chinese))
-            << ui::DbErrorText(error).toStdString();
-        EXPECT_TRUE(ui::DbErrorText(error).endsWith(QStringLiteral("\n\n") + driver));
-        core::state().langIndex = 1;
-        EXPECT_TRUE(ui::DbErrorText(error).startsWith(c.english));
+        session.setLangIndex(2);
+        EXPECT_TRUE(ui::DbErrorText(session, error).startsWith(c.chinese))
+            << ui::DbErrorText(session, error).toStdString();
+        EXPECT_TRUE(ui::DbErrorText(session, error).endsWith(QStringLiteral("\n\n") + driver));
+        session.setLangIndex(1);
+        EXPECT_TRUE(ui::DbErrorText(session, error).startsWith(c.english));
     }
     // Any other failure is the server's own text, as before.
-    EXPECT_EQ(
-        ui::DbErrorText(DbError(QStringLiteral("Duplicate entry"), QStringLiteral("23000"), 1062)),
-        QStringLiteral("Duplicate entry"));
+    EXPECT_EQ(ui::DbErrorText(session, DbError(QStringLiteral("Duplicate entry"),
+                                               QStringLiteral("23000"), 1062)),
+              QStringLiteral("Duplicate entry"));
 }
 
 } // namespace

@@ -70,7 +70,6 @@ TEST_F(IntegrationTest, MenuCommandsOpenTheirWindowsOnce) {
         if (c.schMode >= 0) {
             auto* list = qobject_cast<queries::QueryForm*>(window);
             ASSERT_NE(list, nullptr);
-            EXPECT_EQ(core::state().schMode, c.schMode);
             EXPECT_TRUE(list->Option1[static_cast<std::size_t>(c.schMode)]->isChecked());
         }
         // A second command brings the same window forward instead of opening another; the
@@ -107,7 +106,7 @@ TEST_F(IntegrationTest, CataloguePicksAPartIntoTheStockOutWindow) {
     auto* catalogue =
         qobject_cast<queries::FrmSchInfoINa*>(openWindow(QStringLiteral("FrmSchInfoINa")));
     ASSERT_NE(catalogue, nullptr);
-    EXPECT_NE(core::state().pickCaller, 0);
+    EXPECT_EQ(catalogue->pickCaller(), QStringLiteral("FrmPtOUT"));
     QTest::mouseClick(catalogue->cmdSch, Qt::LeftButton);
     ASSERT_EQ(catalogue->DataGrid1->model()->rowCount(), 2);
 
@@ -123,7 +122,6 @@ TEST_F(IntegrationTest, CataloguePicksAPartIntoTheStockOutWindow) {
     EXPECT_EQ(out->Combo1->currentText(), QStringLiteral("SEAL-30"));
     EXPECT_EQ(out->txtPartName->text(), QStringLiteral("骨架油封"));
     EXPECT_EQ(out->txtBalance->text(), QStringLiteral("1"));
-    EXPECT_EQ(core::state().pickCaller, 0);
     EXPECT_EQ(openWindow(QStringLiteral("FrmSchInfoINa")), nullptr);
     QWidget* focus = QApplication::focusWidget();
     EXPECT_TRUE(focus == out->Combo1 || out->Combo1->isAncestorOf(focus))
@@ -132,7 +130,7 @@ TEST_F(IntegrationTest, CataloguePicksAPartIntoTheStockOutWindow) {
 
 TEST_F(IntegrationTest, AStockInThatLiftsTheLastPartAboveSafetyStopsTheWarning) {
     shell::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
-    ASSERT_TRUE(core::state().belowSafety); // the seal: 1 below 2
+    ASSERT_TRUE(session.flags.belowSafety); // the seal: 1 below 2
     ASSERT_TRUE(main->Timer1->isActive());
 
     main->mnuInData->trigger();
@@ -153,7 +151,7 @@ TEST_F(IntegrationTest, AStockInThatLiftsTheLastPartAboveSafetyStopsTheWarning) 
                                              "and isbalance='Y'")),
         QStringLiteral("2"))
         << dialogs.texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_FALSE(core::state().belowSafety);
+    EXPECT_FALSE(session.flags.belowSafety);
     EXPECT_FALSE(main->Timer1->isActive());
     EXPECT_FALSE(main->toolbarButton(4)->isEnabled());
 }

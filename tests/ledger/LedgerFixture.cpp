@@ -4,7 +4,7 @@ namespace ledgertest {
 
 void LedgerTest::SetUp() {
     testsupport::CoreDbTest::SetUp();
-    core::state().curUserName = QStringLiteral("系统管理员");
+    session.signIn(session.userId(), QStringLiteral("系统管理员"), session.role());
 }
 
 void LedgerHelpers::addPart(const QString& partNo, const QString& name, int safety) {
@@ -14,7 +14,7 @@ void LedgerHelpers::addPart(const QString& partNo, const QString& name, int safe
     part.location = QStringLiteral("A-01");
     part.safetyNum = safety;
     part.userId = QStringLiteral("admin");
-    ledger::InsertPart(core::db(), part);
+    ledger::InsertPart(testsupport::testSession().db(), part);
 }
 
 ledger::PostResult LedgerHelpers::post(ledger::Action action, const QString& partNo,
@@ -33,7 +33,7 @@ ledger::PostResult LedgerHelpers::post(ledger::Action action, const QString& par
         posting.localPrice = posting.price;
         posting.localMoney = localMoney;
     }
-    return ledger::PostMovement(core::db(), posting);
+    return ledger::PostMovement(testsupport::testSession().db(), posting);
 }
 
 void LedgerHelpers::addUser(const QString& userId, int role) {

@@ -4,7 +4,7 @@
 
 #include "data/Connection.h"
 #include "ledger/Posting.h"
-#include "session/AppState.h"
+#include "session/Session.h"
 
 #include <QStringList>
 

@@ -4,7 +4,7 @@ namespace ledgertest {
 
 void LedgerWindowTest::SetUp() {
     testsupport::DbTest::SetUp();
-    core::state().curUserName = QStringLiteral("系统管理员");
+    session.signIn(session.userId(), QStringLiteral("系统管理员"), session.role());
 }
 
 void LedgerWindowTest::TearDown() {

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace ledgertest {
@@ -16,9 +17,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Shows a window the way the main window would, and deletes it at the end of the test.
-    template <typename Window> Window* open() {
-        auto* window = new Window;
+    // Shows a window for the test's session the way the main window would, and deletes it at
+    // the end of the test.
+    template <typename Window, typename... Args> Window* open(Args&&... args) {
+        auto* window = new Window(session, std::forward<Args>(args)...);
         m_windows.push_back(std::unique_ptr<QWidget>(window));
         window->Form_Load();
         window->show();

@@ -83,7 +83,7 @@ TEST_F(DecimalCommaTest, StockInStoresWhatWasTypedWithAPoint) {
 
 TEST_F(DecimalCommaTest, DataLayerSortsComparesAndBindsDecimalsByValue) {
     underDecimalComma([&] {
-        data::Recordset rs = core::db().query(data::Statement(kDecimals));
+        data::Recordset rs = session.db().query(data::Statement(kDecimals));
         ASSERT_EQ(rs.columnKind(0), data::ColumnKind::Decimal);
         rs.setSort({{QStringLiteral("v"), false}});
         QStringList order;
@@ -98,7 +98,7 @@ TEST_F(DecimalCommaTest, DataLayerSortsComparesAndBindsDecimalsByValue) {
         EXPECT_EQ(rs.displayText(0, 0), QStringLiteral("12.90"));
 
         // A bound double reaches the server as the same number.
-        EXPECT_EQ(core::db().scalar(data::Statement::of(
+        EXPECT_EQ(session.db().scalar(data::Statement::of(
                       QStringLiteral("select cast(? as decimal(8,3))"), 12.125)),
                   QVariant(QStringLiteral("12.125")));
     });
@@ -110,7 +110,7 @@ TEST_F(DecimalCommaTest, ExportWritesDecimalCellsWithTheirFractions) {
     const QByteArray savedTmp = qgetenv("TMPDIR");
     qputenv("TMPDIR", tempRoot.path().toUtf8());
     underDecimalComma([&] {
-        const data::Recordset rs = core::db().query(data::Statement(kDecimals));
+        const data::Recordset rs = session.db().query(data::Statement(kDecimals));
         ASSERT_EQ(rs.columnKind(1), data::ColumnKind::Double);
         ASSERT_TRUE(queries::ExportToExcel(nullptr, rs, {QStringLiteral("v"), QStringLiteral("d")},
                                            QStringLiteral("locale")));

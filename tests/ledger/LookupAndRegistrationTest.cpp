@@ -6,6 +6,7 @@
 #include "ledger/FrmPtNewIN.h"
 #include "ledger/FrmPtOUT.h"
 #include "ledger/LedgerWindows.h"
+#include "queries/FrmSchInfoINa.h"
 #include "ui/Texts.h"
 #include "ui/WorkWindows.h"
 
@@ -116,11 +117,16 @@ TEST_F(LookupTest, EnterListsByPrefixOrLooksUpExactly) {
 
 TEST_F(LookupTest, SearchButtonAsksTheCatalogueAndTakesThePickBack) {
     auto* w = open<ledger::FrmPtIN>();
+    const auto pickCaller = [] {
+        auto* catalogue = qobject_cast<queries::FrmSchInfoINa*>(
+            ui::findWorkWindow(QStringLiteral("FrmSchInfoINa")));
+        return catalogue ? catalogue->pickCaller() : QStringLiteral("no catalogue");
+    };
     w->cmdSch_Click();
-    EXPECT_EQ(core::state().pickCaller, 1);
+    EXPECT_EQ(pickCaller(), QStringLiteral("FrmPtIN"));
     auto* out = open<ledger::FrmPtOUT>();
     out->cmdSch_Click();
-    EXPECT_EQ(core::state().pickCaller, 2);
+    EXPECT_EQ(pickCaller(), QStringLiteral("FrmPtOUT"));
 
     ui::PartPickTarget* target = out;
     target->ReceivePickedPart(QStringLiteral("AB2001"));
@@ -208,7 +214,7 @@ TEST_F(RegistrationTest, StoresTheTrimmedNumberAndRefusesASafetyStockTheKeysWoul
     for (const char* safety : {"-5", "abc", "1.2.3"}) {
         fill(QStringLiteral("UX-001"), QString::fromLatin1(safety));
         ASSERT_EQ(dialogs.messages.size(), 1) << safety;
-        EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(295)) << safety;
+        EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, 295)) << safety;
     }
     EXPECT_EQ(testsupport::adminSql(QStringLiteral("select count(*) from tb_part")),
               QStringLiteral("0"));
@@ -221,7 +227,7 @@ TEST_F(RegistrationTest, StoresTheTrimmedNumberAndRefusesASafetyStockTheKeysWoul
     EXPECT_EQ(testsupport::adminSql(
                   QStringLiteral("select concat('[',part_no,']'),safety_num from tb_part")),
               QStringLiteral("[ux-002]\t0"));
-    EXPECT_TRUE(ledger::FindPart(core::db(), QStringLiteral("ux-002")).has_value());
+    EXPECT_TRUE(ledger::FindPart(session.db(), QStringLiteral("ux-002")).has_value());
 }
 
 TEST_F(RegistrationTest, BoxesCountCharactersAsTheColumnsDoAndNeverCutOneInTwo) {
@@ -278,12 +284,14 @@ TEST_F(RegistrationTest, WindowsOpenByNameWithTheirCaptions) {
         {"FrmPtBACK", "退库单"},          {"FrmPtAdjust", "调整库存量"},
     };
     for (const auto& w : windows) {
-        std::unique_ptr<QWidget> window(ledger::createWindow(QString::fromUtf8(w.name)));
+        std::unique_ptr<QWidget> window(
+            ledger::createWindow(ui::WindowRequest(QString::fromUtf8(w.name)), session));
         ASSERT_TRUE(window) << w.name;
         EXPECT_EQ(window->objectName(), QString::fromUtf8(w.name));
         EXPECT_EQ(window->windowTitle(), QString::fromUtf8(w.caption));
     }
-    EXPECT_EQ(ledger::createWindow(QStringLiteral("FrmSettingRate")), nullptr);
+    EXPECT_EQ(ledger::createWindow(ui::WindowRequest(QStringLiteral("FrmSettingRate")), session),
+              nullptr);
 }
 
 TEST_F(RegistrationTest, OneWindowPerKindInTheMainWindowAndCancelClosesItsFrame) {

@@ -33,10 +33,7 @@ const QString kStoreColumns = QStringLiteral(
 
 class PartMaintenanceTest : public ledgertest::LedgerWindowTest {
 protected:
-    FrmPtUpdDel* openFor(const QString& partNo) {
-        core::state().editPartNo = partNo;
-        return open<FrmPtUpdDel>();
-    }
+    FrmPtUpdDel* openFor(const QString& partNo) { return open<FrmPtUpdDel>(partNo); }
 
     static QString partRow(const QString& partNo) {
         return testsupport::adminSql(
@@ -61,7 +58,7 @@ TEST_F(PartMaintenanceTest, LoadsThePartAndRefusesAnUnchangedSave) {
     window->txtPartName->setText(QStringLiteral("轴承  "));
     window->cmdSave->click();
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(314));
+    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, 314));
     EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Exclamation);
     EXPECT_EQ(partRow(QStringLiteral("PM-001")), before);
     EXPECT_TRUE(window->isVisible());
@@ -74,9 +71,9 @@ TEST_F(PartMaintenanceTest, AChangedMakerRewritesTheWholeRowWithTheBoxesAsTheySt
     window->cmdSave->click();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("物品资料修改与删除成功！"));
-    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(292));
+    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, 292));
     const std::optional<ledger::PartRecord> stored =
-        ledger::loadPartRecord(core::db(), QStringLiteral("PM-002"));
+        ledger::loadPartRecord(session.db(), QStringLiteral("PM-002"));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->partName, QStringLiteral("阀门"));
     EXPECT_EQ(stored->makerName, QStringLiteral("O’Brien， Ltd 😀 %_\\"));
@@ -116,7 +113,7 @@ TEST_F(PartMaintenanceTest, CheckRulesRunInOrderAndWriteNothing) {
         c.arrange(*window);
         window->cmdSave->click();
         ASSERT_EQ(dialogs.messages.size(), 1);
-        EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(c.messageId));
+        EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, c.messageId));
         EXPECT_EQ(partRow(QStringLiteral("PM-003")), before);
     }
 }
@@ -131,7 +128,7 @@ TEST_F(PartMaintenanceTest, SafetyStockKeysFollowTheRegistrationRules) {
     QTest::keyClicks(window->txtSfStore, QStringLiteral("4a"));
     EXPECT_EQ(window->txtSfStore->text(), QStringLiteral("4"));
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(295));
+    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, 295));
 }
 
 TEST_F(PartMaintenanceTest, DeleteMovesThePartAndAllItsRowsIntoTheArchive) {
@@ -157,7 +154,8 @@ TEST_F(PartMaintenanceTest, DeleteMovesThePartAndAllItsRowsIntoTheArchive) {
     window->cmdDel->click();
 
     ASSERT_EQ(dialogs.messages.size(), 2);
-    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("part_no=PM-040") + ui::MsgText(313));
+    EXPECT_EQ(dialogs.messages[0].text,
+              QStringLiteral("part_no=PM-040") + ui::MsgText(session, 313));
     EXPECT_EQ(dialogs.messages[0].buttons, ui::MsgButtons::YesNo);
     EXPECT_EQ(dialogs.messages[1].title, QStringLiteral("物品资料修改与删除成功！"));
     EXPECT_EQ(count(QStringLiteral("tb_part"), QStringLiteral("PM-040")), QStringLiteral("0"));
@@ -260,8 +258,7 @@ TEST_F(PartMaintenanceTest, CatalogueDoubleClickOpensMaintenanceAndRereadsAfterw
     addPart(QStringLiteral("PM-CAT2"), QStringLiteral("乙"));
     clock->set(QDateTime(QDate(2026, 3, 4), QTime(0, 1)));
     actAs(QStringLiteral("clerk3"), 3);
-    core::state().chgErrDays = 3;
-    core::state().pickCaller = 0;
+    session.setChgErrDays(3);
 
     auto* catalogue =
         qobject_cast<queries::FrmSchInfoINa*>(ui::openWorkWindow(QStringLiteral("FrmSchInfoINa")));

@@ -106,7 +106,7 @@ TEST_F(PostingWindowsTest, StockInWritesEveryColumnOfTheFirstAndOfALaterPosting)
     EXPECT_EQ(rows(QStringLiteral("P-100001"), QStringLiteral("isbalance")),
               (QStringList{QStringLiteral("N"), QStringLiteral("Y")}));
     // 12 is not below the safety stock of 5: the warning is off.
-    EXPECT_FALSE(core::state().belowSafety);
+    EXPECT_FALSE(session.flags.belowSafety);
 }
 
 TEST_F(PostingWindowsTest, StockInRefusals) {
@@ -300,7 +300,7 @@ TEST_F(PostingWindowsTest, AdjustmentIsSignedAndNeedsAReason) {
                       QStringLiteral(
                           "actions,min_qty,balance,menu,local_price,local_money,isbalance,aj_rsn")),
               QStringLiteral("4\t-10\t-3\tNULL\t4.50\t-45.00\tY\t") + reason.left(98));
-    EXPECT_TRUE(core::state().belowSafety);
+    EXPECT_TRUE(session.flags.belowSafety);
 
     const struct {
         const char* qty;
@@ -448,7 +448,7 @@ TEST_F(PostingWindowsTest, ASaveAfterTheLinkWasLostRunsOnANewLink) {
     auto* w = open<ledger::FrmPtOUT>();
     choosePart(w, QStringLiteral("P-800001"));
     // As after a restart of the server: the link is gone, the server is back.
-    testsupport::adminSql(QStringLiteral("KILL %1").arg(core::db().serverThreadId()));
+    testsupport::adminSql(QStringLiteral("KILL %1").arg(session.db().serverThreadId()));
     w->txtQty->setText(QStringLiteral("4"));
     w->txtRefNo->setText(QStringLiteral("CK-1"));
     w->cmdSave_Click();
@@ -465,7 +465,7 @@ TEST_F(PostingWindowsTest, ASaveWaitingOnAnotherClerksLockCanBeCancelled) {
     w->txtQty->setText(QStringLiteral("4"));
     w->txtRefNo->setText(QStringLiteral("CK-1"));
     // Should the indicator never show, the save ends on its own instead of after minutes.
-    core::db().execute(data::Statement(QStringLiteral("set session innodb_lock_wait_timeout=5")));
+    session.db().execute(data::Statement(QStringLiteral("set session innodb_lock_wait_timeout=5")));
     const QStringList before = rows(QStringLiteral("P-810001"), QStringLiteral("id,isbalance"));
 
     testsupport::PartLockHolder otherClerk(QStringLiteral("P-810001"));
@@ -475,7 +475,7 @@ TEST_F(PostingWindowsTest, ASaveWaitingOnAnotherClerksLockCanBeCancelled) {
     w->cmdSave_Click();
     EXPECT_TRUE(look.shown);
     EXPECT_TRUE(look.applicationModal);
-    EXPECT_EQ(look.text, ui::MsgText(9120));
+    EXPECT_EQ(look.text, ui::MsgText(session, 9120));
     EXPECT_FALSE(look.windowClosed) << "a window that waits for its save stays open";
     EXPECT_TRUE(look.shownAfterCancel) << "the modal box stays until the save has ended";
     ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.texts().join(u'|').toStdString();
@@ -505,13 +505,13 @@ TEST_F(PostingWindowsTest, ASaveGivenUpAfterEveryRetrySaysItWasNotSaved) {
     choosePart(w, QStringLiteral("P-810002"));
     w->txtQty->setText(QStringLiteral("4"));
     w->txtRefNo->setText(QStringLiteral("CK-2"));
-    core::db().execute(data::Statement(QStringLiteral("set session innodb_lock_wait_timeout=1")));
+    session.db().execute(data::Statement(QStringLiteral("set session innodb_lock_wait_timeout=1")));
     const QStringList before = rows(QStringLiteral("P-810002"), QStringLiteral("id,isbalance"));
     testsupport::PartLockHolder otherClerk(QStringLiteral("P-810002"));
     dialogs.clear();
     w->cmdSave_Click();
     ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.texts().join(u'|').toStdString();
-    EXPECT_TRUE(dialogs.messages[0].text.startsWith(ui::MsgText(9113)))
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(ui::MsgText(session, 9113)))
         << dialogs.messages[0].text.toStdString();
     EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("Lock wait timeout")));
     EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Critical);

@@ -174,13 +174,13 @@ class LedgerRulesTest : public LedgerTest {};
 
 TEST_F(LedgerRulesTest, AveragePriceOfStockInOnly) {
     addPart(QStringLiteral("P-AVG"));
-    EXPECT_EQ(ledger::GetAverageInPrice(core::db(), QStringLiteral("P-AVG")), QVariant(0));
+    EXPECT_EQ(ledger::GetAverageInPrice(session.db(), QStringLiteral("P-AVG")), QVariant(0));
     post(Action::Adjust, QStringLiteral("P-AVG"), 5);
-    EXPECT_EQ(ledger::GetAverageInPrice(core::db(), QStringLiteral("P-AVG")), QVariant(0));
+    EXPECT_EQ(ledger::GetAverageInPrice(session.db(), QStringLiteral("P-AVG")), QVariant(0));
     post(Action::StockIn, QStringLiteral("P-AVG"), 10, QStringLiteral("admin"), 30);
     post(Action::StockIn, QStringLiteral("P-AVG"), 30, QStringLiteral("admin"), 150);
     post(Action::StockOut, QStringLiteral("P-AVG"), 7);
-    EXPECT_EQ(ledger::GetAverageInPrice(core::db(), QStringLiteral("P-AVG")),
+    EXPECT_EQ(ledger::GetAverageInPrice(session.db(), QStringLiteral("P-AVG")),
               QVariant(QStringLiteral("4.5")));
 
     // Stock-in quantities that sum to 0 (after corrections) leave no average: 0, not an error.
@@ -188,7 +188,7 @@ TEST_F(LedgerRulesTest, AveragePriceOfStockInOnly) {
     testsupport::adminSql(
         QStringLiteral("insert into tb_store(part_no,actions,min_qty,local_money,isbalance) values"
                        "('P-ZERO',1,5,10,'N'),('P-ZERO',1,-5,-10,'Y')"));
-    EXPECT_EQ(ledger::GetAverageInPrice(core::db(), QStringLiteral("P-ZERO")), QVariant(0));
+    EXPECT_EQ(ledger::GetAverageInPrice(session.db(), QStringLiteral("P-ZERO")), QVariant(0));
 }
 
 TEST_F(LedgerRulesTest, PostingsKeepTheChainAndRefuseWhatTheLockedBalanceDoesNotAllow) {
@@ -346,7 +346,7 @@ TEST_F(LedgerRulesTest, TheUpgradeStoresOlderPartNumbersAsRegistrationDoes) {
         "insert into tb_ledger_repair (part_no,balance_rows,mark_rows) values ('o''ring,12',1,0)"));
     const QString converted = QStringLiteral("o’ring，12");
     const QString typed = QStringLiteral("O'RING,12");
-    EXPECT_FALSE(ledger::FindPart(core::db(), core::RegisteredText(typed)));
+    EXPECT_FALSE(ledger::FindPart(session.db(), core::RegisteredText(typed)));
 
     const auto everything = [] {
         return ledgerDump() + testsupport::adminSql(QStringLiteral(
@@ -361,12 +361,12 @@ TEST_F(LedgerRulesTest, TheUpgradeStoresOlderPartNumbersAsRegistrationDoes) {
 
     // Found as the posting window looks it up, with its texts in the registered form.
     const std::optional<ledger::PartInfo> found =
-        ledger::FindPart(core::db(), core::RegisteredText(typed));
+        ledger::FindPart(session.db(), core::RegisteredText(typed));
     ASSERT_TRUE(found);
     EXPECT_EQ(found->partNo, converted);
     EXPECT_EQ(found->partName, QStringLiteral("O’Ring， large"));
     EXPECT_EQ(
-        ledger::PartNumbersStartingWith(core::db(), core::RegisteredText(QStringLiteral("O'R"))),
+        ledger::PartNumbersStartingWith(session.db(), core::RegisteredText(QStringLiteral("O'R"))),
         QStringList{converted});
     EXPECT_EQ(testsupport::adminSql(QStringLiteral(
                   "select concat_ws('|',part_desc,goods_model,mk_name,location) from tb_part "
@@ -376,7 +376,7 @@ TEST_F(LedgerRulesTest, TheUpgradeStoresOlderPartNumbersAsRegistrationDoes) {
     EXPECT_EQ(
         rows(converted, QStringLiteral("part_no,balance,isbalance")),
         (QStringList{QStringLiteral("o’ring，12\t5\tN"), QStringLiteral("O’RING，12\t3\tY")}));
-    EXPECT_EQ(ledger::CurrentBalance(core::db(), core::RegisteredText(typed)), 3);
+    EXPECT_EQ(ledger::CurrentBalance(session.db(), core::RegisteredText(typed)), 3);
     EXPECT_EQ(post(Action::StockOut, core::RegisteredText(typed), 1).balance, 2);
     // The archives, the check's findings and the repair log name the part as it is now stored.
     EXPECT_EQ(testsupport::adminSql(QStringLiteral(
@@ -391,7 +391,7 @@ TEST_F(LedgerRulesTest, TheUpgradeStoresOlderPartNumbersAsRegistrationDoes) {
             "select group_concat(p.part_no,':',s.min_qty order by s.min_qty) from tb_part p "
             "join tb_store s on binary s.part_no = binary p.part_no where p.part_no like 'B%'")),
         QStringLiteral("B’1:4,B'1:7"));
-    EXPECT_EQ(ledger::FindPart(core::db(), core::RegisteredText(QStringLiteral("B'1")))->partName,
+    EXPECT_EQ(ledger::FindPart(session.db(), core::RegisteredText(QStringLiteral("B'1")))->partName,
               QStringLiteral("curly"));
 }
 
@@ -408,11 +408,11 @@ TEST_F(LedgerRulesTest, AFailedInsertLeavesTheLedgerAsItWas) {
     posting.quantity = 4;
     posting.userId = QStringLiteral("admin");
     posting.reference = QString(150, QLatin1Char('R')); // longer than the column: the insert fails
-    EXPECT_THROW(ledger::PostMovement(core::db(), posting), data::DbError);
+    EXPECT_THROW(ledger::PostMovement(session.db(), posting), data::DbError);
     EXPECT_EQ(ledgerDump(), before);
 
     posting.reference = QStringLiteral("CK-1");
-    EXPECT_EQ(ledger::PostMovement(core::db(), posting).balance, 6);
+    EXPECT_EQ(ledger::PostMovement(session.db(), posting).balance, 6);
     EXPECT_EQ(rows(QStringLiteral("P-FAIL"), QStringLiteral("balance,isbalance")),
               (QStringList{QStringLiteral("10\tN"), QStringLiteral("6\tY")}));
 }
@@ -420,7 +420,7 @@ TEST_F(LedgerRulesTest, AFailedInsertLeavesTheLedgerAsItWas) {
 TEST_F(LedgerRulesTest, AConnectionKilledBetweenStatementsIsRunAgainWholeOnANewLink) {
     addPart(QStringLiteral("P-KILL"));
     post(Action::StockIn, QStringLiteral("P-KILL"), 10, QStringLiteral("admin"), 50);
-    const qint64 victim = core::db().serverThreadId();
+    const qint64 victim = session.db().serverThreadId();
 
     // Another session holds the current ledger row, so the posting stops at its un-marking,
     // after it has locked the part and read the balance; then its connection is killed.
@@ -458,7 +458,7 @@ TEST_F(LedgerRulesTest, AConnectionKilledBetweenStatementsIsRunAgainWholeOnANewL
     EXPECT_EQ(isolation, QStringLiteral("READ COMMITTED"));
     EXPECT_EQ(rows(QStringLiteral("P-KILL"), QStringLiteral("balance,isbalance")),
               (QStringList{QStringLiteral("10\tN"), QStringLiteral("6\tY")}));
-    EXPECT_NE(core::db().serverThreadId(), victim);
+    EXPECT_NE(session.db().serverThreadId(), victim);
 }
 
 // ---------------------------------------------------------------- several clients at once

@@ -5,7 +5,7 @@
 #include "data/DbError.h"
 #include "data/WriteLocks.h"
 #include "ledger/Posting.h"
-#include "session/AppState.h"
+#include "session/Session.h"
 
 namespace {
 
@@ -27,21 +27,21 @@ TEST_F(WriteLockTest, EachPostingRaisesItsPartsLockVersion) {
     posting.quantity = 5;
     posting.userId = QStringLiteral("clerk1");
     for (int i = 0; i < 2; ++i)
-        ASSERT_EQ(ledger::PostMovement(core::db(), posting).outcome,
+        ASSERT_EQ(ledger::PostMovement(session.db(), posting).outcome,
                   ledger::PostResult::Outcome::Posted);
     EXPECT_EQ(lockVersion(QStringLiteral("K1")), QStringLiteral("2"));
     EXPECT_EQ(lockVersion(QStringLiteral("K2")), QStringLiteral("0"));
 
     posting.partNo = QStringLiteral("NOPART");
-    EXPECT_EQ(ledger::PostMovement(core::db(), posting).outcome,
+    EXPECT_EQ(ledger::PostMovement(session.db(), posting).outcome,
               ledger::PostResult::Outcome::PartMissing);
     EXPECT_EQ(testsupport::adminSql(QStringLiteral("select count(*) from tb_store")),
               QStringLiteral("2"));
 }
 
 TEST_F(WriteLockTest, RateSavesTakeOneSharedLockRow) {
-    currency::SaveRate(core::db(), QStringLiteral("USD"), 7.1, QStringLiteral("admin"), false);
-    currency::SaveRate(core::db(), QStringLiteral("USD"), 7.2, QStringLiteral("admin"), false);
+    currency::SaveRate(session.db(), QStringLiteral("USD"), 7.1, QStringLiteral("admin"), false);
+    currency::SaveRate(session.db(), QStringLiteral("USD"), 7.2, QStringLiteral("admin"), false);
     EXPECT_EQ(testsupport::adminSql(
                   QStringLiteral("select concat(lock_name,':',lock_ver) from tb_write_lock")),
               QStringLiteral("tb_exchg:2"));
@@ -53,8 +53,8 @@ TEST_F(WriteLockTest, ASecondLockOnThePartWaitsForTheFirst) {
     data::Connection other;
     other.open(testsupport::connectionString());
     other.execute(data::Statement(QStringLiteral("set session innodb_lock_wait_timeout=1")));
-    data::Transaction first(core::db());
-    ASSERT_TRUE(core::LockPart(core::db(), QStringLiteral("K1")));
+    data::Transaction first(session.db());
+    ASSERT_TRUE(core::LockPart(session.db(), QStringLiteral("K1")));
     data::Transaction second(other);
     try {
         core::LockPart(other, QStringLiteral("K1"));

@@ -18,7 +18,7 @@ class AlertTest : public MainFixture {
 protected:
     QString storedStart() const {
         return core::ReadIniValue(QStringLiteral("runtime"), QStringLiteral("bgTimer"),
-                                  core::state().configPath);
+                                  session.workstation.configPath);
     }
 
     // Ticks as the running timer would, 100 ms apart, until it stops or `limit` ticks passed.
@@ -38,7 +38,7 @@ protected:
 TEST_F(AlertTest, NothingBelowSafetyLeavesTheButtonDimAndDisabled) {
     loadStockAtOrAboveSafety(); // equal to safety, and below only in an older row
     shell::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
-    EXPECT_FALSE(core::state().belowSafety);
+    EXPECT_FALSE(session.flags.belowSafety);
     EXPECT_FALSE(main->Timer1->isActive());
     EXPECT_EQ(main->toolbarImage(4), kDim);
     EXPECT_FALSE(main->toolbarButton(4)->isEnabled());
@@ -49,7 +49,7 @@ TEST_F(AlertTest, BlinksForAboutASecondThenRestsLitAndEnabled) {
     loadStockAtOrAboveSafety();
     postLowPart(3);
     shell::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
-    EXPECT_TRUE(core::state().belowSafety);
+    EXPECT_TRUE(session.flags.belowSafety);
     EXPECT_TRUE(main->Timer1->isActive());
     EXPECT_EQ(main->Timer1->interval(), 100);
     EXPECT_EQ(storedStart().toDouble(), 9.5 * 3600) << "start time kept in Config.ini";
@@ -78,15 +78,15 @@ TEST_F(AlertTest, APostingThatLiftsTheLastPartAboveSafetyEndsTheAlertAtOnce) {
     ASSERT_TRUE(main->Timer1->isActive());
 
     postLowPart(10); // equal to its safety stock
-    ui::workWindows().ledgerChanged();
-    EXPECT_FALSE(core::state().belowSafety);
+    ui::workWindows().ledgerChanged(session);
+    EXPECT_FALSE(session.flags.belowSafety);
     EXPECT_FALSE(main->Timer1->isActive());
     EXPECT_EQ(main->toolbarImage(4), kDim);
     EXPECT_FALSE(main->toolbarButton(4)->isEnabled());
     EXPECT_TRUE(main->mnuWarning->isEnabled());
 
     postLowPart(2);
-    ui::workWindows().ledgerChanged();
+    ui::workWindows().ledgerChanged(session);
     EXPECT_TRUE(main->Timer1->isActive()) << "the next posting below safety starts it again";
 }
 
@@ -104,11 +104,11 @@ TEST_F(AlertTest, ATickWithoutAStartTimeTakesTheOneInConfig) {
         {"garbage", true},
     };
     for (const Case& c : cases) {
-        auto* fresh = new shell::MdiFrmMain; // a window whose alert never started
+        auto* fresh = new shell::MdiFrmMain(session); // a window whose alert never started
         fresh->MDIForm_Load();
-        core::state().belowSafety = true;
+        session.flags.belowSafety = true;
         core::WriteIniValue(QStringLiteral("runtime"), QStringLiteral("bgTimer"),
-                            QString::fromLatin1(c.stored), core::state().configPath);
+                            QString::fromLatin1(c.stored), session.workstation.configPath);
         fresh->Timer1->start(100);
         fresh->Timer1_Timer();
         EXPECT_EQ(fresh->Timer1->isActive(), c.stillBlinking) << c.stored;

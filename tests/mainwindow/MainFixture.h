@@ -4,7 +4,7 @@
 
 #include "MdiFrmMain.h"
 #include "ledger/SafetyStock.h"
-#include "session/AppState.h"
+#include "session/Session.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -22,9 +22,8 @@ protected:
 
     shell::MdiFrmMain* login(const QString& userId, short role) {
         actAs(userId, role);
-        core::AppState& s = core::state();
-        s.belowSafety = core::CountBelowSafety(core::db()) >= 1;
-        shell::MdiFrmMain* main = shell::MainWindow();
+        session.flags.belowSafety = core::CountBelowSafety(session.db()) >= 1;
+        shell::MdiFrmMain* main = shell::MainWindow(session);
         main->setInterval();
         main->show();
         return main;

@@ -5,6 +5,7 @@
 #include "base/IniFile.h"
 #include "base/Passwords.h"
 #include "frmLogin.h"
+#include "queries/FrmPtSchListMH.h"
 #include "ui/Texts.h"
 #include "ui/WorkWindows.h"
 
@@ -17,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 
 #include <set>
@@ -139,19 +141,19 @@ TEST_F(MainWindowTest, LanguageCommandRewritesConfigAndRecaptionsOnlyTheMainWind
     adminSql(QStringLiteral(
         "UPDATE tb_lang SET chs='入库登记' WHERE formname='MdiFrmMain' AND ctrlname='mnuInData';"
         "UPDATE tb_lang SET chs='关闭窗口' WHERE formname='FrmUserRight' AND ctrlname='cmdExit';"));
-    core::state().langIndex = 1;
+    session.setLangIndex(1);
     resets = 0;
     main->mnuLang2->trigger();
 
-    EXPECT_EQ(core::state().langIndex, 2);
+    EXPECT_EQ(session.langIndex(), 2);
     EXPECT_EQ(resets, 1);
     EXPECT_EQ(main->mnuInData->text(), QStringLiteral("入库登记"));
     EXPECT_EQ(cmdExit->text(), exitCaption) << "open windows keep their captions";
     EXPECT_EQ(core::ReadIniValue(QStringLiteral("LoginInfo"), QStringLiteral("language"),
-                                 core::state().configPath),
+                                 session.workstation.configPath),
               QStringLiteral("2"));
     EXPECT_EQ(core::ReadIniValue(QStringLiteral("ServerInfo"), QStringLiteral("serverName"),
-                                 core::state().configPath),
+                                 session.workstation.configPath),
               qEnvironmentVariable("KORVANE_TEST_SERVER"))
         << "the rest of Config.ini stays";
     EXPECT_TRUE(main->mnuLang2->isChecked());
@@ -165,22 +167,22 @@ TEST_F(MainWindowTest, LogOutAsksAndCancelKeepsEverything) {
 
     ASSERT_EQ(dialogs.messages.size(), 1);
     const ui::MessageRequest& asked = dialogs.messages[0];
-    EXPECT_EQ(asked.text, ui::MsgText(289));
+    EXPECT_EQ(asked.text, ui::MsgText(session, 289));
     EXPECT_EQ(asked.title, QStringLiteral("KorvaneV5.0 Client"));
     EXPECT_EQ(asked.icon, ui::MsgIcon::Question);
     EXPECT_EQ(asked.buttons, ui::MsgButtons::OkCancel);
     EXPECT_EQ(asked.defaultButton, ui::MsgResult::Cancel);
     EXPECT_TRUE(main->isVisible());
     EXPECT_EQ(shell::ExistingMainWindow(), main);
-    EXPECT_EQ(core::state().curUserId, QStringLiteral("admin"));
+    EXPECT_EQ(session.userId(), QStringLiteral("admin"));
     EXPECT_EQ(loginWindow(), nullptr);
-    EXPECT_TRUE(core::state().loggingOut) << "kept after the cancelled log-out";
+    EXPECT_TRUE(session.flags.loggingOut) << "kept after the cancelled log-out";
 
     // The close box now asks the log-out question too.
     dialogs.answer(ui::MsgResult::Cancel);
     main->close();
     ASSERT_EQ(dialogs.messages.size(), 2);
-    EXPECT_EQ(dialogs.messages[1].text, ui::MsgText(289));
+    EXPECT_EQ(dialogs.messages[1].text, ui::MsgText(session, 289));
     EXPECT_TRUE(main->isVisible());
 }
 
@@ -188,7 +190,7 @@ TEST_F(MainWindowTest, LogOutReturnsToAFreshLoginAndTheNextUserGetsAFreshMainWin
     adminSql(QStringLiteral("INSERT INTO tb_user (user_id, user_name, pwd, status, role) VALUES "
                             "('zhaomin', '赵敏', '%1', 'Y', 4)")
                  .arg(core::HashPassword(QStringLiteral("guest-pass"))));
-    core::state().lastUser = QStringLiteral("admin");
+    session.workstation.lastUser = QStringLiteral("admin");
     shell::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
     ui::openWorkWindow(QStringLiteral("FrmUserRight"));
     QPointer<QWidget> child = ui::findWorkWindow(QStringLiteral("FrmUserRight"));
@@ -223,23 +225,23 @@ TEST_F(MainWindowTest, LogOutReturnsToAFreshLoginAndTheNextUserGetsAFreshMainWin
     dialogs.answer(ui::MsgResult::Cancel);
     next->close();
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(290));
+    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, 290));
 }
 
 TEST_F(MainWindowTest, ExitAsksAndEndsOnlyOnOk) {
     shell::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
-    core::state().loggingOut = true; // a cancelled log-out earlier
+    session.flags.loggingOut = true; // a cancelled log-out earlier
     dialogs.answer(ui::MsgResult::Cancel);
     main->mnuStarExit->trigger();
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(290));
+    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, 290));
     EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Question);
-    EXPECT_FALSE(core::state().programEnded);
+    EXPECT_FALSE(session.flags.programEnded);
     EXPECT_TRUE(main->isVisible());
 
     dialogs.answer(ui::MsgResult::Ok);
     main->mnuStarExit->trigger();
-    EXPECT_TRUE(core::state().programEnded);
+    EXPECT_TRUE(session.flags.programEnded);
     EXPECT_EQ(loginWindow(), nullptr);
     EXPECT_EQ(dialogs.messages.size(), 2) << "ending closes the window without asking again";
 }
@@ -249,8 +251,13 @@ TEST_F(MainWindowTest, ListCommandsChooseTheMovementTypeAndUserCommandsOpenTheir
     const std::pair<QAction*, short> lists[] = {
         {main->mnuAdjustSch, 3}, {main->mnuInSch, 0}, {main->mnuBackSch, 2}, {main->mnuOutSch, 1}};
     for (const auto& [command, mode] : lists) {
+        ASSERT_TRUE(ui::unloadWorkWindow(QStringLiteral("FrmPtSchListMH")));
         command->trigger();
-        EXPECT_EQ(core::state().schMode, mode) << command->objectName().toStdString();
+        auto* list = qobject_cast<queries::FrmPtSchListMH*>(
+            ui::findWorkWindow(QStringLiteral("FrmPtSchListMH")));
+        ASSERT_NE(list, nullptr) << command->objectName().toStdString();
+        EXPECT_TRUE(list->Option1[static_cast<std::size_t>(mode)]->isChecked())
+            << command->objectName().toStdString();
     }
 
     main->mnuUserRight->trigger();
@@ -259,9 +266,7 @@ TEST_F(MainWindowTest, ListCommandsChooseTheMovementTypeAndUserCommandsOpenTheir
     EXPECT_NE(qobject_cast<QMdiSubWindow*>(rights->parentWidget()), nullptr)
         << "a child of the main window";
 
-    core::state().pwdFormMode = true;
     main->mnuchgPwd->trigger();
-    EXPECT_FALSE(core::state().pwdFormMode);
     auto* password = ui::findWorkWindow(QStringLiteral("FrmChgPwd"));
     ASSERT_NE(password, nullptr);
     EXPECT_EQ(password->findChild<QLineEdit*>(QStringLiteral("txtLoginId"))->text(),
@@ -294,7 +299,7 @@ TEST_F(MainWindowTest, HelpOpensTheLocalPageAndOnlyWebAddressesOnline) {
     for (const auto& [configured, opened] : addresses) {
         launches.opened.clear();
         core::WriteIniValue(QStringLiteral("HelpInfo"), QStringLiteral("onlineHelp"), configured,
-                            core::state().configPath);
+                            session.workstation.configPath);
         main->mnuHelpOnLine->trigger();
         ASSERT_EQ(launches.opened.size(), 1);
         EXPECT_EQ(launches.opened[0], opened) << configured.toStdString();

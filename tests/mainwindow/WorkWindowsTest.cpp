@@ -196,7 +196,7 @@ TEST_F(WorkWindowsTest, ReportPreviewAndOversizedWindowsFitTheScreen) {
 
     postLowPart(1);
     shell::MdiFrmMain* main = activeMain();
-    QWidget* preview = shell::ShowDrWarning(main);
+    QWidget* preview = shell::ShowDrWarning(session, main);
     ASSERT_NE(preview, nullptr);
     QApplication::processEvents();
     // The preview's own layout sets its least width; its height always fits.

@@ -1,10 +1,11 @@
 #include "QueryFixture.h"
 #include "ui/Widgets.h"
+#include "ui/WorkWindows.h"
 
 #include "Startup.h"
 #include "ledger/FrmPtNewIN.h"
 #include "queries/FrmSchInfoINa.h"
-#include "session/AppState.h"
+#include "session/Session.h"
 #include "ui/PartPick.h"
 
 #include <QCheckBox>
@@ -53,8 +54,11 @@ protected:
         querytest::loadFixture();
     }
 
-    std::unique_ptr<FrmSchInfoINa> open() {
-        auto window = querytest::openWindow<FrmSchInfoINa>("FrmSchInfoINa");
+    // `pickCaller`: the posting window a double-click picks for (its kind); none from the menu.
+    std::unique_ptr<FrmSchInfoINa> open(const QString& pickCaller = {}) {
+        ui::WindowRequest request(QStringLiteral("FrmSchInfoINa"));
+        request.pickCaller = pickCaller;
+        auto window = querytest::openWindow<FrmSchInfoINa>(request);
         EXPECT_TRUE(window);
         return window;
     }
@@ -166,7 +170,7 @@ TEST_F(CatalogueTest, InputChecksRunInTheCataloguesOrderAndCleanOnlySomeBoxes) {
         dialogs.clear();
         window->cmdSch_Click();
         ASSERT_EQ(dialogs.messages.size(), 1) << id;
-        EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(id));
+        EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, id));
         EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Exclamation);
         fix();
     }
@@ -183,7 +187,7 @@ TEST_F(CatalogueTest, InputChecksRunInTheCataloguesOrderAndCleanOnlySomeBoxes) {
 
 TEST_F(CatalogueTest, APartIsFoundByTypingWhatWasRegistered) {
     // Registered through the registration window, with its replacement of , and '.
-    ledger::FrmPtNewIN registration;
+    ledger::FrmPtNewIN registration(session);
     registration.Form_Load();
     const auto registerPart = [&](const QString& partNo, const QString& name,
                                   const QString& maker) {
@@ -232,7 +236,7 @@ TEST_F(CatalogueTest, ReversedDateRangeStopsTheSearch) {
     window->DTPicker2->setDate(QDate(2026, 12, 5));
     window->cmdSch_Click();
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(311));
+    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, 311));
     EXPECT_EQ(dialogs.messages[0].title, window->windowTitle());
     EXPECT_EQ(window->Result(), nullptr);
     EXPECT_EQ(window->SSTab1->currentIndex(), 0);
@@ -263,8 +267,7 @@ TEST_F(CatalogueTest, PickFromTheStockOutWindowFillsItsPartBoxAndCloses) {
     FakeStockOutWindow stockOut;
     stockOut.show();
     stockOut.other->setFocus();
-    core::state().pickCaller = 2;
-    auto owned = open();
+    auto owned = open(QStringLiteral("FrmPtOUT"));
     QPointer<FrmSchInfoINa> window(owned.release());
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->cmdSch_Click();
@@ -274,23 +277,21 @@ TEST_F(CatalogueTest, PickFromTheStockOutWindowFillsItsPartBoxAndCloses) {
 
     EXPECT_EQ(stockOut.Combo1->currentText(), QStringLiteral("C300"));
     EXPECT_EQ(stockOut.focusWidget(), stockOut.Combo1);
-    EXPECT_EQ(core::state().pickedPartNo, QStringLiteral("C300"));
-    EXPECT_EQ(core::state().pickCaller, 0);
     EXPECT_TRUE(window.isNull()) << "the catalogue closes itself";
 }
 
 TEST_F(CatalogueTest, DoubleClickHandsNothingOverForGuestsOrWithoutACaller) {
     FakeStockOutWindow stockOut;
     stockOut.show();
-    for (const auto& [role, caller] : {std::pair<short, short>{4, 2}, {1, 0}}) {
+    for (const auto& [role, caller] :
+         {std::pair<short, QString>{4, QStringLiteral("FrmPtOUT")}, {1, QString()}}) {
         SCOPED_TRACE(role);
         actAs(QStringLiteral("clerk1"), role);
-        core::state().pickCaller = caller;
-        auto window = open();
+        auto window = open(caller);
         window->cmdSch_Click();
         doubleClickPart(*window, QStringLiteral("XA12"));
         EXPECT_TRUE(stockOut.Combo1->currentText().isEmpty());
-        EXPECT_EQ(core::state().pickCaller, caller);
+        EXPECT_EQ(window->pickCaller(), caller);
         EXPECT_TRUE(window->isVisible());
     }
 }

@@ -4,7 +4,7 @@
 #include "queries/ExportToExcel.h"
 #include "queries/FrmPtSchListMH.h"
 #include "queries/FrmSchInfoINa.h"
-#include "session/AppState.h"
+#include "session/Session.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -180,7 +180,7 @@ TEST_F(ExportTest, NothingHappensBeforeASearch) {
 }
 
 TEST_F(ExportTest, FailuresShowTheirDescriptionWithTheStopIcon) {
-    const data::Recordset rows = core::db().query(
+    const data::Recordset rows = session.db().query(
         data::Statement(QStringLiteral("select part_no, part_name from tb_part order by part_no")));
     const QStringList captions{QStringLiteral("物品编码"), QStringLiteral("物品名称")};
 
@@ -200,7 +200,7 @@ TEST_F(ExportTest, FailuresShowTheirDescriptionWithTheStopIcon) {
 }
 
 TEST_F(ExportTest, WithoutASpreadsheetProgramTheClerkChoosesWhereToSaveTheWorkbook) {
-    const data::Recordset rows = core::db().query(
+    const data::Recordset rows = session.db().query(
         data::Statement(QStringLiteral("select part_no, part_name from tb_part order by part_no")));
     const QStringList captions{QStringLiteral("物品编码"), QStringLiteral("物品名称")};
     launches.succeed = false;
@@ -241,7 +241,7 @@ TEST_F(ExportTest, LongExportShowsProgressLetsEventsRunAndCanBeCancelled) {
         "insert into tb_part(part_no,part_name,safety_num,indate,filler) "
         "select concat('P',lpad(seq,6,'0')), '批量物品', seq mod 7, '2026-11-01 08:00:00', 'admin' "
         "from seq_1_to_12000"));
-    const data::Recordset rows = core::db().query(data::Statement(
+    const data::Recordset rows = session.db().query(data::Statement(
         QStringLiteral("select part_no, part_name, safety_num, indate from tb_part")));
     const QStringList captions{"a", "b", "c", "d"};
 

@@ -1,13 +1,14 @@
 #include "QueryFixture.h"
 #include "base/Titles.h"
 #include "ui/Widgets.h"
+#include "ui/WorkWindows.h"
 
 #include "MdiFrmMain.h"
 #include "Startup.h"
 #include "queries/CaptionArrays.h"
 #include "queries/FrmPtSchListMH.h"
 #include "queries/RecordsetModel.h"
-#include "session/AppState.h"
+#include "session/Session.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,8 +36,10 @@ protected:
         querytest::loadFixture();
     }
 
-    std::unique_ptr<FrmPtSchListMH> open() {
-        auto window = querytest::openWindow<FrmPtSchListMH>("FrmPtSchListMH");
+    std::unique_ptr<FrmPtSchListMH> open(short listMode = 0) {
+        ui::WindowRequest request(QStringLiteral("FrmPtSchListMH"));
+        request.listMode = listMode;
+        auto window = querytest::openWindow<FrmPtSchListMH>(request);
         EXPECT_TRUE(window);
         return window;
     }
@@ -161,7 +164,7 @@ TEST_F(MovementListTest, LastSqlKeepsTheStatementWithItsValuesAndRunsAgainAlike)
         << last.sql().toStdString();
     EXPECT_EQ(last.params(),
               (QVariantList{QStringLiteral("%A1%"), QDate(2026, 12, 1), QDate(2026, 12, 6)}));
-    const data::Recordset again = core::db().query(last);
+    const data::Recordset again = session.db().query(last);
     ASSERT_EQ(again.recordCount(), 1);
     EXPECT_EQ(again.displayText(0, again.columnIndex(QStringLiteral("ref_no"))),
               QStringLiteral("CK1"));
@@ -209,7 +212,7 @@ TEST_F(MovementListTest, InputChecksRunInOrderAndCleanWhatPasses) {
         dialogs.clear();
         window->cmdSch_Click();
         ASSERT_EQ(dialogs.messages.size(), 1) << id;
-        EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(id));
+        EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, id));
         EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Exclamation);
         EXPECT_EQ(dialogs.messages[0].title,
                   id == 311 ? window->windowTitle() : QString::fromLatin1(core::kClientTitle));
@@ -284,8 +287,7 @@ TEST_F(MovementListTest, SchModePreselectsTheOptionAndTheReasonColumnFollowsIt) 
     const int reason = 10;
     for (int mode : {0, 1, 2, 3, 7}) {
         SCOPED_TRACE(mode);
-        core::state().schMode = static_cast<short>(mode);
-        auto window = open();
+        auto window = open(static_cast<short>(mode));
         const int expected = mode <= 3 ? mode : 4;
         EXPECT_EQ(window->ChosenOption(), expected);
         window->cmdSch_Click(); // every option lists rows, so the grid is formatted
@@ -295,8 +297,7 @@ TEST_F(MovementListTest, SchModePreselectsTheOptionAndTheReasonColumnFollowsIt) 
             EXPECT_TRUE(window->DataGrid1->isColumnHidden(hidden));
     }
 
-    core::state().schMode = 0;
-    auto window = open();
+    auto window = open(0);
     window->cmdSch_Click();
     EXPECT_TRUE(window->DataGrid1->isColumnHidden(reason));
     window->Option1[4]->setChecked(true);
@@ -397,7 +398,7 @@ TEST_F(MovementListTest, PartNumberBoxListsByPrefixAndRejectsUnknownLongNumbers)
     window->Combo1->setEditText(QStringLiteral("ZZZZZZ"));
     QTest::keyClick(window->Combo1, Qt::Key_Return);
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(296));
+    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, 296));
     EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Critical);
 
     // An exact number is accepted silently.
@@ -443,8 +444,7 @@ TEST_F(MovementListTest, GuestCanSearchAndSortButNotExport) {
 }
 
 TEST_F(MovementListTest, OpensFromTheListCommandsThroughTheWindowCatalogue) {
-    core::state().schMode = 2;
-    QWidget* opened = ui::openWorkWindow(QStringLiteral("FrmPtSchListMH"));
+    QWidget* opened = ui::openMovementList(2);
     auto* window = qobject_cast<FrmPtSchListMH*>(opened);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->ChosenOption(), 2);
@@ -454,15 +454,14 @@ TEST_F(MovementListTest, OpensFromTheListCommandsThroughTheWindowCatalogue) {
     EXPECT_EQ(window->SSTab1->tabText(1), QStringLiteral("查询结果"));
 
     // Another list command only brings the open window forward; its option stays.
-    core::state().schMode = 0;
-    EXPECT_EQ(ui::openWorkWindow(QStringLiteral("FrmPtSchListMH")), opened);
+    EXPECT_EQ(ui::openMovementList(0), opened);
     EXPECT_EQ(window->ChosenOption(), 2);
     QPointer<QWidget> guard(window);
     window->cmdCancel_Click();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull());
     EXPECT_EQ(ui::findWorkWindow(QStringLiteral("FrmPtSchListMH")), nullptr);
-    shell::MainWindow()->close();
+    shell::MainWindow(session)->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -3,7 +3,7 @@
 #include "data/Recordset.h"
 #include "queries/CaptionArrays.h"
 #include "queries/RecordsetModel.h"
-#include "session/AppState.h"
+#include "session/Session.h"
 
 #include <QComboBox>
 #include <QProcess>
@@ -104,8 +104,6 @@ void QueryTest::SetUp() {
 }
 
 void QueryTest::TearDown() {
-    core::state().schMode = 0;
-    core::state().pickCaller = 0;
     DbTest::TearDown();
 }
 

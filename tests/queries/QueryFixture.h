@@ -25,9 +25,10 @@ namespace querytest {
 // A few parts, users and ledger rows whose filters each pick a known set of rows.
 void loadFixture();
 
-// Builds and loads a query window by name, shown off-screen as the main window would show it.
-template <typename Window> std::unique_ptr<Window> openWindow(const char* name) {
-    QWidget* created = queries::createWindow(QString::fromLatin1(name));
+// Builds and loads a query window for the test's session, shown off-screen as the main window
+// would show it.
+template <typename Window> std::unique_ptr<Window> openWindow(const ui::WindowRequest& request) {
+    QWidget* created = queries::createWindow(request, testsupport::testSession());
     auto* window = dynamic_cast<Window*>(created);
     if (!window) {
         delete created;
@@ -36,6 +37,9 @@ template <typename Window> std::unique_ptr<Window> openWindow(const char* name) 
     window->show();
     QApplication::processEvents();
     return std::unique_ptr<Window>(window);
+}
+template <typename Window> std::unique_ptr<Window> openWindow(const char* name) {
+    return openWindow<Window>(ui::WindowRequest(QString::fromLatin1(name)));
 }
 
 // Column `column` of every grid row, in grid order.

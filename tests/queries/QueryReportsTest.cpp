@@ -2,7 +2,7 @@
 
 #include "queries/QueryReports.h"
 #include "report/ReportPreview.h"
-#include "session/AppState.h"
+#include "session/Session.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -170,7 +170,7 @@ TEST_F(QueryReportsTest, TotalsReportsListPartByPartWithActionsInCodeOrder) {
                                "C300 退库",  "XA12 入库",  "XA12 出库"};
     for (const auto kind : {queries::QueryReportKind::Drhz, queries::QueryReportKind::Drzpd}) {
         queries::QueryReport printed(kind);
-        printed.DataReport_Initialize(unordered);
+        printed.DataReport_Initialize(session.db(), unordered);
         ASSERT_FALSE(printed.readFailed()) << printed.name().toStdString();
         const data::Recordset& rows = printed.dataSource();
         QStringList listed;
@@ -196,6 +196,7 @@ TEST_F(QueryReportsTest, TotalsReportsListPartByPartWithActionsInCodeOrder) {
 TEST_F(QueryReportsTest, AFailingStatementPrintsAnEmptyListThatSaysSo) {
     queries::QueryReport printed(queries::QueryReportKind::Drhz);
     printed.DataReport_Initialize(
+        session.db(),
         data::Statement(QStringLiteral("select part_no from no_such_table where part_no like ?"),
                         {QStringLiteral("%A%")}));
     EXPECT_TRUE(printed.readFailed());

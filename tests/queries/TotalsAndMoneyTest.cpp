@@ -6,7 +6,7 @@
 #include "queries/FrmPtSchTotalMH.h"
 #include "queries/FrmStkStaknnf.h"
 #include "queries/RecordsetModel.h"
-#include "session/AppState.h"
+#include "session/Session.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "data/Connection.h"
 #include "report/Report.h"
 #include "report/ReportPreview.h"
-#include "session/AppState.h"
+#include "session/Session.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,7 +96,7 @@ TEST_F(ReportTest, WarningListShowsExactlyTheCurrentRowsBelowSafety) {
         " VALUES ('FST-M12X50', 1, 12, 12, 'Y', 'admin', '2026-12-03 08:00'),"
         " ('BLT-5M710', 1, 1, 1, 'Y', 'admin', '2026-12-03 09:00')"));
     shell::DrWarning list;
-    list.DataReport_Initialize();
+    list.DataReport_Initialize(session);
     EXPECT_TRUE(list.missingColumns().isEmpty()) << list.missingColumns().join(u',').toStdString();
     ASSERT_TRUE(list.savePdf(pdfPath(QStringLiteral("warning.pdf"))));
 
@@ -135,9 +135,9 @@ TEST_F(ReportTest, EmptyWarningListStillPrintsItsHeadingsInEachLanguage) {
           QStringLiteral("物品名称"), QStringLiteral("结存"), QStringLiteral("安全设置")}},
     };
     for (const Case& c : cases) {
-        core::state().langIndex = c.langIndex;
+        session.setLangIndex(c.langIndex);
         shell::DrWarning list;
-        list.DataReport_Initialize();
+        list.DataReport_Initialize(session);
         EXPECT_EQ(list.caption(), QString::fromUtf8(c.caption));
         EXPECT_EQ(list.dataSource().recordCount(), 0);
         EXPECT_EQ(list.pageCount(), 1);
@@ -177,7 +177,7 @@ public:
 
 TEST_F(ReportTest, RowsRunInOrderAcrossPagesUnderRepeatedHeadings) {
     NumberedReport report;
-    report.setDataSource(core::db().query(data::Statement::of(
+    report.setDataSource(session.db().query(data::Statement::of(
         QStringLiteral("select seq as n, concat('第', seq, '行') as name from seq_1_to_100 "
                        "where seq<=? order by seq"),
         100)));
@@ -218,7 +218,7 @@ TEST_F(ReportTest, RowsRunInOrderAcrossPagesUnderRepeatedHeadings) {
 
 TEST_F(ReportTest, PageBreaksAndAnUnwritableFile) {
     NumberedReport report;
-    report.setDataSource(core::db().query(data::Statement(
+    report.setDataSource(session.db().query(data::Statement(
         QStringLiteral("select seq as n, concat('行', seq) as name from seq_1_to_3"))));
     report.bindField(QStringLiteral("t1"), QStringLiteral("name"));
     EXPECT_EQ(report.pageCount(), 1);
@@ -249,7 +249,7 @@ TEST_F(ReportTest, ChineseReadsBackFromThePdfCharacterForCharacter) {
     report.addSection(QStringLiteral("Sec3"), report::SectionKind::Detail, 8)
         .addField(QStringLiteral("t0"), QRectF(0, 0, 180, 8), QStringLiteral("name"), {10, true});
     report.setDataSource(
-        core::db().query(data::Statement::of(QStringLiteral("select ? as name"), line)));
+        session.db().query(data::Statement::of(QStringLiteral("select ? as name"), line)));
     const QString path = pdfPath(QStringLiteral("chinese.pdf"));
     ASSERT_TRUE(report.savePdf(path));
     const QStringList lines = pdfText(path).split(u'\n', Qt::SkipEmptyParts);
@@ -278,7 +278,7 @@ TEST_F(ReportTest, PartNumbersReadBackFromThePdfCharacterForCharacter) {
     data::Statement rows(QStringLiteral("select ? as txt"), {printed[0]});
     for (qsizetype i = 1; i < printed.size(); ++i)
         rows.append(QStringLiteral(" union all select ?"), {printed[i]});
-    report.setDataSource(core::db().query(rows));
+    report.setDataSource(session.db().query(rows));
     const QString path = pdfPath(QStringLiteral("mixed.pdf"));
     ASSERT_TRUE(report.savePdf(path));
 
@@ -295,12 +295,12 @@ TEST_F(ReportTest, PartNumbersReadBackFromThePdfCharacterForCharacter) {
 
 TEST_F(ReportTest, PreviewShowsPagesPrintsAndSavesThroughItsButtons) {
     loadStockAroundSafety();
-    QWidget* shown = shell::ShowDrWarning(nullptr);
+    QWidget* shown = shell::ShowDrWarning(session, nullptr);
     auto* preview = qobject_cast<report::ReportPreview*>(shown);
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview->objectName(), QStringLiteral("DrWarning"));
     EXPECT_EQ(preview->windowTitle(), QStringLiteral("低于安全库存设置清单"));
-    EXPECT_EQ(shell::ShowDrWarning(nullptr), shown) << "one preview at a time";
+    EXPECT_EQ(shell::ShowDrWarning(session, nullptr), shown) << "one preview at a time";
 
     const QImage page = preview->pageImage(0, 1.0);
     EXPECT_GT(page.width(), 700);
@@ -334,8 +334,8 @@ TEST_F(ReportTest, PreviewShowsPagesPrintsAndSavesThroughItsButtons) {
     EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Critical);
     delete preview;
 
-    core::state().langIndex = 1;
-    auto* english = qobject_cast<report::ReportPreview*>(shell::ShowDrWarning(nullptr));
+    session.setLangIndex(1);
+    auto* english = qobject_cast<report::ReportPreview*>(shell::ShowDrWarning(session, nullptr));
     ASSERT_NE(english, nullptr) << "a closed preview is created anew";
     EXPECT_EQ(english->windowTitle(), QStringLiteral("Report of Less Than Safety Store."));
     EXPECT_EQ(english->cmdPrint->text(), QStringLiteral("&Print"))
@@ -345,7 +345,7 @@ TEST_F(ReportTest, PreviewShowsPagesPrintsAndSavesThroughItsButtons) {
 
 TEST_F(ReportTest, UnreadableListIsReportedAndNoPreviewOpens) {
     adminSql(QStringLiteral("DROP TABLE tb_part"));
-    EXPECT_EQ(shell::ShowDrWarning(nullptr), nullptr);
+    EXPECT_EQ(shell::ShowDrWarning(session, nullptr), nullptr);
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Critical);
     EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("tb_part")));

@@ -2,7 +2,7 @@
 
 #include "base/IniFile.h"
 #include "data/Connection.h"
-#include "session/AppState.h"
+#include "session/Session.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,6 +23,8 @@ QString env(const char* name) {
                                  name);
     return value;
 }
+
+core::Session* runningSession = nullptr;
 
 QString readFile(const QString& path) {
     QFile file(path);
@@ -147,28 +149,32 @@ void CoreDbTest::SetUp() {
     core::setApplicationFolder(appFolder.path());
     writeConfig(appFolder.path());
 
-    core::AppState& s = core::state();
-    s = core::AppState();
-    s.configPath = appFolder.path() + QStringLiteral("/Config.ini");
-    s.conn = std::make_unique<data::Connection>();
-    s.conn->open(connectionString());
-    s.msgRs = s.conn->query(
-        data::Statement(QStringLiteral("select id,eng,chs from tb_lang where id>280")));
-    s.chgErrDays = 3;
+    session.workstation.configPath = appFolder.path() + QStringLiteral("/Config.ini");
+    auto conn = std::make_unique<data::Connection>();
+    conn->open(connectionString());
+    session.setMessageTexts(conn->query(
+        data::Statement(QStringLiteral("select id,eng,chs from tb_lang where id>280"))));
+    session.setConnection(std::move(conn));
+    session.setChgErrDays(3);
     actAs(QStringLiteral("admin"), 1);
+    runningSession = &session;
 }
 
 void CoreDbTest::TearDown() {
-    core::state().conn.reset();
+    runningSession = nullptr;
+    session.closeConnection();
     core::setClock(nullptr);
     core::setApplicationFolder(QString());
 }
 
 void CoreDbTest::actAs(const QString& userId, short role) {
-    core::AppState& s = core::state();
-    s.curUserId = userId;
-    s.curUserName = userId;
-    s.curRole = role;
+    session.signIn(userId, userId, core::roleFromNumber(role));
+}
+
+core::Session& testSession() {
+    if (!runningSession)
+        throw std::runtime_error("no test session: the fixture is not a CoreDbTest");
+    return *runningSession;
 }
 
 } // namespace testsupport

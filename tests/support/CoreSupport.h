@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Clock.h"
+#include "session/Session.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -34,20 +35,23 @@ void loadDemoData();
 // `stockOutsNotBelowZero`, no stock-out row holds a balance below 0 either (postings alone keep
 // that; corrections may not). Returns the parts' rows in all.
 int expectSoundChains(const QStringList& parts, bool stockOutsNotBelowZero);
+// The session of the test that runs now, for helpers outside the fixture; throws without one.
+core::Session& testSession();
 // Writes a Config.ini for the test server into `folder`.
 void writeConfig(const QString& folder, const QString& extra = {});
 
-// Base of tests that need the database but no window: fresh data, the shared connection opened
-// as the start-up opens it, message texts loaded, the clock fixed, an application folder of
-// its own.
+// Base of tests that need the database but no window: fresh data, a session of its own with its
+// connection opened as the start-up opens it and its message texts loaded, the clock fixed, an
+// application folder of its own.
 class CoreDbTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Logs in the global state as this user without the login window.
-    static void actAs(const QString& userId, short role);
+    // Signs this user into the session without the login window.
+    void actAs(const QString& userId, short role);
 
+    core::Session session;
     std::unique_ptr<core::FixedClock> clock;
     QTemporaryDir appFolder;
 };

@@ -1,6 +1,8 @@
 #include "TestSupport.h"
 
 #include "Startup.h"
+#include "WorkWindowFrame.h"
+#include "ui/Guard.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -112,9 +114,16 @@ void DbTest::SetUp() {
     CoreDbTest::SetUp();
     ui::setDialogs(&dialogs);
     ui::setLauncher(&launches);
+    shell::installWorkWindowFrame(session);
+    if (auto* guarded = qobject_cast<ui::GuardedApplication*>(QCoreApplication::instance()))
+        guarded->setSession(&session);
 }
 
 void DbTest::TearDown() {
+    // Every window works for this test's session: none may outlive it.
+    closeAllWindows();
+    if (auto* guarded = qobject_cast<ui::GuardedApplication*>(QCoreApplication::instance()))
+        guarded->setSession(nullptr);
     CoreDbTest::TearDown();
     ui::setDialogs(nullptr);
     ui::setLauncher(nullptr);

@@ -3,7 +3,7 @@
 
 #include "MdiFrmMain.h"
 #include "base/IniFile.h"
-#include "session/AppState.h"
+#include "session/Session.h"
 #include "ui/WorkWindows.h"
 
 #include "base/Passwords.h"
@@ -121,7 +121,7 @@ TEST_F(UsersTest, ManagerSeesAndGrantsOnlyRolesBelowHis) {
         rights->List2->setCurrentRow(refused);
         rights->cmdSave->click();
         ASSERT_EQ(dialogs.messages.size(), 1);
-        EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(301));
+        EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, 301));
         EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Exclamation);
         EXPECT_EQ(roleAndStatus(QStringLiteral("liqiang")), QStringLiteral("3 Y"));
     }
@@ -131,7 +131,7 @@ TEST_F(UsersTest, ManagerSeesAndGrantsOnlyRolesBelowHis) {
     rights->cmdSave->click();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("用户级别设置成功！"));
-    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(292));
+    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, 292));
     EXPECT_EQ(roleAndStatus(QStringLiteral("liqiang")), QStringLiteral("4 Y"));
 
     // Promoted elsewhere after the list was filled: out of the Manager's reach.
@@ -258,7 +258,7 @@ TEST_F(UsersTest, InputChecksRunInOrderWithTheirMessages) {
             dialogs.clear();
             form->cmdSave->click();
             ASSERT_EQ(dialogs.messages.size(), 1) << c.boxes.join(u'|').toStdString();
-            EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(expected))
+            EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, expected))
                 << c.boxes.join(u'|').toStdString();
             EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Exclamation);
             EXPECT_EQ(dialogs.messages[0].title, form->windowTitle());
@@ -273,7 +273,7 @@ TEST_F(UsersTest, InputChecksRunInOrderWithTheirMessages) {
 }
 
 TEST_F(UsersTest, EnterMovesThroughTheBoxes) {
-    users::frmAddUser form;
+    users::frmAddUser form(session);
     form.Form_Load();
     form.show();
     QApplication::setActiveWindow(&form);
@@ -345,7 +345,7 @@ TEST_F(UsersTest, ANewUserHasNoRoleAHashedPasswordAndAppearsInTheList) {
         QCoreApplication::sendPostedEvents();
     }
     EXPECT_EQ(ui::findWorkWindow(QStringLiteral("frmAddUser")), nullptr);
-    EXPECT_EQ(shell::MainWindow()->mdiArea()->subWindowList().size(), 1)
+    EXPECT_EQ(shell::MainWindow(session)->mdiArea()->subWindowList().size(), 1)
         << "no empty frame left behind";
     auto* reopened =
         qobject_cast<users::FrmUserRight*>(ui::findWorkWindow(QStringLiteral("FrmUserRight")));
@@ -368,7 +368,7 @@ TEST_F(UsersTest, ChangingAUserNeedsThePasswordTypedAgainAndStoresItsHash) {
 
     form->cmdSave->click();
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(304));
+    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, 304));
 
     dialogs.clear();
     form->txtLoginId->setText(QStringLiteral("back"));
@@ -385,14 +385,13 @@ TEST_F(UsersTest, ChangingAUserNeedsThePasswordTypedAgainAndStoresItsHash) {
     EXPECT_TRUE(core::PasswordMatches(
         adminSql(QStringLiteral("SELECT pwd FROM tb_user WHERE user_id='back'")),
         QStringLiteral("new-pass")));
-    EXPECT_EQ(core::state().curUserId, QStringLiteral("admin"));
+    EXPECT_EQ(session.userId(), QStringLiteral("admin"));
 }
 
 TEST_F(UsersTest, EverybodyButAnAdminEditsHimselfAndADuplicateIdIsRefused) {
     actAs(QStringLiteral("liqiang"), 3);
-    core::state().pwdFormMode = true; // left over from an Admin's session
-    core::state().pwdUserId = QStringLiteral("admin");
-    auto* form = open<users::FrmChgPwd>("FrmChgPwd");
+    // Asked for another user: only an Admin gets him.
+    auto* form = qobject_cast<users::FrmChgPwd*>(ui::openPasswordChange(QStringLiteral("admin")));
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->txtLoginId->text(), QStringLiteral("liqiang"));
 
@@ -400,7 +399,7 @@ TEST_F(UsersTest, EverybodyButAnAdminEditsHimselfAndADuplicateIdIsRefused) {
                 QStringLiteral("abc")});
     form->cmdSave->click();
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(306))
+    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, 306))
         << "the language's text, not the driver's";
     EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Exclamation);
     EXPECT_FALSE(form->isHidden()) << "the window stays open";
@@ -411,7 +410,7 @@ TEST_F(UsersTest, EverybodyButAnAdminEditsHimselfAndADuplicateIdIsRefused) {
     form->cmdSave->click();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("密码修改成功！"));
-    EXPECT_EQ(core::state().curUserId, QStringLiteral("liqiang2"));
+    EXPECT_EQ(session.userId(), QStringLiteral("liqiang2"));
 }
 
 TEST_F(UsersTest, ALoginIdInTheLedgerIsKeptAndARenameReachesStatusBarAndConfig) {
@@ -419,11 +418,9 @@ TEST_F(UsersTest, ALoginIdInTheLedgerIsKeptAndARenameReachesStatusBarAndConfig) 
         "INSERT INTO tb_store (part_no, actions, min_qty, balance, isbalance, staff) VALUES "
         "('P1', 1, 1, 1, 'Y', 'liqiang');"
         "INSERT INTO tb_store_old (id, part_no, staff) VALUES (1, 'P2', 'wangfang')"));
-    core::AppState& s = core::state();
     const auto saveAs = [&](const QString& editedId, const QString& newId) {
-        s.pwdFormMode = true;
-        s.pwdUserId = editedId;
-        auto* form = open<users::FrmChgPwd>("FrmChgPwd");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto* form = qobject_cast<users::FrmChgPwd*>(ui::openPasswordChange(editedId));
         EXPECT_NE(form, nullptr);
         if (!form)
             return;
@@ -437,7 +434,7 @@ TEST_F(UsersTest, ALoginIdInTheLedgerIsKeptAndARenameReachesStatusBarAndConfig) 
         const QString id = QString::fromLatin1(clerk);
         saveAs(id, id + QStringLiteral("2"));
         ASSERT_EQ(dialogs.messages.size(), 1) << clerk;
-        EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(9223));
+        EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, 9223));
         EXPECT_EQ(
             adminSql(QStringLiteral("SELECT count(*) FROM tb_user WHERE user_id='%1'").arg(id)),
             QStringLiteral("1"));
@@ -450,25 +447,25 @@ TEST_F(UsersTest, ALoginIdInTheLedgerIsKeptAndARenameReachesStatusBarAndConfig) 
     closeAllWindows();
 
     // The logged-in Admin renames himself: the status bar and the next start follow.
-    shell::MdiFrmMain* main = shell::MainWindow();
+    shell::MdiFrmMain* main = shell::MainWindow(session);
     main->MDIForm_Load();
     saveAs(QStringLiteral("admin"), QStringLiteral("chief"));
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("密码修改成功！"));
-    EXPECT_EQ(s.curUserId, QStringLiteral("chief"));
+    EXPECT_EQ(session.userId(), QStringLiteral("chief"));
     EXPECT_EQ(main->panelText(2), QStringLiteral("当前用户：chief"));
-    EXPECT_EQ(
-        core::ReadIniValue(QStringLiteral("LoginInfo"), QStringLiteral("lastUser"), s.configPath),
-        QStringLiteral("chief"));
+    EXPECT_EQ(core::ReadIniValue(QStringLiteral("LoginInfo"), QStringLiteral("lastUser"),
+                                 session.workstation.configPath),
+              QStringLiteral("chief"));
 
     // Another user's rename leaves both alone.
     saveAs(QStringLiteral("zhaomin"), QStringLiteral("zhaomin2"));
     EXPECT_EQ(adminSql(QStringLiteral("SELECT count(*) FROM tb_user WHERE user_id='zhaomin2'")),
               QStringLiteral("1"));
     EXPECT_EQ(main->panelText(2), QStringLiteral("当前用户：chief"));
-    EXPECT_EQ(
-        core::ReadIniValue(QStringLiteral("LoginInfo"), QStringLiteral("lastUser"), s.configPath),
-        QStringLiteral("chief"));
+    EXPECT_EQ(core::ReadIniValue(QStringLiteral("LoginInfo"), QStringLiteral("lastUser"),
+                                 session.workstation.configPath),
+              QStringLiteral("chief"));
 }
 
 TEST_F(UsersTest, TimeLimitTakesZeroToThirtyThousandDays) {
@@ -487,22 +484,22 @@ TEST_F(UsersTest, TimeLimitTakesZeroToThirtyThousandDays) {
         {QStringLiteral("abc"), "", 13},
         {std::nullopt, "", 13},
     };
-    shell::MdiFrmMain* main = shell::MainWindow();
+    shell::MdiFrmMain* main = shell::MainWindow(session);
     for (const Case& c : cases) {
         dialogs.clear();
-        const short before = core::state().chgErrDays;
+        const short before = session.chgErrDays();
         dialogs.answerInput(c.answer);
         main->mnuRgTime->trigger();
         ASSERT_EQ(dialogs.inputs.size(), 1);
         EXPECT_EQ(dialogs.inputs[0].prompt,
-                  ui::MsgText(474) + QLatin1Char('\n') + ui::MsgText(475));
+                  ui::MsgText(session, 474) + QLatin1Char('\n') + ui::MsgText(session, 475));
         EXPECT_EQ(dialogs.inputs[0].defaultText, QString::number(before));
         const QString label = c.answer.value_or(QStringLiteral("(cancel)"));
         EXPECT_EQ(
             adminSql(QStringLiteral("SELECT chgErrDays FROM tb_role WHERE role_id=3")).toInt(),
             c.stored)
             << label.toStdString();
-        EXPECT_EQ(core::state().chgErrDays, c.stored) << label.toStdString();
+        EXPECT_EQ(session.chgErrDays(), c.stored) << label.toStdString();
         if (!c.message) {
             ASSERT_EQ(dialogs.messages.size(), 1) << label.toStdString();
             EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("改错时限修改成功！"));
@@ -520,16 +517,16 @@ TEST_F(UsersTest, AFailedTimeLimitUpdateIsReportedAndNothingChanges) {
     adminSql(QStringLiteral("CREATE TRIGGER fixed_limit BEFORE UPDATE ON tb_role FOR EACH ROW "
                             "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='时限已锁定'"));
     dialogs.answerInput(QStringLiteral("7"));
-    fromEventLoop([] { users::ChangeTimeLimit(nullptr); });
+    fromEventLoop([this] { users::ChangeTimeLimit(session, nullptr); });
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("时限已锁定")));
     EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Critical);
-    EXPECT_EQ(core::state().chgErrDays, 3);
+    EXPECT_EQ(session.chgErrDays(), 3);
 
     // A Normal user never gets the question.
     dialogs.clear();
     actAs(QStringLiteral("liqiang"), 3);
-    users::ChangeTimeLimit(nullptr);
+    users::ChangeTimeLimit(session, nullptr);
     EXPECT_TRUE(dialogs.inputs.isEmpty());
 }
 
@@ -553,7 +550,7 @@ TEST_F(UsersTest, ASaveChecksAgainUnderTheLockWhatTheWindowCheckedBefore) {
     };
     for (const Case& c : adds) {
         SCOPED_TRACE(c.userId);
-        EXPECT_EQ(users::InsertUser(core::db(), QString::fromUtf8(c.userId),
+        EXPECT_EQ(users::InsertUser(session.db(), QString::fromUtf8(c.userId),
                                     QString::fromUtf8(c.userName), QString(), QStringLiteral("abc"),
                                     QStringLiteral("admin")),
                   c.outcome);
@@ -562,7 +559,7 @@ TEST_F(UsersTest, ASaveChecksAgainUnderTheLockWhatTheWindowCheckedBefore) {
               QStringLiteral("1"));
 
     // A change of liqiang's name to another user's id is refused the same way.
-    EXPECT_EQ(users::SaveUserChanges(core::db(), QStringLiteral("liqiang"),
+    EXPECT_EQ(users::SaveUserChanges(session.db(), QStringLiteral("liqiang"),
                                      QStringLiteral("liqiang"), QStringLiteral("newbie"), QString(),
                                      QStringLiteral("abc")),
               UserSaveOutcome::NameIsOthersIdOrName);

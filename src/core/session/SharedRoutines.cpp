@@ -1,7 +1,7 @@
 #include "session/SharedRoutines.h"
 
 #include "base/Clock.h"
-#include "session/AppState.h"
+#include "session/Session.h"
 
 #include <QFileInfo>
 #include <QSysInfo>
@@ -12,17 +12,16 @@ QString GetMachineName() {
     return QSysInfo::machineHostName().trimmed();
 }
 
-bool ConfigFileExists() {
-    AppState& s = state();
+bool ConfigFileExists(Session& session) {
     try {
-        const QFileInfo info(s.configPath);
+        const QFileInfo info(session.workstation.configPath);
         if (!info.exists() || !info.isFile()) {
-            s.pendingMsg = QStringLiteral("配置文件不存在或被损坏.");
+            session.flags.pendingMsg = QStringLiteral("配置文件不存在或被损坏.");
             return false;
         }
         return true;
     } catch (...) {
-        s.pendingMsg = QStringLiteral("未知错误.");
+        session.flags.pendingMsg = QStringLiteral("未知错误.");
         return false;
     }
 }

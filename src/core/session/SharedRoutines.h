@@ -4,10 +4,13 @@
 
 namespace core {
 
+class Session;
+
 // The workstation's computer name.
 QString GetMachineName();
-// True when Config.ini exists at configPath; otherwise leaves the start-up message in pendingMsg.
-bool ConfigFileExists();
+// True when the session's Config.ini exists; otherwise leaves the start-up message in its
+// pendingMsg.
+bool ConfigFileExists(Session& session);
 // Date and time text written into ledger rows (date, one blank, hours and minutes).
 QString NowStamp();
 // A part's master data as registration and maintenance store it: "," becomes "，" and "'"

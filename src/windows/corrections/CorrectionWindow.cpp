@@ -4,7 +4,7 @@
 #include "base/Titles.h"
 #include "data/DbError.h"
 #include "ledger/PostingWindow.h"
-#include "session/AppState.h"
+#include "session/Session.h"
 #include "session/SharedRoutines.h"
 #include "ui/BusyWait.h"
 #include "ui/Texts.h"
@@ -43,10 +43,11 @@ QString signedText(int value) {
 
 } // namespace
 
-CorrectionWindow::CorrectionWindow(Action action, const QString& objectName, const QString& caption,
-                                   const QString& dateCaption, const QString& refCaption,
-                                   QWidget* parent)
+CorrectionWindow::CorrectionWindow(core::Session& session, Action action, const QString& objectName,
+                                   const QString& caption, const QString& dateCaption,
+                                   const QString& refCaption, QWidget* parent)
     : QWidget(parent)
+    , m_session(session)
     , m_action(action) {
     setObjectName(objectName);
     setWindowTitle(caption);
@@ -116,7 +117,7 @@ CorrectionWindow::CorrectionWindow(Action action, const QString& objectName, con
 }
 
 void CorrectionWindow::Form_Load() {
-    ui::LoadCaptions(this);
+    ui::LoadCaptions(m_session, this);
     setEditable(false);
     Combo1->setEnabled(false);
     ui::placeWorkWindow(this, 1000, 600);
@@ -185,7 +186,7 @@ void CorrectionWindow::cmdSave_Click() {
         // Text that is no number as a whole (pasted "5/3", letters) never reaches the ledger.
         const std::optional<double> typed = core::WholeNumber(txtQty->text());
         if (!typed) {
-            ui::ShowMsgById(this, 295, ui::MsgIcon::Exclamation);
+            ui::ShowMsgById(m_session, this, 295, ui::MsgIcon::Exclamation);
             selectQuantity();
             return;
         }
@@ -203,7 +204,8 @@ void CorrectionWindow::cmdSave_Click() {
             newQty == oldQty &&
             (m_action == Action::Adjust ? reason == oldReason : newRefNo == oldRefNo);
         if (unchanged) {
-            ui::MsgBox(this, ui::MsgText(362), unchangedTitle(), ui::MsgIcon::Information);
+            ui::MsgBox(this, ui::MsgText(m_session, 362), unchangedTitle(),
+                       ui::MsgIcon::Information);
             return;
         }
         Edit edit;
@@ -213,34 +215,37 @@ void CorrectionWindow::cmdSave_Click() {
         // The correction may wait on another clerk's lock of the part: the clerk can cancel it.
         const HeldPosting posting = held();
         const std::optional<Outcome> outcome =
-            ui::RunSave(this, [&posting, &edit](data::Connection& conn) {
+            ui::RunSave(m_session, this, [&posting, &edit](data::Connection& conn) {
                 return EditPosting(conn, posting, edit);
             });
         if (outcome && accepted(*outcome))
             finish(false);
     } catch (const data::DbError& error) {
-        showError(ui::DbErrorText(error));
+        showError(ui::DbErrorText(m_session, error));
     }
 }
 
 void CorrectionWindow::cmdDel_Click() {
     try {
-        QString question = ui::MsgText(363);
+        QString question = ui::MsgText(m_session, 363);
         // The question says what the deletion will do; without it the question still stands.
         try {
-            question += QStringLiteral("\n\n") + effectText(DeleteEffect(core::db(), held()), true);
+            question +=
+                QStringLiteral("\n\n") + effectText(DeleteEffect(m_session.db(), held()), true);
         } catch (const data::DbError&) {
         }
         if (ui::MsgBox(this, question, windowTitle(), ui::MsgIcon::Question, ui::MsgButtons::YesNo,
                        ui::MsgResult::Yes) != ui::MsgResult::Yes)
             return;
         const HeldPosting posting = held();
-        const std::optional<Outcome> outcome = ui::RunSave(
-            this, [&posting](data::Connection& conn) { return DeletePosting(conn, posting); });
+        const std::optional<Outcome> outcome =
+            ui::RunSave(m_session, this, [&posting](data::Connection& conn) {
+                return DeletePosting(conn, posting);
+            });
         if (outcome && accepted(*outcome))
             finish(true);
     } catch (const data::DbError& error) {
-        showError(ui::DbErrorText(error));
+        showError(ui::DbErrorText(m_session, error));
     }
 }
 
@@ -258,7 +263,7 @@ bool CorrectionWindow::accepted(const Outcome& outcome) {
         return true;
     case Outcome::Kind::Stale:
         // What this window holds no longer describes the row: show the list as it is now.
-        ui::ShowMsgById(this, kListOutOfDate, ui::MsgIcon::Exclamation);
+        ui::ShowMsgById(m_session, this, kListOutOfDate, ui::MsgIcon::Exclamation);
         ui::rereadRowsOf(QStringLiteral("FrmPtSchListMH"));
         ui::closeWorkWindow(this);
         return false;
@@ -280,14 +285,14 @@ bool CorrectionWindow::accepted(const Outcome& outcome) {
 }
 
 void CorrectionWindow::finish(bool deleted) {
-    ui::MsgBox(this, ui::MsgText(292), successTitle(deleted), ui::MsgIcon::Information);
+    ui::MsgBox(this, ui::MsgText(m_session, 292), successTitle(deleted), ui::MsgIcon::Information);
     // The correction stands; a failing re-check or refresh is shown, never taken for its failure.
     try {
-        ui::workWindows().ledgerChanged();
+        ui::workWindows().ledgerChanged(m_session);
         // The list reads its rows again only when it opened this window (its whoCall).
         ui::rereadRowsOf(QStringLiteral("FrmPtSchListMH"));
     } catch (const data::DbError& error) {
-        showError(ui::DbErrorText(error));
+        showError(ui::DbErrorText(m_session, error));
     }
     ui::closeWorkWindow(this);
 }
@@ -301,9 +306,9 @@ void CorrectionWindow::warn(const QString& text, ui::MsgIcon icon) {
 }
 
 bool CorrectionWindow::checkPartExists() {
-    if (ledger::PartExists(core::db(), Combo1->currentText()))
+    if (ledger::PartExists(m_session.db(), Combo1->currentText()))
         return true;
-    ui::ShowMsgById(this, 296, ui::MsgIcon::Critical);
+    ui::ShowMsgById(m_session, this, 296, ui::MsgIcon::Critical);
     return false;
 }
 
@@ -334,7 +339,7 @@ void CorrectionWindow::updateEffect() {
         return;
     }
     try {
-        const Effect effect = EditEffect(core::db(), held(), *quantity);
+        const Effect effect = EditEffect(m_session.db(), held(), *quantity);
         lblEffect->setText(effectText(effect, false));
         const bool belowZero = effect.lowest && *effect.lowest < 0;
         lblEffect->setStyleSheet(belowZero ? QStringLiteral("color: #c00000; font-weight: bold;")
@@ -347,10 +352,10 @@ void CorrectionWindow::updateEffect() {
 
 QString CorrectionWindow::effectText(const Effect& effect, bool deleting) const {
     if (deleting && effect.latest)
-        return ui::MsgText(kDeleteLatest);
+        return ui::MsgText(m_session, kDeleteLatest);
     if (effect.rows == 0 || !effect.lowest)
-        return ui::MsgText(kNoShift);
-    return ui::MsgText(deleting ? kDeleteShifts : kEditShifts)
+        return ui::MsgText(m_session, kNoShift);
+    return ui::MsgText(m_session, deleting ? kDeleteShifts : kEditShifts)
         .arg(effect.rows)
         .arg(signedText(effect.delta))
         .arg(*effect.lowest);
@@ -373,7 +378,7 @@ void CorrectionWindow::txtQty_KeyPress(int& keyAscii) {
     }
     keyAscii = 0;
     if (adjust) {
-        ui::ShowMsgById(this, 295, ui::MsgIcon::Critical);
+        ui::ShowMsgById(m_session, this, 295, ui::MsgIcon::Critical);
     } else {
         warn(QStringLiteral("请输入一个正数！"), ui::MsgIcon::Critical);
         selectQuantity();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/Session.h"
+
 #include "corrections/Corrections.h"
 #include "ui/Dialogs.h"
 
@@ -71,8 +73,10 @@ public:
     Action action() const { return m_action; }
 
 protected:
-    CorrectionWindow(Action action, const QString& objectName, const QString& caption,
-                     const QString& dateCaption, const QString& refCaption, QWidget* parent);
+    core::Session& m_session;
+    CorrectionWindow(core::Session& session, Action action, const QString& objectName,
+                     const QString& caption, const QString& dateCaption, const QString& refCaption,
+                     QWidget* parent);
 
     // The window's checks before anything is written; false once a message refused the input.
     virtual bool ValidateCorrection() = 0;

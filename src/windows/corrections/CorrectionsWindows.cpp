@@ -3,6 +3,7 @@
 #include "corrections/FrmPtBackEditDel.h"
 #include "corrections/FrmPtINEditDel.h"
 #include "corrections/FrmPtOutEditDel.h"
+#include "ui/WorkWindows.h"
 
 #include <QWidget>
 
@@ -13,8 +14,8 @@ namespace corrections {
 namespace {
 
 // A load that throws takes its half-built window along.
-template <typename Window> QWidget* loaded() {
-    auto window = std::make_unique<Window>();
+template <typename Window> QWidget* loaded(core::Session& session) {
+    auto window = std::make_unique<Window>(session);
     window->Form_Load();
     return window.release();
 }
@@ -22,15 +23,16 @@ template <typename Window> QWidget* loaded() {
 } // namespace
 
 // The windows of this subsystem, built and loaded by name.
-QWidget* createWindow(const QString& windowName) {
+QWidget* createWindow(const ui::WindowRequest& request, core::Session& session) {
+    const QString& windowName = request.kind;
     if (windowName == QLatin1String("FrmPtINEditDel"))
-        return loaded<FrmPtINEditDel>();
+        return loaded<FrmPtINEditDel>(session);
     if (windowName == QLatin1String("FrmPtOutEditDel"))
-        return loaded<FrmPtOutEditDel>();
+        return loaded<FrmPtOutEditDel>(session);
     if (windowName == QLatin1String("FrmPtBackEditDel"))
-        return loaded<FrmPtBackEditDel>();
+        return loaded<FrmPtBackEditDel>(session);
     if (windowName == QLatin1String("FrmPtAdjustEditDel"))
-        return loaded<FrmPtAdjustEditDel>();
+        return loaded<FrmPtAdjustEditDel>(session);
     return nullptr;
 }
 

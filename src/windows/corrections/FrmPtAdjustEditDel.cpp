@@ -9,8 +9,8 @@
 
 namespace corrections {
 
-FrmPtAdjustEditDel::FrmPtAdjustEditDel(QWidget* parent)
-    : CorrectionWindow(Action::Adjust, QStringLiteral("FrmPtAdjustEditDel"),
+FrmPtAdjustEditDel::FrmPtAdjustEditDel(core::Session& session, QWidget* parent)
+    : CorrectionWindow(session, Action::Adjust, QStringLiteral("FrmPtAdjustEditDel"),
                        QStringLiteral("调整修改与删除"), QStringLiteral("调整日期"),
                        QStringLiteral("调整原因"), parent) {
     lblHint =

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/Session.h"
+
 #include "corrections/CorrectionWindow.h"
 
 namespace corrections {
@@ -10,7 +12,7 @@ class FrmPtAdjustEditDel final : public CorrectionWindow {
     Q_DISABLE_COPY_MOVE(FrmPtAdjustEditDel)
 
 public:
-    explicit FrmPtAdjustEditDel(QWidget* parent = nullptr);
+    explicit FrmPtAdjustEditDel(core::Session& session, QWidget* parent = nullptr);
 
     QLabel* lblHint = nullptr;
 

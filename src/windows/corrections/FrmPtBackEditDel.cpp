@@ -1,7 +1,7 @@
 #include "corrections/FrmPtBackEditDel.h"
 #include "base/Numbers.h"
 
-#include "session/AppState.h"
+#include "session/Session.h"
 #include "session/SharedRoutines.h"
 #include "ui/Texts.h"
 
@@ -14,8 +14,8 @@ namespace {
 const QString kCaption = QStringLiteral("退库单修改与删除");
 }
 
-FrmPtBackEditDel::FrmPtBackEditDel(QWidget* parent)
-    : CorrectionWindow(Action::Return, QStringLiteral("FrmPtBackEditDel"), kCaption,
+FrmPtBackEditDel::FrmPtBackEditDel(core::Session& session, QWidget* parent)
+    : CorrectionWindow(session, Action::Return, QStringLiteral("FrmPtBackEditDel"), kCaption,
                        QStringLiteral("退库日期"), QStringLiteral("退库单编码"), parent) {}
 
 bool FrmPtBackEditDel::ValidateCorrection() {
@@ -24,19 +24,19 @@ bool FrmPtBackEditDel::ValidateCorrection() {
     txtRefNo->setText(core::CleanSqlText(txtRefNo->text()));
     const double quantity = core::Val(txtQty->text());
     if (quantity == 0) {
-        ui::ShowMsgById(this, 295, ui::MsgIcon::Exclamation);
+        ui::ShowMsgById(m_session, this, 295, ui::MsgIcon::Exclamation);
         return false;
     }
     // Measured against the last stock-out of the staff who posted the return, not the user's.
     const std::optional<int> lastOut =
-        ledger::LatestStockOutQty(core::db(), Combo1->currentText(), txtUser->text());
+        ledger::LatestStockOutQty(m_session.db(), Combo1->currentText(), txtUser->text());
     if (!lastOut) {
-        ui::ShowMsgById(this, 481, ui::MsgIcon::Critical);
+        ui::ShowMsgById(m_session, this, 481, ui::MsgIcon::Critical);
         return false;
     }
     if (quantity <= *lastOut)
         return true;
-    ui::ShowMsgById(this, 483, ui::MsgIcon::Critical);
+    ui::ShowMsgById(m_session, this, 483, ui::MsgIcon::Critical);
     selectQuantity();
     return false;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/Session.h"
+
 #include "corrections/CorrectionWindow.h"
 
 namespace corrections {
@@ -10,7 +12,7 @@ class FrmPtBackEditDel final : public CorrectionWindow {
     Q_DISABLE_COPY_MOVE(FrmPtBackEditDel)
 
 public:
-    explicit FrmPtBackEditDel(QWidget* parent = nullptr);
+    explicit FrmPtBackEditDel(core::Session& session, QWidget* parent = nullptr);
 
 protected:
     bool ValidateCorrection() override;

@@ -1,7 +1,7 @@
 #include "corrections/FrmPtINEditDel.h"
 #include "base/Numbers.h"
 
-#include "session/AppState.h"
+#include "session/Session.h"
 #include "session/SharedRoutines.h"
 #include "ui/Texts.h"
 
@@ -9,8 +9,8 @@
 
 namespace corrections {
 
-FrmPtINEditDel::FrmPtINEditDel(QWidget* parent)
-    : CorrectionWindow(Action::StockIn, QStringLiteral("FrmPtINEditDel"),
+FrmPtINEditDel::FrmPtINEditDel(core::Session& session, QWidget* parent)
+    : CorrectionWindow(session, Action::StockIn, QStringLiteral("FrmPtINEditDel"),
                        QStringLiteral("入库修改与删除"), QStringLiteral("入库日期"),
                        QStringLiteral("入库单编码"), parent) {}
 
@@ -20,7 +20,7 @@ bool FrmPtINEditDel::ValidateCorrection() {
     txtRefNo->setText(core::CleanSqlText(txtRefNo->text()));
     if (core::Val(txtQty->text()) > 0)
         return true;
-    ui::ShowMsgById(this, 479, ui::MsgIcon::Exclamation);
+    ui::ShowMsgById(m_session, this, 479, ui::MsgIcon::Exclamation);
     return false;
 }
 

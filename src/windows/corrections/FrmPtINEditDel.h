@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/Session.h"
+
 #include "corrections/CorrectionWindow.h"
 
 namespace corrections {
@@ -10,7 +12,7 @@ class FrmPtINEditDel final : public CorrectionWindow {
     Q_DISABLE_COPY_MOVE(FrmPtINEditDel)
 
 public:
-    explicit FrmPtINEditDel(QWidget* parent = nullptr);
+    explicit FrmPtINEditDel(core::Session& session, QWidget* parent = nullptr);
 
 protected:
     bool ValidateCorrection() override;

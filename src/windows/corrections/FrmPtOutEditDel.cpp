@@ -7,8 +7,8 @@
 
 namespace corrections {
 
-FrmPtOutEditDel::FrmPtOutEditDel(QWidget* parent)
-    : CorrectionWindow(Action::StockOut, QStringLiteral("FrmPtOutEditDel"),
+FrmPtOutEditDel::FrmPtOutEditDel(core::Session& session, QWidget* parent)
+    : CorrectionWindow(session, Action::StockOut, QStringLiteral("FrmPtOutEditDel"),
                        QStringLiteral("出库修改与删除"), QStringLiteral("出库日期"),
                        QStringLiteral("出库单编码"), parent) {}
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/Session.h"
+
 #include "corrections/CorrectionWindow.h"
 
 namespace corrections {
@@ -10,7 +12,7 @@ class FrmPtOutEditDel final : public CorrectionWindow {
     Q_DISABLE_COPY_MOVE(FrmPtOutEditDel)
 
 public:
-    explicit FrmPtOutEditDel(QWidget* parent = nullptr);
+    explicit FrmPtOutEditDel(core::Session& session, QWidget* parent = nullptr);
 
     // Copies the quantity into its tag each time the window becomes active.
     void Form_Activate();

@@ -5,7 +5,7 @@
 #include "currency/Rates.h"
 #include "data/DbError.h"
 #include "ledger/Posting.h"
-#include "session/AppState.h"
+#include "session/Session.h"
 #include "ui/Dialogs.h"
 #include "ui/Texts.h"
 #include "ui/Widgets.h"
@@ -29,8 +29,9 @@ QString dateText(const QVariant& value) {
 
 } // namespace
 
-FrmSettingRate::FrmSettingRate(QWidget* parent)
-    : QWidget(parent) {
+FrmSettingRate::FrmSettingRate(core::Session& session, QWidget* parent)
+    : QWidget(parent)
+    , m_session(session) {
     setObjectName(QStringLiteral("FrmSettingRate"));
     setWindowTitle(QStringLiteral("汇率设置"));
 
@@ -108,7 +109,7 @@ void FrmSettingRate::showRateWords() {
 }
 
 bool FrmSettingRate::Form_Load() {
-    m_rs = ValidRates(core::db());
+    m_rs = ValidRates(m_session.db());
     if (!LoadLocalCurrency()) {
         close();
         return false;
@@ -120,7 +121,7 @@ bool FrmSettingRate::Form_Load() {
         if (m_rs.value(row, m_rs.columnIndex(QStringLiteral("id"))) == localId)
             m_rs.moveTo(row);
     }
-    ui::LoadCaptions(this);
+    ui::LoadCaptions(m_session, this);
     SetEditMode(false);
     ui::placeWorkWindow(this);
     return true;
@@ -131,12 +132,12 @@ void FrmSettingRate::dataError() {
                QStringLiteral("数据存在错误,请与") + QString::fromLatin1(core::kVendorAddress) +
                    QStringLiteral("联系."),
                QString::fromLatin1(core::kClientTitle), ui::MsgIcon::Critical);
-    ui::workWindows().endProgram(1);
+    ui::workWindows().endProgram(m_session, 1);
 }
 
 bool FrmSettingRate::LoadLocalCurrency() {
     try {
-        if (!FindLocalCurrency(core::db(), m_rs)) {
+        if (!FindLocalCurrency(m_session.db(), m_rs)) {
             dataError();
             return false;
         }
@@ -206,7 +207,7 @@ void FrmSettingRate::cmdNext_Click() {
 bool FrmSettingRate::ValidateRate() {
     const QString name = txtForeign2->text();
     const auto refuse = [this](int id, QWidget* focus) {
-        ui::ShowMsgById(this, id, ui::MsgIcon::Exclamation);
+        ui::ShowMsgById(m_session, this, id, ui::MsgIcon::Exclamation);
         focus->setFocus();
         return false;
     };
@@ -239,9 +240,10 @@ void FrmSettingRate::cmdSave_Click() {
     const QString name = txtForeign2->text().trimmed();
     // The local currency keeps its mark when its own rate changes.
     const bool keepLocal = name.compare(m_localName, Qt::CaseInsensitive) == 0;
-    SaveRate(core::db(), name, *core::WholeNumber(txtExchange2->text()), core::state().curUserId,
+    SaveRate(m_session.db(), name, *core::WholeNumber(txtExchange2->text()), m_session.userId(),
              keepLocal);
-    ui::MsgBox(this, ui::MsgText(292), QStringLiteral("汇率设置成功！"), ui::MsgIcon::Information);
+    ui::MsgBox(this, ui::MsgText(m_session, 292), QStringLiteral("汇率设置成功！"),
+               ui::MsgIcon::Information);
     ui::closeWorkWindow(this);
 }
 

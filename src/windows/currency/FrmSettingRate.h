@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/Session.h"
+
 #include "data/Recordset.h"
 
 #include <QWidget>
@@ -17,7 +19,7 @@ class FrmSettingRate final : public QWidget {
     Q_DISABLE_COPY_MOVE(FrmSettingRate)
 
 public:
-    explicit FrmSettingRate(QWidget* parent = nullptr);
+    explicit FrmSettingRate(core::Session& session, QWidget* parent = nullptr);
 
     QLabel* lblLocal = nullptr;
     QLabel* lblForeign = nullptr;
@@ -56,6 +58,7 @@ public:
     const QString& localName() const { return m_localName; }
 
 private:
+    core::Session& m_session;
     bool ValidateRate();
     void showCurrentRow();
     void showRateWords();

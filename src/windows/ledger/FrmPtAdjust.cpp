@@ -15,8 +15,8 @@ namespace {
 const QString kTitle = QStringLiteral("调整库存量");
 }
 
-FrmPtAdjust::FrmPtAdjust(QWidget* parent)
-    : PostingWindow(Action::Adjust, QStringLiteral("FrmPtAdjust"), kTitle, false, parent) {
+FrmPtAdjust::FrmPtAdjust(core::Session& session, QWidget* parent)
+    : PostingWindow(session, Action::Adjust, QStringLiteral("FrmPtAdjust"), kTitle, false, parent) {
     setFillsUserForProxy(true);
     lblReason = ui::newLabel(this, "lblReason", QStringLiteral("调整原因"));
     // A save keeps the first kReasonLength characters: the box takes no more.

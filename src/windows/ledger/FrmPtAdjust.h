@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/Session.h"
+
 #include "ledger/PostingWindow.h"
 
 namespace ledger {
@@ -10,7 +12,7 @@ class FrmPtAdjust final : public PostingWindow {
     Q_DISABLE_COPY_MOVE(FrmPtAdjust)
 
 public:
-    explicit FrmPtAdjust(QWidget* parent = nullptr);
+    explicit FrmPtAdjust(core::Session& session, QWidget* parent = nullptr);
 
     QLabel* lblReason = nullptr;
     QLineEdit* txtReason = nullptr;

@@ -1,7 +1,7 @@
 #include "ledger/FrmPtBACK.h"
 #include "base/Numbers.h"
 
-#include "session/AppState.h"
+#include "session/Session.h"
 #include "ui/Texts.h"
 
 #include <QComboBox>
@@ -12,9 +12,9 @@
 
 namespace ledger {
 
-FrmPtBACK::FrmPtBACK(QWidget* parent)
-    : PostingWindow(Action::Return, QStringLiteral("FrmPtBACK"), QStringLiteral("退库单"), true,
-                    parent) {
+FrmPtBACK::FrmPtBACK(core::Session& session, QWidget* parent)
+    : PostingWindow(session, Action::Return, QStringLiteral("FrmPtBACK"), QStringLiteral("退库单"),
+                    true, parent) {
     setFillsUserForProxy(true);
     makeRefNo(QStringLiteral("退库单号"), lblRefNo, txtRefNo);
     QGridLayout* grid = postingGrid();
@@ -29,16 +29,16 @@ void FrmPtBACK::Form_Load() {
 }
 
 bool FrmPtBACK::CheckInput() {
-    core::AppState& s = core::state();
+    core::Session& s = m_session;
     const QString partNo = partNoTyped();
     if (!checkPartQuantityAndRefNo(txtRefNo, QStringLiteral("请填写退库数量！"),
                                    QStringLiteral("请填写退库单编码！")))
         return false;
     // The proxy account returns for the user it chose; everybody else for themselves.
-    const QString staff = isProxy() ? Combo2->currentText() : s.curUserId;
-    const std::optional<int> lastOut = LatestStockOutQty(core::db(), partNo, staff);
+    const QString staff = isProxy() ? Combo2->currentText() : s.userId();
+    const std::optional<int> lastOut = LatestStockOutQty(m_session.db(), partNo, staff);
     if (!lastOut) {
-        ui::ShowMsgById(this, 481, ui::MsgIcon::Critical);
+        ui::ShowMsgById(m_session, this, 481, ui::MsgIcon::Critical);
         return false;
     }
     if (core::Val(txtQty->text()) > *lastOut) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/Session.h"
+
 #include "ledger/PostingWindow.h"
 
 namespace ledger {
@@ -11,7 +13,7 @@ class FrmPtBACK final : public PostingWindow {
     Q_DISABLE_COPY_MOVE(FrmPtBACK)
 
 public:
-    explicit FrmPtBACK(QWidget* parent = nullptr);
+    explicit FrmPtBACK(core::Session& session, QWidget* parent = nullptr);
 
     QLabel* lblRefNo = nullptr;
     QLineEdit* txtRefNo = nullptr;

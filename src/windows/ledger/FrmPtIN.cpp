@@ -1,7 +1,7 @@
 #include "ledger/FrmPtIN.h"
 #include "base/Numbers.h"
 
-#include "session/AppState.h"
+#include "session/Session.h"
 #include "ui/Texts.h"
 #include "ui/Widgets.h"
 
@@ -24,9 +24,9 @@ QLineEdit* amountBox(QWidget* parent, const char* name) {
 
 } // namespace
 
-FrmPtIN::FrmPtIN(QWidget* parent)
-    : PostingWindow(Action::StockIn, QStringLiteral("FrmPtIN"), QStringLiteral("入库单"), true,
-                    parent) {
+FrmPtIN::FrmPtIN(core::Session& session, QWidget* parent)
+    : PostingWindow(session, Action::StockIn, QStringLiteral("FrmPtIN"), QStringLiteral("入库单"),
+                    true, parent) {
     makeRefNo(QStringLiteral("入库单号"), lblRefNo, txtRefNo);
     lblCurrency = ui::newLabel(this, "lblCurrency", QStringLiteral("币种"));
     Combo3 = ui::named(new QComboBox(this), "Combo3");
@@ -69,7 +69,7 @@ FrmPtIN::FrmPtIN(QWidget* parent)
 
 void FrmPtIN::Form_Load() {
     loadPosting([this] {
-        m_currencyRs = currency::ValidCurrencies(core::db());
+        m_currencyRs = currency::ValidCurrencies(m_session.db());
         QStringList names;
         for (m_currencyRs.moveFirst(); !m_currencyRs.eof(); m_currencyRs.moveNext())
             names << m_currencyRs.text(QStringLiteral("cur_name"));
@@ -120,7 +120,7 @@ void FrmPtIN::txtPrice_Change() {
 }
 
 bool FrmPtIN::CheckInput() {
-    core::AppState& s = core::state();
+    core::Session& s = m_session;
     if (!checkPartQuantityAndRefNo(txtRefNo, QStringLiteral("请填写入库数量！"),
                                    QStringLiteral("请填写入库单编码！")))
         return false;
@@ -142,8 +142,8 @@ bool FrmPtIN::CheckInput() {
         selectAllLater(txtPrice);
         return false;
     }
-    if (IsProxyUser(s.curUserId) && Combo2->currentText().isEmpty()) {
-        ui::ShowMsgById(this, 482, ui::MsgIcon::Exclamation);
+    if (IsProxyUser(s.userId()) && Combo2->currentText().isEmpty()) {
+        ui::ShowMsgById(m_session, this, 482, ui::MsgIcon::Exclamation);
         return false;
     }
     return true;

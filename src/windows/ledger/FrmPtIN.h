@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/Session.h"
+
 #include "base/Numbers.h"
 #include "currency/Rates.h"
 #include "data/Recordset.h"
@@ -14,7 +16,7 @@ class FrmPtIN final : public PostingWindow {
     Q_DISABLE_COPY_MOVE(FrmPtIN)
 
 public:
-    explicit FrmPtIN(QWidget* parent = nullptr);
+    explicit FrmPtIN(core::Session& session, QWidget* parent = nullptr);
 
     QLabel* lblRefNo = nullptr;
     QLineEdit* txtRefNo = nullptr;

@@ -5,7 +5,7 @@
 #include "ledger/PartMaintenance.h"
 #include "ledger/Posting.h"
 #include "ledger/PostingWindow.h"
-#include "session/AppState.h"
+#include "session/Session.h"
 #include "session/SharedRoutines.h"
 #include "ui/BusyWait.h"
 #include "ui/Dialogs.h"
@@ -25,21 +25,21 @@
 
 namespace ledger {
 
-FrmPtNewIN::FrmPtNewIN(QWidget* parent)
-    : PartForm(QStringLiteral("FrmPtNewIN"), QStringLiteral("新物品资料录入"), parent) {
+FrmPtNewIN::FrmPtNewIN(core::Session& session, QWidget* parent)
+    : PartForm(session, QStringLiteral("FrmPtNewIN"), QStringLiteral("新物品资料录入"), parent) {
     layOut({cmdSave, cmdCancel});
     connect(cmdSave, &QPushButton::clicked, this, &FrmPtNewIN::cmdSave_Click);
 }
 
 void FrmPtNewIN::Form_Load() {
-    ui::LoadCaptions(this);
+    ui::LoadCaptions(m_session, this);
     ui::placeWorkWindow(this);
 }
 
 void FrmPtNewIN::txtPartNo_LostFocus() {
     // The number as it would be stored: trimmed, commas and apostrophes replaced.
-    if (PartExists(core::db(), core::RegisteredText(txtPartNo->text().trimmed()))) {
-        ui::ShowMsgById(this, 476, ui::MsgIcon::Exclamation);
+    if (PartExists(m_session.db(), core::RegisteredText(txtPartNo->text().trimmed()))) {
+        ui::ShowMsgById(m_session, this, 476, ui::MsgIcon::Exclamation);
         txtPartNo->setFocus();
     }
 }
@@ -63,7 +63,7 @@ bool FrmPtNewIN::CheckPartInput() {
     // Text the key rule would not have let through (pasted letters, a negative number typed and
     // saved with the mouse) is refused as the key rule refuses it; an emptied box stores 0.
     if (!txtSfStore->text().trimmed().isEmpty() && !safetyStockValue(txtSfStore->text())) {
-        ui::ShowMsgById(this, 295, ui::MsgIcon::Exclamation);
+        ui::ShowMsgById(m_session, this, 295, ui::MsgIcon::Exclamation);
         txtSfStore->setFocus();
         return false;
     }
@@ -92,7 +92,7 @@ void FrmPtNewIN::cmdSave_Click() {
     part.makerName = txtMkName->text();
     part.safetyNum = core::ToInt32(core::Val(txtSfStore->text()));
     part.location = txtLocation->text();
-    part.userId = core::state().curUserId;
+    part.userId = m_session.userId();
     std::optional<data::DbError> refused;
     try {
         // Another clerk registering the same number holds it until he commits.
@@ -100,7 +100,7 @@ void FrmPtNewIN::cmdSave_Click() {
             InsertPart(conn, part);
             return true;
         };
-        if (!ui::RunSave(this, registered))
+        if (!ui::RunSave(m_session, this, registered))
             return;
     } catch (const data::DbError& error) {
         refused = error;
@@ -109,14 +109,14 @@ void FrmPtNewIN::cmdSave_Click() {
         // Registration reports a refused row itself, under the window's caption; a number
         // registered since it was checked, here or by another clerk, gets the message for it.
         if (refused->isDuplicateKey()) {
-            ui::ShowMsgById(this, 476, ui::MsgIcon::Exclamation);
+            ui::ShowMsgById(m_session, this, 476, ui::MsgIcon::Exclamation);
             txtPartNo->setFocus();
         } else {
             ui::MsgBox(this, refused->description(), windowTitle(), ui::MsgIcon::Critical);
         }
         return;
     }
-    ui::MsgBox(this, ui::MsgText(292), QStringLiteral("新物品资料录入成功！"),
+    ui::MsgBox(this, ui::MsgText(m_session, 292), QStringLiteral("新物品资料录入成功！"),
                ui::MsgIcon::Information);
     ClearAllText();
     txtPartNo->setFocus();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/Session.h"
+
 #include "ledger/PartForm.h"
 
 namespace ledger {
@@ -10,7 +12,7 @@ class FrmPtNewIN final : public PartForm {
     Q_DISABLE_COPY_MOVE(FrmPtNewIN)
 
 public:
-    explicit FrmPtNewIN(QWidget* parent = nullptr);
+    explicit FrmPtNewIN(core::Session& session, QWidget* parent = nullptr);
 
     void Form_Load();
     void cmdSave_Click();

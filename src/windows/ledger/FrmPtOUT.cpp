@@ -11,9 +11,9 @@
 
 namespace ledger {
 
-FrmPtOUT::FrmPtOUT(QWidget* parent)
-    : PostingWindow(Action::StockOut, QStringLiteral("FrmPtOUT"), QStringLiteral("出库单"), true,
-                    parent) {
+FrmPtOUT::FrmPtOUT(core::Session& session, QWidget* parent)
+    : PostingWindow(session, Action::StockOut, QStringLiteral("FrmPtOUT"), QStringLiteral("出库单"),
+                    true, parent) {
     makeRefNo(QStringLiteral("出库单号"), lblRefNo, txtRefNo);
     QGridLayout* grid = postingGrid();
     grid->addWidget(lblRefNo, 3, 0);
@@ -31,7 +31,7 @@ bool FrmPtOUT::CheckInput() {
                                    QStringLiteral("请填写出库单编码！")))
         return false;
     if (isProxy() && Combo2->currentText().isEmpty()) {
-        ui::ShowMsgById(this, 482, ui::MsgIcon::Exclamation);
+        ui::ShowMsgById(m_session, this, 482, ui::MsgIcon::Exclamation);
         return false;
     }
     if (core::Val(txtBalance->text()) < core::Val(txtQty->text())) {

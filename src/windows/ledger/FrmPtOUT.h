@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/Session.h"
+
 #include "ledger/PostingWindow.h"
 
 namespace ledger {
@@ -10,7 +12,7 @@ class FrmPtOUT final : public PostingWindow {
     Q_DISABLE_COPY_MOVE(FrmPtOUT)
 
 public:
-    explicit FrmPtOUT(QWidget* parent = nullptr);
+    explicit FrmPtOUT(core::Session& session, QWidget* parent = nullptr);
 
     QLabel* lblRefNo = nullptr;
     QLineEdit* txtRefNo = nullptr;

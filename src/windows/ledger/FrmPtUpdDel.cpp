@@ -5,7 +5,7 @@
 #include "data/DbError.h"
 #include "ledger/Posting.h"
 #include "ledger/PostingWindow.h"
-#include "session/AppState.h"
+#include "session/Session.h"
 #include "session/SharedRoutines.h"
 #include "ui/Dialogs.h"
 #include "ui/Texts.h"
@@ -28,8 +28,9 @@ const QString kCatalogue = QStringLiteral("FrmSchInfoINa");
 
 } // namespace
 
-FrmPtUpdDel::FrmPtUpdDel(QWidget* parent)
-    : PartForm(QStringLiteral("FrmPtUpdDel"), QStringLiteral("物品资料修改与删除"), parent) {
+FrmPtUpdDel::FrmPtUpdDel(core::Session& session, QString editPartNo, QWidget* parent)
+    : PartForm(session, QStringLiteral("FrmPtUpdDel"), QStringLiteral("物品资料修改与删除"), parent)
+    , m_editPartNo(std::move(editPartNo)) {
     // The number is never changed: it names the part being edited.
     txtPartNo->setReadOnly(true);
     txtPartNo->setFocusPolicy(Qt::NoFocus);
@@ -41,13 +42,13 @@ FrmPtUpdDel::FrmPtUpdDel(QWidget* parent)
 }
 
 void FrmPtUpdDel::Form_Load() {
-    ui::LoadCaptions(this);
-    LoadPart(core::state().editPartNo);
+    ui::LoadCaptions(m_session, this);
+    LoadPart(m_editPartNo);
     ui::placeWorkWindow(this);
 }
 
 void FrmPtUpdDel::LoadPart(const QString& partNo) {
-    const std::optional<PartRecord> part = loadPartRecord(core::db(), partNo);
+    const std::optional<PartRecord> part = loadPartRecord(m_session.db(), partNo);
     if (!part)
         return;
     m_partNo = part->partNo;
@@ -63,7 +64,7 @@ void FrmPtUpdDel::LoadPart(const QString& partNo) {
 
 bool FrmPtUpdDel::CheckPartEdit() {
     if (txtPartNo->text().trimmed().size() < 3) {
-        ui::ShowMsgById(this, 293, ui::MsgIcon::Exclamation);
+        ui::ShowMsgById(m_session, this, 293, ui::MsgIcon::Exclamation);
         txtPartNo->setFocus();
         return false;
     }
@@ -71,7 +72,7 @@ bool FrmPtUpdDel::CheckPartEdit() {
     for (const QString& text : boxTexts())
         filled += text.isEmpty() ? 0 : 1;
     if (filled < 3) {
-        ui::ShowMsgById(this, 294, ui::MsgIcon::Exclamation);
+        ui::ShowMsgById(m_session, this, 294, ui::MsgIcon::Exclamation);
         return false;
     }
     return true;
@@ -107,17 +108,17 @@ void FrmPtUpdDel::cmdSave_Click() {
         return;
     ReplaceQuotes();
     if (!CheckPartChanged()) {
-        ui::ShowMsgById(this, 314, ui::MsgIcon::Exclamation);
+        ui::ShowMsgById(m_session, this, 314, ui::MsgIcon::Exclamation);
         return;
     }
     // The key rule lets "1.2.3" or "-" through; such text is no number the column can hold.
     if (!safetyStockValue(txtSfStore->text())) {
-        ui::ShowMsgById(this, 295, ui::MsgIcon::Exclamation);
+        ui::ShowMsgById(m_session, this, 295, ui::MsgIcon::Exclamation);
         txtSfStore->setFocus();
         return;
     }
     try {
-        if (!updatePartRecord(core::db(), shownPart())) {
+        if (!updatePartRecord(m_session.db(), shownPart())) {
             ui::MsgBox(this, partGoneText(), windowTitle(), ui::MsgIcon::Information);
             ui::rereadRowsOf(kCatalogue);
             return;
@@ -133,13 +134,13 @@ void FrmPtUpdDel::cmdDel_Click() {
     if (txtPartNo->text().isEmpty() || m_partNo.isEmpty())
         return;
     const ui::MsgResult answer =
-        ui::MsgBox(this, QStringLiteral("part_no=") + m_partNo + ui::MsgText(313), windowTitle(),
-                   ui::MsgIcon::Question, ui::MsgButtons::YesNo, ui::MsgResult::No);
+        ui::MsgBox(this, QStringLiteral("part_no=") + m_partNo + ui::MsgText(m_session, 313),
+                   windowTitle(), ui::MsgIcon::Question, ui::MsgButtons::YesNo, ui::MsgResult::No);
     if (answer != ui::MsgResult::Yes)
         return;
     ArchiveResult result;
     try {
-        result = archivePart(core::db(), m_partNo, core::state().curUserId, core::NowStamp());
+        result = archivePart(m_session.db(), m_partNo, m_session.userId(), core::NowStamp());
     } catch (const data::DbError& error) {
         showError(error.description());
         return;
@@ -153,14 +154,14 @@ void FrmPtUpdDel::cmdDel_Click() {
 }
 
 QString FrmPtUpdDel::partGoneText() const {
-    if (core::state().langIndex == 1)
+    if (m_session.langIndex() == 1)
         return QStringLiteral("Part %1 no longer exists: another user has deleted it.")
             .arg(m_partNo);
     return QStringLiteral("物品 %1 已不存在：已被其他用户删除。").arg(m_partNo);
 }
 
 void FrmPtUpdDel::finish() {
-    ui::MsgBox(this, ui::MsgText(292), QStringLiteral("物品资料修改与删除成功！"),
+    ui::MsgBox(this, ui::MsgText(m_session, 292), QStringLiteral("物品资料修改与删除成功！"),
                ui::MsgIcon::Information);
     ui::closeWorkWindow(this);
     ui::rereadRowsOf(kCatalogue);

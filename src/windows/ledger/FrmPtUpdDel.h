@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/Session.h"
+
 #include "ledger/PartForm.h"
 #include "ledger/PartMaintenance.h"
 
@@ -10,13 +12,14 @@ class QPushButton;
 namespace ledger {
 
 // Edits the master data of one part or deletes the part with its ledger rows into the archive.
-// Opened from the part catalogue with the part number in editPartNo.
+// Opened from the part catalogue for one part number (editPartNo).
 class FrmPtUpdDel final : public PartForm {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FrmPtUpdDel)
 
 public:
-    explicit FrmPtUpdDel(QWidget* parent = nullptr);
+    explicit FrmPtUpdDel(core::Session& session, QString editPartNo = {},
+                         QWidget* parent = nullptr);
 
     QPushButton* cmdDel = nullptr;
 
@@ -35,6 +38,7 @@ private:
     // Success: message 292, close, and the catalogue reads its rows again.
     void finish();
 
+    QString m_editPartNo; // the part asked for
     std::array<QString, 7> m_loaded;
     // The number the window was loaded with: the only part it ever writes or deletes.
     QString m_partNo;

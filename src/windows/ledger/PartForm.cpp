@@ -23,8 +23,10 @@ constexpr int kDescriptionLength = 100;
 
 } // namespace
 
-PartForm::PartForm(const QString& objectName, const QString& caption, QWidget* parent)
-    : QWidget(parent) {
+PartForm::PartForm(core::Session& session, const QString& objectName, const QString& caption,
+                   QWidget* parent)
+    : QWidget(parent)
+    , m_session(session) {
     setObjectName(objectName);
     setWindowTitle(caption);
     lblPartNo = ui::newLabel(this, "lblPartNo", QStringLiteral("物品编码"));
@@ -135,7 +137,7 @@ void PartForm::txtSfStore_KeyPress(int& keyAscii) {
         return;
     }
     keyAscii = 0;
-    ui::ShowMsgById(this, 295, ui::MsgIcon::Critical);
+    ui::ShowMsgById(m_session, this, 295, ui::MsgIcon::Critical);
 }
 
 bool PartForm::ReplaceQuotes() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/Session.h"
+
 #include <QWidget>
 
 #include <array>
@@ -43,7 +45,9 @@ public:
     void cmdCancel_Click();
 
 protected:
-    PartForm(const QString& objectName, const QString& caption, QWidget* parent);
+    core::Session& m_session;
+    PartForm(core::Session& session, const QString& objectName, const QString& caption,
+             QWidget* parent);
 
     // The boxes above a row of these buttons.
     void layOut(std::initializer_list<QWidget*> buttons);

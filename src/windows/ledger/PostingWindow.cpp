@@ -4,7 +4,7 @@
 #include "base/Clock.h"
 #include "base/Titles.h"
 #include "data/DbError.h"
-#include "session/AppState.h"
+#include "session/Session.h"
 #include "session/SharedRoutines.h"
 #include "ui/BusyWait.h"
 #include "ui/Texts.h"
@@ -27,9 +27,10 @@
 
 namespace ledger {
 
-PostingWindow::PostingWindow(Action action, const QString& objectName, const QString& caption,
-                             bool withProxyChoice, QWidget* parent)
+PostingWindow::PostingWindow(core::Session& session, Action action, const QString& objectName,
+                             const QString& caption, bool withProxyChoice, QWidget* parent)
     : QWidget(parent)
+    , m_session(session)
     , m_action(action) {
     setObjectName(objectName);
     setWindowTitle(caption);
@@ -118,7 +119,7 @@ void PostingWindow::layOut(QGridLayout* grid, std::initializer_list<QWidget*> en
 }
 
 void PostingWindow::loadPosting(const std::function<void()>& loadLists) {
-    ui::LoadCaptions(this);
+    ui::LoadCaptions(m_session, this);
     LoadProxyUsers();
     if (loadLists)
         loadLists();
@@ -131,7 +132,7 @@ QString PostingWindow::partNoTyped() const {
 }
 
 bool PostingWindow::isProxy() const {
-    return IsProxyUser(core::state().curUserId);
+    return IsProxyUser(m_session.userId());
 }
 
 void PostingWindow::LoadProxyUsers() {
@@ -145,20 +146,20 @@ void PostingWindow::LoadProxyUsers() {
     txtUser->hide();
     Combo2->show();
     Combo2->clear();
-    Combo2->addItems(ProxyStaffIds(core::db()));
+    Combo2->addItems(ProxyStaffIds(m_session.db()));
     Combo2->setCurrentIndex(-1);
 }
 
 // ---------------------------------------------------------------- lookup group
 
 void PostingWindow::ShowPartInfo(const QString& partNo, const QString& partName) {
-    core::AppState& s = core::state();
-    txtBalance->setText(QString::number(CurrentBalance(core::db(), partNo)));
+    core::Session& s = m_session;
+    txtBalance->setText(QString::number(CurrentBalance(m_session.db(), partNo)));
     txtPartName->setText(partName);
     // A long name shows its beginning, which tells parts apart, not its end.
     txtPartName->setCursorPosition(0);
     if (!isProxy() || m_fillsUserForProxy)
-        txtUser->setText(s.curUserName);
+        txtUser->setText(s.userName());
     txtInDate->setText(core::clock().now().date().toString(QStringLiteral("yyyy-MM-dd")));
 }
 
@@ -170,7 +171,7 @@ void PostingWindow::ClearPartInfo() {
 }
 
 bool PostingWindow::runExactLookup(bool showIfFound) {
-    const std::optional<PartInfo> part = FindPart(core::db(), partNoTyped());
+    const std::optional<PartInfo> part = FindPart(m_session.db(), partNoTyped());
     if (part && showIfFound)
         ShowPartInfo(part->partNo, part->partName);
     return part.has_value();
@@ -183,13 +184,13 @@ void PostingWindow::Combo1_KeyUp(int keyCode, int shift) {
         if (keyCode == Qt::Key_Up || keyCode == Qt::Key_Down) {
             ClearPartInfo();
             if (text.size() >= 6 && !runExactLookup(true))
-                ui::ShowMsgById(this, 296, ui::MsgIcon::Critical);
+                ui::ShowMsgById(m_session, this, 296, ui::MsgIcon::Critical);
         } else if (keyCode == Qt::Key_Return || keyCode == Qt::Key_Enter) {
             if (text.size() > 5) {
                 if (runExactLookup(true))
                     moveFocusOn();
                 else
-                    ui::ShowMsgById(this, 296, ui::MsgIcon::Critical);
+                    ui::ShowMsgById(m_session, this, 296, ui::MsgIcon::Critical);
             } else {
                 fillList();
             }
@@ -201,7 +202,7 @@ void PostingWindow::Combo1_KeyUp(int keyCode, int shift) {
 
 void PostingWindow::fillList() {
     const QString text = Combo1->currentText();
-    const QStringList matching = PartNumbersStartingWith(core::db(), text);
+    const QStringList matching = PartNumbersStartingWith(m_session.db(), text);
     if (matching.isEmpty()) {
         Combo1->setFocus();
         return;
@@ -224,8 +225,7 @@ void PostingWindow::Combo1_LostFocus() {
 }
 
 void PostingWindow::cmdSch_Click() {
-    core::state().pickCaller = pickCode();
-    ui::reopenWorkWindow(QStringLiteral("FrmSchInfoINa"));
+    ui::pickPartFor(objectName());
 }
 
 void PostingWindow::ReceivePickedPart(const QString& partNo) {
@@ -291,7 +291,7 @@ void PostingWindow::txtQty_KeyPress(int& keyAscii) {
     }
     keyAscii = 0;
     if (adjust) {
-        ui::ShowMsgById(this, 295, ui::MsgIcon::Critical);
+        ui::ShowMsgById(m_session, this, 295, ui::MsgIcon::Critical);
     } else {
         warn(QStringLiteral("请输入一个正数！"), ui::MsgIcon::Critical);
         selectAllLater(txtQty);
@@ -362,9 +362,9 @@ void PostingWindow::warn(const QString& text, ui::MsgIcon icon) {
 }
 
 bool PostingWindow::checkPartExists() {
-    if (PartExists(core::db(), partNoTyped()))
+    if (PartExists(m_session.db(), partNoTyped()))
         return true;
-    ui::ShowMsgById(this, 296, ui::MsgIcon::Critical);
+    ui::ShowMsgById(m_session, this, 296, ui::MsgIcon::Critical);
     return false;
 }
 
@@ -397,11 +397,12 @@ void PostingWindow::savePosting(const QString& title, std::initializer_list<QLin
         posting.action = m_action;
         posting.partNo = partNoTyped();
         posting.quantity = core::StoredQuantity(txtQty->text()).value_or(0);
-        posting.userId = core::state().curUserId;
+        posting.userId = m_session.userId();
         fillPosting(posting);
         // The posting may wait on another clerk's lock of the part: the clerk can cancel it.
-        const std::optional<PostResult> result = ui::RunSave(
-            this, [&posting](data::Connection& conn) { return PostMovement(conn, posting); });
+        const std::optional<PostResult> result =
+            ui::RunSave(m_session, this,
+                        [&posting](data::Connection& conn) { return PostMovement(conn, posting); });
         if (!result || !handleRefusal(*result, txtQty))
             return;
         finishSave(title, boxes);
@@ -409,14 +410,14 @@ void PostingWindow::savePosting(const QString& title, std::initializer_list<QLin
         // The posting windows' rule: a failed save, or a failed re-count after the posting stood,
         // shows the driver's text with the critical icon; the window keeps what it shows. Above
         // it, when the link failed, what that means for the posting: not saved, or unknown.
-        showSaveError(ui::DbErrorText(error));
+        showSaveError(ui::DbErrorText(m_session, error));
     }
 }
 
 bool PostingWindow::checkQuantityText(QLineEdit* box) {
     const std::optional<double> whole = core::WholeNumber(box->text());
     if (!whole) {
-        ui::ShowMsgById(this, 295, ui::MsgIcon::Exclamation);
+        ui::ShowMsgById(m_session, this, 295, ui::MsgIcon::Exclamation);
         selectAllLater(box);
         return false;
     }
@@ -433,7 +434,7 @@ bool PostingWindow::handleRefusal(const PostResult& result, QLineEdit* quantityB
     if (result.outcome == Outcome::Posted)
         return true;
     if (result.outcome == Outcome::PartMissing) {
-        ui::ShowMsgById(this, 296, ui::MsgIcon::Critical);
+        ui::ShowMsgById(m_session, this, 296, ui::MsgIcon::Critical);
         return false;
     }
     // Another clerk may have posted since the part was chosen: show the stock the ledger holds.
@@ -449,7 +450,7 @@ bool PostingWindow::handleRefusal(const PostResult& result, QLineEdit* quantityB
     case Outcome::NoQuantity:
         // The window's own checks refuse it first; the key rule's words if one ever gets here.
         if (m_action == Action::Adjust)
-            ui::ShowMsgById(this, 295, ui::MsgIcon::Exclamation);
+            ui::ShowMsgById(m_session, this, 295, ui::MsgIcon::Exclamation);
         else
             warn(QStringLiteral("请输入一个正数！"));
         break;
@@ -472,11 +473,11 @@ void PostingWindow::showSaveError(const QString& description) {
 }
 
 void PostingWindow::recountBelowSafety() {
-    ui::workWindows().ledgerChanged();
+    ui::workWindows().ledgerChanged(m_session);
 }
 
 void PostingWindow::showSaved(const QString& title) {
-    ui::MsgBox(this, ui::MsgText(292), title, ui::MsgIcon::Information);
+    ui::MsgBox(this, ui::MsgText(m_session, 292), title, ui::MsgIcon::Information);
 }
 
 void PostingWindow::finishSave(const QString& title, std::initializer_list<QLineEdit*> boxes) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/Session.h"
+
 #include "ledger/Posting.h"
 #include "ui/Dialogs.h"
 #include "ui/PartPick.h"
@@ -67,12 +69,10 @@ public:
 
     void ReceivePickedPart(const QString& partNo) override;
 
-    // The code the part catalogue is told (pickCaller): 1 in, 2 out, 3 return, 4 adjustment.
-    short pickCode() const { return static_cast<short>(m_action); }
-
 protected:
-    PostingWindow(Action action, const QString& objectName, const QString& caption,
-                  bool withProxyChoice, QWidget* parent);
+    core::Session& m_session;
+    PostingWindow(core::Session& session, Action action, const QString& objectName,
+                  const QString& caption, bool withProxyChoice, QWidget* parent);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 

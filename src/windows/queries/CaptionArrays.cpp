@@ -1,6 +1,5 @@
 #include "queries/CaptionArrays.h"
 
-#include "session/AppState.h"
 #include "ui/Texts.h"
 
 namespace queries {
@@ -45,11 +44,11 @@ QStringList& MoneyTotalCaptions() {
     return captions;
 }
 
-void SetBalanceCaptions() {
+void SetBalanceCaptions(short langIndex) {
     QStringList& array = ColumnCaptions();
     write(array, {"物品编码", "物品名称", "结存", "位置", "安全库存", "操作日期"});
     // langIndex 1 English, 2 Simplified, anything else Traditional, as the texts are loaded.
-    const int lang = core::state().langIndex;
+    const int lang = langIndex;
     if (lang == 1) {
         array[6] = QStringLiteral("Staff");
         array[7] = QStringLiteral("Model");

@@ -15,7 +15,7 @@ QStringList& MoneyTotalCaptions();
 // The stock status captions in ColumnCaptions slots 0 to 5, written at every call (the movement
 // list writes the same slots). Slots 6 to 8 name the staff, model and maker columns the grid
 // hides but the export writes, in the current language.
-void SetBalanceCaptions();
+void SetBalanceCaptions(short langIndex);
 // Fill the money arrays the first time they are needed; the language command clears their
 // filled marks, so the next use fills them again.
 void SetMoneyListCaptions();

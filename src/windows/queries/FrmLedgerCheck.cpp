@@ -3,7 +3,7 @@
 #include "base/Titles.h"
 #include "data/DbError.h"
 #include "ledger/LedgerCheck.h"
-#include "session/AppState.h"
+#include "session/Session.h"
 #include "session/SharedRoutines.h"
 #include "ui/Dialogs.h"
 #include "ui/Texts.h"
@@ -49,14 +49,10 @@ QString title() {
     return QString::fromLatin1(core::kClientTitle);
 }
 
-bool isAdministrator() {
-    return core::state().curRole == 1;
-}
-
 } // namespace
 
-FrmLedgerCheck::FrmLedgerCheck(QWidget* parent)
-    : QueryForm(ledgerCheckDefinition(), parent) {
+FrmLedgerCheck::FrmLedgerCheck(core::Session& session, QWidget* parent)
+    : QueryForm(session, ledgerCheckDefinition(), parent) {
     cmdRepair = ui::newButton(this, "cmdRepair", QStringLiteral("修复"));
     cmdRepairAll = ui::newButton(this, "cmdRepairAll", QStringLiteral("全部修复"));
     lblAbout = ui::newLabel(SSTab1->widget(0), "lblAbout", {});
@@ -78,20 +74,20 @@ QStringList& FrmLedgerCheck::Captions() {
 void FrmLedgerCheck::FillCaptions() {
     QStringList& captions = Captions();
     for (int i = 0; i < kCaptionCount; ++i)
-        captions[i] = ui::MsgText(kFirstCaption + i);
+        captions[i] = ui::MsgText(m_session, kFirstCaption + i);
 }
 
 void FrmLedgerCheck::Form_Load() {
     QueryForm::Form_Load();
-    lblAbout->setText(ui::MsgText(kAbout));
+    lblAbout->setText(ui::MsgText(m_session, kAbout));
     // Only administrators reach the window from the menu; nobody else may run or repair.
     for (QPushButton* button : {cmdSch, cmdRepair, cmdRepairAll})
-        button->setEnabled(isAdministrator());
+        button->setEnabled(core::canCheckLedger(m_session.role()));
 }
 
 void FrmLedgerCheck::BeforeSearch() {
     // Every search reads the ledger as it is now; the list shows what this pass found.
-    ledger::RunLedgerCheck(connection(), core::state().curUserId, core::NowStamp());
+    ledger::RunLedgerCheck(m_session.db(), m_session.userId(), core::NowStamp());
 }
 
 QString FrmLedgerCheck::chosenPart() const {
@@ -103,32 +99,32 @@ QString FrmLedgerCheck::chosenPart() const {
 }
 
 void FrmLedgerCheck::cmdRepair_Click() {
-    if (!isAdministrator())
+    if (!core::canCheckLedger(m_session.role()))
         return;
     const QString part = chosenPart();
     if (part.isEmpty()) {
-        ui::ShowMsgById(this, kChooseFirst, ui::MsgIcon::Exclamation);
+        ui::ShowMsgById(m_session, this, kChooseFirst, ui::MsgIcon::Exclamation);
         return;
     }
-    if (ui::MsgBox(this, ui::MsgText(kAskRepairOne).arg(part), title(), ui::MsgIcon::Question,
-                   ui::MsgButtons::YesNo) != ui::MsgResult::Yes)
+    if (ui::MsgBox(this, ui::MsgText(m_session, kAskRepairOne).arg(part), title(),
+                   ui::MsgIcon::Question, ui::MsgButtons::YesNo) != ui::MsgResult::Yes)
         return;
     repairParts({part});
 }
 
 void FrmLedgerCheck::cmdRepairAll_Click() {
-    if (!isAdministrator())
+    if (!core::canCheckLedger(m_session.role()))
         return;
     const data::Recordset* rows = Result();
     if (!rows || rows->isEmpty()) {
-        ui::ShowMsgById(this, kNothingToRepair, ui::MsgIcon::Information);
+        ui::ShowMsgById(m_session, this, kNothingToRepair, ui::MsgIcon::Information);
         return;
     }
     QStringList parts;
     const int column = rows->columnIndex(QStringLiteral("part_no"));
     for (int row = 0; row < rows->recordCount(); ++row)
         parts << rows->value(row, column).toString();
-    if (ui::MsgBox(this, ui::MsgText(kAskRepairAll).arg(parts.size()), title(),
+    if (ui::MsgBox(this, ui::MsgText(m_session, kAskRepairAll).arg(parts.size()), title(),
                    ui::MsgIcon::Question, ui::MsgButtons::YesNo) != ui::MsgResult::Yes)
         return;
     repairParts(parts);
@@ -144,7 +140,7 @@ void FrmLedgerCheck::repairParts(const QStringList& parts) {
     for (const QString& part : parts) {
         try {
             const ledger::RepairResult result = ledger::RepairPartLedger(
-                connection(), part, core::state().curUserId, core::NowStamp());
+                m_session.db(), part, m_session.userId(), core::NowStamp());
             switch (result.outcome) {
             case ledger::RepairResult::Outcome::Repaired:
                 ++repaired;
@@ -166,11 +162,13 @@ void FrmLedgerCheck::repairParts(const QStringList& parts) {
             break;
         }
     }
-    QStringList report{ui::MsgText(kRepaired).arg(repaired).arg(balanceRows).arg(markRows)};
+    QStringList report{
+        ui::MsgText(m_session, kRepaired).arg(repaired).arg(balanceRows).arg(markRows)};
     if (!notRegistered.isEmpty())
-        report << ui::MsgText(kNotRegistered).arg(notRegistered.join(QStringLiteral(", ")));
+        report
+            << ui::MsgText(m_session, kNotRegistered).arg(notRegistered.join(QStringLiteral(", ")));
     if (!outOfRange.isEmpty())
-        report << ui::MsgText(kOutOfRange).arg(outOfRange.join(QStringLiteral(", ")));
+        report << ui::MsgText(m_session, kOutOfRange).arg(outOfRange.join(QStringLiteral(", ")));
     if (!failure.isEmpty())
         report << failure;
     const bool clean = failure.isEmpty() && notRegistered.isEmpty() && outOfRange.isEmpty();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/Session.h"
+
 #include "queries/QueryForm.h"
 
 namespace queries {
@@ -11,7 +13,7 @@ class FrmLedgerCheck final : public QueryForm {
     Q_DISABLE_COPY_MOVE(FrmLedgerCheck)
 
 public:
-    explicit FrmLedgerCheck(QWidget* parent = nullptr);
+    explicit FrmLedgerCheck(core::Session& session, QWidget* parent = nullptr);
 
     void Form_Load() override;
     QStringList& Captions() override;

@@ -42,7 +42,7 @@ QueryDefinition moneyListDefinition() {
 
 } // namespace
 
-FrmMoneySchListMH::FrmMoneySchListMH(QWidget* parent)
-    : QueryForm(moneyListDefinition(), parent) {}
+FrmMoneySchListMH::FrmMoneySchListMH(core::Session& session, QWidget* parent)
+    : QueryForm(session, moneyListDefinition(), parent) {}
 
 } // namespace queries

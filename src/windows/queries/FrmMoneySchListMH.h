@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/Session.h"
+
 #include "queries/QueryForm.h"
 
 namespace queries {
@@ -10,7 +12,7 @@ class FrmMoneySchListMH final : public QueryForm {
     Q_DISABLE_COPY_MOVE(FrmMoneySchListMH)
 
 public:
-    explicit FrmMoneySchListMH(QWidget* parent = nullptr);
+    explicit FrmMoneySchListMH(core::Session& session, QWidget* parent = nullptr);
 };
 
 } // namespace queries

@@ -42,7 +42,7 @@ QueryDefinition moneyTotalsDefinition() {
 
 } // namespace
 
-FrmMoneySchTotalMH::FrmMoneySchTotalMH(QWidget* parent)
-    : QueryForm(moneyTotalsDefinition(), parent) {}
+FrmMoneySchTotalMH::FrmMoneySchTotalMH(core::Session& session, QWidget* parent)
+    : QueryForm(session, moneyTotalsDefinition(), parent) {}
 
 } // namespace queries

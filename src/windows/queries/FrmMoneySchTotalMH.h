@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/Session.h"
+
 #include "queries/QueryForm.h"
 
 namespace queries {
@@ -10,7 +12,7 @@ class FrmMoneySchTotalMH final : public QueryForm {
     Q_DISABLE_COPY_MOVE(FrmMoneySchTotalMH)
 
 public:
-    explicit FrmMoneySchTotalMH(QWidget* parent = nullptr);
+    explicit FrmMoneySchTotalMH(core::Session& session, QWidget* parent = nullptr);
 };
 
 } // namespace queries

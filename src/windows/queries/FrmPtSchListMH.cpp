@@ -7,7 +7,7 @@
 #include "queries/ActionWord.h"
 #include "queries/CaptionArrays.h"
 #include "queries/RecordsetModel.h"
-#include "session/AppState.h"
+#include "session/Session.h"
 #include "session/SharedRoutines.h"
 #include "ui/WorkWindows.h"
 
@@ -65,13 +65,14 @@ QueryDefinition movementListDefinition() {
 
 } // namespace
 
-FrmPtSchListMH::FrmPtSchListMH(QWidget* parent)
-    : QueryForm(movementListDefinition(), parent) {}
+FrmPtSchListMH::FrmPtSchListMH(core::Session& session, short listMode, QWidget* parent)
+    : QueryForm(session, movementListDefinition(), parent)
+    , m_listMode(listMode) {}
 
 void FrmPtSchListMH::Form_Load() {
     whoCall = false;
     QueryForm::Form_Load();
-    const int mode = core::state().schMode;
+    const int mode = m_listMode;
     Option1[static_cast<std::size_t>(mode >= 0 && mode <= 3 ? mode : 4)]->setChecked(true);
 }
 
@@ -89,10 +90,10 @@ void FrmPtSchListMH::BeforeSearch() {
 }
 
 void FrmPtSchListMH::DataGrid1_DblClick() {
-    const core::AppState& s = core::state();
+    const core::Session& s = m_session;
     const data::Recordset* rows = Result();
     const int row = DataGrid1->currentIndex().row();
-    if (s.curRole == 4 || !rows || model()->recordset() != rows || row < 0 ||
+    if (!core::canCorrectPostings(s.role()) || !rows || model()->recordset() != rows || row < 0 ||
         row >= rows->recordCount())
         return;
     corrections::ListedRow listed;
@@ -109,7 +110,8 @@ void FrmPtSchListMH::DataGrid1_DblClick() {
         // Only the day counts, of the posting and of now.
         const QDate today =
             QDate::fromString(core::NowStamp().left(10), QStringLiteral("yyyy-MM-dd"));
-        if (!corrections::MayOpenCorrection(s.curRole, s.chgErrDays, listed.fillDate.date(), today))
+        if (!corrections::MayOpenCorrection(core::roleNumber(s.role()), s.chgErrDays(),
+                                            listed.fillDate.date(), today))
             return;
         const std::optional<corrections::Action> action =
             corrections::ActionOfWord(listed.actionWord);
@@ -117,13 +119,13 @@ void FrmPtSchListMH::DataGrid1_DblClick() {
             ui::MsgBox(this, QStringLiteral("error！"), windowTitle(), ui::MsgIcon::Critical);
             return;
         }
-        const std::optional<int> id = corrections::FindPostingId(connection(), listed);
+        const std::optional<int> id = corrections::FindPostingId(m_session.db(), listed);
         // Changed or deleted by someone else since the search: nothing opens.
         if (!id)
             return;
         whoCall = true;
         const QString reason = *action == corrections::Action::Adjust
-                                   ? corrections::AdjustmentReason(connection(), *id)
+                                   ? corrections::AdjustmentReason(m_session.db(), *id)
                                    : QString();
         const QString kind = corrections::windowOfAction(*action);
         auto* window = dynamic_cast<corrections::CorrectionWindow*>(ui::reopenWorkWindow(kind));

@@ -49,7 +49,7 @@ QueryDefinition stockStatusDefinition() {
 
 } // namespace
 
-FrmPtSchTotalMH::FrmPtSchTotalMH(QWidget* parent)
-    : QueryForm(stockStatusDefinition(), parent) {}
+FrmPtSchTotalMH::FrmPtSchTotalMH(core::Session& session, QWidget* parent)
+    : QueryForm(session, stockStatusDefinition(), parent) {}
 
 } // namespace queries

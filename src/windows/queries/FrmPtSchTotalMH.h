@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/Session.h"
+
 #include "queries/QueryForm.h"
 
 namespace queries {
@@ -11,7 +13,7 @@ class FrmPtSchTotalMH final : public QueryForm {
     Q_DISABLE_COPY_MOVE(FrmPtSchTotalMH)
 
 public:
-    explicit FrmPtSchTotalMH(QWidget* parent = nullptr);
+    explicit FrmPtSchTotalMH(core::Session& session, QWidget* parent = nullptr);
 };
 
 } // namespace queries

@@ -3,7 +3,7 @@
 #include "ledger/PartMaintenance.h"
 #include "ledger/Posting.h"
 #include "queries/RecordsetModel.h"
-#include "session/AppState.h"
+#include "session/Session.h"
 #include "session/SharedRoutines.h"
 #include "ui/PartPick.h"
 #include "ui/WorkWindows.h"
@@ -45,49 +45,27 @@ QueryDefinition catalogueDefinition() {
 
 } // namespace
 
-FrmSchInfoINa::FrmSchInfoINa(QWidget* parent)
-    : QueryForm(catalogueDefinition(), parent) {}
+FrmSchInfoINa::FrmSchInfoINa(core::Session& session, QString pickCaller, QWidget* parent)
+    : QueryForm(session, catalogueDefinition(), parent)
+    , m_pickCaller(std::move(pickCaller)) {}
 
 void FrmSchInfoINa::FillCaptions() {
     if (!m_captionsFilled) {
-        core::AppState& s = core::state();
         // A missing row, or a language the texts were not loaded in, leaves the caption empty.
-        const bool hasLanguage = s.msgRs.hasColumn(s.langColumn());
-        for (int i = 0; i < 8; ++i) {
-            QString caption;
-            s.msgRs.setFilter(data::Filter::equals(QStringLiteral("id"), 503 + i));
-            if (hasLanguage && s.msgRs.recordCount() > 0)
-                caption = s.msgRs.field(s.langColumn()).toString(); // null reads as empty
-            m_captions[i] = caption;
-        }
+        for (int i = 0; i < 8; ++i)
+            m_captions[i] = m_session.messageTextIfAny(503 + i).value_or(QString());
         m_captionsFilled = true;
     }
     m_captions[8] = QStringLiteral("filler");
 }
 
-QString PickCallerWindowName(int pickCaller) {
-    switch (pickCaller) {
-    case 1:
-        return QStringLiteral("FrmPtIN");
-    case 2:
-        return QStringLiteral("FrmPtOUT");
-    case 3:
-        return QStringLiteral("FrmPtBACK");
-    case 4:
-        return QStringLiteral("FrmPtAdjust");
-    default:
-        return {};
-    }
-}
-
 void FrmSchInfoINa::DataGrid1_DblClick() {
-    core::AppState& s = core::state();
     const data::Recordset* rows = Result();
     const int row = DataGrid1->currentIndex().row();
-    if (s.curRole == 4 || !rows || model()->recordset() != rows || row < 0 ||
-        row >= rows->recordCount())
+    if (!core::canCorrectPostings(m_session.role()) || !rows || model()->recordset() != rows ||
+        row < 0 || row >= rows->recordCount())
         return;
-    const QString callerName = PickCallerWindowName(s.pickCaller);
+    const QString callerName = m_pickCaller;
     if (callerName.isEmpty()) {
         openMaintenance(rows->displayText(row, 0), rows->value(row, 7));
         return;
@@ -99,8 +77,6 @@ void FrmSchInfoINa::DataGrid1_DblClick() {
     if (!target)
         return;
     const QString partNo = rows->displayText(row, 0);
-    s.pickedPartNo = partNo;
-    s.pickCaller = 0;
     // The catalogue is done before the caller takes the number: a lookup that fails there
     // leaves no half-finished pick behind.
     UnloadWindow();
@@ -108,19 +84,18 @@ void FrmSchInfoINa::DataGrid1_DblClick() {
 }
 
 void FrmSchInfoINa::openMaintenance(const QString& partNo, const QVariant& registered) {
-    core::AppState& s = core::state();
+    const core::Session& s = m_session;
     if (!ui::unloadWorkWindow(QStringLiteral("FrmPtUpdDel")))
         return;
-    s.editPartNo = partNo;
     // NowStamp keeps hours and minutes, so on the last allowed day's midnight only 00:00 passes.
     const QDateTime now =
         QDateTime::fromString(core::NowStamp(), QStringLiteral("yyyy-MM-dd HH:mm"));
-    if (!ledger::maySelectPartForMaintenance(s.curRole, s.chgErrDays, now,
+    if (!ledger::maySelectPartForMaintenance(core::roleNumber(s.role()), s.chgErrDays(), now,
                                              registered.toDateTime().date()))
         return;
-    if (!ledger::PartExists(connection(), s.editPartNo))
+    if (!ledger::PartExists(m_session.db(), partNo))
         return;
-    ui::openWorkWindow(QStringLiteral("FrmPtUpdDel"));
+    ui::openPartMaintenance(partNo);
 }
 
 } // namespace queries

@@ -1,19 +1,24 @@
 #pragma once
 
+#include "session/Session.h"
+
 #include "queries/QueryForm.h"
 
 namespace queries {
 
 // The part catalogue: searches the part master. Opened from a posting window's search button
-// (pickCaller 1 to 4) a double-click hands the part number back to that window.
+// (pickCaller: that window's kind) a double-click hands the part number back to that window.
 class FrmSchInfoINa final : public QueryForm {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FrmSchInfoINa)
 
 public:
-    explicit FrmSchInfoINa(QWidget* parent = nullptr);
+    explicit FrmSchInfoINa(core::Session& session, QString pickCaller = {},
+                           QWidget* parent = nullptr);
 
     QStringList& Captions() override { return m_captions; }
+    // The kind of the posting window a double-click picks for; empty from the menu.
+    const QString& pickCaller() const { return m_pickCaller; }
     void DataGrid1_DblClick() override;
 
 protected:
@@ -23,11 +28,9 @@ private:
     // From the menu: the maintenance window for the chosen part, when the user may change it.
     void openMaintenance(const QString& partNo, const QVariant& registered);
 
+    QString m_pickCaller;
     QStringList m_captions = QStringList(16);
     bool m_captionsFilled = false;
 };
-
-// The posting window that asked for a part, by its pickCaller code (1 to 4); empty otherwise.
-QString PickCallerWindowName(int pickCaller);
 
 } // namespace queries

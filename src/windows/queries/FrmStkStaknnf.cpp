@@ -40,7 +40,7 @@ QueryDefinition movementTotalsDefinition() {
 
 } // namespace
 
-FrmStkStaknnf::FrmStkStaknnf(QWidget* parent)
-    : QueryForm(movementTotalsDefinition(), parent) {}
+FrmStkStaknnf::FrmStkStaknnf(core::Session& session, QWidget* parent)
+    : QueryForm(session, movementTotalsDefinition(), parent) {}
 
 } // namespace queries

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/Session.h"
+
 #include "queries/QueryForm.h"
 
 namespace queries {
@@ -10,7 +12,7 @@ class FrmStkStaknnf final : public QueryForm {
     Q_DISABLE_COPY_MOVE(FrmStkStaknnf)
 
 public:
-    explicit FrmStkStaknnf(QWidget* parent = nullptr);
+    explicit FrmStkStaknnf(core::Session& session, QWidget* parent = nullptr);
 };
 
 } // namespace queries

@@ -7,6 +7,7 @@
 #include "queries/FrmPtSchTotalMH.h"
 #include "queries/FrmSchInfoINa.h"
 #include "queries/FrmStkStaknnf.h"
+#include "ui/WorkWindows.h"
 
 #include <QWidget>
 
@@ -15,22 +16,23 @@
 namespace queries {
 
 // The windows of this subsystem, built and loaded by name.
-QWidget* createWindow(const QString& windowName) {
+QWidget* createWindow(const ui::WindowRequest& request, core::Session& session) {
+    const QString& windowName = request.kind;
     std::unique_ptr<queries::QueryForm> window;
     if (windowName == QLatin1String("FrmPtSchListMH"))
-        window = std::make_unique<queries::FrmPtSchListMH>();
+        window = std::make_unique<queries::FrmPtSchListMH>(session, request.listMode);
     else if (windowName == QLatin1String("FrmSchInfoINa"))
-        window = std::make_unique<queries::FrmSchInfoINa>();
+        window = std::make_unique<queries::FrmSchInfoINa>(session, request.pickCaller);
     else if (windowName == QLatin1String("FrmStkStaknnf"))
-        window = std::make_unique<queries::FrmStkStaknnf>();
+        window = std::make_unique<queries::FrmStkStaknnf>(session);
     else if (windowName == QLatin1String("FrmPtSchTotalMH"))
-        window = std::make_unique<queries::FrmPtSchTotalMH>();
+        window = std::make_unique<queries::FrmPtSchTotalMH>(session);
     else if (windowName == QLatin1String("FrmMoneySchListMH"))
-        window = std::make_unique<queries::FrmMoneySchListMH>();
+        window = std::make_unique<queries::FrmMoneySchListMH>(session);
     else if (windowName == QLatin1String("FrmMoneySchTotalMH"))
-        window = std::make_unique<queries::FrmMoneySchTotalMH>();
+        window = std::make_unique<queries::FrmMoneySchTotalMH>(session);
     else if (windowName == QLatin1String("FrmLedgerCheck"))
-        window = std::make_unique<queries::FrmLedgerCheck>();
+        window = std::make_unique<queries::FrmLedgerCheck>(session);
     // A load that throws takes its half-built window along.
     if (window)
         window->Form_Load();

@@ -4,9 +4,17 @@
 
 class QWidget;
 
+namespace core {
+class Session;
+}
+namespace ui {
+struct WindowRequest;
+}
+
 namespace queries {
 
-// Builds and loads this subsystem's window of that kind; null for kinds it does not know.
-QWidget* createWindow(const QString& kind);
+// Builds and loads this subsystem's window of the request's kind for the session; null for kinds
+// it does not know and for a window that closed itself while loading.
+QWidget* createWindow(const ui::WindowRequest& request, core::Session& session);
 
 } // namespace queries

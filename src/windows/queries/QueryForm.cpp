@@ -10,7 +10,7 @@
 #include "queries/QueryRules.h"
 #include "queries/RecordsetModel.h"
 #include "report/ReportPreview.h"
-#include "session/AppState.h"
+#include "session/Session.h"
 #include "session/SharedRoutines.h"
 #include "ui/BusyWait.h"
 #include "ui/Dialogs.h"
@@ -89,18 +89,15 @@ const FilterDeclaration* declarationOf(FilterId filter) {
 
 } // namespace
 
-QueryForm::QueryForm(QueryDefinition def, QWidget* parent)
+QueryForm::QueryForm(core::Session& session, QueryDefinition def, QWidget* parent)
     : QWidget(parent)
+    , m_session(session)
     , m_def(std::move(def))
     , m_captions(static_cast<int>(m_def.columns.size())) {
     setObjectName(m_def.windowName);
     setWindowTitle(m_def.caption);
     buildControls();
     resize(ui::Twips(m_def.widthTwips), ui::Twips(m_def.heightTwips));
-}
-
-data::Connection& QueryForm::connection() {
-    return core::db();
 }
 
 QueryForm::~QueryForm() {
@@ -244,10 +241,9 @@ void QueryForm::addCommandButton(QPushButton* button) {
 // ---------------------------------------------------------------- loading and closing
 
 void QueryForm::Form_Load() {
-    core::AppState& s = core::state();
-    if (s.curRole == 4)
+    if (!core::canExport(m_session.role()))
         cmdExl->setEnabled(false);
-    ui::LoadCaptions(this);
+    ui::LoadCaptions(m_session, this);
     for (QWidget* input :
          std::initializer_list<QWidget*>{Combo1, txtPartName, txtPartMkName, txtMchMod, txtLocation,
                                          cmbUsers, DTPicker1, DTPicker2}) {
@@ -257,7 +253,7 @@ void QueryForm::Form_Load() {
     EnableFilterInputs();
     SSTab1->setCurrentIndex(0);
     if (cmbUsers) {
-        cmbUsers->addItems(ActiveUserIds(connection()));
+        cmbUsers->addItems(ActiveUserIds(m_session.db()));
         cmbUsers->setCurrentIndex(-1);
     }
     if (DTPicker1) {
@@ -400,7 +396,8 @@ bool QueryForm::CheckFilterInput() {
             continue;
         switch (line.filter) {
         case FilterId::PartNo:
-            if (!CheckNotEmpty(Combo1->currentText().trimmed(), ui::MsgText(line.messageId)))
+            if (!CheckNotEmpty(Combo1->currentText().trimmed(),
+                               ui::MsgText(m_session, line.messageId)))
                 return false;
             if (line.clean)
                 Combo1->setEditText(core::RegisteredText(Combo1->currentText()));
@@ -410,19 +407,19 @@ bool QueryForm::CheckFilterInput() {
         case FilterId::MchMod:
         case FilterId::Location: {
             QLineEdit* input = textInputOf(line.filter);
-            if (!CheckNotEmpty(input->text(), ui::MsgText(line.messageId)))
+            if (!CheckNotEmpty(input->text(), ui::MsgText(m_session, line.messageId)))
                 return false;
             if (line.clean)
                 input->setText(core::RegisteredText(input->text()));
             break;
         }
         case FilterId::User:
-            if (!CheckNotEmpty(cmbUsers->currentText(), ui::MsgText(line.messageId)))
+            if (!CheckNotEmpty(cmbUsers->currentText(), ui::MsgText(m_session, line.messageId)))
                 return false;
             break;
         case FilterId::Date:
             if (DTPicker1->date() > DTPicker2->date()) {
-                ui::ShowMsgById(this, line.messageId, ui::MsgIcon::Exclamation);
+                ui::ShowMsgById(m_session, this, line.messageId, ui::MsgIcon::Exclamation);
                 return false;
             }
             break;
@@ -476,7 +473,6 @@ void QueryForm::cmdSch_Click() {
         if (!CheckFilterInput())
             return;
         const data::Statement statement = SearchStatement(m_def.kind, filterFromInputs());
-        core::state().sqlText = statement.sql();
         // A failed or stopped search leaves the previous result, grid and tab as they were.
         auto fresh = runBusy(statement);
         if (!fresh)
@@ -494,7 +490,7 @@ void QueryForm::cmdSch_Click() {
 std::unique_ptr<data::Recordset> QueryForm::runBusy(const data::Statement& statement) {
     m_searching = true;
     const auto done = qScopeGuard([this] { m_searching = false; });
-    data::Connection& conn = connection();
+    data::Connection& conn = m_session.db();
     try {
         ui::BusyIndicator busy(this, QStringLiteral("busySearch"),
                                QStringLiteral("正在查询，请稍候……"), {}, QStringLiteral("取消"));
@@ -592,7 +588,7 @@ void QueryForm::DataGrid1_DblClick() {}
 // ---------------------------------------------------------------- export and report
 
 void QueryForm::cmdExl_Click() {
-    if (m_exporting || !m_rs || core::state().curRole == 4)
+    if (m_exporting || !m_rs || !core::canExport(m_session.role()))
         return;
     FillCaptions();
     m_exporting = true;
@@ -619,7 +615,7 @@ void QueryForm::ShowReport() {
     };
     try {
         // A page-high preview would reach below a small screen's edge.
-        if (QWidget* preview = ShowQueryReport(kind, LastSql, this, readBusy))
+        if (QWidget* preview = ShowQueryReport(kind, m_session, LastSql, this, readBusy))
             ui::FitOnScreen(preview);
     } catch (const data::RunCancelled&) {
         // Stopped on request: nothing to show.
@@ -637,7 +633,7 @@ bool QueryForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void QueryForm::fillPartList(const QString& text) {
-    const QStringList numbers = ledger::PartNumbersStartingWith(connection(), text);
+    const QStringList numbers = ledger::PartNumbersStartingWith(m_session.db(), text);
     if (numbers.isEmpty()) {
         Combo1->setFocus(Qt::OtherFocusReason);
         return;
@@ -655,12 +651,12 @@ void QueryForm::Combo1_KeyUp(int key, int shift) {
     try {
         const QString text = Combo1->currentText();
         if (key == Qt::Key_Up || key == Qt::Key_Down) {
-            if (text.size() >= 6 && !ledger::FindPart(connection(), text))
-                ui::ShowMsgById(this, 296, ui::MsgIcon::Critical);
+            if (text.size() >= 6 && !ledger::FindPart(m_session.db(), text))
+                ui::ShowMsgById(m_session, this, 296, ui::MsgIcon::Critical);
         } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             if (text.size() > 5) {
-                if (!ledger::FindPart(connection(), text))
-                    ui::ShowMsgById(this, 296, ui::MsgIcon::Critical);
+                if (!ledger::FindPart(m_session.db(), text))
+                    ui::ShowMsgById(m_session, this, 296, ui::MsgIcon::Critical);
             } else {
                 fillPartList(text);
             }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/Session.h"
+
 #include "data/Recordset.h"
 #include "data/Statement.h"
 #include "queries/QueryRules.h"
@@ -160,7 +162,8 @@ public:
     std::array<QRadioButton*, 5> Option1{};
 
 protected:
-    explicit QueryForm(QueryDefinition def, QWidget* parent = nullptr);
+    core::Session& m_session;
+    explicit QueryForm(core::Session& session, QueryDefinition def, QWidget* parent = nullptr);
 
     // Start of every search, before the input check.
     virtual void BeforeSearch() {}
@@ -179,9 +182,6 @@ protected:
     bool CheckNotEmpty(const QString& text, const QString& message);
     // Closes the window (its frame inside the main window, if any).
     void UnloadWindow();
-
-    // The connection every statement of the query windows runs on.
-    static data::Connection& connection();
 
     const QueryDefinition& definition() const { return m_def; }
     RecordsetModel* model() const { return m_model; }

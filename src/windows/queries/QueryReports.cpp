@@ -1,10 +1,10 @@
 #include "queries/QueryReports.h"
+#include "session/Session.h"
 
 #include "base/Clock.h"
 #include "data/DbError.h"
 #include "queries/QueryRules.h"
 #include "report/ReportPreview.h"
-#include "session/AppState.h"
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -214,7 +214,8 @@ QueryReport::QueryReport(QueryReportKind kind)
     failed.visible = false;
 }
 
-void QueryReport::DataReport_Initialize(const data::Statement& lastSql, const RowReader& read) {
+void QueryReport::DataReport_Initialize(data::Connection& conn, const data::Statement& lastSql,
+                                        const RowReader& read) {
     const ReportDeclaration& d = declarationOf(m_kind);
     m_readFailed = false;
     // The date of the reading: the list shows the database as it was then.
@@ -226,7 +227,7 @@ void QueryReport::DataReport_Initialize(const data::Statement& lastSql, const Ro
         if (read)
             setDataSource(read(statement));
         else
-            setDataSource(RunSearch(core::db(), statement));
+            setDataSource(RunSearch(conn, statement));
     } catch (const data::DbError& error) {
         // Nothing of a failed read is printed: an empty list says so instead of looking complete.
         m_readFailed = true;
@@ -243,13 +244,14 @@ void QueryReport::DataReport_Initialize(const data::Statement& lastSql, const Ro
     invalidate();
 }
 
-report::ReportPreview* ShowQueryReport(QueryReportKind kind, const data::Statement& lastSql,
-                                       QWidget* owner, const RowReader& read) {
+report::ReportPreview* ShowQueryReport(QueryReportKind kind, const core::Session& session,
+                                       const data::Statement& lastSql, QWidget* owner,
+                                       const RowReader& read) {
     // A new report object reads the database again, as a freshly created report does.
     auto printed = std::make_unique<QueryReport>(kind);
-    printed->DataReport_Initialize(lastSql, read);
+    printed->DataReport_Initialize(session.db(), lastSql, read);
     delete report::FindPreview(ReportName(kind));
-    return report::ShowPreview(std::move(printed), owner);
+    return report::ShowPreview(session, std::move(printed), owner);
 }
 
 } // namespace queries

@@ -7,6 +7,10 @@
 
 class QWidget;
 
+namespace core {
+class Session;
+}
+
 namespace report {
 class ReportPreview;
 }
@@ -38,11 +42,12 @@ public:
 
     QueryReportKind kind() const { return m_kind; }
 
-    // Runs `lastSql` (statement and bound values) on the shared connection and binds its rows.
-    // A statement that fails leaves the report empty with a line saying the data could not be
-    // read; it never shows a message box and never prints a partial list. Without a reader the
-    // rows are read on the shared connection; what the reader throws besides DbError passes on.
-    void DataReport_Initialize(const data::Statement& lastSql, const RowReader& read = {});
+    // Runs `lastSql` (statement and bound values) and binds its rows. A statement that fails
+    // leaves the report empty with a line saying the data could not be read; it never shows a
+    // message box and never prints a partial list. Without a reader the rows are read on `conn`;
+    // what the reader throws besides DbError passes on.
+    void DataReport_Initialize(data::Connection& conn, const data::Statement& lastSql,
+                               const RowReader& read = {});
     bool readFailed() const { return m_readFailed; }
 
 private:
@@ -57,7 +62,8 @@ bool ReportOfWindow(const QString& windowName, QueryReportKind& kind);
 
 // Creates the report, runs the statement and shows it in a preview (not modal) that closes with
 // `owner`. An open preview of the same report is replaced, so every press reads afresh.
-report::ReportPreview* ShowQueryReport(QueryReportKind kind, const data::Statement& lastSql,
-                                       QWidget* owner, const RowReader& read = {});
+report::ReportPreview* ShowQueryReport(QueryReportKind kind, const core::Session& session,
+                                       const data::Statement& lastSql, QWidget* owner,
+                                       const RowReader& read = {});
 
 } // namespace queries

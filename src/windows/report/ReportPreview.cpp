@@ -192,9 +192,10 @@ ReportPreview* FindPreview(const QString& reportName) {
     return nullptr;
 }
 
-ReportPreview* ShowPreview(std::unique_ptr<Report> report, QWidget* owner) {
+ReportPreview* ShowPreview(const core::Session& session, std::unique_ptr<Report> report,
+                           QWidget* owner) {
     auto* preview = new ReportPreview(std::move(report), owner);
-    ui::LoadCaptions(preview);
+    ui::LoadCaptions(session, preview);
     preview->show();
     return preview;
 }

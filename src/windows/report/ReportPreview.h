@@ -11,6 +11,10 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 
+namespace core {
+class Session;
+}
+
 namespace report {
 
 // The preview of a report: one page at a time, page by page, zoom, print and save as PDF.
@@ -64,7 +68,8 @@ private:
 // The open preview of a report kind (by report name), or null.
 ReportPreview* FindPreview(const QString& reportName);
 // Shows a report in a new preview window that closes with `owner`; the caption rows of the
-// report's name caption the preview's buttons.
-ReportPreview* ShowPreview(std::unique_ptr<Report> report, QWidget* owner);
+// report's name caption the preview's buttons, in the session's language.
+ReportPreview* ShowPreview(const core::Session& session, std::unique_ptr<Report> report,
+                           QWidget* owner);
 
 } // namespace report

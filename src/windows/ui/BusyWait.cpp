@@ -1,6 +1,6 @@
 #include "ui/BusyWait.h"
 
-#include "session/AppState.h"
+#include "session/Session.h"
 #include "ui/Texts.h"
 #include "ui/Widgets.h"
 
@@ -95,18 +95,19 @@ bool BusyIndicator::eventFilter(QObject* watched, QEvent* event) {
 
 namespace detail {
 
-bool runSave(QWidget* window, const std::function<void(data::Connection&)>& save) {
-    data::Connection& conn = core::db();
+bool runSave(const core::Session& session, QWidget* window,
+             const std::function<void(data::Connection&)>& save) {
+    data::Connection& conn = session.db();
     try {
-        BusyIndicator busy(window, QStringLiteral("busySave"), MsgText(kMsgSaving),
-                           MsgText(kMsgCommitting));
+        BusyIndicator busy(window, QStringLiteral("busySave"), MsgText(session, kMsgSaving),
+                           MsgText(session, kMsgCommitting));
         data::runCancellable(
             conn, [&save, &conn] { save(conn); }, kBusyQuietMs, busy.waiting());
         return true;
     } catch (const data::RunCancelled&) {
         // Told below, once the indicator is gone.
     }
-    ShowMsgById(window, kMsgSaveCancelled, MsgIcon::Exclamation);
+    ShowMsgById(session, window, kMsgSaveCancelled, MsgIcon::Exclamation);
     return false;
 }
 

@@ -14,6 +14,10 @@
 class QProgressDialog;
 class QWidget;
 
+namespace core {
+class Session;
+}
+
 namespace ui {
 
 // How long a call may wait on the server before its busy indicator shows.
@@ -54,19 +58,20 @@ private:
 };
 
 namespace detail {
-bool runSave(QWidget* window, const std::function<void(data::Connection&)>& save);
+bool runSave(const core::Session& session, QWidget* window,
+             const std::function<void(data::Connection&)>& save);
 }
 
-// Runs a save's unit of work on the shared connection without freezing `window`: past half a
+// Runs a save's unit of work on the session's connection without freezing `window`: past half a
 // second a busy indicator offers Cancel. `save` gets the connection and runs off the window's
 // thread: it may touch no widget and nothing global. Nothing when the clerk cancelled; he has
 // then been told that nothing was saved, and the window keeps what it shows. Database errors
 // are thrown as they come.
 template <typename Save>
-auto RunSave(QWidget* window, Save&& save)
+auto RunSave(const core::Session& session, QWidget* window, Save&& save)
     -> std::optional<std::invoke_result_t<Save&, data::Connection&>> {
     std::optional<std::invoke_result_t<Save&, data::Connection&>> result;
-    if (!detail::runSave(window,
+    if (!detail::runSave(session, window,
                          [&save, &result](data::Connection& conn) { result.emplace(save(conn)); }))
         return std::nullopt;
     return result;

@@ -2,7 +2,7 @@
 
 #include "base/Titles.h"
 #include "data/DbError.h"
-#include "session/AppState.h"
+#include "session/Session.h"
 #include "ui/Dialogs.h"
 #include "ui/Texts.h"
 
@@ -12,8 +12,8 @@ namespace ui {
 
 namespace {
 
-QString unexpectedText(const QString& detail) {
-    if (core::state().langIndex == 1)
+QString unexpectedText(const core::Session* session, const QString& detail) {
+    if (session && session->langIndex() == 1)
         return QStringLiteral("An unexpected error stopped this action:\n%1\n\nNothing more was "
                               "done; you can go on working.")
             .arg(detail);
@@ -30,16 +30,17 @@ QWidget* ownerOf(QObject* receiver) {
 
 } // namespace
 
-void showHandlerError(QObject* receiver, const std::exception_ptr& error) {
+void showHandlerError(const core::Session* session, QObject* receiver,
+                      const std::exception_ptr& error) {
     QString text;
     try {
         std::rethrow_exception(error);
     } catch (const data::DbError& dbError) {
-        text = DbErrorText(dbError);
+        text = session ? DbErrorText(*session, dbError) : dbError.description();
     } catch (const std::exception& other) {
-        text = unexpectedText(QString::fromLocal8Bit(other.what()));
+        text = unexpectedText(session, QString::fromLocal8Bit(other.what()));
     } catch (...) {
-        text = unexpectedText(QStringLiteral("?"));
+        text = unexpectedText(session, QStringLiteral("?"));
     }
     try {
         MsgBox(ownerOf(receiver), text, QString::fromLatin1(core::kClientTitle), MsgIcon::Critical);
@@ -56,7 +57,7 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        showHandlerError(receiver, std::current_exception());
+        showHandlerError(m_session, receiver, std::current_exception());
         return true;
     }
 }

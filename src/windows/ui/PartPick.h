@@ -4,8 +4,8 @@
 
 namespace ui {
 
-// A posting window that can receive a part number picked in the part catalogue
-// (pickCaller / pickedPartNo hand-over).
+// A posting window that can receive a part number picked in the part catalogue (the catalogue
+// is opened for it with ui::pickPartFor).
 class PartPickTarget {
 public:
     virtual ~PartPickTarget() = default;

@@ -1,7 +1,7 @@
 #include "ui/Texts.h"
 
 #include "data/DbError.h"
-#include "session/AppState.h"
+#include "session/Session.h"
 #include "session/Texts.h"
 
 #include <QAction>
@@ -83,24 +83,18 @@ void LoadCaptions(data::Connection& conn, QWidget* window, const QString& table,
     }
 }
 
-void LoadCaptions(QWidget* window) {
-    core::AppState& s = core::state();
-    if (!s.conn)
+void LoadCaptions(const core::Session& session, QWidget* window) {
+    if (!session.isConnected())
         return;
-    LoadCaptions(*s.conn, window, QStringLiteral("tb_lang"), QStringLiteral("formname"),
-                 QStringLiteral("ctrlname"), s.langColumn());
+    LoadCaptions(session.db(), window, QStringLiteral("tb_lang"), QStringLiteral("formname"),
+                 QStringLiteral("ctrlname"), session.langColumn());
 }
 
-QString MsgText(int id) {
-    core::AppState& s = core::state();
-    s.msgRs.setFilter(data::Filter::equals(QStringLiteral("id"), id));
-    // A text missing from the table must not end the action that wanted to show it.
-    if (s.msgRs.recordCount() == 0 || s.msgRs.columnIndex(s.langColumn()) < 0)
-        return QStringLiteral("[%1]").arg(id);
-    return s.msgRs.field(s.langColumn()).toString();
+QString MsgText(const core::Session& session, int id) {
+    return session.messageText(id);
 }
 
-QString DbErrorText(const data::DbError& error) {
+QString DbErrorText(const core::Session& session, const data::DbError& error) {
     int meaning = 0;
     if (error.unitOutcome() == data::UnitOutcome::Unknown)
         meaning = kMsgSavedUnknown;
@@ -114,13 +108,13 @@ QString DbErrorText(const data::DbError& error) {
                                                                      : kMsgUnreachable;
     if (meaning == 0)
         return error.description();
-    return MsgText(meaning) + QStringLiteral("\n\n") + error.description();
+    return MsgText(session, meaning) + QStringLiteral("\n\n") + error.description();
 }
 
-MsgResult ShowMsgById(QWidget* window, int id, MsgIcon icon, MsgButtons buttons,
-                      MsgResult defaultButton) {
-    return MsgBox(window, MsgText(id), window ? window->windowTitle() : QString(), icon, buttons,
-                  defaultButton);
+MsgResult ShowMsgById(const core::Session& session, QWidget* window, int id, MsgIcon icon,
+                      MsgButtons buttons, MsgResult defaultButton) {
+    return MsgBox(window, MsgText(session, id), window ? window->windowTitle() : QString(), icon,
+                  buttons, defaultButton);
 }
 
 namespace {

@@ -8,6 +8,9 @@
 
 class QWidget;
 
+namespace core {
+class Session;
+}
 namespace data {
 class Connection;
 class DbError;
@@ -20,19 +23,19 @@ namespace ui {
 // the design caption; failures are not reported.
 void LoadCaptions(data::Connection& conn, QWidget* window, const QString& table,
                   const QString& windowColumn, const QString& keyColumn, const QString& langColumn);
-// The usual call: the text table and the current language.
-void LoadCaptions(QWidget* window);
+// The usual call: the text table and the session's language; nothing without a connection.
+void LoadCaptions(const core::Session& session, QWidget* window);
 
-// Text of message row `id` in the current language; "[id]" when the row is missing.
-QString MsgText(int id);
+// Text of message row `id` in the session's language; "[id]" when the row is missing.
+QString MsgText(const core::Session& session, int id);
 // What the clerk is told about a failed database call, in the current language: what it means
 // for the action (database unreachable, change not saved, saved or not unknown, other users
 // changing the same data), then the driver's own text as the detail.
-QString DbErrorText(const data::DbError& error);
+QString DbErrorText(const core::Session& session, const data::DbError& error);
 
 // Shows message `id` titled with the window's caption.
-MsgResult ShowMsgById(QWidget* window, int id, MsgIcon icon, MsgButtons buttons = MsgButtons::Ok,
-                      MsgResult defaultButton = MsgResult::Ok);
+MsgResult ShowMsgById(const core::Session& session, QWidget* window, int id, MsgIcon icon,
+                      MsgButtons buttons = MsgButtons::Ok, MsgResult defaultButton = MsgResult::Ok);
 
 // Windows that fill a column caption set once per language register how to forget it; the
 // language command runs every reset so the sets are filled again at their next use.

@@ -1,7 +1,7 @@
 #include "ui/WorkWindows.h"
 
 #include "ledger/SafetyStock.h"
-#include "session/AppState.h"
+#include "session/Session.h"
 #include "ui/Widgets.h"
 
 #include <QApplication>
@@ -16,7 +16,7 @@ namespace {
 // No frame: windows are top-level and nothing can be opened by kind.
 class StandAlone final : public WorkWindows {
 public:
-    QWidget* open(const QString& kind) override { return find(kind); }
+    QWidget* open(const WindowRequest& request) override { return find(request.kind); }
     QWidget* find(const QString& kind) const override {
         const QList<QWidget*> topLevel = QApplication::topLevelWidgets();
         for (QWidget* window : topLevel) {
@@ -25,15 +25,19 @@ public:
         }
         return nullptr;
     }
-    void ledgerChanged() override { core::state().belowSafety = core::AnyBelowSafety(core::db()); }
-    void endProgram(int exitCode) override {
-        core::state().programEnded = true;
+    void ledgerChanged(core::Session& session) override {
+        session.flags.belowSafety = core::AnyBelowSafety(session.db());
+    }
+    void endProgram(core::Session& session, int exitCode) override {
+        session.flags.programEnded = true;
         const QList<QWidget*> windows = QApplication::topLevelWidgets();
         for (QWidget* window : windows)
             window->close();
         QCoreApplication::exit(exitCode);
     }
     void currentUserChanged() override {}
+    // Top-level windows stay where the window system puts them.
+    void place(QWidget*, QPoint) override {}
 };
 
 StandAlone standAlone;
@@ -56,7 +60,31 @@ void setWorkWindows(WorkWindows* implementation) {
 }
 
 QWidget* openWorkWindow(const QString& kind) {
-    return workWindows().open(kind);
+    return workWindows().open(WindowRequest{kind});
+}
+
+QWidget* openMovementList(short mode) {
+    WindowRequest request{QStringLiteral("FrmPtSchListMH")};
+    request.listMode = mode;
+    return workWindows().open(request);
+}
+
+QWidget* pickPartFor(const QString& pickCaller) {
+    WindowRequest request{QStringLiteral("FrmSchInfoINa")};
+    request.pickCaller = pickCaller;
+    return reopenWorkWindow(request);
+}
+
+QWidget* openPartMaintenance(const QString& partNo) {
+    WindowRequest request{QStringLiteral("FrmPtUpdDel")};
+    request.partNo = partNo;
+    return workWindows().open(request);
+}
+
+QWidget* openPasswordChange(const std::optional<QString>& pwdUserId) {
+    WindowRequest request{QStringLiteral("FrmChgPwd")};
+    request.pwdUserId = pwdUserId;
+    return workWindows().open(request);
 }
 
 QWidget* findWorkWindow(const QString& kind) {
@@ -77,9 +105,13 @@ bool unloadWorkWindow(const QString& kind) {
 }
 
 QWidget* reopenWorkWindow(const QString& kind) {
-    if (!unloadWorkWindow(kind))
-        return findWorkWindow(kind);
-    return openWorkWindow(kind);
+    return reopenWorkWindow(WindowRequest{kind});
+}
+
+QWidget* reopenWorkWindow(const WindowRequest& request) {
+    if (!unloadWorkWindow(request.kind))
+        return findWorkWindow(request.kind);
+    return workWindows().open(request);
 }
 
 void rereadRowsOf(const QString& kind) {
@@ -92,10 +124,7 @@ bool closeWorkWindow(QWidget* window) {
 }
 
 void placeWorkWindow(QWidget* window, int leftTwips, int topTwips) {
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
-        frame->move(Twips(leftTwips), Twips(topTwips));
-    else
-        window->setProperty("placeTwips", QPoint(leftTwips, topTwips));
+    workWindows().place(window, QPoint(leftTwips, topTwips));
 }
 
 void placeWorkWindow(QWidget* window) {

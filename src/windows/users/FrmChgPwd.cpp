@@ -2,7 +2,7 @@
 
 #include "base/IniFile.h"
 #include "data/DbError.h"
-#include "session/AppState.h"
+#include "session/Session.h"
 #include "ui/Dialogs.h"
 #include "ui/Texts.h"
 #include "ui/WorkWindows.h"
@@ -13,19 +13,20 @@
 
 namespace users {
 
-FrmChgPwd::FrmChgPwd(QWidget* parent)
-    : UserForm(QStringLiteral("FrmChgPwd"), false, parent) {
+FrmChgPwd::FrmChgPwd(core::Session& session, std::optional<QString> pwdUserId, QWidget* parent)
+    : UserForm(session, QStringLiteral("FrmChgPwd"), false, parent)
+    , m_pwdUserId(std::move(pwdUserId)) {
     setWindowTitle(QStringLiteral("更改密码"));
     connect(cmdSave, &QPushButton::clicked, this, &FrmChgPwd::cmdSave_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &FrmChgPwd::cmdCancel_Click);
 }
 
 void FrmChgPwd::Form_Load() {
-    core::AppState& s = core::state();
-    ui::LoadCaptions(this);
+    ui::LoadCaptions(m_session, this);
     // Only an Admin edits other users; everybody else edits himself.
-    m_userId = s.pwdFormMode && s.curRole == 1 ? s.pwdUserId : s.curUserId;
-    if (const std::optional<UserText> user = ReadUser(core::db(), m_userId)) {
+    m_userId = m_pwdUserId && core::canAdministerUsers(m_session.role()) ? *m_pwdUserId
+                                                                         : m_session.userId();
+    if (const std::optional<UserText> user = ReadUser(m_session.db(), m_userId)) {
         txtLoginId->setText(user->userId);
         txtUserName->setText(user->userName);
         txtUserDesc->setText(user->userDesc);
@@ -47,41 +48,40 @@ void FrmChgPwd::cmdSave_Click() {
         if (!CheckUserInput(m_userId))
             return;
         const UserSaveOutcome outcome =
-            SaveUserChanges(core::db(), m_userId, userId, userName, txtUserDesc->text().trimmed(),
-                            txtPwd1->text().trimmed());
+            SaveUserChanges(m_session.db(), m_userId, userId, userName,
+                            txtUserDesc->text().trimmed(), txtPwd1->text().trimmed());
         if (!ReportRefusal(outcome))
             return;
         TakeOverNewId(userId, userName);
-        ui::MsgBox(this, ui::MsgText(292), QStringLiteral("密码修改成功！"),
+        ui::MsgBox(this, ui::MsgText(m_session, 292), QStringLiteral("密码修改成功！"),
                    ui::MsgIcon::Information);
     } catch (const data::DbError& error) {
         // Another clerk took the id between the check and the save.
         if (error.isDuplicateKey()) {
-            ui::ShowMsgById(this, 306, ui::MsgIcon::Exclamation);
+            ui::ShowMsgById(m_session, this, 306, ui::MsgIcon::Exclamation);
             return;
         }
         // A failed save is shown under the window's caption; the window stays open.
-        ui::MsgBox(this, ui::DbErrorText(error), windowTitle(), ui::MsgIcon::Critical);
+        ui::MsgBox(this, ui::DbErrorText(m_session, error), windowTitle(), ui::MsgIcon::Critical);
         return;
     }
     close();
 }
 
 void FrmChgPwd::TakeOverNewId(const QString& userId, const QString& userName) {
-    core::AppState& s = core::state();
-    if (m_userId.compare(s.curUserId, Qt::CaseInsensitive) == 0) {
+    core::Session& s = m_session;
+    if (m_userId.compare(s.userId(), Qt::CaseInsensitive) == 0) {
         // The logged-in user renamed himself: later postings and the status bar carry the new id.
-        s.curUserId = userId;
-        s.curUserName = userName;
+        s.renameUser(userId, userName);
         ui::workWindows().currentUserChanged();
     }
     // The next start offers the id that still logs in.
-    const QString lastUser =
-        core::ReadIniValue(QStringLiteral("LoginInfo"), QStringLiteral("lastUser"), s.configPath);
+    const QString lastUser = core::ReadIniValue(
+        QStringLiteral("LoginInfo"), QStringLiteral("lastUser"), s.workstation.configPath);
     if (m_userId.compare(lastUser, Qt::CaseInsensitive) == 0) {
-        s.lastUser = userId;
+        s.workstation.lastUser = userId;
         core::WriteIniValue(QStringLiteral("LoginInfo"), QStringLiteral("lastUser"), userId,
-                            s.configPath);
+                            s.workstation.configPath);
     }
     m_userId = userId;
 }

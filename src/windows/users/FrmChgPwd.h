@@ -1,7 +1,11 @@
 #pragma once
 
+#include "session/Session.h"
+
 #include "users/UserForm.h"
 #include "users/UserRules.h"
+
+#include <optional>
 
 namespace users {
 
@@ -12,7 +16,9 @@ class FrmChgPwd final : public UserForm {
     Q_DISABLE_COPY_MOVE(FrmChgPwd)
 
 public:
-    explicit FrmChgPwd(QWidget* parent = nullptr);
+    // Without `pwdUserId` the window edits the signed-in user.
+    explicit FrmChgPwd(core::Session& session, std::optional<QString> pwdUserId = std::nullopt,
+                       QWidget* parent = nullptr);
 
     void Form_Load();
     void cmdSave_Click();
@@ -25,6 +31,7 @@ private:
     // After a save under a new id: the session, the status bar and Config.ini follow it.
     void TakeOverNewId(const QString& userId, const QString& userName);
 
+    std::optional<QString> m_pwdUserId;
     QString m_userId;
 };
 

@@ -1,7 +1,7 @@
 #include "users/FrmUserRight.h"
 
 #include "data/DbError.h"
-#include "session/AppState.h"
+#include "session/Session.h"
 #include "ui/Dialogs.h"
 #include "ui/Texts.h"
 #include "ui/Widgets.h"
@@ -57,8 +57,9 @@ public:
 
 } // namespace
 
-FrmUserRight::FrmUserRight(QWidget* parent)
-    : QWidget(parent) {
+FrmUserRight::FrmUserRight(core::Session& session, QWidget* parent)
+    : QWidget(parent)
+    , m_session(session) {
     setObjectName(QStringLiteral("FrmUserRight"));
     setWindowTitle(QStringLiteral("用户权限"));
     Label1 = ui::newLabel(this, "Label1", QStringLiteral("用户："));
@@ -98,21 +99,21 @@ FrmUserRight::FrmUserRight(QWidget* parent)
     connect(cmdExit, &QPushButton::clicked, this, &FrmUserRight::cmdExit_Click);
 }
 
-void FrmUserRight::Form_Load() {
-    const short role = core::state().curRole;
+bool FrmUserRight::Form_Load() {
+    const core::Role role = m_session.role();
     // Only Admins and Managers manage users, whatever way the window was reached.
-    if (role != 1 && role != 2) {
-        setProperty("closedWhileLoading", true);
+    if (!core::canManageUsers(role)) {
         close();
-        return;
+        return false;
     }
     FillUserLists();
-    ui::LoadCaptions(this);
-    if (role != 1) {
+    ui::LoadCaptions(m_session, this);
+    if (!core::canAdministerUsers(role)) {
         cmdDel->hide();
         cmdUpd->hide();
     }
     ui::placeWorkWindow(this);
+    return true;
 }
 
 void FrmUserRight::ShowError(const QString& text) {
@@ -123,7 +124,7 @@ void FrmUserRight::FillUserLists() {
     List1->clear();
     List2->clear();
     m_users = data::Recordset();
-    m_users = UserList(core::db(), core::state().curRole);
+    m_users = UserList(m_session.db(), core::roleNumber(m_session.role()));
     const QSignalBlocker quiet(List1);
     for (int row = 0; row < m_users.recordCount(); ++row) {
         m_users.moveTo(row);
@@ -156,13 +157,13 @@ void FrmUserRight::List1_Click() {
 }
 
 void FrmUserRight::cmdSave_Click() {
-    core::AppState& s = core::state();
+    core::Session& s = m_session;
     const QListWidgetItem* roleItem = List2->currentItem();
     if (!roleItem || !roleItem->isSelected())
         return;
     const int position = List2->row(roleItem);
-    if (s.curRole == 2 && position <= 1) {
-        ui::ShowMsgById(this, 301, ui::MsgIcon::Exclamation);
+    if (!core::mayGrantAdminOrManager(s.role()) && position <= 1) {
+        ui::ShowMsgById(m_session, this, 301, ui::MsgIcon::Exclamation);
         return;
     }
     const QString userId = selectedUserId();
@@ -170,7 +171,7 @@ void FrmUserRight::cmdSave_Click() {
     bool applied = false;
     if (!userId.isEmpty() && m_users.recordCount() == 1) {
         try {
-            applied = ApplyRoleEntry(core::db(), userId, position, s.curRole);
+            applied = ApplyRoleEntry(m_session.db(), userId, position, core::roleNumber(s.role()));
         } catch (const data::DbError&) {
             // The window's rule: a failed role update shows nothing and leaves the lists alone.
             return;
@@ -180,36 +181,35 @@ void FrmUserRight::cmdSave_Click() {
         ShowError(QStringLiteral("error！"));
         return;
     }
-    ui::MsgBox(this, ui::MsgText(292), kUserRightTitle, ui::MsgIcon::Information);
+    ui::MsgBox(this, ui::MsgText(m_session, 292), kUserRightTitle, ui::MsgIcon::Information);
     FillUserLists();
 }
 
 void FrmUserRight::cmdDel_Click() {
-    if (core::state().curRole != 1)
+    if (!core::canAdministerUsers(m_session.role()))
         return;
     const QString userId = selectedUserId();
     if (userId.isEmpty())
         return;
-    if (DeleteUser(core::db(), userId) == 0)
+    if (DeleteUser(m_session.db(), userId) == 0)
         ShowError(QStringLiteral("error！"));
     else
-        ui::MsgBox(this, ui::MsgText(292), kUserRightTitle, ui::MsgIcon::Information);
+        ui::MsgBox(this, ui::MsgText(m_session, 292), kUserRightTitle, ui::MsgIcon::Information);
     FillUserLists();
 }
 
 void FrmUserRight::cmdUpd_Click() {
-    core::AppState& s = core::state();
     const QString userId = selectedUserId();
-    if (s.curRole != 1 || userId.isEmpty())
+    if (!core::canAdministerUsers(m_session.role()) || userId.isEmpty())
         return;
-    s.pwdFormMode = true;
-    s.pwdUserId = userId;
+    ui::WindowRequest request{QStringLiteral("FrmChgPwd")};
+    request.pwdUserId = userId;
     // An edit window still open for another user would save into that user.
-    auto* open = qobject_cast<FrmChgPwd*>(ui::findWorkWindow(QStringLiteral("FrmChgPwd")));
+    auto* open = qobject_cast<FrmChgPwd*>(ui::findWorkWindow(request.kind));
     if (open && open->editedUserId() != userId)
-        ui::reopenWorkWindow(QStringLiteral("FrmChgPwd"));
+        ui::reopenWorkWindow(request);
     else
-        ui::openWorkWindow(QStringLiteral("FrmChgPwd"));
+        ui::workWindows().open(request);
 }
 
 void FrmUserRight::cmdadd_Click() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/Session.h"
+
 #include "data/Recordset.h"
 
 #include <QWidget>
@@ -17,9 +19,10 @@ class FrmUserRight final : public QWidget {
     Q_DISABLE_COPY_MOVE(FrmUserRight)
 
 public:
-    explicit FrmUserRight(QWidget* parent = nullptr);
+    explicit FrmUserRight(core::Session& session, QWidget* parent = nullptr);
 
-    void Form_Load();
+    // False when the user may not manage users: the window then closed itself.
+    bool Form_Load();
     void FillUserLists();
     void List1_Click();
     void cmdSave_Click();
@@ -42,6 +45,7 @@ public:
     QPushButton* cmdExit = nullptr;
 
 private:
+    core::Session& m_session;
     void ShowError(const QString& text);
 
     data::Recordset m_users;

@@ -1,7 +1,7 @@
 #include "users/TimeLimit.h"
 
 #include "base/Titles.h"
-#include "session/AppState.h"
+#include "session/Session.h"
 #include "ui/Dialogs.h"
 #include "ui/Texts.h"
 #include "users/UserRules.h"
@@ -10,15 +10,15 @@
 
 namespace users {
 
-void ChangeTimeLimit(QWidget* owner) {
-    core::AppState& s = core::state();
+void ChangeTimeLimit(core::Session& session, QWidget* owner) {
+    core::Session& s = session;
     // Only Admins and Managers see the command; the limit binds everybody else.
-    if (s.curRole != 1 && s.curRole != 2)
+    if (!core::canManageUsers(s.role()))
         return;
     const QString title = owner ? owner->windowTitle() : QString::fromLatin1(core::kClientTitle);
-    const std::optional<QString> answer =
-        ui::InputBox(owner, ui::MsgText(474) + QLatin1Char('\n') + ui::MsgText(475), title,
-                     QString::number(s.chgErrDays));
+    const std::optional<QString> answer = ui::InputBox(
+        owner, ui::MsgText(session, 474) + QLatin1Char('\n') + ui::MsgText(session, 475), title,
+        QString::number(s.chgErrDays()));
     if (!answer)
         return;
     short days = 0;
@@ -35,12 +35,12 @@ void ChangeTimeLimit(QWidget* owner) {
         break;
     }
     // A database error goes to the application's guard: nothing was stored, nothing is praised.
-    if (!SaveTimeLimit(core::db(), days)) {
+    if (!SaveTimeLimit(session.db(), days)) {
         ui::MsgBox(owner, QStringLiteral("error！"), title, ui::MsgIcon::Critical);
         return;
     }
-    s.chgErrDays = days;
-    ui::MsgBox(owner, ui::MsgText(292), QStringLiteral("改错时限修改成功！"),
+    s.setChgErrDays(days);
+    ui::MsgBox(owner, ui::MsgText(session, 292), QStringLiteral("改错时限修改成功！"),
                ui::MsgIcon::Information);
 }
 

@@ -2,9 +2,13 @@
 
 class QWidget;
 
+namespace core {
+class Session;
+}
+
 namespace users {
 
 // The main window's correction time-limit command: asks for the number of days and stores it.
-void ChangeTimeLimit(QWidget* owner);
+void ChangeTimeLimit(core::Session& session, QWidget* owner);
 
 } // namespace users

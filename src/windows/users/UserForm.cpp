@@ -1,6 +1,6 @@
 #include "users/UserForm.h"
 
-#include "session/AppState.h"
+#include "session/Session.h"
 #include "ui/Texts.h"
 #include "ui/Widgets.h"
 #include "users/UserRules.h"
@@ -13,8 +13,10 @@
 
 namespace users {
 
-UserForm::UserForm(const QString& windowName, bool addingUser, QWidget* parent)
+UserForm::UserForm(core::Session& session, const QString& windowName, bool addingUser,
+                   QWidget* parent)
     : QWidget(parent)
+    , m_session(session)
     , m_addingUser(addingUser) {
     setObjectName(windowName);
     Label1 = ui::newLabel(this, "Label1", QStringLiteral("登录ID："));
@@ -64,7 +66,7 @@ bool UserForm::eventFilter(QObject* watched, QEvent* event) {
 bool UserForm::CheckUserInput(const QString& ownId) {
     using ui::MsgIcon;
     auto refuse = [this](int message) {
-        ui::ShowMsgById(this, message, MsgIcon::Exclamation);
+        ui::ShowMsgById(m_session, this, message, MsgIcon::Exclamation);
         return false;
     };
     auto hasQuoteOrComma = [](const QString& text) {
@@ -91,9 +93,9 @@ bool UserForm::CheckUserInput(const QString& ownId) {
         return refuse(304);
     if (txtPwd1->text().trimmed().size() < 3)
         return refuse(305);
-    if (m_addingUser && UserIdExists(core::db(), txtLoginId->text().trimmed()))
+    if (m_addingUser && UserIdExists(m_session.db(), txtLoginId->text().trimmed()))
         return refuse(306);
-    switch (FindLoginClash(core::db(), ownId, txtLoginId->text().trimmed(),
+    switch (FindLoginClash(m_session.db(), ownId, txtLoginId->text().trimmed(),
                            txtUserName->text().trimmed())) {
     case LoginClash::IdIsOthersName:
         return refuse(9221);
@@ -128,7 +130,7 @@ bool UserForm::ReportRefusal(UserSaveOutcome outcome) {
         message = 9222;
         break;
     }
-    ui::ShowMsgById(this, message, ui::MsgIcon::Exclamation);
+    ui::ShowMsgById(m_session, this, message, ui::MsgIcon::Exclamation);
     return false;
 }
 

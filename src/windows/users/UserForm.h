@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/Session.h"
+
 #include "users/UserRules.h"
 
 #include <QWidget>
@@ -34,7 +36,8 @@ public:
     QPushButton* cmdCancel = nullptr;
 
 protected:
-    UserForm(const QString& windowName, bool addingUser, QWidget* parent);
+    core::Session& m_session;
+    UserForm(core::Session& session, const QString& windowName, bool addingUser, QWidget* parent);
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Shows why a save was refused; true when it was saved.
     bool ReportRefusal(UserSaveOutcome outcome);

@@ -1,7 +1,7 @@
 #include "users/frmAddUser.h"
 
 #include "data/DbError.h"
-#include "session/AppState.h"
+#include "session/Session.h"
 #include "ui/Dialogs.h"
 #include "ui/Texts.h"
 #include "ui/WorkWindows.h"
@@ -12,15 +12,15 @@
 
 namespace users {
 
-frmAddUser::frmAddUser(QWidget* parent)
-    : UserForm(QStringLiteral("frmAddUser"), true, parent) {
+frmAddUser::frmAddUser(core::Session& session, QWidget* parent)
+    : UserForm(session, QStringLiteral("frmAddUser"), true, parent) {
     setWindowTitle(QStringLiteral("添加用户"));
     connect(cmdSave, &QPushButton::clicked, this, &frmAddUser::cmdSave_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmAddUser::cmdCancel_Click);
 }
 
 void frmAddUser::Form_Load() {
-    ui::LoadCaptions(this);
+    ui::LoadCaptions(m_session, this);
     ui::placeWorkWindow(this);
 }
 
@@ -33,15 +33,15 @@ void frmAddUser::cmdSave_Click() {
         if (!CheckUserInput())
             return;
         const UserSaveOutcome outcome = InsertUser(
-            core::db(), txtLoginId->text().trimmed(), txtUserName->text().trimmed(),
-            txtUserDesc->text().trimmed(), txtPwd1->text().trimmed(), core::state().curUserId);
+            m_session.db(), txtLoginId->text().trimmed(), txtUserName->text().trimmed(),
+            txtUserDesc->text().trimmed(), txtPwd1->text().trimmed(), m_session.userId());
         if (!ReportRefusal(outcome))
             return;
-        ui::MsgBox(this, ui::MsgText(292), QStringLiteral("添加用户成功！"),
+        ui::MsgBox(this, ui::MsgText(m_session, 292), QStringLiteral("添加用户成功！"),
                    ui::MsgIcon::Information);
     } catch (const data::DbError& error) {
         // A failed save is shown under the window's caption; the window stays open.
-        ui::MsgBox(this, ui::DbErrorText(error), windowTitle(), ui::MsgIcon::Critical);
+        ui::MsgBox(this, ui::DbErrorText(m_session, error), windowTitle(), ui::MsgIcon::Critical);
         return;
     }
     close();

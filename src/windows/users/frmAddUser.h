@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/Session.h"
+
 #include "users/UserForm.h"
 
 namespace users {
@@ -10,7 +12,7 @@ class frmAddUser final : public UserForm {
     Q_DISABLE_COPY_MOVE(frmAddUser)
 
 public:
-    explicit frmAddUser(QWidget* parent = nullptr);
+    explicit frmAddUser(core::Session& session, QWidget* parent = nullptr);
 
     void Form_Load();
     void cmdSave_Click();

@@ -1,0 +1,98 @@
+#include "session/Session.h"
+
+#include "data/DbError.h"
+
+#include <QCoreApplication>
+
+namespace core {
+
+namespace {
+QString folderOverride;
+}
+
+Role roleFromNumber(const QVariant& number) {
+    if (number.isNull())
+        return Role::Normal;
+    return static_cast<Role>(static_cast<short>(number.toInt()));
+}
+
+short roleNumber(Role role) {
+    return static_cast<short>(role);
+}
+
+bool canCorrectPostings(Role role) {
+    return role != Role::Guest;
+}
+
+bool canExport(Role role) {
+    return role != Role::Guest;
+}
+
+bool canCheckLedger(Role role) {
+    return role == Role::Admin;
+}
+
+bool canAdministerUsers(Role role) {
+    return role == Role::Admin;
+}
+
+bool canManageUsers(Role role) {
+    return role == Role::Admin || role == Role::Manager;
+}
+
+bool mayGrantAdminOrManager(Role role) {
+    return role != Role::Manager;
+}
+
+Session::~Session() = default;
+
+data::Connection& Session::db() const {
+    if (!m_conn)
+        throw data::DbError(QStringLiteral("The connection is not open."), QStringLiteral("08003"));
+    return *m_conn;
+}
+
+void Session::setConnection(std::unique_ptr<data::Connection> conn) {
+    m_conn = std::move(conn);
+}
+
+void Session::closeConnection() {
+    m_conn.reset();
+}
+
+void Session::signIn(const QString& userId, const QString& userName, Role role) {
+    m_userId = userId;
+    m_userName = userName;
+    m_role = role;
+}
+
+void Session::renameUser(const QString& userId, const QString& userName) {
+    m_userId = userId;
+    m_userName = userName;
+}
+
+QString Session::langColumn() const {
+    return m_langCols.value(m_langIndex - 1);
+}
+
+std::optional<QString> Session::messageTextIfAny(int id) const {
+    m_messages.setFilter(data::Filter::equals(QStringLiteral("id"), id));
+    if (m_messages.recordCount() == 0 || m_messages.columnIndex(langColumn()) < 0)
+        return std::nullopt;
+    return m_messages.field(langColumn()).toString();
+}
+
+QString Session::messageText(int id) const {
+    // A text missing from the table must not end the action that wanted to show it.
+    return messageTextIfAny(id).value_or(QStringLiteral("[%1]").arg(id));
+}
+
+QString ApplicationFolder() {
+    return folderOverride.isEmpty() ? QCoreApplication::applicationDirPath() : folderOverride;
+}
+
+void setApplicationFolder(const QString& folder) {
+    folderOverride = folder;
+}
+
+} // namespace core

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "data/Connection.h"
+#include "data/Recordset.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+
+namespace core {
+
+// The roles of tb_user.role and tb_role, by their numbers.
+enum class Role : short { Admin = 1, Manager = 2, Normal = 3, Guest = 4 };
+
+// A stored role number; a missing one counts as Normal.
+Role roleFromNumber(const QVariant& number);
+short roleNumber(Role role);
+
+// What a role may do. (The correction time limit, which binds Normal users, is a rule of the
+// corrections and part maintenance modules.)
+// Guests only look: no corrections, no part maintenance, no export.
+bool canCorrectPostings(Role role);
+bool canExport(Role role);
+// Only administrators check and repair the ledger, delete users and edit them in full.
+bool canCheckLedger(Role role);
+bool canAdministerUsers(Role role);
+// Administrators and managers list users and set their roles.
+bool canManageUsers(Role role);
+// Managers give only the roles Normal and Guest (or disable).
+bool mayGrantAdminOrManager(Role role);
+
+// What the workstation's configuration says, read at start-up.
+struct Workstation {
+    QString configPath; // Config.ini
+    QString machineName;
+    QString serverName;
+    QString lastUser; // the last user who logged in
+};
+
+// What the shell keeps between its steps.
+struct ShellFlags {
+    bool belowSafety = true;   // some part is below its safety stock
+    bool loggingOut = false;   // the main window's close box logs out instead of ending
+    bool programEnded = false; // a start-up failure or the exit command ends the program
+    QString pendingMsg;        // a start-up failure still to be shown
+};
+
+// One signed-in client: its connection, its user, its language and texts. Start-up creates it,
+// login fills in the user, and every window gets it from the window that built it.
+class Session {
+public:
+    Session() = default;
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // ---- the connection (owned)
+    bool isConnected() const { return m_conn != nullptr; }
+    // Throws DbError when it was never opened.
+    data::Connection& db() const;
+    void setConnection(std::unique_ptr<data::Connection> conn);
+    void closeConnection();
+
+    // ---- the signed-in user
+    void signIn(const QString& userId, const QString& userName, Role role);
+    const QString& userId() const { return m_userId; }
+    const QString& userName() const { return m_userName; }
+    Role role() const { return m_role; }
+    // Renames the signed-in user (the user changed his own id or name).
+    void renameUser(const QString& userId, const QString& userName);
+
+    // ---- the interface language: 1 eng, 2 chs, 3 cht
+    short langIndex() const { return m_langIndex; }
+    void setLangIndex(short index) { m_langIndex = index; }
+    // The language's column in the text tables.
+    QString langColumn() const;
+
+    // ---- message texts (rows of tb_lang above 280)
+    void setMessageTexts(data::Recordset rows) { m_messages = std::move(rows); }
+    // Text of message row `id` in the interface language; "[id]" when the row or the language's
+    // column is missing.
+    QString messageText(int id) const;
+    // The text of row `id`, or nothing when it or the language's column is missing.
+    std::optional<QString> messageTextIfAny(int id) const;
+
+    // ---- the correction time limit in days (tb_role, role 3)
+    short chgErrDays() const { return m_chgErrDays; }
+    void setChgErrDays(short days) { m_chgErrDays = days; }
+
+    Workstation workstation;
+    ShellFlags flags;
+
+private:
+    std::unique_ptr<data::Connection> m_conn;
+    QString m_userId;
+    QString m_userName;
+    Role m_role = Role::Normal;
+    short m_langIndex = 2;
+    QStringList m_langCols{QStringLiteral("eng"), QStringLiteral("chs"), QStringLiteral("cht")};
+    mutable data::Recordset m_messages; // filtered per lookup
+    short m_chgErrDays = 0;
+};
+
+// The folder of the executable, where Config.ini and the help page live; tests point it elsewhere.
+QString ApplicationFolder();
+void setApplicationFolder(const QString& folder);
+
+} // namespace core
