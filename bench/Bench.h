@@ -9,6 +9,16 @@
 
 namespace bench {
 
+// Two ways of doing the same work, timed in turns (see compareInTurns).
+struct Comparison {
+    double aMs = 0;       // median time of the first way
+    double bMs = 0;       // median time of the second way
+    double ratio = 0;     // median of the per-turn ratios a / b
+    double lowRatio = 0;  // 25th percentile of the per-turn ratios
+    double highRatio = 0; // 75th percentile
+    int turns = 0;
+};
+
 // What every benchmark gets: a connection to the throwaway server, the administrator's command
 // line for raw comparisons, and the one place that prints figures.
 struct Context {
@@ -19,6 +29,9 @@ struct Context {
     void report(const QString& name, double value, const QString& unit) const;
     // Prints "name_ratio: 0.85x".
     void ratio(const QString& name, double value) const;
+    // Prints the comparison's median ratio as above, then "name_spread: 0.80x..0.91x over N
+    // turns" (the middle half of the per-turn ratios).
+    void ratio(const QString& name, const Comparison& comparison) const;
     // Runs SQL as the server's administrator (generation, EXPLAIN, ANALYZE).
     QString adminSql(const QString& sql) const;
     // Milliseconds the mariadb command-line client takes to fetch a query's rows over TCP
@@ -36,6 +49,13 @@ struct Registration {
 // A consistent ledger of `rows` rows over the first `partsWithRows` of 20,000 parts (P000000…),
 // replacing what the tables held.
 void generateStockLedger(Context& context, int rows, int partsWithRows);
+
+// Times `a` and `b` in `turns` turns, the two going first in alternate turns so that neither
+// always runs on a machine the other has just warmed or loaded; each call gets the turn number.
+// A ratio of a few milliseconds swings with whatever else the machine does: the median of the
+// per-turn ratios holds still where a ratio of two separately taken medians does not.
+Comparison compareInTurns(int turns, const std::function<void(int)>& a,
+                          const std::function<void(int)>& b);
 
 // Median wall time of `runs` calls, in milliseconds.
 double medianMs(int runs, const std::function<void()>& work);

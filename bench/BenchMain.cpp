@@ -57,6 +57,13 @@ void Context::ratio(const QString& name, double value) const {
     std::fflush(stdout);
 }
 
+void Context::ratio(const QString& name, const Comparison& comparison) const {
+    ratio(name, comparison.ratio);
+    std::printf("%s_spread: %.2fx..%.2fx over %d turns\n", qPrintable(name), comparison.lowRatio,
+                comparison.highRatio, comparison.turns);
+    std::fflush(stdout);
+}
+
 QString Context::adminSql(const QString& sql) const {
     QProcess process;
     process.start(QStringLiteral("mariadb"),
@@ -81,6 +88,45 @@ double Context::cliFetchMs(const QString& sql) const {
         process.start(QStringLiteral("mariadb"), args);
         process.waitForFinished(-1);
     });
+}
+
+namespace {
+
+double quantile(std::vector<double> values, double q) {
+    std::sort(values.begin(), values.end());
+    return values[static_cast<size_t>(q * static_cast<double>(values.size() - 1) + 0.5)];
+}
+
+double timedMs(const std::function<void(int)>& work, int turn) {
+    QElapsedTimer timer;
+    timer.start();
+    work(turn);
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+Comparison compareInTurns(int turns, const std::function<void(int)>& a,
+                          const std::function<void(int)>& b) {
+    std::vector<double> aMs;
+    std::vector<double> bMs;
+    std::vector<double> ratios;
+    for (int turn = 0; turn < turns; ++turn) {
+        double first = 0;
+        double second = 0;
+        if (turn % 2 == 0) {
+            first = timedMs(a, turn);
+            second = timedMs(b, turn);
+        } else {
+            second = timedMs(b, turn);
+            first = timedMs(a, turn);
+        }
+        aMs.push_back(first);
+        bMs.push_back(second);
+        ratios.push_back(first / second);
+    }
+    return {quantile(aMs, 0.5),     quantile(bMs, 0.5),     quantile(ratios, 0.5),
+            quantile(ratios, 0.25), quantile(ratios, 0.75), turns};
 }
 
 double medianMs(int runs, const std::function<void()>& work) {

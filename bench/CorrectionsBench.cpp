@@ -160,35 +160,12 @@ void rawEdit(Raw& raw, corrections::HeldPosting& held) {
     held.oldQty = newQty;
 }
 
-// Module and raw edits of the part's first posting taking turns; medians in milliseconds.
-std::pair<double, double> timeEdits(bench::Context& context, const QString& part, int runs) {
+// Module and raw edits of the part's first posting, in turns.
+bench::Comparison timeEdits(bench::Context& context, const QString& part, int turns) {
     Raw raw(context.connectionString);
     corrections::HeldPosting held = firstPosting(context.conn, part);
-    std::vector<double> module;
-    std::vector<double> plain;
-    QElapsedTimer timer;
-    for (int i = 0; i < runs; ++i) {
-        const auto viaModule = [&] {
-            timer.start();
-            moduleEdit(context.conn, held);
-            module.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-        };
-        const auto viaRaw = [&] {
-            timer.start();
-            rawEdit(raw, held);
-            plain.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-        };
-        if (i % 2 == 0) {
-            viaModule();
-            viaRaw();
-        } else {
-            viaRaw();
-            viaModule();
-        }
-    }
-    std::sort(module.begin(), module.end());
-    std::sort(plain.begin(), plain.end());
-    return {module[module.size() / 2], plain[plain.size() / 2]};
+    return bench::compareInTurns(
+        turns, [&](int) { moduleEdit(context.conn, held); }, [&](int) { rawEdit(raw, held); });
 }
 
 // A stock-in of another part while the busy part's re-chain runs on another connection.
@@ -242,31 +219,30 @@ void postDuringReChain(bench::Context& context) {
 
 void correctionsBench(bench::Context& context) {
     constexpr int kRuns = 7;
+    constexpr int kTurnsSmall = 61;
 
     bench::generateStockLedger(context, 10000, 2000);
     appendPart(context, QStringLiteral("PTEN"), 10);
-    const std::pair<double, double> smallTen = timeEdits(context, QStringLiteral("PTEN"), 21);
+    const bench::Comparison smallTen = timeEdits(context, QStringLiteral("PTEN"), kTurnsSmall);
 
     bench::generateStockLedger(context, 1000000, 20000);
     appendPart(context, QStringLiteral("PBUSY"), 100000);
     appendPart(context, QStringLiteral("PTEN"), 10);
-    const std::pair<double, double> bigTen = timeEdits(context, QStringLiteral("PTEN"), 21);
-    const std::pair<double, double> busy = timeEdits(context, QStringLiteral("PBUSY"), kRuns);
+    const bench::Comparison bigTen = timeEdits(context, QStringLiteral("PTEN"), kTurnsSmall);
+    const bench::Comparison busy = timeEdits(context, QStringLiteral("PBUSY"), kRuns);
 
-    context.report(QStringLiteral("corrections_rechain_100k_ms"), busy.first, QStringLiteral("ms"));
-    context.report(QStringLiteral("corrections_rechain_100k_raw_odbc_ms"), busy.second,
+    context.report(QStringLiteral("corrections_rechain_100k_ms"), busy.aMs, QStringLiteral("ms"));
+    context.report(QStringLiteral("corrections_rechain_100k_raw_odbc_ms"), busy.bMs,
                    QStringLiteral("ms"));
-    context.ratio(QStringLiteral("corrections_rechain_100k_vs_raw"), busy.first / busy.second);
+    context.ratio(QStringLiteral("corrections_rechain_100k_vs_raw"), busy);
     postDuringReChain(context);
 
-    context.report(QStringLiteral("corrections_edit_10_later_1m_ms"), bigTen.first,
+    context.report(QStringLiteral("corrections_edit_10_later_1m_ms"), bigTen.aMs,
                    QStringLiteral("ms"));
-    context.report(QStringLiteral("corrections_edit_10_later_10k_ms"), smallTen.first,
+    context.report(QStringLiteral("corrections_edit_10_later_10k_ms"), smallTen.aMs,
                    QStringLiteral("ms"));
-    context.ratio(QStringLiteral("corrections_edit_10_later_1m_vs_10k"),
-                  bigTen.first / smallTen.first);
-    context.ratio(QStringLiteral("corrections_edit_10_later_1m_vs_raw"),
-                  bigTen.first / bigTen.second);
+    context.ratio(QStringLiteral("corrections_edit_10_later_1m_vs_10k"), bigTen.aMs / smallTen.aMs);
+    context.ratio(QStringLiteral("corrections_edit_10_later_1m_vs_raw"), bigTen);
 
     // The shift and the span it is checked against must walk the (part_no, id) index.
     const QString id =

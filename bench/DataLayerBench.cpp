@@ -64,56 +64,70 @@ void fetchWideResult(bench::Context& context) {
     context.report(QStringLiteral("recordset_sort_text_200k_ms"), sortMs, QStringLiteral("ms"));
 }
 
-double rawRoundTripMs(const QString& connectionString, int calls) {
-    SQLHENV env = SQL_NULL_HENV;
-    SQLHDBC dbc = SQL_NULL_HDBC;
-    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-    QByteArray text = connectionString.toUtf8();
-    SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, nullptr, 0,
-                     nullptr, SQL_DRIVER_NOPROMPT);
-    const double ms = bench::medianMs(3, [&] {
-        for (int i = 0; i < calls; ++i) {
-            SQLHSTMT stmt = SQL_NULL_HSTMT;
-            SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-            SQLBIGINT id = 1 + (i * 7919) % kRows;
-            SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &id, 0,
-                             nullptr);
-            SQLExecDirect(stmt,
-                          reinterpret_cast<SQLCHAR*>(
-                              const_cast<char*>("select balance from bench_wide where id=?")),
-                          SQL_NTS);
-            SQLBIGINT balance = 0;
-            SQLLEN indicator = 0;
-            SQLBindCol(stmt, 1, SQL_C_SBIGINT, &balance, 0, &indicator);
-            while (SQL_SUCCEEDED(SQLFetch(stmt))) {
-            }
-            SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-        }
-    });
-    SQLDisconnect(dbc);
-    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-    SQLFreeHandle(SQL_HANDLE_ENV, env);
-    return ms / calls;
-}
+// One plain ODBC connection running the single-row select, for the floor of a round trip.
+class RawRoundTrip {
+public:
+    explicit RawRoundTrip(const QString& connectionString) {
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env);
+        SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc);
+        QByteArray text = connectionString.toUtf8();
+        SQLDriverConnect(m_dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, nullptr,
+                         0, nullptr, SQL_DRIVER_NOPROMPT);
+    }
+    ~RawRoundTrip() {
+        SQLDisconnect(m_dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+        SQLFreeHandle(SQL_HANDLE_ENV, m_env);
+    }
+    RawRoundTrip(const RawRoundTrip&) = delete;
+    RawRoundTrip& operator=(const RawRoundTrip&) = delete;
 
+    void select(SQLBIGINT id) {
+        SQLHSTMT stmt = SQL_NULL_HSTMT;
+        SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt);
+        SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &id, 0,
+                         nullptr);
+        SQLExecDirect(stmt,
+                      reinterpret_cast<SQLCHAR*>(
+                          const_cast<char*>("select balance from bench_wide where id=?")),
+                      SQL_NTS);
+        SQLBIGINT balance = 0;
+        SQLLEN indicator = 0;
+        SQLBindCol(stmt, 1, SQL_C_SBIGINT, &balance, 0, &indicator);
+        while (SQL_SUCCEEDED(SQLFetch(stmt))) {
+        }
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    }
+
+private:
+    SQLHENV m_env = SQL_NULL_HENV;
+    SQLHDBC m_dbc = SQL_NULL_HDBC;
+};
+
+// Turns of a block of calls each: one call is too short to time on its own.
 void singleRowRoundTrip(bench::Context& context) {
-    constexpr int calls = 3000;
-    const double raw = rawRoundTripMs(context.connectionString, calls);
-    const double layer =
-        bench::medianMs(3,
-                        [&] {
-                            for (int i = 0; i < calls; ++i) {
-                                context.conn.scalar(data::Statement::of(
-                                    QStringLiteral("select balance from bench_wide where id=?"),
-                                    1 + (i * 7919) % kRows));
-                            }
-                        }) /
-        calls;
-    context.report(QStringLiteral("single_row_round_trip_layer_ms"), layer, QStringLiteral("ms"));
-    context.report(QStringLiteral("single_row_round_trip_raw_odbc_ms"), raw, QStringLiteral("ms"));
-    context.ratio(QStringLiteral("single_row_round_trip_vs_raw_odbc"), layer / raw);
+    constexpr int kTurns = 31;
+    constexpr int kCalls = 200;
+    const auto id = [](int turn, int i) { return 1 + ((turn * kCalls + i) * 7919) % kRows; };
+    RawRoundTrip raw(context.connectionString);
+    const bench::Comparison trip = bench::compareInTurns(
+        kTurns,
+        [&](int turn) {
+            for (int i = 0; i < kCalls; ++i) {
+                context.conn.scalar(data::Statement::of(
+                    QStringLiteral("select balance from bench_wide where id=?"), id(turn, i)));
+            }
+        },
+        [&](int turn) {
+            for (int i = 0; i < kCalls; ++i)
+                raw.select(id(turn, i));
+        });
+    context.report(QStringLiteral("single_row_round_trip_layer_ms"), trip.aMs / kCalls,
+                   QStringLiteral("ms"));
+    context.report(QStringLiteral("single_row_round_trip_raw_odbc_ms"), trip.bMs / kCalls,
+                   QStringLiteral("ms"));
+    context.ratio(QStringLiteral("single_row_round_trip_vs_raw_odbc"), trip);
 }
 
 bench::Registration fetch("data_fetch", fetchWideResult);

@@ -22,6 +22,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -226,51 +227,21 @@ void moduleSave(data::Connection& conn, ledger::Action action, const QString& pa
     ledger::PostMovement(conn, posting);
 }
 
-struct SaveTimes {
-    double module[3];
-    double raw[3];
-};
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// Milliseconds per save of each kind (in, out, return): the median of `saves` saves spread over
-// parts with ledger rows, module and raw saves taking turns so that both see the same machine.
-SaveTimes timeSaves(bench::Context& context, int partsWithRows, int saves) {
+// Each kind of save (in, out, return) through the rules module against the same statements over
+// plain ODBC, in `saves` turns spread over parts with ledger rows.
+std::array<bench::Comparison, 3> timeSaves(bench::Context& context, int partsWithRows, int saves) {
     static constexpr ledger::Action kinds[] = {ledger::Action::StockIn, ledger::Action::StockOut,
                                                ledger::Action::Return};
     RawConnection raw(context.connectionString);
-    SaveTimes times{};
+    std::array<bench::Comparison, 3> times{};
     for (int k = 0; k < 3; ++k) {
         const ledger::Action action = kinds[k];
-        std::vector<double> module;
-        std::vector<double> plain;
-        QElapsedTimer timer;
-        for (int i = 0; i < saves; ++i) {
-            const int part = (i * 37 + k * 11) % partsWithRows;
-            const auto viaModule = [&] {
-                timer.start();
-                moduleSave(context.conn, action, partNo(part), 1);
-                module.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-            };
-            const auto viaRaw = [&] {
-                timer.start();
-                rawSave(raw, action, partNo((part + 1) % partsWithRows).toUtf8(), 1);
-                plain.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-            };
-            // Each goes first half of the time, so neither always follows the other's commit.
-            if (i % 2 == 0) {
-                viaModule();
-                viaRaw();
-            } else {
-                viaRaw();
-                viaModule();
-            }
-        }
-        times.module[k] = median(module);
-        times.raw[k] = median(plain);
+        const auto part = [&](int turn) { return (turn * 37 + k * 11) % partsWithRows; };
+        times[k] = bench::compareInTurns(
+            saves, [&](int turn) { moduleSave(context.conn, action, partNo(part(turn)), 1); },
+            [&](int turn) {
+                rawSave(raw, action, partNo((part(turn) + 1) % partsWithRows).toUtf8(), 1);
+            });
     }
     return times;
 }
@@ -303,27 +274,26 @@ void ledgerSaves(bench::Context& context) {
     constexpr int kSaves = 400;
 
     generateLedger(context, 10000, 2000);
-    const SaveTimes small = timeSaves(context, 2000, kSaves);
+    const std::array<bench::Comparison, 3> small = timeSaves(context, 2000, kSaves);
 
     QElapsedTimer generation;
     generation.start();
     generateLedger(context, 1000000, kParts);
     context.report(QStringLiteral("ledger_generate_1m_rows_s"), generation.elapsed() / 1000.0,
                    QStringLiteral("s"));
-    const SaveTimes big = timeSaves(context, kParts, kSaves);
+    const std::array<bench::Comparison, 3> big = timeSaves(context, kParts, kSaves);
 
     for (int k = 0; k < 3; ++k) {
         const QString kind = QString::fromLatin1(names[k]);
-        context.report(QStringLiteral("ledger_save_%1_1m_ms").arg(kind), big.module[k],
+        context.report(QStringLiteral("ledger_save_%1_1m_ms").arg(kind), big[k].aMs,
                        QStringLiteral("ms"));
-        context.report(QStringLiteral("ledger_save_%1_raw_odbc_1m_ms").arg(kind), big.raw[k],
+        context.report(QStringLiteral("ledger_save_%1_raw_odbc_1m_ms").arg(kind), big[k].bMs,
                        QStringLiteral("ms"));
-        context.ratio(QStringLiteral("ledger_save_%1_vs_raw").arg(kind),
-                      big.module[k] / big.raw[k]);
-        context.report(QStringLiteral("ledger_save_%1_10k_ms").arg(kind), small.module[k],
+        context.ratio(QStringLiteral("ledger_save_%1_vs_raw").arg(kind), big[k]);
+        context.report(QStringLiteral("ledger_save_%1_10k_ms").arg(kind), small[k].aMs,
                        QStringLiteral("ms"));
         context.ratio(QStringLiteral("ledger_save_%1_1m_vs_10k").arg(kind),
-                      big.module[k] / small.module[k]);
+                      big[k].aMs / small[k].aMs);
     }
 
     // The re-count after every save: the count the login runs, and the form that stops at the
@@ -476,27 +446,22 @@ void rawArchive(RawConnection& raw, const QByteArray& part) {
 void partsArchive(bench::Context& context) {
     generateLedger(context, 1000000, kParts);
     RawConnection raw(context.connectionString);
-    std::vector<double> module;
-    std::vector<double> plain;
-    for (int round = 0; round < 3; ++round) {
-        const QString viaModule = QStringLiteral("PARCH-M%1").arg(round);
-        const QString viaRaw = QStringLiteral("PARCH-R%1").arg(round);
-        addBusyPart(context, viaModule, 10000);
-        addBusyPart(context, viaRaw, 10000);
-        QElapsedTimer timer;
-        timer.start();
-        ledger::archivePart(context.conn, viaModule, QStringLiteral("admin"),
-                            QStringLiteral("2026-12-12 10:00"));
-        module.push_back(timer.nsecsElapsed() / 1e6);
-        timer.restart();
-        rawArchive(raw, viaRaw.toUtf8());
-        plain.push_back(timer.nsecsElapsed() / 1e6);
+    constexpr int kTurns = 7;
+    for (int turn = 0; turn < kTurns; ++turn) {
+        addBusyPart(context, QStringLiteral("PARCH-M%1").arg(turn), 10000);
+        addBusyPart(context, QStringLiteral("PARCH-R%1").arg(turn), 10000);
     }
-    const double moduleMs = median(module);
-    const double rawMs = median(plain);
-    context.report(QStringLiteral("parts_archive_10k_1m_ms"), moduleMs, QStringLiteral("ms"));
-    context.report(QStringLiteral("parts_archive_10k_raw_odbc_1m_ms"), rawMs, QStringLiteral("ms"));
-    context.ratio(QStringLiteral("parts_archive_10k_vs_raw"), moduleMs / rawMs);
+    const bench::Comparison archive = bench::compareInTurns(
+        kTurns,
+        [&](int turn) {
+            ledger::archivePart(context.conn, QStringLiteral("PARCH-M%1").arg(turn),
+                                QStringLiteral("admin"), QStringLiteral("2026-12-12 10:00"));
+        },
+        [&](int turn) { rawArchive(raw, QStringLiteral("PARCH-R%1").arg(turn).toUtf8()); });
+    context.report(QStringLiteral("parts_archive_10k_1m_ms"), archive.aMs, QStringLiteral("ms"));
+    context.report(QStringLiteral("parts_archive_10k_raw_odbc_1m_ms"), archive.bMs,
+                   QStringLiteral("ms"));
+    context.ratio(QStringLiteral("parts_archive_10k_vs_raw"), archive);
 }
 
 bench::Registration saves("ledger_saves", ledgerSaves);

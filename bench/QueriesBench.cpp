@@ -3,10 +3,10 @@
 // header-click sorting and the workbook export.
 #include "Bench.h"
 
-#include "session/AppState.h"
 #include "data/DbError.h"
 #include "queries/FrmPtSchListMH.h"
 #include "queries/QueriesWindows.h"
+#include "session/AppState.h"
 #include "ui/Dialogs.h"
 #include "ui/Launcher.h"
 #include "ui/WorkWindows.h"

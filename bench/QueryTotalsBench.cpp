@@ -3,12 +3,12 @@
 // command-line client, and beside the floor (the grouping alone, ledger read in index order).
 #include "Bench.h"
 
-#include "session/AppState.h"
 #include "data/DbError.h"
 #include "queries/QueriesWindows.h"
 #include "queries/QueryForm.h"
 #include "queries/QueryReports.h"
 #include "report/ReportPreview.h"
+#include "session/AppState.h"
 #include "ui/Dialogs.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "base/Titles.h"
 #include "Startup.h"
+#include "base/Titles.h"
 #include "ui/Guard.h"
 
 int main(int argc, char* argv[]) {

@@ -1,10 +1,10 @@
 #include "DrWarning.h"
 
-#include "session/AppState.h"
 #include "base/Clock.h"
 #include "data/DbError.h"
 #include "ledger/Posting.h"
 #include "report/ReportPreview.h"
+#include "session/AppState.h"
 #include "ui/Dialogs.h"
 #include "ui/Texts.h"
 #include "ui/Widgets.h"

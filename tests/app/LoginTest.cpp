@@ -1,10 +1,10 @@
 #include "TestSupport.h"
 
-#include "session/AppState.h"
+#include "MdiFrmMain.h"
 #include "base/IniFile.h"
 #include "base/Passwords.h"
-#include "MdiFrmMain.h"
 #include "frmLogin.h"
+#include "session/AppState.h"
 #include "ui/Texts.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 
-#include "session/AppState.h"
 #include "frmLogin.h"
 #include "frmSplash.h"
+#include "session/AppState.h"
 
 #include <QDir>
 #include <QImage>

@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 
-#include "session/AppState.h"
 #include "Startup.h"
 #include "frmSplash.h"
+#include "session/AppState.h"
 
 #include <QApplication>
 #include <QFile>

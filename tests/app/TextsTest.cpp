@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
-#include "session/AppState.h"
 #include "data/DbError.h"
+#include "session/AppState.h"
 #include "ui/Texts.h"
 
 #include <QAction>

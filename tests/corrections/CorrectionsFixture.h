@@ -2,10 +2,10 @@
 
 #include "CoreSupport.h"
 
-#include "session/AppState.h"
 #include "corrections/Corrections.h"
 #include "data/Connection.h"
 #include "ledger/Posting.h"
+#include "session/AppState.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
 #include "CorrectionsWindowFixture.h"
 
+#include "MdiFrmMain.h"
 #include "corrections/CorrectionWindow.h"
 #include "corrections/CorrectionsWindows.h"
 #include "queries/FrmPtSchListMH.h"
-#include "MdiFrmMain.h"
 #include "ui/WorkWindows.h"
 
 #include <QApplication>

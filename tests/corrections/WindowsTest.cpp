@@ -2,11 +2,11 @@
 // movement list, edited or deleted, and what the ledger, the list and the dialogs show after.
 #include "CorrectionsWindowFixture.h"
 
-#include "session/SharedRoutines.h"
+#include "MdiFrmMain.h"
 #include "corrections/CorrectionWindow.h"
 #include "data/Recordset.h"
 #include "queries/FrmPtSchListMH.h"
-#include "MdiFrmMain.h"
+#include "session/SharedRoutines.h"
 #include "ui/Texts.h"
 #include "ui/WorkWindows.h"
 

@@ -1,12 +1,12 @@
 // The exchange-rate window: local currency, adding and changing rates, the revaluation.
 #include "TestSupport.h"
 
-#include "session/AppState.h"
 #include "currency/CurrencyWindows.h"
 #include "currency/FrmSettingRate.h"
 #include "currency/Rates.h"
 #include "data/Connection.h"
 #include "data/DbError.h"
+#include "session/AppState.h"
 #include "ui/WorkWindows.h"
 
 #include <QDir>

@@ -2,9 +2,9 @@
 
 #include "CoreSupport.h"
 
-#include "session/AppState.h"
 #include "data/Connection.h"
 #include "ledger/Posting.h"
+#include "session/AppState.h"
 
 #include <QStringList>
 

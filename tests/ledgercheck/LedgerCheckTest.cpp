@@ -1,11 +1,11 @@
 #include "TestSupport.h"
 
-#include "session/AppState.h"
-#include "session/SharedRoutines.h"
 #include "ledger/LedgerCheck.h"
 #include "queries/FrmLedgerCheck.h"
 #include "queries/QueriesWindows.h"
 #include "report/ReportPreview.h"
+#include "session/AppState.h"
+#include "session/SharedRoutines.h"
 #include "ui/Texts.h"
 
 #include <QApplication>

@@ -2,9 +2,9 @@
 
 #include "TestSupport.h"
 
-#include "session/AppState.h"
-#include "ledger/SafetyStock.h"
 #include "MdiFrmMain.h"
+#include "ledger/SafetyStock.h"
+#include "session/AppState.h"
 
 #include <QApplication>
 #include <QPointer>

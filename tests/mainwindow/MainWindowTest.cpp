@@ -1,9 +1,9 @@
 #include "MainFixture.h"
 #include "base/Titles.h"
 
+#include "Startup.h"
 #include "base/IniFile.h"
 #include "base/Passwords.h"
-#include "Startup.h"
 #include "frmLogin.h"
 #include "ui/Texts.h"
 #include "ui/WorkWindows.h"

@@ -1,10 +1,10 @@
 #include "QueryFixture.h"
 #include "ui/Widgets.h"
 
-#include "session/AppState.h"
+#include "Startup.h"
 #include "ledger/FrmPtNewIN.h"
 #include "queries/FrmSchInfoINa.h"
-#include "Startup.h"
+#include "session/AppState.h"
 #include "ui/PartPick.h"
 
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 #include "QueryFixture.h"
 
-#include "session/AppState.h"
+#include "Startup.h"
 #include "queries/ExportToExcel.h"
 #include "queries/FrmPtSchListMH.h"
 #include "queries/FrmSchInfoINa.h"
-#include "Startup.h"
+#include "session/AppState.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -2,12 +2,12 @@
 #include "base/Titles.h"
 #include "ui/Widgets.h"
 
-#include "session/AppState.h"
+#include "MdiFrmMain.h"
+#include "Startup.h"
 #include "queries/CaptionArrays.h"
 #include "queries/FrmPtSchListMH.h"
 #include "queries/RecordsetModel.h"
-#include "MdiFrmMain.h"
-#include "Startup.h"
+#include "session/AppState.h"
 
 #include <QCheckBox>
 #include <QComboBox>

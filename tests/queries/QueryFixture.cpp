@@ -1,9 +1,9 @@
 #include "QueryFixture.h"
 
-#include "session/AppState.h"
 #include "data/Recordset.h"
 #include "queries/CaptionArrays.h"
 #include "queries/RecordsetModel.h"
+#include "session/AppState.h"
 
 #include <QComboBox>
 #include <QProcess>

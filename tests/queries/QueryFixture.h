@@ -2,9 +2,9 @@
 
 #include "TestSupport.h"
 
-#include "session/SharedRoutines.h"
 #include "queries/QueriesWindows.h"
 #include "queries/QueryForm.h"
+#include "session/SharedRoutines.h"
 #include "ui/Texts.h"
 #include "ui/WorkWindows.h"
 

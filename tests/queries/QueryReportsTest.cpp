@@ -1,8 +1,8 @@
 #include "QueryFixture.h"
 
-#include "session/AppState.h"
 #include "queries/QueryReports.h"
 #include "report/ReportPreview.h"
+#include "session/AppState.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,12 +1,12 @@
 #include "QueryFixture.h"
 
-#include "session/AppState.h"
 #include "queries/CaptionArrays.h"
 #include "queries/FrmMoneySchListMH.h"
 #include "queries/FrmMoneySchTotalMH.h"
 #include "queries/FrmPtSchTotalMH.h"
 #include "queries/FrmStkStaknnf.h"
 #include "queries/RecordsetModel.h"
+#include "session/AppState.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,10 +1,10 @@
 #include "TestSupport.h"
 
-#include "session/AppState.h"
+#include "DrWarning.h"
 #include "data/Connection.h"
 #include "report/Report.h"
 #include "report/ReportPreview.h"
-#include "DrWarning.h"
+#include "session/AppState.h"
 
 #include <QDir>
 #include <QFile>

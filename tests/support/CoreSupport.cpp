@@ -1,8 +1,8 @@
 #include "CoreSupport.h"
 
-#include "session/AppState.h"
 #include "base/IniFile.h"
 #include "data/Connection.h"
+#include "session/AppState.h"
 
 #include <QCoreApplication>
 #include <QDir>

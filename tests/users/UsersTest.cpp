@@ -1,9 +1,9 @@
 #include "TestSupport.h"
 #include "ui/Widgets.h"
 
-#include "session/AppState.h"
-#include "base/IniFile.h"
 #include "MdiFrmMain.h"
+#include "base/IniFile.h"
+#include "session/AppState.h"
 #include "ui/WorkWindows.h"
 
 #include "base/Passwords.h"

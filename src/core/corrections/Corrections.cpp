@@ -30,10 +30,6 @@ bool lockPart(data::Connection& conn, const QString& partNo) {
     return core::LockPart(conn, partNo);
 }
 
-void readCommitted(data::Connection& conn) {
-    conn.execute(Statement(QStringLiteral("set transaction isolation level read committed")));
-}
-
 struct LockedRow {
     int qty = 0;
     int balance = 0;
@@ -169,8 +165,7 @@ QString AdjustmentReason(data::Connection& conn, int postingId) {
 Outcome EditPosting(data::Connection& conn, const HeldPosting& held, const Edit& edit) {
     return data::runUnitOfWork(conn, [&] {
         Outcome outcome;
-        readCommitted(conn);
-        data::Transaction transaction(conn);
+        data::Transaction transaction(conn, data::Transaction::Isolation::ReadCommitted);
         if (!lockPart(conn, held.partNo)) {
             outcome.kind = Outcome::Kind::Stale;
             return outcome;
@@ -235,8 +230,7 @@ Outcome EditPosting(data::Connection& conn, const HeldPosting& held, const Edit&
 Outcome DeletePosting(data::Connection& conn, const HeldPosting& held) {
     return data::runUnitOfWork(conn, [&] {
         Outcome outcome;
-        readCommitted(conn);
-        data::Transaction transaction(conn);
+        data::Transaction transaction(conn, data::Transaction::Isolation::ReadCommitted);
         if (!lockPart(conn, held.partNo) || !readUnchanged(conn, held)) {
             outcome.kind = Outcome::Kind::Stale;
             return outcome;

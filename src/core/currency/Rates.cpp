@@ -1,10 +1,10 @@
 #include "currency/Rates.h"
 
 #include "base/Numbers.h"
-#include "session/SharedRoutines.h"
-#include "data/WriteLocks.h"
 #include "data/Connection.h"
 #include "data/UnitOfWork.h"
+#include "data/WriteLocks.h"
+#include "session/SharedRoutines.h"
 
 #include <cmath>
 
@@ -72,8 +72,7 @@ RateChange saveRateUnit(data::Connection& conn, const QString& currencyName, dou
     // The column holds six decimals; a longer rate would be cut by the server.
     const QString rateText = core::RoundedText(rate, 6);
     // Every statement reads what is committed now, once the lock below is held.
-    conn.execute(Statement(QStringLiteral("set transaction isolation level read committed")));
-    data::Transaction transaction(conn);
+    data::Transaction transaction(conn, data::Transaction::Isolation::ReadCommitted);
     // Two clerks saving at once neither take the same id nor both add the same new currency.
     core::LockWrites(conn, core::kRatesLock);
     const int id =

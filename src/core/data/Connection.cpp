@@ -887,10 +887,17 @@ constexpr int kSyncWaitInserts = 4;
 
 } // namespace
 
-Transaction::Transaction(Connection& connection)
+Transaction::Transaction(Connection& connection, Isolation isolation)
     : m_connection(connection)
     , m_token(newToken())
     , m_uncaught(std::uncaught_exceptions()) {
+    // Without SESSION the level holds for the next transaction only: this one.
+    if (isolation == Isolation::ReadCommitted)
+        m_connection.execute(
+            Statement(QStringLiteral("set transaction isolation level read committed")));
+    else if (isolation == Isolation::RepeatableRead)
+        m_connection.execute(
+            Statement(QStringLiteral("set transaction isolation level repeatable read")));
     m_connection.beginTransaction();
     try {
         // The token's insert is the unit's first statement: made causal, everything the unit

@@ -179,7 +179,10 @@ private:
 // retried.
 class Transaction final {
 public:
-    explicit Transaction(Connection& connection);
+    // The isolation of this one unit; the server's own default (repeatable read) otherwise.
+    enum class Isolation { ServerDefault, ReadCommitted, RepeatableRead };
+
+    explicit Transaction(Connection& connection, Isolation isolation = Isolation::ServerDefault);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

@@ -1,9 +1,9 @@
 #include "ledger/LedgerCheck.h"
 
-#include "data/WriteLocks.h"
 #include "data/Connection.h"
 #include "data/Recordset.h"
 #include "data/UnitOfWork.h"
+#include "data/WriteLocks.h"
 
 #include <QHash>
 #include <QSet>
@@ -170,8 +170,7 @@ void walkLedger(data::Connection& conn, PartWalks& parts) {
 
 std::vector<LedgerBreak> FindLedgerBreaks(data::Connection& conn) {
     // One snapshot for the whole pass: the slices and the master rows read the same moment.
-    conn.execute(Statement(QStringLiteral("set transaction isolation level repeatable read")));
-    data::Transaction snapshot(conn);
+    data::Transaction snapshot(conn, data::Transaction::Isolation::RepeatableRead);
     const QSet<QString> unregistered = unregisteredParts(conn);
     PartWalks parts;
     walkLedger(conn, parts);
@@ -255,8 +254,7 @@ namespace {
 RepairResult repairPartLedger(data::Connection& conn, const QString& partNo, const QString& userId,
                               const QString& stamp) {
     RepairResult result;
-    conn.execute(Statement(QStringLiteral("set transaction isolation level read committed")));
-    data::Transaction transaction(conn);
+    data::Transaction transaction(conn, data::Transaction::Isolation::ReadCommitted);
     if (!core::LockPart(conn, partNo)) {
         result.outcome = RepairResult::Outcome::PartMissing;
         return result;

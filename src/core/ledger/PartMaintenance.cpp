@@ -86,8 +86,7 @@ bool updatePartRow(data::Connection& conn, const PartRecord& part) {
 ArchiveResult archivePartRows(data::Connection& conn, const QString& partNo, const QString& userId,
                               const QString& stamp) {
     ArchiveResult result;
-    conn.execute(Statement(QStringLiteral("set transaction isolation level read committed")));
-    data::Transaction transaction(conn);
+    data::Transaction transaction(conn, data::Transaction::Isolation::ReadCommitted);
     // Postings and corrections of the part take this lock first: none can run until the part
     // and its rows are gone, and then they find no part.
     if (!core::LockPart(conn, partNo))

@@ -234,8 +234,7 @@ PostResult postMovement(data::Connection& conn, const Posting& posting) {
 
     // Row locks only, no gap locks: the part lock already serialises postings of one part, and
     // postings of different parts must not wait for each other.
-    conn.execute(Statement(QStringLiteral("set transaction isolation level read committed")));
-    data::Transaction transaction(conn);
+    data::Transaction transaction(conn, data::Transaction::Isolation::ReadCommitted);
     // The ledger keeps the number as registered, whatever case or trailing blanks were typed.
     const std::optional<QString> partNo = lockPart(conn, posting.partNo);
     if (!partNo) {

@@ -1,7 +1,7 @@
 #include "session/SharedRoutines.h"
 
-#include "session/AppState.h"
 #include "base/Clock.h"
+#include "session/AppState.h"
 
 #include <QFileInfo>
 #include <QSysInfo>

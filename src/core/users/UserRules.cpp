@@ -1,10 +1,10 @@
 #include "users/UserRules.h"
 
 #include "base/Passwords.h"
-#include "data/WriteLocks.h"
 #include "data/Connection.h"
 #include "data/Recordset.h"
 #include "data/UnitOfWork.h"
+#include "data/WriteLocks.h"
 
 #include <QLocale>
 

@@ -1,11 +1,11 @@
 #include "currency/FrmSettingRate.h"
 #include "base/Numbers.h"
 
-#include "session/AppState.h"
 #include "base/Titles.h"
 #include "currency/Rates.h"
 #include "data/DbError.h"
 #include "ledger/Posting.h"
+#include "session/AppState.h"
 #include "ui/Dialogs.h"
 #include "ui/Texts.h"
 #include "ui/Widgets.h"

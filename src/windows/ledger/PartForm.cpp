@@ -1,8 +1,8 @@
 #include "ledger/PartForm.h"
 
 #include "base/Numbers.h"
-#include "session/SharedRoutines.h"
 #include "ledger/PostingWindow.h"
+#include "session/SharedRoutines.h"
 #include "ui/Texts.h"
 #include "ui/Widgets.h"
 #include "ui/WorkWindows.h"

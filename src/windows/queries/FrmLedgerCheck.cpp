@@ -1,10 +1,10 @@
 #include "queries/FrmLedgerCheck.h"
 
-#include "session/AppState.h"
-#include "session/SharedRoutines.h"
 #include "base/Titles.h"
 #include "data/DbError.h"
 #include "ledger/LedgerCheck.h"
+#include "session/AppState.h"
+#include "session/SharedRoutines.h"
 #include "ui/Dialogs.h"
 #include "ui/Texts.h"
 #include "ui/Widgets.h"

@@ -1,13 +1,13 @@
 #include "queries/FrmPtSchListMH.h"
 #include "ui/Widgets.h"
 
-#include "session/AppState.h"
-#include "session/SharedRoutines.h"
 #include "corrections/CorrectionWindow.h"
 #include "corrections/CorrectionsWindows.h"
 #include "data/DbError.h"
 #include "queries/CaptionArrays.h"
 #include "queries/RecordsetModel.h"
+#include "session/AppState.h"
+#include "session/SharedRoutines.h"
 #include "ui/WorkWindows.h"
 
 #include <QRadioButton>

@@ -1,10 +1,10 @@
 #include "queries/FrmSchInfoINa.h"
 
-#include "session/AppState.h"
-#include "session/SharedRoutines.h"
 #include "ledger/PartMaintenance.h"
 #include "ledger/Posting.h"
 #include "queries/RecordsetModel.h"
+#include "session/AppState.h"
+#include "session/SharedRoutines.h"
 #include "ui/PartPick.h"
 #include "ui/WorkWindows.h"
 

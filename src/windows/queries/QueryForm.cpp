@@ -1,8 +1,6 @@
 #include "queries/QueryForm.h"
 
-#include "session/AppState.h"
 #include "base/Clock.h"
-#include "session/SharedRoutines.h"
 #include "base/Titles.h"
 #include "data/CancellableRun.h"
 #include "data/DbError.h"
@@ -12,6 +10,8 @@
 #include "queries/QueryRules.h"
 #include "queries/RecordsetModel.h"
 #include "report/ReportPreview.h"
+#include "session/AppState.h"
+#include "session/SharedRoutines.h"
 #include "ui/BusyWait.h"
 #include "ui/Dialogs.h"
 #include "ui/GridColumns.h"

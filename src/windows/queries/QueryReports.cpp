@@ -1,10 +1,10 @@
 #include "queries/QueryReports.h"
 
-#include "session/AppState.h"
 #include "base/Clock.h"
 #include "data/DbError.h"
 #include "queries/QueryRules.h"
 #include "report/ReportPreview.h"
+#include "session/AppState.h"
 
 #include <QPageLayout>
 #include <QPageSize>

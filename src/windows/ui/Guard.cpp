@@ -1,8 +1,8 @@
 #include "ui/Guard.h"
 
-#include "session/AppState.h"
 #include "base/Titles.h"
 #include "data/DbError.h"
+#include "session/AppState.h"
 #include "ui/Dialogs.h"
 #include "ui/Texts.h"
 

@@ -1,8 +1,8 @@
 #include "ui/Texts.h"
 
+#include "data/DbError.h"
 #include "session/AppState.h"
 #include "session/Texts.h"
-#include "data/DbError.h"
 
 #include <QAction>
 #include <QLabel>

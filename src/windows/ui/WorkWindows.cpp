@@ -1,7 +1,7 @@
 #include "ui/WorkWindows.h"
 
-#include "session/AppState.h"
 #include "ledger/SafetyStock.h"
+#include "session/AppState.h"
 #include "ui/Widgets.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "users/FrmChgPwd.h"
 
-#include "session/AppState.h"
 #include "base/IniFile.h"
 #include "data/DbError.h"
+#include "session/AppState.h"
 #include "ui/Dialogs.h"
 #include "ui/Texts.h"
 #include "ui/WorkWindows.h"

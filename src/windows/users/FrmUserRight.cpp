@@ -1,7 +1,7 @@
 #include "users/FrmUserRight.h"
 
-#include "session/AppState.h"
 #include "data/DbError.h"
+#include "session/AppState.h"
 #include "ui/Dialogs.h"
 #include "ui/Texts.h"
 #include "ui/Widgets.h"

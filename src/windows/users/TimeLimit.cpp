@@ -1,7 +1,7 @@
 #include "users/TimeLimit.h"
 
-#include "session/AppState.h"
 #include "base/Titles.h"
+#include "session/AppState.h"
 #include "ui/Dialogs.h"
 #include "ui/Texts.h"
 #include "users/UserRules.h"

@@ -1,7 +1,7 @@
 #include "users/frmAddUser.h"
 
-#include "session/AppState.h"
 #include "data/DbError.h"
+#include "session/AppState.h"
 #include "ui/Dialogs.h"
 #include "ui/Texts.h"
 #include "ui/WorkWindows.h"
