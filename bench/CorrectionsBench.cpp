@@ -63,7 +63,7 @@ void moduleEdit(data::Connection& conn, corrections::HeldPosting& held) {
     edit.newRefNo = held.oldRefNo;
     if (corrections::EditPosting(conn, held, edit).kind != corrections::Outcome::Kind::Done)
         qFatal("the benchmark's edit was refused");
-    held.oldQty = edit.newQty;
+    held.oldQty = edit.newQty.units();
 }
 
 // ---------------------------------------------------------------- the same statements, raw
