@@ -88,12 +88,13 @@ postFrom(const std::vector<QString>& links,
                 posting.userId = QStringLiteral("clerk%1").arg(c);
                 posting.reference = QStringLiteral("B%1-%2").arg(c).arg(i);
                 posting.action = random() % 3 ? ledger::Action::StockIn : ledger::Action::StockOut;
-                posting.quantity = 1 + static_cast<int>(random() % 5);
+                posting.quantity = *core::Quantity::of(1 + static_cast<int>(random() % 5));
                 if (posting.action == ledger::Action::StockIn) {
                     posting.currency = QStringLiteral("人民币");
-                    posting.rate = 1;
-                    posting.price = posting.localPrice = 2;
-                    posting.localMoney = 2.0 * posting.quantity;
+                    posting.rate = *core::Money::parse(QStringLiteral("1"), 6);
+                    posting.price = *core::Money::parse(QStringLiteral("2"), 4);
+                    posting.localPrice = *core::Money::parse(QStringLiteral("2"));
+                    posting.localMoney = *posting.localPrice.times(posting.quantity);
                 }
                 try {
                     ledger::PostMovement(conn, posting);
@@ -122,7 +123,7 @@ double refusalMs(const QString& link, data::Connection::CausalStart causal) {
     ledger::Posting posting;
     posting.action = ledger::Action::StockOut;
     posting.partNo = partNumber(0);
-    posting.quantity = 30000;
+    posting.quantity = *core::Quantity::of(30000);
     posting.userId = QStringLiteral("clerk");
     std::vector<double> times;
     for (int i = 0; i < 51; ++i) {

@@ -59,11 +59,11 @@ corrections::HeldPosting firstPosting(data::Connection& conn, const QString& par
 // One edit through the rules module; the next edit is measured against what this one wrote.
 void moduleEdit(data::Connection& conn, corrections::HeldPosting& held) {
     corrections::Edit edit;
-    edit.newQty = static_cast<short>(held.oldQty == 20 ? 21 : 20);
+    edit.newQty = *core::Quantity::of(held.oldQty == 20 ? 21 : 20);
     edit.newRefNo = held.oldRefNo;
     if (corrections::EditPosting(conn, held, edit).kind != corrections::Outcome::Kind::Done)
         qFatal("the benchmark's edit was refused");
-    held.oldQty = edit.newQty;
+    held.oldQty = edit.newQty.units();
 }
 
 // ---------------------------------------------------------------- the same statements, raw
@@ -196,12 +196,13 @@ void postDuringReChain(bench::Context& context) {
     ledger::Posting posting;
     posting.action = Action::StockIn;
     posting.partNo = QStringLiteral("P000123");
-    posting.quantity = 1;
+    posting.quantity = *core::Quantity::of(1);
     posting.userId = QStringLiteral("clerk02");
     posting.reference = QStringLiteral("RK-1");
     posting.currency = QStringLiteral("人民币");
-    posting.rate = 1;
-    posting.price = posting.localPrice = posting.localMoney = 2.5;
+    posting.rate = *core::Money::parse(QStringLiteral("1"), 6);
+    posting.price = *core::Money::parse(QStringLiteral("2.5"), 4);
+    posting.localPrice = posting.localMoney = *core::Money::parse(QStringLiteral("2.5"));
     QElapsedTimer timer;
     timer.start();
     ledger::PostMovement(context.conn, posting);

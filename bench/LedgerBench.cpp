@@ -209,21 +209,20 @@ void rawSave(RawConnection& raw, ledger::Action action, const QByteArray& part, 
 // The same save through the rules module.
 void moduleSave(data::Connection& conn, ledger::Action action, const QString& part, int quantity) {
     ledger::PartExists(conn, part);
-    if (action == ledger::Action::Return)
-        ledger::LatestStockOutQty(conn, part, QStringLiteral("clerk01"));
+    // A return's check against the latest stock-out runs inside the posting, under the lock.
     ledger::Posting posting;
     posting.action = action;
     posting.partNo = part;
-    posting.quantity = quantity;
+    posting.quantity = *core::Quantity::of(quantity);
     posting.userId = QStringLiteral("clerk01");
     posting.reference =
         action == ledger::Action::StockIn ? QStringLiteral("RK-1") : QStringLiteral("CK-1");
     if (action == ledger::Action::StockIn) {
         posting.currency = QStringLiteral("人民币");
-        posting.price = 2.5;
-        posting.rate = 1;
-        posting.localPrice = 2.5;
-        posting.localMoney = 2.5 * quantity;
+        posting.price = *core::Money::parse(QStringLiteral("2.5"), 4);
+        posting.rate = *core::Money::parse(QStringLiteral("1"), 6);
+        posting.localPrice = *core::Money::parse(QStringLiteral("2.5"));
+        posting.localMoney = *posting.localPrice.times(posting.quantity);
     }
     ledger::PostMovement(conn, posting);
 }

@@ -136,15 +136,16 @@ ledger::Posting postingOf(Action action, const QString& part, int quantity, cons
     ledger::Posting posting;
     posting.action = action;
     posting.partNo = part;
-    posting.quantity = quantity;
+    posting.quantity = *core::Quantity::of(quantity);
     posting.userId = QStringLiteral("clerk");
     posting.reference = tag;
     posting.reason = tag;
     if (action == Action::StockIn) {
         posting.currency = QStringLiteral("人民币");
-        posting.rate = 1;
-        posting.price = posting.localPrice = 2;
-        posting.localMoney = 2.0 * quantity;
+        posting.rate = *core::Money::parse(QStringLiteral("1"), 6);
+        posting.price = *core::Money::parse(QStringLiteral("2"), 4);
+        posting.localPrice = *core::Money::parse(QStringLiteral("2"));
+        posting.localMoney = *posting.localPrice.times(posting.quantity);
     }
     return posting;
 }
@@ -273,7 +274,7 @@ void correctARow(data::Connection& conn, std::mt19937& random, const QString& pa
         }
         // The reference and reason stay, so that every row keeps telling whose posting it is.
         corrections::Edit edit;
-        edit.newQty = static_cast<short>(1 + random() % 9);
+        edit.newQty = *core::Quantity::of(1 + random() % 9);
         edit.newRefNo = held.oldRefNo;
         edit.reason = held.oldReason;
         if (corrections::EditPosting(conn, held, edit).kind == Kind::Done)

@@ -17,16 +17,16 @@ int CorrectionsHelpers::post(Action action, const QString& partNo, int quantity,
     ledger::Posting posting;
     posting.action = action;
     posting.partNo = partNo;
-    posting.quantity = quantity;
+    posting.quantity = *core::Quantity::of(quantity);
     posting.userId = user;
     posting.reference = reference;
     posting.reason = reference;
     if (action == Action::StockIn) {
         posting.currency = QStringLiteral("人民币");
-        posting.rate = 1;
-        posting.price = 5;
-        posting.localPrice = 5;
-        posting.localMoney = 5.0 * quantity;
+        posting.rate = *core::Money::parse(QStringLiteral("1"), 6);
+        posting.price = *core::Money::parse(QStringLiteral("5"), 4);
+        posting.localPrice = *core::Money::parse(QStringLiteral("5"));
+        posting.localMoney = *posting.localPrice.times(posting.quantity);
     }
     const ledger::PostResult result =
         ledger::PostMovement(testsupport::testSession().db(), posting);

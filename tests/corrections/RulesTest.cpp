@@ -55,7 +55,7 @@ TEST_P(ChainTest, ReChainsThePartAndLeavesOthersAlone) {
     corrections::Outcome outcome;
     if (c.newQty) {
         Edit edit;
-        edit.newQty = static_cast<short>(*c.newQty);
+        edit.newQty = *core::Quantity::of(*c.newQty);
         edit.newRefNo = QString::fromUtf8(c.newRef);
         edit.reason = QString::fromUtf8(c.newRef);
         outcome = EditPosting(session.db(), h, edit);
@@ -105,8 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 10,
                                 "NEW-REF",
                                 chain({"10 N", "7 Y"})},
+                      // A later stock-out would become the limit of the return: an
+                      // adjustment follows it instead.
                       ChainCase{"ReturnRaisedAddsToLaterRows",
-                                {{In, 10}, {Out, 5}, {Back, 2}, {Out, 1}},
+                                {{In, 10}, {Out, 5}, {Back, 2}, {Adj, -1}},
                                 2,
                                 4,
                                 "REF",
@@ -145,7 +147,7 @@ TEST_F(CorrectionsTest, EditWritesQuantityReferenceMoneyAndReason) {
     const int adj = post(Action::Adjust, QStringLiteral("P"), 5, QStringLiteral("旧原因"));
 
     Edit edit;
-    edit.newQty = 12;
+    edit.newQty = *core::Quantity::of(12);
     edit.newRefNo = QStringLiteral("IN-2");
     ASSERT_EQ(EditPosting(session.db(), held(in), edit).kind, Kind::Done);
     // The average (5 a unit) is taken before the row is rewritten.
@@ -153,7 +155,7 @@ TEST_F(CorrectionsTest, EditWritesQuantityReferenceMoneyAndReason) {
               QStringLiteral("12\tIN-2\t60.00\t5.0000"));
 
     const QString reason = QString(120, QChar(0x76D8)); // 盘 ×120
-    edit.newQty = 2;
+    edit.newQty = *core::Quantity::of(2);
     edit.newRefNo = reason.left(30);
     edit.reason = ledger::CutReason(reason);
     ASSERT_EQ(EditPosting(session.db(), held(adj), edit).kind, Kind::Done);
@@ -169,10 +171,47 @@ TEST_F(CorrectionsTest, MoneyIsZeroWithoutAnAveragePrice) {
     addPart(QStringLiteral("P"));
     const int adj = post(Action::Adjust, QStringLiteral("P"), 4);
     Edit edit;
-    edit.newQty = 6;
+    edit.newQty = *core::Quantity::of(6);
     ASSERT_EQ(EditPosting(session.db(), held(adj), edit).kind, Kind::Done);
     EXPECT_EQ(rows(QStringLiteral("P"), QStringLiteral("local_money")),
               QStringList{QStringLiteral("0.00")});
+}
+
+// The staff who posted a return bounds its correction by their latest stock-out of the part, as
+// it stands under the lock: the new quantity itself counts, not the change.
+TEST_F(CorrectionsTest, AReturnIsCorrectedWithinItsStaffsLatestStockOut) {
+    addPart(QStringLiteral("P"));
+    post(Action::StockIn, QStringLiteral("P"), 20);
+    const int out = post(Action::StockOut, QStringLiteral("P"), 5, QStringLiteral("CK"),
+                         QStringLiteral("clerk"));
+    const int back =
+        post(Action::Return, QStringLiteral("P"), 2, QStringLiteral("TK"), QStringLiteral("clerk"));
+    const struct {
+        const char* what;
+        const char* sql; // run before the edit, %1 the stock-out's id
+        int newQty;
+        Kind kind;
+    } cases[] = {
+        {"above the stock-out", "", 6, Kind::ExceedsLastStockOut},
+        {"the stock-out itself", "", 5, Kind::Done},
+        {"its stock-out corrected down meanwhile", "update tb_store set min_qty=3 where id=%1", 4,
+         Kind::ExceedsLastStockOut},
+        {"its stock-out deleted meanwhile", "delete from tb_store where id=%1", 3,
+         Kind::NoStockOut},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (*c.sql)
+            testsupport::adminSql(QString::fromLatin1(c.sql).arg(out));
+        Edit edit;
+        edit.newQty = *core::Quantity::of(c.newQty);
+        edit.newRefNo = QStringLiteral("TK");
+        const QString before = testsupport::adminSql(QStringLiteral("select * from tb_store"));
+        EXPECT_EQ(EditPosting(session.db(), held(back), edit).kind, c.kind);
+        if (c.kind != Kind::Done) {
+            EXPECT_EQ(testsupport::adminSql(QStringLiteral("select * from tb_store")), before);
+        }
+    }
 }
 
 // ---------------------------------------------------------------- state read under the lock
@@ -182,7 +221,7 @@ TEST_F(CorrectionsTest, ARowChangedOrGoneSinceListedIsNotWritten) {
     const int first = post(Action::StockIn, QStringLiteral("P"), 10);
     const int second = post(Action::StockOut, QStringLiteral("P"), 3);
     Edit edit;
-    edit.newQty = 4;
+    edit.newQty = *core::Quantity::of(4);
     edit.newRefNo = QStringLiteral("REF");
 
     struct Change {
@@ -231,11 +270,11 @@ TEST_F(CorrectionsTest, StockOutIncreaseIsBoundByTheRowsBalanceUnderTheLock) {
     post(Action::StockIn, QStringLiteral("P"), 10);
     Edit edit;
     edit.newRefNo = QStringLiteral("REF");
-    edit.newQty = 6;
+    edit.newQty = *core::Quantity::of(6);
     const QString before = ledgerDump();
     EXPECT_EQ(EditPosting(session.db(), held(out), edit).kind, Kind::ExceedsStock);
     EXPECT_EQ(ledgerDump(), before);
-    edit.newQty = 5;
+    edit.newQty = *core::Quantity::of(5);
     EXPECT_EQ(EditPosting(session.db(), held(out), edit).kind, Kind::Done);
     EXPECT_EQ(balances(QStringLiteral("P")), chain({"5 N", "0 N", "10 Y"}));
 }
@@ -249,7 +288,7 @@ TEST_F(CorrectionsTest, ABalanceLeavingTheColumnsRangeIsRefusedBeforeWriting) {
     const QString before = ledgerDump();
     Edit edit;
     edit.newRefNo = QStringLiteral("REF");
-    edit.newQty = 30100;
+    edit.newQty = *core::Quantity::of(30100);
     EXPECT_EQ(EditPosting(session.db(), held(first), edit).kind, Kind::BalanceOutOfRange);
     // Deleting a stock-out gives its quantity back to every later row.
     testsupport::adminSql(QStringLiteral("update tb_store set balance=32767 where part_no='P' and "
@@ -290,7 +329,7 @@ TEST_F(CorrectionsTest, MoneyIsCheckedAsWrittenBeforeAnythingIsWritten) {
         SCOPED_TRACE(c.newQty);
         const QString before = ledgerDump();
         Edit edit;
-        edit.newQty = c.newQty;
+        edit.newQty = *core::Quantity::of(c.newQty);
         edit.newRefNo = QStringLiteral("REF");
         edit.reason = QStringLiteral("盘点");
         EXPECT_EQ(EditPosting(session.db(), held(c.id), edit).kind, c.kind);
@@ -413,13 +452,16 @@ TEST_F(CorrectionsTest, ConcurrentPostingsEditsAndDeletesKeepEveryChain) {
                         p.reference = QStringLiteral("R%1-%2").arg(c).arg(i);
                         p.reason = p.reference;
                         p.action = what == 0 ? Action::StockIn : Action::Adjust;
-                        p.quantity = what == 0 ? 1 + random() % 9 : int(random() % 7) - 3;
-                        if (p.quantity == 0)
-                            p.quantity = 2;
+                        p.quantity = *core::Quantity::of(what == 0 ? 1 + int(random() % 9)
+                                                                   : int(random() % 7) - 3);
+                        if (p.quantity.units() == 0)
+                            p.quantity = *core::Quantity::of(2);
                         if (p.action == Action::StockIn) {
                             p.currency = QStringLiteral("人民币");
-                            p.rate = p.price = p.localPrice = 2;
-                            p.localMoney = 2 * p.quantity;
+                            p.rate = *core::Money::parse(QStringLiteral("2"), 6);
+                            p.price = *core::Money::parse(QStringLiteral("2"), 4);
+                            p.localPrice = *core::Money::parse(QStringLiteral("2"));
+                            p.localMoney = *p.localPrice.times(p.quantity);
                         }
                         if (ledger::PostMovement(conn, p).outcome ==
                             ledger::PostResult::Outcome::Posted)
@@ -446,7 +488,7 @@ TEST_F(CorrectionsTest, ConcurrentPostingsEditsAndDeletesKeepEveryChain) {
                     corrections::Outcome outcome;
                     if (what < 4) {
                         Edit edit;
-                        edit.newQty = static_cast<short>(1 + random() % 9);
+                        edit.newQty = *core::Quantity::of(1 + random() % 9);
                         edit.newRefNo = QStringLiteral("E%1-%2").arg(c).arg(i);
                         edit.reason = edit.newRefNo;
                         if (h.action == Action::Adjust)
@@ -533,7 +575,7 @@ TEST_F(CorrectionsTest, AConnectionKilledMidEditOrDeleteIsRunAgainWholeAndApplie
     const int second = post(Action::StockOut, QStringLiteral("P"), 2);
     const int last = post(Action::StockIn, QStringLiteral("P"), 3);
     Edit edit;
-    edit.newQty = 12;
+    edit.newQty = *core::Quantity::of(12);
     edit.newRefNo = QStringLiteral("REF");
 
     killMidShift(session.db().serverThreadId(), last,

@@ -276,7 +276,7 @@ TEST_F(ReliabilityTest, APostingToAFrozenServerEndsWithinTheTimeoutsAndWritesNot
     ledger::Posting posting;
     posting.action = ledger::Action::StockIn;
     posting.partNo = QStringLiteral("FRZ-1");
-    posting.quantity = 5;
+    posting.quantity = *core::Quantity::of(5);
     posting.userId = QStringLiteral("admin");
     QElapsedTimer timer;
     {
@@ -390,7 +390,7 @@ TEST_F(ReliabilityTest, ASessionIdleInsideASaveIsEndedAndItsLocksFreed) {
     ledger::Posting posting;
     posting.action = ledger::Action::StockIn;
     posting.partNo = QStringLiteral("IDLE-1");
-    posting.quantity = 3;
+    posting.quantity = *core::Quantity::of(3);
     posting.userId = QStringLiteral("admin");
     QElapsedTimer timer;
     timer.start();

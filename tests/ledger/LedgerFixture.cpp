@@ -22,16 +22,17 @@ ledger::PostResult LedgerHelpers::post(ledger::Action action, const QString& par
     ledger::Posting posting;
     posting.action = action;
     posting.partNo = partNo;
-    posting.quantity = quantity;
+    posting.quantity = core::Quantity::nearest(quantity).value();
     posting.userId = user;
     posting.reference = QStringLiteral("REF");
     posting.reason = QStringLiteral("盘点");
     if (action == ledger::Action::StockIn) {
+        const double price = quantity != 0 ? localMoney / quantity : 0;
         posting.currency = QStringLiteral("人民币");
-        posting.rate = 1;
-        posting.price = quantity != 0 ? localMoney / quantity : 0;
-        posting.localPrice = posting.price;
-        posting.localMoney = localMoney;
+        posting.rate = *core::Money::fromDouble(1, 6);
+        posting.price = *core::Money::fromDouble(price, 4);
+        posting.localPrice = *core::Money::fromDouble(price);
+        posting.localMoney = *core::Money::fromDouble(localMoney);
     }
     return ledger::PostMovement(testsupport::testSession().db(), posting);
 }

@@ -323,7 +323,7 @@ TEST_F(PartMaintenanceTest, DeleteWhileOthersPostLeavesNoOrphanAndLosesNothingEl
                 ledger::Posting posting;
                 posting.action = toDoomed ? Action::StockOut : Action::Adjust;
                 posting.partNo = toDoomed ? doomed : others[int(random() % 2)];
-                posting.quantity = 1;
+                posting.quantity = *core::Quantity::of(1);
                 posting.reason = QStringLiteral("并发");
                 posting.userId = QStringLiteral("admin");
                 posting.reference = QStringLiteral("R");

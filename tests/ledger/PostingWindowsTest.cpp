@@ -259,7 +259,7 @@ TEST_F(PostingWindowsTest, StockOutAtTheAveragePriceAndOnTheRealBalance) {
     ledger::Posting theirs;
     theirs.action = Action::StockOut;
     theirs.partNo = QStringLiteral("P-300001");
-    theirs.quantity = 30;
+    theirs.quantity = *core::Quantity::of(30);
     theirs.userId = QStringLiteral("clerk2");
     theirs.reference = QStringLiteral("CK-9");
     ASSERT_EQ(ledger::PostMovement(other, theirs).balance, 7);

@@ -68,13 +68,14 @@ TEST(LedgerNumbers, TypedQuantitiesPricesAndRounding) {
     EXPECT_EQ(core::decimalValue(""), 0);
     EXPECT_EQ(core::decimalValue("1e400"), 0);
 
-    // "#.##" on decimal digits, halves away from zero.
+    // "#.##" on decimal digits, exact halves to the even cent.
     const struct {
         const char* in;
         const char* out;
     } decimals[] = {
-        {"4.500000", "4.5"}, {"0.666667", "0.67"}, {"13.000000", "13"}, {"1.005", "1.01"},
-        {"-9.000", "-9"},    {"0.004", "0"},       {"99.995", "100"},   {"-0.005", "-0.01"},
+        {"4.500000", "4.5"}, {"0.666667", "0.67"}, {"13.000000", "13"}, {"1.005", "1"},
+        {"-9.000", "-9"},    {"0.004", "0"},       {"99.995", "100"},   {"-0.005", "0"},
+        {"1.015", "1.02"},   {"1.0051", "1.01"},
     };
     for (const auto& d : decimals)
         EXPECT_EQ(core::RoundedText(QString::fromLatin1(d.in)), QString::fromLatin1(d.out)) << d.in;
@@ -101,7 +102,8 @@ TEST(LedgerNumbers, MoneyKeepsItsCentsAtAnySize) {
     for (const auto& c : cents)
         EXPECT_EQ(core::NumberText(core::Round2(c.value)), QString::fromLatin1(c.shown)) << c.value;
     EXPECT_EQ(core::RoundedText(987654321.09 * 3), QStringLiteral("2962962963.27"));
-    EXPECT_EQ(core::RoundedText(123456789.005), QStringLiteral("123456789.01"));
+    EXPECT_EQ(core::RoundedText(123456789.005), QStringLiteral("123456789"));
+    EXPECT_EQ(core::RoundedText(123456789.015), QStringLiteral("123456789.02"));
 
     // A stock-in's money follows the quantity the ledger stores (2.5 is stored as 2).
     const currency::StockInAmounts half = currency::ConvertStockIn(1, 2.5, 1);
@@ -154,10 +156,103 @@ TEST(LedgerNumbers, TheMoneyLimitIsDecidedOnTheDigitsWritten) {
         {"0", 5, "0"},
         {"90000000000000000", 32767, ""},
     };
-    for (const auto& a : amounts)
-        EXPECT_EQ(core::AmountOf(QString::fromLatin1(a.price), a.quantity),
-                  QString::fromLatin1(a.amount))
+    for (const auto& a : amounts) {
+        const std::optional<core::Money> price = core::Money::parse(QString::fromLatin1(a.price));
+        const std::optional<core::Money> amount =
+            price ? price->times(*core::Quantity::of(a.quantity)) : std::nullopt;
+        EXPECT_EQ(amount ? amount->text() : QString(), QString::fromLatin1(a.amount))
             << a.price << " x " << a.quantity;
+    }
+}
+
+TEST(LedgerNumbers, MoneyAndQuantitiesFollowOneRoundingRule) {
+    // The examples of the stock-in and stock-out windows: 3 / 8 = 0.375 is 0.38, an average of
+    // 2/3 is 0.67 and three units of it 2.01.
+    EXPECT_EQ(core::Money::fromDouble(3.0 / 8.0)->text(), QStringLiteral("0.38"));
+    const core::Money third = *core::Money::parse(QStringLiteral("0.666667"));
+    EXPECT_EQ(third.text(), QStringLiteral("0.67"));
+    EXPECT_EQ(third.times(*core::Quantity::of(3))->text(), QStringLiteral("2.01"));
+    EXPECT_EQ(third.times(*core::Quantity::of(-3))->text(), QStringLiteral("-2.01"));
+
+    // Text as the boxes show it and the server writes it; rounded to the column's decimals.
+    const struct {
+        const char* text;
+        int decimals;
+        const char* shown; // nullptr: no amount
+    } money[] = {
+        {"0.375", 2, "0.38"},
+        {"0.125", 2, "0.12"},
+        {"-0.125", 2, "-0.12"},
+        {"-0.375", 2, "-0.38"},
+        {"2.675", 2, "2.68"},
+        {"0.005", 2, "0"},
+        {"12.50", 2, "12.5"},
+        {"+3", 2, "3"},
+        {"-0", 2, "0"},
+        {".5", 2, "0.5"},
+        {"2.00005", 4, "2"},
+        {"2.00015", 4, "2.0002"},
+        {"8.1234565", 6, "8.123456"},
+        {"9999999999999.99", 2, "9999999999999.99"},
+        {"9999999999999.995", 2, "10000000000000"},
+        {"9999999999999999.99", 2, "9999999999999999.99"},
+        {"99999999999999999.99", 2, nullptr}, // beyond what is counted exactly
+        {"12,5", 2, nullptr},
+        {"1e5", 2, nullptr},
+        {"5/3", 2, nullptr},
+        {"", 2, nullptr},
+        {"-", 2, nullptr},
+        {"1.5", 7, nullptr}, // more decimals than any column
+    };
+    for (const auto& m : money) {
+        const std::optional<core::Money> amount =
+            core::Money::parse(QString::fromLatin1(m.text), m.decimals);
+        if (m.shown)
+            EXPECT_EQ(amount ? amount->text() : QStringLiteral("(none)"),
+                      QString::fromLatin1(m.shown))
+                << m.text;
+        else
+            EXPECT_FALSE(amount) << m.text;
+    }
+    // The money limit on the digits: just below 1e13 fits, 1e13 does not.
+    EXPECT_TRUE(core::Money::parse(QStringLiteral("-9999999999999.99"))->fitsMoney());
+    EXPECT_FALSE(core::Money::parse(QStringLiteral("10000000000000"))->fitsMoney());
+    EXPECT_FALSE(core::Money::fromDouble(9999999999999.996)->fitsMoney());
+    EXPECT_FALSE(core::Money::fromDouble(std::numeric_limits<double>::infinity()));
+    // Products that no longer count exactly are none, not wrapped.
+    EXPECT_FALSE(
+        core::Money::parse(QStringLiteral("9000000000000000"))->times(*core::Quantity::of(32767)));
+
+    // Quantities: the whole text as a number, to the nearest whole unit by the same rule, within
+    // the column's range.
+    const struct {
+        const char* text;
+        std::optional<int> stored;
+    } quantities[] = {
+        {"2.5", 2},
+        {"3.5", 4},
+        {"-2.5", -2},
+        {"0.4", 0},
+        {"-0.5", 0},
+        {" 7 ", 7},
+        {"32767.4", 32767},
+        {"32767.5", std::nullopt},
+        {"-32768", -32768},
+        {"-32768.6", std::nullopt},
+        {"40000", std::nullopt},
+        {"5/3", std::nullopt},
+        {"1,000", std::nullopt},
+        {"abc", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& q : quantities) {
+        const std::optional<core::Quantity> quantity =
+            core::Quantity::parse(QString::fromLatin1(q.text));
+        EXPECT_EQ(quantity ? std::optional<int>(quantity->units()) : std::nullopt, q.stored)
+            << q.text;
+    }
+    EXPECT_FALSE(core::Quantity::of(32768));
+    EXPECT_EQ(core::Quantity::of(-32768)->text(), QStringLiteral("-32768"));
 }
 
 TEST(LedgerTexts, CharactersAreCountedAsTheColumnsCountThem) {
@@ -197,13 +292,12 @@ TEST_F(LedgerRulesTest, PostingsKeepTheChainAndRefuseWhatTheLockedBalanceDoesNot
     // Quantity typed 2.5 on an odd balance: the balance follows the stored quantity.
     EXPECT_EQ(post(Action::StockIn, p, 3, QStringLiteral("admin"), 30).balance, 3);
     const ledger::PostResult half = post(Action::StockIn, p, 2.5, QStringLiteral("admin"), 25);
-    EXPECT_EQ(half.quantity, 2);
+    EXPECT_EQ(half.quantity.units(), 2);
     EXPECT_EQ(half.balance, 5);
     EXPECT_EQ(post(Action::StockOut, p, 6).outcome, Outcome::ExceedsStock);
     EXPECT_EQ(post(Action::StockOut, p, 5).balance, 0);
     EXPECT_EQ(post(Action::Adjust, p, -32768).outcome, Outcome::Posted);
     EXPECT_EQ(post(Action::Adjust, p, -1).outcome, Outcome::BalanceOutOfRange);
-    EXPECT_EQ(post(Action::Return, p, 40000).outcome, Outcome::QuantityOutOfRange);
     EXPECT_EQ(post(Action::StockIn, QStringLiteral("NO-SUCH"), 1).outcome, Outcome::PartMissing);
     EXPECT_EQ(rows(p, QStringLiteral("actions,min_qty,balance,isbalance")),
               (QStringList{QStringLiteral("1\t3\t3\tN"), QStringLiteral("1\t2\t5\tN"),
@@ -277,7 +371,8 @@ TEST_F(LedgerRulesTest, AmountsThatWouldNotFitAreRefusedBeforeAnythingIsWritten)
     } cases[] = {
         // Beyond the column itself (the server would refuse 1.8e16) and beyond the money limit.
         {"P-9E12", Action::Adjust, 2000, 0, Outcome::MoneyOutOfRange, nullptr},
-        {"P-9E12", Action::Return, 2, 0, Outcome::MoneyOutOfRange, nullptr},
+        // A return is bounded by a stock-out of its staff first; there is none here.
+        {"P-9E12", Action::Return, 2, 0, Outcome::NoStockOut, nullptr},
         {"P-9E12", Action::Adjust, 1, 0, Outcome::Posted, "9000000000000.00	9000000000000.00"},
         {"P-9E12", Action::StockOut, 2, 0, Outcome::MoneyOutOfRange, nullptr},
         {"P-9E12", Action::Adjust, -2, 0, Outcome::MoneyOutOfRange, nullptr},
@@ -315,6 +410,127 @@ TEST_F(LedgerRulesTest, AmountsThatWouldNotFitAreRefusedBeforeAnythingIsWritten)
     }
     testsupport::expectSoundChains(
         {QStringLiteral("P-9E12"), QStringLiteral("P-4E11"), QStringLiteral("P-EDGE")}, false);
+}
+
+// ---------------------------------------------------------------- the return limit
+
+namespace {
+
+ledger::Posting returnOf(const QString& partNo, int quantity, const QString& user,
+                         std::optional<QString> returnFor = std::nullopt) {
+    ledger::Posting posting;
+    posting.action = Action::Return;
+    posting.partNo = partNo;
+    posting.quantity = *core::Quantity::of(quantity);
+    posting.userId = user;
+    posting.reference = QStringLiteral("TK");
+    posting.returnFor = std::move(returnFor);
+    return posting;
+}
+
+} // namespace
+
+TEST_F(LedgerRulesTest, AReturnIsBoundedByItsStaffsLatestStockOut) {
+    const QString p = QStringLiteral("P-RET");
+    addPart(p);
+    post(Action::StockIn, p, 50);
+    post(Action::StockOut, p, 5, QStringLiteral("clerk"));
+    clock->sleep(60000);
+    post(Action::StockOut, p, 2, QStringLiteral("clerk"));
+    post(Action::StockOut, p, 9, QStringLiteral("other"));
+    const struct {
+        int quantity;
+        const char* user;
+        std::optional<QString> returnFor;
+        Outcome outcome;
+    } cases[] = {
+        // The latest stock-out (2), not the larger one before it.
+        {3, "clerk", std::nullopt, Outcome::ExceedsLastStockOut},
+        {2, "clerk", std::nullopt, Outcome::Posted},
+        // Each return is measured against the stock-out alone, not against earlier returns.
+        {2, "clerk", std::nullopt, Outcome::Posted},
+        {1, "admin", std::nullopt, Outcome::NoStockOut},
+        // The proxy account returns for the user it chose; none chosen finds no stock-out.
+        {9, "dkitmuzxw", QStringLiteral("other"), Outcome::Posted},
+        {1, "dkitmuzxw", QString(), Outcome::NoStockOut},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " " + std::to_string(c.quantity));
+        const ledger::PostResult result = ledger::PostMovement(
+            session.db(), returnOf(p, c.quantity, QString::fromLatin1(c.user), c.returnFor));
+        EXPECT_EQ(result.outcome, c.outcome);
+    }
+    EXPECT_EQ(rows(p, QStringLiteral("actions,staff,min_qty,balance")).mid(4),
+              (QStringList{QStringLiteral("3\tclerk\t2\t36"), QStringLiteral("3\tclerk\t2\t38"),
+                           QStringLiteral("3\tdkitmuzxw\t9\t47")}));
+}
+
+// The limit is read under the part's lock: a stock-out committed while a return waits for the
+// lock is the latest one the return is measured against.
+TEST_F(LedgerRulesTest, AReturnRacingANewStockOutIsMeasuredAgainstWhatCommittedFirst) {
+    const QString p = QStringLiteral("P-RACE");
+    addPart(p);
+    post(Action::StockIn, p, 50);
+    post(Action::StockOut, p, 5, QStringLiteral("clerk"));
+    clock->sleep(60000);
+
+    // Another session holds the part's lock while both saves start.
+    data::Connection blocker;
+    blocker.open(testsupport::connectionString());
+    data::Transaction hold(blocker);
+    blocker.execute(data::Statement::of(
+        QStringLiteral("update tb_part set lock_ver=lock_ver+1 where part_no=?"), p));
+    const auto waitForLockWaits = [](int count) {
+        for (int i = 0; i < 500; ++i) {
+            if (testsupport::adminSql(QStringLiteral("select count(*) from "
+                                                     "information_schema.innodb_trx where "
+                                                     "trx_state='LOCK WAIT'"))
+                    .toInt() >= count)
+                return true;
+            QThread::msleep(10);
+        }
+        return false;
+    };
+
+    const QString connectionString = testsupport::connectionString();
+    ledger::PostResult issued;
+    ledger::PostResult returned;
+    // The new stock-out of 2 asks for the lock first, the return of 4 second.
+    std::thread issue([&] {
+        data::Connection conn;
+        conn.open(connectionString);
+        ledger::Posting posting;
+        posting.action = Action::StockOut;
+        posting.partNo = p;
+        posting.quantity = *core::Quantity::of(2);
+        posting.userId = QStringLiteral("clerk");
+        posting.reference = QStringLiteral("CK");
+        issued = ledger::PostMovement(conn, posting);
+    });
+    const bool issueWaits = waitForLockWaits(1);
+    std::thread giveBack([&] {
+        data::Connection conn;
+        conn.open(connectionString);
+        returned = ledger::PostMovement(conn, returnOf(p, 4, QStringLiteral("clerk")));
+    });
+    const bool bothWait = waitForLockWaits(2);
+    hold.commit();
+    issue.join();
+    giveBack.join();
+    ASSERT_TRUE(issueWaits && bothWait);
+
+    EXPECT_EQ(issued.outcome, Outcome::Posted);
+    // Whichever took the lock first, the ledger reads as if the two ran one after the other:
+    // after the stock-out of 2 a return of 4 is refused; before it, it is measured against 5.
+    const QStringList after = rows(p, QStringLiteral("actions,min_qty"));
+    if (returned.outcome == Outcome::Posted) {
+        EXPECT_EQ(after.mid(2), (QStringList{QStringLiteral("3\t4"), QStringLiteral("2\t2")}));
+    } else {
+        EXPECT_EQ(returned.outcome, Outcome::ExceedsLastStockOut);
+        EXPECT_EQ(returned.lastStockOut, 2);
+        EXPECT_EQ(after.mid(2), QStringList{QStringLiteral("2\t2")});
+    }
+    testsupport::expectSoundChains({p}, true);
 }
 
 // ---------------------------------------------------------------- data of older clients
@@ -405,7 +621,7 @@ TEST_F(LedgerRulesTest, AFailedInsertLeavesTheLedgerAsItWas) {
     ledger::Posting posting;
     posting.action = Action::StockOut;
     posting.partNo = QStringLiteral("P-FAIL");
-    posting.quantity = 4;
+    posting.quantity = *core::Quantity::of(4);
     posting.userId = QStringLiteral("admin");
     posting.reference = QString(150, QLatin1Char('R')); // longer than the column: the insert fails
     EXPECT_THROW(ledger::PostMovement(session.db(), posting), data::DbError);
@@ -492,22 +708,22 @@ TEST_F(LedgerRulesTest, ConcurrentClientsNeverCorruptTheRunningBalances) {
                 switch (random() % 3) {
                 case 0:
                     posting.action = Action::StockIn;
-                    posting.quantity = 1 + random() % 9;
+                    posting.quantity = *core::Quantity::of(1 + random() % 9);
                     posting.currency = QStringLiteral("人民币");
-                    posting.rate = 1;
-                    posting.price = 2.5;
-                    posting.localPrice = 2.5;
-                    posting.localMoney = 2.5 * posting.quantity;
+                    posting.rate = *core::Money::parse(QStringLiteral("1"), 6);
+                    posting.price = *core::Money::parse(QStringLiteral("2.5"), 4);
+                    posting.localPrice = *core::Money::parse(QStringLiteral("2.5"));
+                    posting.localMoney = *posting.localPrice.times(posting.quantity);
                     break;
                 case 1:
                     posting.action = Action::StockOut;
-                    posting.quantity = 1 + random() % 12;
+                    posting.quantity = *core::Quantity::of(1 + random() % 12);
                     break;
                 default:
                     posting.action = Action::Adjust;
-                    posting.quantity = static_cast<int>(random() % 7) - 3;
-                    if (posting.quantity == 0)
-                        posting.quantity = 2;
+                    posting.quantity = *core::Quantity::of(static_cast<int>(random() % 7) - 3);
+                    if (posting.quantity.units() == 0)
+                        posting.quantity = *core::Quantity::of(2);
                     break;
                 }
                 try {
@@ -597,7 +813,7 @@ TEST_F(LedgerRulesTest, AServerKilledDuringABurstNeverMisreportsASave) {
                 posting.userId = QStringLiteral("clerk%1").arg(c);
                 posting.reference = QStringLiteral("K%1-%2").arg(c).arg(i);
                 posting.action = random() % 3 ? Action::StockIn : Action::StockOut;
-                posting.quantity = 1 + random() % 5;
+                posting.quantity = *core::Quantity::of(1 + random() % 5);
                 try {
                     told[c][i] = ledger::PostMovement(conn, posting).outcome == Outcome::Posted
                                      ? Told::Saved

@@ -24,7 +24,7 @@ TEST_F(WriteLockTest, EachPostingRaisesItsPartsLockVersion) {
                        "INSERT INTO tb_user (user_id, status, role) VALUES ('clerk1','Y',3);"));
     ledger::Posting posting;
     posting.partNo = QStringLiteral("K1");
-    posting.quantity = 5;
+    posting.quantity = *core::Quantity::of(5);
     posting.userId = QStringLiteral("clerk1");
     for (int i = 0; i < 2; ++i)
         ASSERT_EQ(ledger::PostMovement(session.db(), posting).outcome,

@@ -81,8 +81,9 @@ double decimalValue(std::string_view text) {
 std::optional<short> ToInt16(double value) {
     if (!std::isfinite(value))
         return std::nullopt;
-    const double rounded = std::nearbyint(value);
-    if (rounded < -32768.0 || rounded > 32767.0)
+    bool ok = false;
+    const int rounded = RoundedText(value, 0).toInt(&ok);
+    if (!ok || rounded < -32768 || rounded > 32767)
         return std::nullopt;
     return static_cast<short>(rounded);
 }
@@ -118,10 +119,10 @@ QString NumberText(double value) {
 
 namespace {
 
-enum class Halves { AwayFromZero, ToEven };
-
-// Rounds decimal text on its digits, so no binary noise decides a half.
-QString roundDecimalText(const QString& decimalText, int decimals, Halves halves) {
+// The program's one rounding rule, on the digits of decimal text so no binary noise decides a
+// half: to the nearest, an exact half to the even last digit (0.375 -> 0.38, 0.125 -> 0.12,
+// 2.5 -> 2, 3.5 -> 4).
+QString roundDecimalText(const QString& decimalText, int decimals) {
     QString text = decimalText.trimmed();
     bool negative = false;
     if (text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+'))) {
@@ -139,7 +140,7 @@ QString roundDecimalText(const QString& decimalText, int decimals, Halves halves
     // Carry the rounding through the digits of whole and fraction together.
     QString digits = whole + fraction;
     bool roundUp = !dropped.isEmpty() && dropped[0] >= QLatin1Char('5');
-    if (roundUp && halves == Halves::ToEven) {
+    if (roundUp) {
         const bool exactHalf = dropped[0] == QLatin1Char('5') &&
                                dropped.mid(1).count(QLatin1Char('0')) == dropped.size() - 1;
         const bool lastIsOdd = (digits.back().unicode() - '0') % 2 == 1;
@@ -186,7 +187,7 @@ QString significantText(double value) {
 } // namespace
 
 QString RoundedText(const QString& decimalText, int decimals) {
-    return roundDecimalText(decimalText, decimals, Halves::AwayFromZero);
+    return roundDecimalText(decimalText, decimals);
 }
 
 QString RoundedText(double value, int decimals) {
@@ -195,35 +196,10 @@ QString RoundedText(double value, int decimals) {
     return RoundedText(significantText(value), decimals);
 }
 
-QString AmountOf(const QString& price, int quantity) {
-    QString cents = RoundedText(price, 2);
-    const bool negative = cents.startsWith(QLatin1Char('-'));
-    if (negative)
-        cents.remove(0, 1);
-    const qsizetype point = cents.indexOf(QLatin1Char('.'));
-    if (point < 0)
-        cents += QStringLiteral("00");
-    else
-        cents = cents.left(point) + cents.mid(point + 1).leftJustified(2, QLatin1Char('0'));
-    bool ok = false;
-    const qint64 unit = cents.toLongLong(&ok);
-    const qint64 units = quantity < 0 ? -static_cast<qint64>(quantity) : quantity;
-    qint64 size = 0;
-    if (!ok || unit < 0 || __builtin_mul_overflow(unit, units, &size))
-        return {};
-    QString text = QString::number(size / 100);
-    if (const qint64 rest = size % 100; rest != 0) {
-        text += QLatin1Char('.') + QString::number(rest).rightJustified(2, QLatin1Char('0'));
-        if (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-    }
-    return size != 0 && negative != (quantity < 0) ? QLatin1Char('-') + text : text;
-}
-
 double Round2(double value) {
     if (!std::isfinite(value))
         return 0;
-    return roundDecimalText(significantText(value), 2, Halves::ToEven).toDouble();
+    return roundDecimalText(significantText(value), 2).toDouble();
 }
 
 bool FitsMoney(double value) {
@@ -252,13 +228,6 @@ bool FitsWholeDigits(const QString& decimalText, int wholeDigits) {
 
 bool FitsMoneyText(const QString& decimalText) {
     return FitsWholeDigits(decimalText, kMoneyWholeDigits);
-}
-
-std::optional<short> StoredQuantity(const QString& text) {
-    const std::optional<double> number = WholeNumber(text);
-    if (!number)
-        return std::nullopt;
-    return ToInt16(*number);
 }
 
 // ---------------------------------------------------------------- texts

@@ -23,13 +23,17 @@ std::optional<double> WholeNumber(const QString& text);
 double decimalValue(std::string_view text);
 
 // ---------------------------------------------------------------- rounding
+//
+// One rule rounds every number of the program, on its decimal digits: to the nearest, an exact
+// half to the even last digit. 0.375 -> 0.38, 0.125 -> 0.12, 1.005 -> 1, 2.5 -> 2, 3.5 -> 4.
+// base/Money.h and base/Quantity.h hold the amounts and quantities of the ledger exactly.
 
-// Nearest 16-bit value, exact halves to the even one; nothing outside -32768..32767.
+// Nearest 16-bit value by the rule; nothing outside -32768..32767.
 std::optional<short> ToInt16(double value);
 // Nearest 32-bit value, exact halves to the even one (clamped).
 int ToInt32(double value);
-// Two decimals, exact halves to the even cent (0.375 -> 0.38, 0.125 -> 0.12). Decided on the
-// value's decimal digits (15 significant), so amounts of any size keep their cents.
+// Two decimals by the rule. Decided on the value's decimal digits (15 significant), so amounts of
+// any size keep their cents.
 double Round2(double value);
 // Whether a value fits a DECIMAL(18,2) money column (and leaves room for sums): below 1e13.
 bool FitsMoney(double value);
@@ -41,22 +45,15 @@ inline constexpr int kMoneyWholeDigits = 13;
 bool FitsWholeDigits(const QString& decimalText, int wholeDigits);
 // FitsWholeDigits with the money limit: the amount as it will be written fits the money columns.
 bool FitsMoneyText(const QString& decimalText);
-// The quantity the ledger stores for a typed text: the whole text as a number, rounded as ToInt16
-// rounds it; nothing when the text is no number or out of range.
-std::optional<short> StoredQuantity(const QString& text);
 
 // ---------------------------------------------------------------- writing
 
 // Shortest text that reads back as the same value, never in exponent form.
 QString NumberText(double value);
-// Rounded to `decimals` places, halves away from zero, trailing zeros dropped ("4.500000" ->
-// "4.5"). Works on the decimal digits, so a value such as 1.005 rounds as written.
+// Rounded to `decimals` places by the rule, trailing zeros dropped ("4.500000" -> "4.5"). Works
+// on the decimal digits, so a value such as 2.675 rounds as written.
 QString RoundedText(const QString& decimalText, int decimals = 2);
 QString RoundedText(double value, int decimals = 2);
-// An amount of `quantity` units at `price` (decimal text, rounded to cents as RoundedText rounds
-// it), in cents on whole numbers, so no binary noise reaches the last cent: "0.67" × 3 is "2.01".
-// Written as RoundedText writes; empty when the product is too large to count in cents.
-QString AmountOf(const QString& price, int quantity);
 
 // ---------------------------------------------------------------- texts
 

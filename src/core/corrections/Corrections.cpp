@@ -1,5 +1,5 @@
 #include "corrections/Corrections.h"
-#include "base/Numbers.h"
+#include "base/Money.h"
 #include "data/WriteLocks.h"
 
 #include "data/Connection.h"
@@ -33,12 +33,13 @@ bool lockPart(data::Connection& conn, const QString& partNo) {
 struct LockedRow {
     int qty = 0;
     int balance = 0;
+    QString staff;
 };
 
 // The row as it stands under the part's lock, when it still is the row that was listed.
 std::optional<LockedRow> readUnchanged(data::Connection& conn, const HeldPosting& held) {
     data::Recordset rs = conn.query(Statement::of(
-        QStringLiteral("select part_no,actions,min_qty,menu,aj_rsn,balance from tb_store "
+        QStringLiteral("select part_no,actions,min_qty,menu,aj_rsn,balance,staff from tb_store "
                        "where id=?"),
         held.postingId));
     if (rs.recordCount() != 1)
@@ -54,7 +55,8 @@ std::optional<LockedRow> readUnchanged(data::Connection& conn, const HeldPosting
                           : rs.text(QStringLiteral("menu")) == held.oldRefNo;
     if (!same)
         return std::nullopt;
-    return LockedRow{held.oldQty, rs.field(QStringLiteral("balance")).toInt()};
+    return LockedRow{held.oldQty, rs.field(QStringLiteral("balance")).toInt(),
+                     rs.text(QStringLiteral("staff"))};
 }
 
 struct Span {
@@ -89,14 +91,23 @@ bool fits(const Span& span, int delta) {
     return low >= kBalanceLow && high <= kBalanceHigh;
 }
 
-// The average stock-in price (rounded to cents) times the quantity as stored, counted exactly in
-// cents; 0 without an average. Empty when it is too large to count.
-QString moneyOf(data::Connection& conn, const QString& partNo, short quantity) {
-    const QVariant average = ledger::GetAverageInPrice(conn, partNo);
-    const QString price = average.typeId() == QMetaType::QString ? average.toString() : QString();
-    if (core::decimalValue(price.toStdString()) == 0)
-        return QStringLiteral("0");
-    return core::AmountOf(price, quantity);
+// The average stock-in price (rounded to cents) times the quantity as stored, counted exactly;
+// 0 without an average. Nothing when it is too large to count.
+std::optional<core::Money> moneyOf(data::Connection& conn, const QString& partNo,
+                                   core::Quantity quantity) {
+    return ledger::AverageInPrice(conn, partNo).times(quantity);
+}
+
+// A return may not exceed the latest stock-out of the staff who posted it, as it stands under the
+// part's lock; the new quantity itself counts, not the change.
+std::optional<Outcome::Kind> refuseReturn(data::Connection& conn, const HeldPosting& held,
+                                          const LockedRow& row, core::Quantity newQty) {
+    const std::optional<int> lastOut = ledger::LatestStockOutQty(conn, held.partNo, row.staff);
+    if (!lastOut)
+        return Outcome::Kind::NoStockOut;
+    if (newQty.units() > *lastOut)
+        return Outcome::Kind::ExceedsLastStockOut;
+    return std::nullopt;
 }
 
 } // namespace
@@ -164,7 +175,13 @@ Outcome EditPosting(data::Connection& conn, const HeldPosting& held, const Edit&
             outcome.kind = Outcome::Kind::Stale;
             return outcome;
         }
-        const int increase = edit.newQty - row->qty;
+        if (held.action == Action::Return) {
+            if (const auto refusal = refuseReturn(conn, held, *row, edit.newQty)) {
+                outcome.kind = *refusal;
+                return outcome;
+            }
+        }
+        const int increase = edit.newQty.units() - row->qty;
         // The stock left right after this issue, as it stands now, bounds its increase.
         if (held.action == Action::StockOut && row->balance < increase) {
             outcome.kind = Outcome::Kind::ExceedsStock;
@@ -180,21 +197,23 @@ Outcome EditPosting(data::Connection& conn, const HeldPosting& held, const Edit&
             }
         }
         // Taken before the row is rewritten: a stock-in's own old quantity still counts.
-        const QString money = moneyOf(conn, held.partNo, edit.newQty);
-        // Decided on the digits as they will be written, before anything is.
-        if (!core::FitsMoneyText(money)) {
+        const std::optional<core::Money> amount = moneyOf(conn, held.partNo, edit.newQty);
+        // Decided on the amount as it will be written, before anything is.
+        if (!amount || !amount->fitsMoney()) {
             outcome.kind = Outcome::Kind::MoneyOutOfRange;
             return outcome;
         }
+        const QString money = amount->text();
+        const int newQty = edit.newQty.units();
         if (held.action == Action::Adjust) {
             conn.execute(
                 Statement(QStringLiteral("update tb_store set min_qty=? , menu=?,aj_rsn=?, "
                                          "local_money=?    where id=?"),
-                          {int(edit.newQty), edit.newRefNo, edit.reason, money, held.postingId}));
+                          {newQty, edit.newRefNo, edit.reason, money, held.postingId}));
         } else {
             conn.execute(Statement(
                 QStringLiteral("update tb_store set min_qty=? , menu=?,local_money=? where id=?"),
-                {int(edit.newQty), edit.newRefNo, money, held.postingId}));
+                {newQty, edit.newRefNo, money, held.postingId}));
         }
         if (delta != 0) {
             conn.execute(Statement(

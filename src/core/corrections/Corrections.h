@@ -61,9 +61,9 @@ struct HeldPosting {
 };
 
 struct Edit {
-    short newQty = 0; // the typed quantity rounded to the nearest integer; money follows it
-    QString newRefNo; // trimmed, at most 30 characters
-    QString reason;   // adjustments only: trimmed, at most 100 characters
+    core::Quantity newQty; // the typed quantity as stored; money follows it
+    QString newRefNo;      // trimmed, at most 30 characters
+    QString reason;        // adjustments only: trimmed, at most 100 characters
 };
 
 struct Outcome {
@@ -74,6 +74,10 @@ struct Outcome {
         Stale,
         // Stock-out: the increase of the issue is above the row's balance read under the lock.
         ExceedsStock,
+        // Return: the staff who posted it has no stock-out of the part (any more).
+        NoStockOut,
+        // Return: the new quantity is above that staff's latest stock-out of the part.
+        ExceedsLastStockOut,
         // A balance of the part would leave -32768..32767.
         BalanceOutOfRange,
         // The money of the row would not fit its column.
@@ -87,7 +91,8 @@ struct Outcome {
 
 // Rewrites the row's quantity, reference (and reason) and money, and shifts the balance of the
 // row and of every later row of the part by the change, in one transaction under the part's lock.
-// The row's state is read under that lock. A database error rolls everything back and is thrown.
+// The row's state, and for a return the latest stock-out of the staff who posted it, are read
+// under that lock. A database error rolls everything back and is thrown.
 Outcome EditPosting(data::Connection& conn, const HeldPosting& held, const Edit& edit);
 
 // Deletes the row in one transaction under the part's lock. The part's current row hands its

@@ -92,6 +92,13 @@ QVariant GetAverageInPrice(data::Connection& conn, const QString& partNo) {
     return core::RoundedText(average.toString(), 2);
 }
 
+core::Money AverageInPrice(data::Connection& conn, const QString& partNo) {
+    const QVariant average = GetAverageInPrice(conn, partNo);
+    if (average.typeId() != QMetaType::QString)
+        return {};
+    return core::Money::parse(average.toString(), 2).value_or(core::Money());
+}
+
 std::optional<int> LatestStockOutQty(data::Connection& conn, const QString& partNo,
                                      const QString& staff) {
     const qint64 count =
@@ -137,13 +144,13 @@ data::Recordset BelowSafetyList(data::Connection& conn) {
 
 namespace {
 
-int signedEffect(Action action, short quantity) {
-    return action == Action::StockOut ? -quantity : quantity;
+int signedEffect(Action action, core::Quantity quantity) {
+    return action == Action::StockOut ? -quantity.units() : quantity.units();
 }
 
 // Adjustments are signed; the other movements have a size above 0.
-bool quantityAllowed(Action action, short quantity) {
-    return action == Action::Adjust ? quantity != 0 : quantity > 0;
+bool quantityAllowed(Action action, core::Quantity quantity) {
+    return action == Action::Adjust ? quantity.units() != 0 : quantity.units() > 0;
 }
 
 // The part's number as registered, with its master row locked: every posting of the part waits
@@ -159,37 +166,71 @@ std::optional<QString> lockPart(data::Connection& conn, const QString& typedPart
     return rs.text(QStringLiteral("part_no"));
 }
 
-// ori_bz_rate is DECIMAL(18,6): twelve digits before the point.
+// ori_price keeps four decimals, ori_bz_rate six (twelve digits before the point), the money
+// columns two.
+constexpr int kPriceDecimals = 4;
+constexpr int kRateDecimals = 6;
 constexpr int kRateWholeDigits = 12;
 
-struct Money {
-    QString price;
-    QString amount;
+struct Valued {
+    core::Money price;
+    std::optional<core::Money> amount; // nothing when too large to count
 };
 
 // Stock-out, return and adjustment are valued at the average stock-in price, rounded to cents
-// first; the amount is that price times the stored quantity, counted exactly in cents.
-Money valuedAtAverage(data::Connection& conn, const QString& partNo, short quantity) {
-    const QVariant average = GetAverageInPrice(conn, partNo);
-    const QString price = average.typeId() == QMetaType::QString ? average.toString() : QString();
-    if (core::decimalValue(price.toStdString()) == 0)
-        return {QStringLiteral("0"), QStringLiteral("0")};
-    return {core::RoundedText(price, 2), core::AmountOf(price, quantity)};
+// first; the amount is that price times the stored quantity, counted exactly.
+Valued valuedAtAverage(data::Connection& conn, const QString& partNo, core::Quantity quantity) {
+    const core::Money price = AverageInPrice(conn, partNo);
+    return {price, price.times(quantity)};
+}
+
+// The return limit, read under the part's lock so that a stock-out or a correction committed
+// meanwhile counts: at most the quantity of the staff's latest stock-out of the part.
+std::optional<PostResult::Outcome> refuseReturn(data::Connection& conn, const Posting& posting,
+                                                const QString& partNo, PostResult& result) {
+    const QString staff = posting.returnFor.value_or(posting.userId);
+    const std::optional<int> lastOut = LatestStockOutQty(conn, partNo, staff);
+    if (!lastOut)
+        return PostResult::Outcome::NoStockOut;
+    result.lastStockOut = *lastOut;
+    if (posting.quantity.units() > *lastOut)
+        return PostResult::Outcome::ExceedsLastStockOut;
+    return std::nullopt;
+}
+
+// The amounts of the new row, each as its column keeps it; false when one would not fit.
+bool takeAmounts(data::Connection& conn, const Posting& posting, const QString& partNo,
+                 PostResult& result, core::Money& price, core::Money& rate) {
+    if (posting.action == Action::StockIn) {
+        const std::optional<core::Money> roundedPrice = posting.price.rounded(kPriceDecimals);
+        const std::optional<core::Money> roundedRate = posting.rate.rounded(kRateDecimals);
+        const std::optional<core::Money> localPrice = posting.localPrice.rounded(2);
+        const std::optional<core::Money> localMoney = posting.localMoney.rounded(2);
+        if (!roundedPrice || !roundedRate || !localPrice || !localMoney)
+            return false;
+        price = *roundedPrice;
+        rate = *roundedRate;
+        result.localPrice = *localPrice;
+        result.localMoney = *localMoney;
+        return price.fitsMoney() && rate.fitsWholeDigits(kRateWholeDigits) &&
+               result.localPrice.fitsMoney() && result.localMoney.fitsMoney();
+    }
+    const Valued valued = valuedAtAverage(conn, partNo, posting.quantity);
+    if (!valued.amount)
+        return false;
+    result.localPrice = valued.price;
+    result.localMoney = *valued.amount;
+    return result.localPrice.fitsMoney() && result.localMoney.fitsMoney();
 }
 
 PostResult postMovement(data::Connection& conn, const Posting& posting) {
     PostResult result;
-    const std::optional<short> quantity = core::ToInt16(posting.quantity);
-    if (!quantity) {
-        result.outcome = PostResult::Outcome::QuantityOutOfRange;
-        return result;
-    }
-    // A quantity stored as 0 (0.4) would be a movement of nothing.
-    if (!quantityAllowed(posting.action, *quantity)) {
+    // A quantity of 0 (a typed 0.4 is stored as 0) would be a movement of nothing.
+    if (!quantityAllowed(posting.action, posting.quantity)) {
         result.outcome = PostResult::Outcome::NoQuantity;
         return result;
     }
-    result.quantity = *quantity;
+    result.quantity = posting.quantity;
 
     // Row locks only, no gap locks: the part lock already serialises postings of one part, and
     // postings of different parts must not wait for each other.
@@ -208,13 +249,18 @@ PostResult postMovement(data::Connection& conn, const Posting& posting) {
             .toLongLong();
     // The shown balance may be stale: another clerk may have posted since the part was chosen.
     result.balanceBefore = rows > 0 ? CurrentBalance(conn, *partNo) : 0;
-    if (posting.action == Action::StockOut && *quantity > result.balanceBefore) {
+    if (posting.action == Action::Return) {
+        if (const auto refusal = refuseReturn(conn, posting, *partNo, result)) {
+            result.outcome = *refusal;
+            return result;
+        }
+    }
+    if (posting.action == Action::StockOut && posting.quantity.units() > result.balanceBefore) {
         result.outcome = PostResult::Outcome::ExceedsStock;
         return result;
     }
-    // The chain stays exact: the new balance adds the stored quantity, not the typed one.
-    const int balance = result.balanceBefore + signedEffect(posting.action, *quantity);
-    if (!core::ToInt16(balance)) {
+    const int balance = result.balanceBefore + signedEffect(posting.action, posting.quantity);
+    if (!core::Quantity::of(balance)) {
         result.outcome = PostResult::Outcome::BalanceOutOfRange;
         return result;
     }
@@ -222,21 +268,9 @@ PostResult postMovement(data::Connection& conn, const Posting& posting) {
 
     // Every amount is taken and checked before the first write: a refusal leaves the ledger as it
     // was, and the server never meets a value its column cannot hold.
-    const bool stockIn = posting.action == Action::StockIn;
-    const QString price = stockIn ? core::RoundedText(posting.price, 4) : QString();
-    const QString rate = stockIn ? core::RoundedText(posting.rate, 6) : QString();
-    if (stockIn) {
-        result.localPrice = core::RoundedText(posting.localPrice, 2);
-        result.localMoney = core::RoundedText(posting.localMoney, 2);
-    } else {
-        const Money money = valuedAtAverage(conn, *partNo, *quantity);
-        result.localPrice = money.price;
-        result.localMoney = money.amount;
-    }
-    const bool fits =
-        core::FitsMoneyText(result.localPrice) && core::FitsMoneyText(result.localMoney) &&
-        (!stockIn || (core::FitsMoneyText(price) && core::FitsWholeDigits(rate, kRateWholeDigits)));
-    if (!fits) {
+    core::Money price;
+    core::Money rate;
+    if (!takeAmounts(conn, posting, *partNo, result, price, rate)) {
         result.outcome = PostResult::Outcome::MoneyOutOfRange;
         return result;
     }
@@ -253,16 +287,20 @@ PostResult postMovement(data::Connection& conn, const Posting& posting) {
 
     const QString stamp = core::NowStamp();
     const QString& user = posting.userId;
+    const int quantity = posting.quantity.units();
+    // Amounts are bound as their exact decimal text.
+    const QString localPrice = result.localPrice.text();
+    const QString localMoney = result.localMoney.text();
 
     switch (posting.action) {
     case Action::StockIn:
-        conn.execute(Statement(
-            QStringLiteral(
-                "insert into tb_store (part_no,t_date,staff,actions,min_qty,menu,balance,"
-                "filler,fill_date,isbalance, ori_bz,ori_price,ori_bz_rate,local_price,"
-                "local_money) values(?,?,?,1,?,?,?,?,?,'Y' ,?,?,?,?,?  )"),
-            {*partNo, stamp, user, int(*quantity), posting.reference, balance, user, stamp,
-             posting.currency, price, rate, result.localPrice, result.localMoney}));
+        conn.execute(
+            Statement(QStringLiteral(
+                          "insert into tb_store (part_no,t_date,staff,actions,min_qty,menu,balance,"
+                          "filler,fill_date,isbalance, ori_bz,ori_price,ori_bz_rate,local_price,"
+                          "local_money) values(?,?,?,1,?,?,?,?,?,'Y' ,?,?,?,?,?  )"),
+                      {*partNo, stamp, user, quantity, posting.reference, balance, user, stamp,
+                       posting.currency, price.text(), rate.text(), localPrice, localMoney}));
         break;
     case Action::StockOut:
     case Action::Return:
@@ -272,16 +310,16 @@ PostResult postMovement(data::Connection& conn, const Posting& posting) {
                           "filler,fill_date,isbalance,local_price,local_money) "
                           "values(?,?,?,%1,?,?,?,?,?,'Y',?,?)")
                           .arg(static_cast<int>(posting.action)),
-                      {*partNo, stamp, user, int(*quantity), posting.reference, balance, user,
-                       stamp, result.localPrice, result.localMoney}));
+                      {*partNo, stamp, user, quantity, posting.reference, balance, user, stamp,
+                       localPrice, localMoney}));
         break;
     case Action::Adjust:
         conn.execute(Statement(
             QStringLiteral("insert into tb_store (part_no,t_date,staff,actions,min_qty,balance,"
                            "filler,fill_date,isbalance,aj_rsn,local_price,local_money) "
                            "values(?,?,?,4,?,?,?,?,'Y',?,?,?)"),
-            {*partNo, stamp, user, int(*quantity), balance, user, stamp, CutReason(posting.reason),
-             result.localPrice, result.localMoney}));
+            {*partNo, stamp, user, quantity, balance, user, stamp, CutReason(posting.reason),
+             localPrice, localMoney}));
         break;
     }
     transaction.commit();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Money.h"
+#include "base/Quantity.h"
 #include "data/Recordset.h"
 
 #include <QString>
@@ -48,7 +50,11 @@ int CurrentBalance(data::Connection& conn, const QString& partNo);
 // Average stock-in price as text with at most two decimals, or the integer 0 when the part has
 // no stock-in or its stock-in quantities sum to 0.
 QVariant GetAverageInPrice(data::Connection& conn, const QString& partNo);
-// Quantity of the staff member's latest stock-out of the part; nothing when there is none.
+// The same average as an amount in cents: sum(local_money) / sum(min_qty) of the part's stock-in
+// rows, rounded; 0 when there is none. Stock-out, return and adjustment are valued at it.
+core::Money AverageInPrice(data::Connection& conn, const QString& partNo);
+// Quantity of the staff member's latest stock-out of the part; nothing when there is none. Two
+// stock-outs in the same minute share their time: the first the server returns counts.
 std::optional<int> LatestStockOutQty(data::Connection& conn, const QString& partNo,
                                      const QString& staff);
 // The users the proxy account may record for, in the order the user table returns them: active
@@ -69,42 +75,50 @@ data::Recordset BelowSafetyList(data::Connection& conn);
 struct Posting {
     Action action = Action::StockIn;
     QString partNo;
-    double quantity = 0; // as typed, signed for adjustments; stored rounded to a whole number
-    QString userId;      // staff and filler
-    QString reference;   // menu; not written by adjustments
-    QString reason;      // aj_rsn, adjustments only (cut to 100 characters here)
-    // Stock-in only: the values the window shows.
+    core::Quantity quantity; // as stored, signed for adjustments
+    QString userId;          // staff and filler
+    QString reference;       // menu; not written by adjustments
+    QString reason;          // aj_rsn, adjustments only (cut to 100 characters here)
+    // Returns only: the staff whose latest stock-out bounds the return (the proxy account returns
+    // for the user it chose); the posting's user when not given.
+    std::optional<QString> returnFor;
+    // Stock-in only: the values the window shows, rounded here to their columns' decimals.
     QString currency;
-    double price = 0;
-    double rate = 0;
-    double localPrice = 0;
-    double localMoney = 0;
+    core::Money price;
+    core::Money rate;
+    core::Money localPrice;
+    core::Money localMoney;
 };
 
 struct PostResult {
     enum class Outcome {
         Posted,
         PartMissing,
-        QuantityOutOfRange,
-        // The quantity is stored as 0 (or, but for adjustments, below 0): no movement.
+        // The quantity is 0 (or, but for adjustments, below 0): no movement.
         NoQuantity,
         ExceedsStock,
+        // A return whose staff never took the part out.
+        NoStockOut,
+        // A return above the quantity of its staff's latest stock-out of the part.
+        ExceedsLastStockOut,
         BalanceOutOfRange,
         // An amount to be written (price, money, rate) would not fit its column or the money
         // limit of 1e13, such as a large quantity valued at a large average price.
         MoneyOutOfRange
     };
     Outcome outcome = Outcome::Posted;
-    QString partNo;        // as registered, the spelling every row of the part carries
-    int balanceBefore = 0; // the part's balance read under its lock
-    int balance = 0;       // the new row's balance when posted
-    short quantity = 0;    // min_qty written
-    QString localPrice;    // as written
-    QString localMoney;
+    QString partNo;          // as registered, the spelling every row of the part carries
+    int balanceBefore = 0;   // the part's balance read under its lock
+    int balance = 0;         // the new row's balance when posted
+    int lastStockOut = 0;    // return: the latest stock-out's quantity, read under the lock
+    core::Quantity quantity; // min_qty written
+    core::Money localPrice;  // as written
+    core::Money localMoney;
 };
 
-// One posting as one transaction: locks the part's master row, reads its current balance under
-// that lock, refuses what the locked balance does not allow, takes the average price (stock-out,
+// One posting as one transaction: locks the part's master row, reads its current balance (and,
+// for a return, the staff's latest stock-out) under that lock, refuses what they do not allow,
+// takes the average price (stock-out,
 // return, adjustment) and refuses amounts that would not fit their columns, then un-marks the
 // current row, takes the time stamp and inserts the new current row. A refusal writes nothing.
 // A database error rolls everything back and is thrown as data::DbError.

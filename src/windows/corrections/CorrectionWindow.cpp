@@ -34,7 +34,6 @@ constexpr int kNoShift = 9103;
 constexpr int kDeleteShifts = 9104;
 constexpr int kDeleteLatest = 9105;
 
-const QString kQuantityRange = QStringLiteral("数量超出范围，只能在-32768到32767之间！");
 const QString kBalanceRange = QStringLiteral("结存将超出范围，只能在-32768到32767之间！");
 
 QString signedText(int value) {
@@ -65,8 +64,9 @@ CorrectionWindow::CorrectionWindow(core::Session& session, Action action, const 
     lblInDate = ui::newLabel(this, "lblInDate", dateCaption);
     txtInDate = ui::newBox(this, "txtInDate", 0, true);
     lblQty = ui::newLabel(this, "lblQty", QStringLiteral("数量（最小单位）"));
-    txtQty = ui::newBox(this, "txtQty", 10);
-    txtQty->setAlignment(Qt::AlignRight);
+    txtQty = new ui::QuantityBox(this, "txtQty", 10,
+                                 action == Action::Adjust ? ui::QuantityBox::Sign::NonZero
+                                                          : ui::QuantityBox::Sign::Positive);
     lblRefNo = ui::newLabel(this, "lblRefNo", refCaption);
     // The whole listed reference shows; a save keeps its first 30 characters.
     txtRefNo = ui::newBox(this, "txtRefNo", 100);
@@ -105,7 +105,6 @@ CorrectionWindow::CorrectionWindow(core::Session& session, Action action, const 
     setTabOrder(txtQty, txtRefNo);
     setTabOrder(txtRefNo, cmdSave);
 
-    txtQty->installEventFilter(this);
     txtRefNo->installEventFilter(this);
     connect(cmdEdit, &QPushButton::clicked, this, &CorrectionWindow::cmdEdit_Click);
     connect(cmdSave, &QPushButton::clicked, this, &CorrectionWindow::cmdSave_Click);
@@ -114,6 +113,10 @@ CorrectionWindow::CorrectionWindow(core::Session& session, Action action, const 
     if (cmdSch)
         connect(cmdSch, &QPushButton::clicked, this, &CorrectionWindow::cmdSch_Click);
     connect(txtQty, &QLineEdit::textChanged, this, &CorrectionWindow::updateEffect);
+    connect(txtQty, &ui::QuantityBox::entered, this, [this] {
+        if (QWidget* next = ui::nextFocusable(this, txtQty))
+            next->setFocus(Qt::TabFocusReason);
+    });
 }
 
 void CorrectionWindow::Form_Load() {
@@ -125,7 +128,7 @@ void CorrectionWindow::Form_Load() {
 
 void CorrectionWindow::setEditable(bool editable) {
     m_editing = editable;
-    for (QLineEdit* box : {txtQty, txtRefNo}) {
+    for (QLineEdit* box : {static_cast<QLineEdit*>(txtQty), txtRefNo}) {
         box->setFrame(editable);
         box->setEnabled(editable);
     }
@@ -180,23 +183,16 @@ void CorrectionWindow::cmdEdit_Click() {
 
 void CorrectionWindow::cmdSave_Click() {
     try {
-        showStoredQuantity();
+        // The box shows what will be stored, so a quantity stored as 0 (0.4) is refused as 0 is,
+        // and the money follows the stored quantity.
+        txtQty->showStored();
         if (!ValidateCorrection())
             return;
         // Text that is no number as a whole (pasted "5/3", letters) never reaches the ledger.
-        const std::optional<double> typed = core::WholeNumber(txtQty->text());
-        if (!typed) {
-            ui::ShowMsgById(m_session, this, 295, ui::MsgIcon::Exclamation);
-            selectQuantity();
+        const std::optional<core::Quantity> quantity = txtQty->checkedQuantity();
+        if (!quantity)
             return;
-        }
-        const std::optional<short> quantity = core::ToInt16(*typed);
-        if (!quantity) {
-            warn(kQuantityRange);
-            selectQuantity();
-            return;
-        }
-        newQty = *quantity;
+        newQty = quantity->units();
         newRefNo = core::LeftChars(txtRefNo->text().trimmed(), 30);
         const QString reason = ledger::CutReason(txtRefNo->text());
         // An adjustment is listed by its reason; the others by their reference.
@@ -267,6 +263,13 @@ bool CorrectionWindow::accepted(const Outcome& outcome) {
         ui::rereadRowsOf(QStringLiteral("FrmPtSchListMH"));
         ui::closeWorkWindow(this);
         return false;
+    case Outcome::Kind::NoStockOut:
+        ui::ShowMsgById(this, 481, ui::MsgIcon::Critical);
+        return false;
+    case Outcome::Kind::ExceedsLastStockOut:
+        ui::ShowMsgById(this, 483, ui::MsgIcon::Critical);
+        selectQuantity();
+        return false;
     case Outcome::Kind::ExceedsStock:
         ui::MsgBox(this, QStringLiteral("出库数量比库存量大！"), QStringLiteral("数量填写错误！"),
                    ui::MsgIcon::Exclamation);
@@ -312,19 +315,8 @@ bool CorrectionWindow::checkPartExists() {
     return false;
 }
 
-void CorrectionWindow::showStoredQuantity() {
-    // The ledger keeps whole units: the box shows what will be stored, so a quantity stored as 0
-    // (0.4) is refused as 0 is, and the money follows the stored quantity.
-    const std::optional<short> stored = core::StoredQuantity(txtQty->text());
-    if (stored && txtQty->text() != QString::number(*stored))
-        txtQty->setText(QString::number(*stored));
-}
-
 void CorrectionWindow::selectQuantity() {
-    txtQty->setFocus();
-    txtQty->selectAll();
-    // A click that gave the focus would undo the selection: select again once it has settled.
-    QTimer::singleShot(0, txtQty, &QLineEdit::selectAll);
+    txtQty->selectWhole();
 }
 
 // ---------------------------------------------------------------- effect line
@@ -332,14 +324,13 @@ void CorrectionWindow::selectQuantity() {
 void CorrectionWindow::updateEffect() {
     if (!m_editing)
         return;
-    const std::optional<double> typed = core::WholeNumber(txtQty->text());
-    const std::optional<short> quantity = typed ? core::ToInt16(*typed) : std::nullopt;
+    const std::optional<core::Quantity> quantity = txtQty->quantity();
     if (!quantity || postingId.isEmpty()) {
         lblEffect->clear();
         return;
     }
     try {
-        const Effect effect = EditEffect(m_session.db(), held(), *quantity);
+        const Effect effect = EditEffect(m_session.db(), held(), quantity->units());
         lblEffect->setText(effectText(effect, false));
         const bool belowZero = effect.lowest && *effect.lowest < 0;
         lblEffect->setStyleSheet(belowZero ? QStringLiteral("color: #c00000; font-weight: bold;")
@@ -363,28 +354,6 @@ QString CorrectionWindow::effectText(const Effect& effect, bool deleting) const 
 
 // ---------------------------------------------------------------- keys
 
-void CorrectionWindow::txtQty_KeyPress(int& keyAscii) {
-    const bool adjust = m_action == Action::Adjust;
-    if (keyAscii == 13) {
-        const double value = core::Val(txtQty->text());
-        if (adjust ? value != 0 : value > 0) {
-            keyAscii = 0;
-            if (QWidget* next = ui::nextFocusable(this, txtQty))
-                next->setFocus(Qt::TabFocusReason);
-            return;
-        }
-    } else if (keyAscii >= 45 && keyAscii <= 57) {
-        return;
-    }
-    keyAscii = 0;
-    if (adjust) {
-        ui::ShowMsgById(m_session, this, 295, ui::MsgIcon::Critical);
-    } else {
-        warn(QStringLiteral("请输入一个正数！"), ui::MsgIcon::Critical);
-        selectQuantity();
-    }
-}
-
 void CorrectionWindow::txtRefNo_KeyPress(int& keyAscii) {
     if (keyAscii != 13 || m_action == Action::Return)
         return;
@@ -394,13 +363,10 @@ void CorrectionWindow::txtRefNo_KeyPress(int& keyAscii) {
 }
 
 bool CorrectionWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && (watched == txtQty || watched == txtRefNo)) {
+    if (event->type() == QEvent::KeyPress && watched == txtRefNo) {
         int keyAscii = ledger::KeyAscii(static_cast<QKeyEvent*>(event));
         if (keyAscii >= 0) {
-            if (watched == txtQty)
-                txtQty_KeyPress(keyAscii);
-            else
-                txtRefNo_KeyPress(keyAscii);
+            txtRefNo_KeyPress(keyAscii);
             if (keyAscii == 0)
                 return true;
         }

@@ -4,6 +4,7 @@
 
 #include "corrections/Corrections.h"
 #include "ui/Dialogs.h"
+#include "ui/QuantityBox.h"
 
 #include <QWidget>
 
@@ -17,7 +18,7 @@ class QPushButton;
 namespace corrections {
 
 // What the four correction windows share: the boxes of the posting, the edit, save, delete,
-// cancel and search buttons, the key rules, the effect line, the hand-over from the movement
+// cancel and search buttons, the quantity box, the effect line, the hand-over from the movement
 // list and what follows a save or a delete. Each window adds its validation, sign and texts.
 class CorrectionWindow : public QWidget {
     Q_OBJECT
@@ -35,7 +36,7 @@ public:
     QLabel* lblInDate = nullptr;
     QLineEdit* txtInDate = nullptr;
     QLabel* lblQty = nullptr;
-    QLineEdit* txtQty = nullptr;
+    ui::QuantityBox* txtQty = nullptr;
     QLabel* lblRefNo = nullptr;
     QLineEdit* txtRefNo = nullptr;
     // What a save or delete will do to the part's balances, shown while editing.
@@ -62,7 +63,6 @@ public:
     void cmdCancel_Click();
     void cmdSch_Click();
     // keyAscii 0 discards the key.
-    void txtQty_KeyPress(int& keyAscii);
     void txtRefNo_KeyPress(int& keyAscii);
 
     // The movement list's hand-over: the boxes first (reason: adjustments only), then, once the
@@ -93,7 +93,6 @@ protected:
     // Message 296 when the part is not registered.
     bool checkPartExists();
     void selectQuantity();
-    void showStoredQuantity();
 
 private:
     HeldPosting held() const;

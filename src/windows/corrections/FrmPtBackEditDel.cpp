@@ -22,23 +22,13 @@ bool FrmPtBackEditDel::ValidateCorrection() {
     if (!checkPartExists())
         return false;
     txtRefNo->setText(core::CleanSqlText(txtRefNo->text()));
-    const double quantity = core::Val(txtQty->text());
-    if (quantity == 0) {
+    if (core::Val(txtQty->text()) == 0) {
         ui::ShowMsgById(m_session, this, 295, ui::MsgIcon::Exclamation);
         return false;
     }
-    // Measured against the last stock-out of the staff who posted the return, not the user's.
-    const std::optional<int> lastOut =
-        ledger::LatestStockOutQty(m_session.db(), Combo1->currentText(), txtUser->text());
-    if (!lastOut) {
-        ui::ShowMsgById(m_session, this, 481, ui::MsgIcon::Critical);
-        return false;
-    }
-    if (quantity <= *lastOut)
-        return true;
-    ui::ShowMsgById(m_session, this, 483, ui::MsgIcon::Critical);
-    selectQuantity();
-    return false;
+    // The last stock-out of the staff who posted the return bounds the new quantity: the
+    // correction rules check it under the part's lock (messages 481 and 483).
+    return true;
 }
 
 QString FrmPtBackEditDel::successTitle(bool deleted) const {

@@ -42,7 +42,7 @@ bool FrmPtAdjust::CheckInput() {
         txtQty->setFocus();
         return false;
     }
-    if (!checkQuantityText(txtQty))
+    if (!txtQty->checkedQuantity())
         return false;
     if (txtReason->text().trimmed().isEmpty()) {
         ui::MsgBox(this, QStringLiteral("必须写明调整原因！"), kTitle, ui::MsgIcon::Exclamation);

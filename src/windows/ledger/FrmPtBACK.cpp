@@ -1,5 +1,4 @@
 #include "ledger/FrmPtBACK.h"
-#include "base/Numbers.h"
 
 #include "session/Session.h"
 #include "ui/Texts.h"
@@ -29,29 +28,16 @@ void FrmPtBACK::Form_Load() {
 }
 
 bool FrmPtBACK::CheckInput() {
-    core::Session& s = m_session;
-    const QString partNo = partNoTyped();
-    if (!checkPartQuantityAndRefNo(txtRefNo, QStringLiteral("请填写退库数量！"),
-                                   QStringLiteral("请填写退库单编码！")))
-        return false;
-    // The proxy account returns for the user it chose; everybody else for themselves.
-    const QString staff = isProxy() ? Combo2->currentText() : s.userId();
-    const std::optional<int> lastOut = LatestStockOutQty(m_session.db(), partNo, staff);
-    if (!lastOut) {
-        ui::ShowMsgById(m_session, this, 481, ui::MsgIcon::Critical);
-        return false;
-    }
-    if (core::Val(txtQty->text()) > *lastOut) {
-        ui::MsgBox(this, QStringLiteral("退库数量多于最后一次出库！"),
-                   QStringLiteral("退库单数量有误！"), ui::MsgIcon::Critical);
-        selectAllLater(txtQty);
-        return false;
-    }
-    return true;
+    // The staff's latest stock-out bounds the return: the posting rules check it under the part's
+    // lock, so a stock-out posted or corrected meanwhile counts (messages 481 and the limit's).
+    return checkPartQuantityAndRefNo(txtRefNo, QStringLiteral("请填写退库数量！"),
+                                     QStringLiteral("请填写退库单编码！"));
 }
 
 void FrmPtBACK::fillPosting(Posting& posting) const {
     posting.reference = txtRefNo->text();
+    // The proxy account returns for the user it chose; everybody else for themselves.
+    posting.returnFor = isProxy() ? Combo2->currentText() : m_session.userId();
 }
 
 void FrmPtBACK::cmdSave_Click() {

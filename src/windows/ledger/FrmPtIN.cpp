@@ -136,12 +136,14 @@ bool FrmPtIN::CheckInput() {
         return false;
     }
     const double price = m_amounts.price;
-    if (!core::FitsMoney(price) || !core::FitsMoney(m_amounts.localTotal) ||
+    const std::optional<PostedAmounts> posted = postedAmounts();
+    if (!posted || !core::FitsMoney(price) || !core::FitsMoney(m_amounts.localTotal) ||
         !core::FitsMoney(price * m_amounts.quantity)) {
         warn(QStringLiteral("金额超出范围！"));
         selectAllLater(txtPrice);
         return false;
     }
+    m_posted = *posted;
     if (IsProxyUser(s.userId()) && Combo2->currentText().isEmpty()) {
         ui::ShowMsgById(m_session, this, 482, ui::MsgIcon::Exclamation);
         return false;
@@ -152,10 +154,21 @@ bool FrmPtIN::CheckInput() {
 void FrmPtIN::fillPosting(Posting& posting) const {
     posting.reference = txtRefNo->text();
     posting.currency = Combo3->currentText();
-    posting.price = m_amounts.price;
-    posting.rate = m_amounts.rate;
-    posting.localPrice = m_amounts.localPrice;
-    posting.localMoney = m_amounts.localTotal;
+    posting.price = m_posted.price;
+    posting.rate = m_posted.rate;
+    posting.localPrice = m_posted.localPrice;
+    posting.localMoney = m_posted.localMoney;
+}
+
+std::optional<FrmPtIN::PostedAmounts> FrmPtIN::postedAmounts() const {
+    // ori_price keeps four decimals, ori_bz_rate six, the local amounts two.
+    const std::optional<core::Money> price = core::Money::fromDouble(m_amounts.price, 4);
+    const std::optional<core::Money> rate = core::Money::fromDouble(m_amounts.rate, 6);
+    const std::optional<core::Money> localPrice = core::Money::fromDouble(m_amounts.localPrice);
+    const std::optional<core::Money> localMoney = core::Money::fromDouble(m_amounts.localTotal);
+    if (!price || !rate || !localPrice || !localMoney)
+        return std::nullopt;
+    return PostedAmounts{*price, *rate, *localPrice, *localMoney};
 }
 
 void FrmPtIN::cmdSave_Click() {

@@ -61,8 +61,9 @@ PostingWindow::PostingWindow(core::Session& session, Action action, const QStrin
     lblInDate = ui::newLabel(this, "lblInDate", QStringLiteral("日期"));
     txtInDate = ui::newBox(this, "txtInDate", 0, true);
     lblQty = ui::newLabel(this, "lblQty", QStringLiteral("数量"));
-    txtQty = ui::newBox(this, "txtQty", 6);
-    txtQty->setAlignment(Qt::AlignRight);
+    txtQty = new ui::QuantityBox(this, "txtQty", 6,
+                                 action == Action::Adjust ? ui::QuantityBox::Sign::NonZero
+                                                          : ui::QuantityBox::Sign::Positive);
     cmdSave = ui::newButton(this, "cmdSave", QStringLiteral("保存"));
     cmdCancel = ui::newButton(this, "cmdCancel", QStringLiteral("取消"));
 
@@ -71,6 +72,7 @@ PostingWindow::PostingWindow(core::Session& session, Action action, const QStrin
     txtQty->installEventFilter(this);
     connect(cmdSch, &QPushButton::clicked, this, &PostingWindow::cmdSch_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &PostingWindow::cmdCancel_Click);
+    connect(txtQty, &ui::QuantityBox::entered, this, &PostingWindow::moveFocusOn);
 }
 
 QGridLayout* PostingWindow::postingGrid() {
@@ -277,42 +279,12 @@ void PostingWindow::selectAllLater(QLineEdit* box) {
     QTimer::singleShot(0, box, &QLineEdit::selectAll);
 }
 
-void PostingWindow::txtQty_KeyPress(int& keyAscii) {
-    const bool adjust = m_action == Action::Adjust;
-    if (keyAscii == 13) {
-        const double value = core::Val(txtQty->text());
-        if (adjust ? value != 0 : value > 0) {
-            keyAscii = 0;
-            moveFocusOn();
-            return;
-        }
-    } else if (keyAscii >= 45 && keyAscii <= 57) {
-        return;
-    }
-    keyAscii = 0;
-    if (adjust) {
-        ui::ShowMsgById(m_session, this, 295, ui::MsgIcon::Critical);
-    } else {
-        warn(QStringLiteral("请输入一个正数！"), ui::MsgIcon::Critical);
-        selectAllLater(txtQty);
-    }
-}
-
 void PostingWindow::txtQty_LostFocus() {
     if (m_action != Action::Adjust && core::Val(txtQty->text()) < 0)
         txtQty->clear();
-    showStoredQuantity();
-}
-
-void PostingWindow::showStoredQuantity() {
-    // The ledger keeps whole units: the box, and the money computed from it, show what will be
-    // stored (2.5 is 2, 0.4 is 0 and refused as 0 is).
-    const std::optional<short> stored = core::StoredQuantity(txtQty->text());
-    if (!stored)
-        return;
-    const QString shown = QString::number(*stored);
-    if (txtQty->text() != shown)
-        txtQty->setText(shown);
+    // The box, and the money computed from it, show what will be stored (2.5 is 2, 0.4 is 0 and
+    // refused as 0 is).
+    txtQty->showStored();
 }
 
 bool PostingWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -340,17 +312,8 @@ bool PostingWindow::eventFilter(QObject* watched, QEvent* event) {
             moveFocusOn();
             return true;
         }
-    } else if (watched == txtQty) {
-        if (type == QEvent::KeyPress) {
-            int keyAscii = KeyAscii(static_cast<QKeyEvent*>(event));
-            if (keyAscii >= 0) {
-                txtQty_KeyPress(keyAscii);
-                if (keyAscii == 0)
-                    return true;
-            }
-        } else if (type == QEvent::FocusOut && UserMovedFocus(event)) {
-            txtQty_LostFocus();
-        }
+    } else if (watched == txtQty && type == QEvent::FocusOut && UserMovedFocus(event)) {
+        txtQty_LostFocus();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -378,7 +341,7 @@ bool PostingWindow::checkPartQuantityAndRefNo(QLineEdit* refNo, const QString& n
         txtQty->setFocus();
         return false;
     }
-    if (!checkQuantityText(txtQty))
+    if (!txtQty->checkedQuantity())
         return false;
     if (refNo->text().trimmed().isEmpty()) {
         warn(noRefNo);
@@ -390,13 +353,14 @@ bool PostingWindow::checkPartQuantityAndRefNo(QLineEdit* refNo, const QString& n
 
 void PostingWindow::savePosting(const QString& title, std::initializer_list<QLineEdit*> boxes) {
     try {
-        showStoredQuantity();
+        txtQty->showStored();
         if (!CheckInput())
             return;
         Posting posting;
         posting.action = m_action;
         posting.partNo = partNoTyped();
-        posting.quantity = core::StoredQuantity(txtQty->text()).value_or(0);
+        // The checks have refused text that is no quantity the ledger can hold.
+        posting.quantity = txtQty->quantity().value_or(core::Quantity());
         posting.userId = m_session.userId();
         fillPosting(posting);
         // The posting may wait on another clerk's lock of the part: the clerk can cancel it.
@@ -414,21 +378,6 @@ void PostingWindow::savePosting(const QString& title, std::initializer_list<QLin
     }
 }
 
-bool PostingWindow::checkQuantityText(QLineEdit* box) {
-    const std::optional<double> whole = core::WholeNumber(box->text());
-    if (!whole) {
-        ui::ShowMsgById(m_session, this, 295, ui::MsgIcon::Exclamation);
-        selectAllLater(box);
-        return false;
-    }
-    if (!core::ToInt16(*whole)) {
-        warn(QStringLiteral("数量超出范围，只能在-32768到32767之间！"));
-        selectAllLater(box);
-        return false;
-    }
-    return true;
-}
-
 bool PostingWindow::handleRefusal(const PostResult& result, QLineEdit* quantityBox) {
     using Outcome = PostResult::Outcome;
     if (result.outcome == Outcome::Posted)
@@ -444,8 +393,13 @@ bool PostingWindow::handleRefusal(const PostResult& result, QLineEdit* quantityB
         ui::MsgBox(this, QStringLiteral("出库数量比库存量大！"), QStringLiteral("数量填写错误！"),
                    ui::MsgIcon::Exclamation);
         break;
-    case Outcome::QuantityOutOfRange:
-        warn(QStringLiteral("数量超出范围，只能在-32768到32767之间！"));
+    case Outcome::NoStockOut:
+        ui::ShowMsgById(this, 481, ui::MsgIcon::Critical);
+        // The clerk changes the part or the user, not the quantity.
+        return false;
+    case Outcome::ExceedsLastStockOut:
+        ui::MsgBox(this, QStringLiteral("退库数量多于最后一次出库！"),
+                   QStringLiteral("退库单数量有误！"), ui::MsgIcon::Critical);
         break;
     case Outcome::NoQuantity:
         // The window's own checks refuse it first; the key rule's words if one ever gets here.

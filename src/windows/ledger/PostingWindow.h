@@ -5,6 +5,7 @@
 #include "ledger/Posting.h"
 #include "ui/Dialogs.h"
 #include "ui/PartPick.h"
+#include "ui/QuantityBox.h"
 
 #include <QList>
 #include <QWidget>
@@ -29,8 +30,8 @@ int KeyAscii(const QKeyEvent* key);
 bool UserMovedFocus(const QEvent* event);
 
 // What the four posting windows share: the part lookup group (Combo1 with its companion boxes
-// and the search button), the proxy account's user list, the quantity key rules, the refusal of
-// quantities the ledger cannot hold, and what follows a successful save.
+// and the search button), the proxy account's user list, the quantity box, the ledger's refusals
+// and what follows a successful save.
 class PostingWindow : public QWidget, public ui::PartPickTarget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PostingWindow)
@@ -51,7 +52,7 @@ public:
     QLineEdit* txtInDate = nullptr;
     // --- shared by all four postings
     QLabel* lblQty = nullptr;
-    QLineEdit* txtQty = nullptr;
+    ui::QuantityBox* txtQty = nullptr;
     QPushButton* cmdSave = nullptr;
     QPushButton* cmdCancel = nullptr;
 
@@ -61,11 +62,7 @@ public:
     void Combo1_LostFocus();
     void cmdSch_Click();
     void cmdCancel_Click();
-    // keyAscii 0 discards the key, as the key-press handlers of entry boxes do.
-    void txtQty_KeyPress(int& keyAscii);
     void txtQty_LostFocus();
-    // The quantity box shows the whole number the ledger will store for its text.
-    void showStoredQuantity();
 
     void ReceivePickedPart(const QString& partNo) override;
 
@@ -109,9 +106,6 @@ protected:
     void savePosting(const QString& title, std::initializer_list<QLineEdit*> boxes);
     // Validation message titled with the window's caption.
     void warn(const QString& text, ui::MsgIcon icon = ui::MsgIcon::Exclamation);
-    // A quantity the ledger cannot hold, or text that is no number as a whole, is refused before
-    // anything is written. True when the quantity may be posted.
-    bool checkQuantityText(QLineEdit* box);
     // After a save: the success box, then the safety-stock re-count and the main window's warning.
     void showSaved(const QString& title);
     void recountBelowSafety();

@@ -1,0 +1,80 @@
+#include "base/Money.h"
+
+#include "base/Numbers.h"
+
+#include <cmath>
+
+namespace core {
+
+namespace {
+
+long long powerOfTen(int exponent) {
+    long long power = 1;
+    for (int i = 0; i < exponent; ++i)
+        power *= 10;
+    return power;
+}
+
+} // namespace
+
+std::optional<Money> Money::parse(const QString& text, int decimals) {
+    if (decimals < 0 || decimals > kMaxDecimals)
+        return std::nullopt;
+    // FitsWholeDigits with no limit to speak of tells plain decimal text from anything else.
+    if (!FitsWholeDigits(text, 1000))
+        return std::nullopt;
+    QString rounded = RoundedText(text, decimals);
+    const bool negative = rounded.startsWith(QLatin1Char('-'));
+    if (negative)
+        rounded.remove(0, 1);
+    const qsizetype point = rounded.indexOf(QLatin1Char('.'));
+    const QString whole = point < 0 ? rounded : rounded.left(point);
+    const QString fraction = point < 0 ? QString() : rounded.mid(point + 1);
+    // Beyond 18 digits a long long no longer holds every value.
+    const QString digits = whole + fraction.leftJustified(decimals, QLatin1Char('0'));
+    if (digits.size() > 18)
+        return std::nullopt;
+    bool ok = false;
+    const long long units = digits.toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return Money(negative ? -units : units, decimals);
+}
+
+std::optional<Money> Money::fromDouble(double value, int decimals) {
+    if (!std::isfinite(value))
+        return std::nullopt;
+    return parse(RoundedText(value, decimals), decimals);
+}
+
+std::optional<Money> Money::rounded(int decimals) const {
+    return parse(text(), decimals);
+}
+
+std::optional<Money> Money::times(Quantity quantity) const {
+    long long units = 0;
+    if (__builtin_mul_overflow(m_units, static_cast<long long>(quantity.units()), &units))
+        return std::nullopt;
+    return Money(units, m_decimals);
+}
+
+bool Money::fitsWholeDigits(int wholeDigits) const {
+    return FitsWholeDigits(text(), wholeDigits);
+}
+
+QString Money::text() const {
+    const long long scale = powerOfTen(m_decimals);
+    // The magnitude as unsigned: the lowest long long has no positive counterpart.
+    const unsigned long long size =
+        m_units < 0 ? 0ULL - static_cast<unsigned long long>(m_units) : m_units;
+    QString text = QString::number(size / scale);
+    if (const unsigned long long rest = size % scale; rest != 0) {
+        QString fraction = QString::number(rest).rightJustified(m_decimals, QLatin1Char('0'));
+        while (fraction.endsWith(QLatin1Char('0')))
+            fraction.chop(1);
+        text += QLatin1Char('.') + fraction;
+    }
+    return m_units < 0 ? QLatin1Char('-') + text : text;
+}
+
+} // namespace core
