@@ -64,7 +64,7 @@ CorrectionWindow::CorrectionWindow(core::Session& session, Action action, const 
     lblInDate = ui::newLabel(this, "lblInDate", dateCaption);
     txtInDate = ui::newBox(this, "txtInDate", 0, true);
     lblQty = ui::newLabel(this, "lblQty", QStringLiteral("数量（最小单位）"));
-    txtQty = new ui::QuantityBox(this, "txtQty", 10,
+    txtQty = new ui::QuantityBox(m_session, this, "txtQty", 10,
                                  action == Action::Adjust ? ui::QuantityBox::Sign::NonZero
                                                           : ui::QuantityBox::Sign::Positive);
     lblRefNo = ui::newLabel(this, "lblRefNo", refCaption);
@@ -264,10 +264,10 @@ bool CorrectionWindow::accepted(const Outcome& outcome) {
         ui::closeWorkWindow(this);
         return false;
     case Outcome::Kind::NoStockOut:
-        ui::ShowMsgById(this, 481, ui::MsgIcon::Critical);
+        ui::ShowMsgById(m_session, this, 481, ui::MsgIcon::Critical);
         return false;
     case Outcome::Kind::ExceedsLastStockOut:
-        ui::ShowMsgById(this, 483, ui::MsgIcon::Critical);
+        ui::ShowMsgById(m_session, this, 483, ui::MsgIcon::Critical);
         selectQuantity();
         return false;
     case Outcome::Kind::ExceedsStock:

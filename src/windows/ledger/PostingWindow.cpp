@@ -61,7 +61,7 @@ PostingWindow::PostingWindow(core::Session& session, Action action, const QStrin
     lblInDate = ui::newLabel(this, "lblInDate", QStringLiteral("日期"));
     txtInDate = ui::newBox(this, "txtInDate", 0, true);
     lblQty = ui::newLabel(this, "lblQty", QStringLiteral("数量"));
-    txtQty = new ui::QuantityBox(this, "txtQty", 6,
+    txtQty = new ui::QuantityBox(m_session, this, "txtQty", 6,
                                  action == Action::Adjust ? ui::QuantityBox::Sign::NonZero
                                                           : ui::QuantityBox::Sign::Positive);
     cmdSave = ui::newButton(this, "cmdSave", QStringLiteral("保存"));
@@ -394,7 +394,7 @@ bool PostingWindow::handleRefusal(const PostResult& result, QLineEdit* quantityB
                    ui::MsgIcon::Exclamation);
         break;
     case Outcome::NoStockOut:
-        ui::ShowMsgById(this, 481, ui::MsgIcon::Critical);
+        ui::ShowMsgById(m_session, this, 481, ui::MsgIcon::Critical);
         // The clerk changes the part or the user, not the quantity.
         return false;
     case Outcome::ExceedsLastStockOut:

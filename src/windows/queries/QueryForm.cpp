@@ -533,7 +533,7 @@ QStringList& QueryForm::Captions() {
 
 void QueryForm::FillCaptions() {
     if (m_def.fillCaptions)
-        m_def.fillCaptions();
+        m_def.fillCaptions(m_session.langIndex());
     else if (!m_def.ownCaptions.isEmpty())
         m_captions = m_def.ownCaptions;
 }

@@ -76,7 +76,7 @@ struct QueryDefinition {
     // Where the grid's captions and the export's header row come from: a caption array shared
     // with other windows and the routine that fills it, or else the window's own fixed captions.
     QStringList& (*captionArray)() = nullptr;
-    void (*fillCaptions)() = nullptr;
+    void (*fillCaptions)(short langIndex) = nullptr;
     QStringList ownCaptions;
     // A database error ends the search without a message (the grid keeps what it showed).
     bool silentSearchErrors = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/Connection.h"
 #include "data/Statement.h"
 #include "report/Report.h"
 

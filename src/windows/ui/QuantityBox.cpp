@@ -18,8 +18,10 @@ constexpr int kNoNumber = 295;
 
 } // namespace
 
-QuantityBox::QuantityBox(QWidget* window, const char* name, int maxLength, Sign sign)
+QuantityBox::QuantityBox(const core::Session& session, QWidget* window, const char* name,
+                         int maxLength, Sign sign)
     : QLineEdit(window)
+    , m_session(session)
     , m_window(window)
     , m_sign(sign) {
     setObjectName(QLatin1String(name));
@@ -43,7 +45,7 @@ void QuantityBox::showStored() {
 std::optional<core::Quantity> QuantityBox::checkedQuantity() {
     const std::optional<double> whole = core::WholeNumber(text());
     if (!whole) {
-        ShowMsgById(m_window, kNoNumber, MsgIcon::Exclamation);
+        ShowMsgById(m_session, m_window, kNoNumber, MsgIcon::Exclamation);
         selectWhole();
         return std::nullopt;
     }
@@ -74,7 +76,7 @@ bool QuantityBox::allowsEnter() const {
 
 void QuantityBox::refuseKey() {
     if (m_sign == Sign::NonZero) {
-        ShowMsgById(m_window, kNoNumber, MsgIcon::Critical);
+        ShowMsgById(m_session, m_window, kNoNumber, MsgIcon::Critical);
         return;
     }
     MsgBox(m_window, QStringLiteral("请输入一个正数！"), m_window->windowTitle(),

@@ -8,6 +8,10 @@
 
 class QKeyEvent;
 
+namespace core {
+class Session;
+}
+
 namespace ui {
 
 // The quantity box of the posting and correction windows. Its validator takes the characters of
@@ -22,8 +26,10 @@ public:
     // Adjustments are signed: any quantity but 0. The other movements take only sizes above 0.
     enum class Sign { Positive, NonZero };
 
-    // `window` is the work window whose caption titles the messages (and the parent).
-    QuantityBox(QWidget* window, const char* name, int maxLength, Sign sign);
+    // `window` is the work window whose caption titles the messages (and the parent); the
+    // session gives the messages' texts.
+    QuantityBox(const core::Session& session, QWidget* window, const char* name, int maxLength,
+                Sign sign);
 
     // The quantity the ledger stores for the text: the whole text as a number, rounded to whole
     // units; nothing when it is no number or out of range.
@@ -49,6 +55,7 @@ private:
     bool allowsEnter() const;
     void refuseKey();
 
+    const core::Session& m_session;
     QWidget* m_window;
     Sign m_sign;
 };
