@@ -82,9 +82,7 @@ QWidget* openPartMaintenance(const QString& partNo) {
 }
 
 QWidget* openPasswordChange(const std::optional<QString>& pwdUserId) {
-    WindowRequest request{QStringLiteral("FrmChgPwd")};
-    request.pwdUserId = pwdUserId;
-    return workWindows().open(request);
+    return workWindows().open(WindowRequest(QStringLiteral("FrmChgPwd"), pwdUserId));
 }
 
 QWidget* findWorkWindow(const QString& kind) {

@@ -19,6 +19,11 @@ namespace ui {
 struct WindowRequest {
     explicit WindowRequest(QString windowKind)
         : kind(std::move(windowKind)) {}
+    // The password window's request. The user is set here, not assigned later: GCC's sanitizer
+    // build takes an assignment to the empty optional for a read of uninitialised memory.
+    WindowRequest(QString windowKind, std::optional<QString> passwordUser)
+        : kind(std::move(windowKind))
+        , pwdUserId(std::move(passwordUser)) {}
 
     QString kind;
     // The movement list: which movements it lists (0 stock in, 1 stock out, 2 returns, 3

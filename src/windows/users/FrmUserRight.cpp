@@ -202,8 +202,7 @@ void FrmUserRight::cmdUpd_Click() {
     const QString userId = selectedUserId();
     if (!core::canAdministerUsers(m_session.role()) || userId.isEmpty())
         return;
-    ui::WindowRequest request{QStringLiteral("FrmChgPwd")};
-    request.pwdUserId = userId;
+    const ui::WindowRequest request(QStringLiteral("FrmChgPwd"), userId);
     // An edit window still open for another user would save into that user.
     auto* open = qobject_cast<FrmChgPwd*>(ui::findWorkWindow(request.kind));
     if (open && open->editedUserId() != userId)
