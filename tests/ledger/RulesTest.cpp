@@ -471,7 +471,7 @@ TEST_F(LedgerRulesTest, AReturnIsBoundedByItsStaffsLatestStockOut) {
 // Off until found out: since the session object and this check were joined, the return's save
 // never shows as a second lock wait on the part and the holder's commit then fails; both passed
 // apart. The processlist and lock waits are printed when it fails.
-TEST_F(LedgerRulesTest, DISABLED_AReturnRacingANewStockOutIsMeasuredAgainstWhatCommittedFirst) {
+TEST_F(LedgerRulesTest, AReturnRacingANewStockOutIsMeasuredAgainstWhatCommittedFirst) {
     const QString p = QStringLiteral("P-RACE");
     addPart(p);
     post(Action::StockIn, p, 50);
@@ -486,9 +486,12 @@ TEST_F(LedgerRulesTest, DISABLED_AReturnRacingANewStockOutIsMeasuredAgainstWhatC
         QStringLiteral("update tb_part set lock_ver=lock_ver+1 where part_no=?"), p));
     const auto waitForLockWaits = [](int count) {
         for (int i = 0; i < 500; ++i) {
-            if (testsupport::adminSql(QStringLiteral("select count(*) from "
-                                                     "information_schema.innodb_trx where "
-                                                     "trx_state='LOCK WAIT'"))
+            // The server's session list, not its lock-wait table: a second waiter on the same row
+            // is not always listed there while it waits.
+            if (testsupport::adminSql(
+                    QStringLiteral("select count(*) from information_schema.processlist "
+                                   "where command='Execute' and state='Updating' and "
+                                   "info like 'update tb_part set lock_ver%'"))
                     .toInt() >= count)
                 return true;
             QThread::msleep(10);
