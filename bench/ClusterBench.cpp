@@ -41,7 +41,7 @@ void prepareParts(const QString& writer, const std::vector<QString>& readers) {
         part.partNo = partNumber(i);
         part.partName = QStringLiteral("压测零件");
         part.userId = QStringLiteral("admin");
-        ledger::InsertPart(conn, part);
+        ledger::insertPart(conn, part);
     }
     for (const QString& reader : readers) {
         data::Connection other;
@@ -97,7 +97,7 @@ postFrom(const std::vector<QString>& links,
                     posting.localMoney = *posting.localPrice.times(posting.quantity);
                 }
                 try {
-                    ledger::PostMovement(conn, posting);
+                    ledger::postMovement(conn, posting);
                     ++saved;
                 } catch (const data::DbError&) {
                     ++failed;
@@ -129,7 +129,7 @@ double refusalMs(const QString& link, data::Connection::CausalStart causal) {
     for (int i = 0; i < 51; ++i) {
         QElapsedTimer timer;
         timer.start();
-        ledger::PostMovement(conn, posting);
+        ledger::postMovement(conn, posting);
         times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
     }
     std::nth_element(times.begin(), times.begin() + 25, times.end());

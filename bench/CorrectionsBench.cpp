@@ -61,7 +61,7 @@ void moduleEdit(data::Connection& conn, corrections::HeldPosting& held) {
     corrections::Edit edit;
     edit.newQty = *core::Quantity::of(held.oldQty == 20 ? 21 : 20);
     edit.newRefNo = held.oldRefNo;
-    if (corrections::EditPosting(conn, held, edit).kind != corrections::Outcome::Kind::Done)
+    if (corrections::editPosting(conn, held, edit).kind != corrections::Outcome::Kind::Done)
         qFatal("the benchmark's edit was refused");
     held.oldQty = edit.newQty.units();
 }
@@ -205,7 +205,7 @@ void postDuringReChain(bench::Context& context) {
     posting.localPrice = posting.localMoney = *core::Money::parse(QStringLiteral("2.5"));
     QElapsedTimer timer;
     timer.start();
-    ledger::PostMovement(context.conn, posting);
+    ledger::postMovement(context.conn, posting);
     const double postMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     const bool stillRunning = !editDone;
     edit.join();

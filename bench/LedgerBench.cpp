@@ -208,7 +208,7 @@ void rawSave(RawConnection& raw, ledger::Action action, const QByteArray& part, 
 
 // The same save through the rules module.
 void moduleSave(data::Connection& conn, ledger::Action action, const QString& part, int quantity) {
-    ledger::PartExists(conn, part);
+    ledger::partExists(conn, part);
     // A return's check against the latest stock-out runs inside the posting, under the lock.
     ledger::Posting posting;
     posting.action = action;
@@ -224,7 +224,7 @@ void moduleSave(data::Connection& conn, ledger::Action action, const QString& pa
         posting.localPrice = *core::Money::parse(QStringLiteral("2.5"));
         posting.localMoney = *posting.localPrice.times(posting.quantity);
     }
-    ledger::PostMovement(conn, posting);
+    ledger::postMovement(conn, posting);
 }
 
 // Each kind of save (in, out, return) through the rules module against the same statements over
@@ -303,7 +303,7 @@ void ledgerSaves(bench::Context& context) {
             "SELECT count(*) as num FROM tb_store a , tb_part b where  b.part_no=a.part_no and "
             "isBalance='Y' and balance<safety_num")));
     });
-    const double exists = bench::medianMs(5, [&] { core::AnyBelowSafety(context.conn); });
+    const double exists = bench::medianMs(5, [&] { core::anyBelowSafety(context.conn); });
     context.report(QStringLiteral("ledger_recount_count_1m_ms"), count, QStringLiteral("ms"));
     context.report(QStringLiteral("ledger_recount_exists_1m_ms"), exists, QStringLiteral("ms"));
     context.ratio(QStringLiteral("ledger_recount_exists_vs_count"), exists / count);

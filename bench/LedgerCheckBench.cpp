@@ -55,7 +55,7 @@ void rawRepair(data::Connection& conn) {
 void ledgerCheckBench(bench::Context& context) {
     bench::generateStockLedger(context, 1000000, 20000);
     const double checkMs = bench::medianMs(3, [&] {
-        ledger::RunLedgerCheck(context.conn, QStringLiteral("admin"),
+        ledger::runLedgerCheck(context.conn, QStringLiteral("admin"),
                                QStringLiteral("2026-12-13 00:00:00"));
     });
     const double countMs = bench::medianMs(3, [&] {
@@ -74,7 +74,7 @@ void ledgerCheckBench(bench::Context& context) {
     for (int i = 0; i < kRepairRuns; ++i) {
         breakBusyPart(context);
         repairRuns.push_back(bench::medianMs(1, [&] {
-            ledger::RepairPartLedger(context.conn, kBusyPart, QStringLiteral("admin"),
+            ledger::repairPartLedger(context.conn, kBusyPart, QStringLiteral("admin"),
                                      QStringLiteral("2026-12-13 00:00:00"));
         }));
         breakBusyPart(context);

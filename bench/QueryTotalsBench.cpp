@@ -198,7 +198,7 @@ void totals(bench::Context& context) {
         opened.window->cmdDrjc_Click();
         QApplication::processEvents();
         const double firstPageMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-        report::ReportPreview* preview = report::FindPreview(QStringLiteral("Drkmx"));
+        report::ReportPreview* preview = report::findPreview(QStringLiteral("Drkmx"));
         if (!preview)
             throw data::DbError(QStringLiteral("no Drkmx preview"));
         context.report(QStringLiteral("queries_report_drkmx_200k_rows"),

@@ -10,6 +10,6 @@ int main() {
         std::cerr << "usage: korvane_hashpwd < file-with-password\n";
         return 2;
     }
-    std::cout << core::HashPassword(QString::fromStdString(line)).toStdString() << '\n';
+    std::cout << core::hashPassword(QString::fromStdString(line)).toStdString() << '\n';
     return 0;
 }

@@ -123,15 +123,15 @@ void DrWarning::DataReport_Initialize(const core::Session& session) {
                     QString::fromUtf8(c.printed) +
                         core::clock().now().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
     setCaption(QString::fromUtf8(c.caption));
-    setDataSource(ledger::BelowSafetyList(session.db()));
+    setDataSource(ledger::belowSafetyList(session.db()));
     bindField(QStringLiteral("fldpartno"), QStringLiteral("part_no"));
     bindField(QStringLiteral("fldpartname"), QStringLiteral("part_name"));
     bindField(QStringLiteral("fldbalance"), QStringLiteral("balance"));
     bindField(QStringLiteral("fldsafetynum"), QStringLiteral("safety_num"));
 }
 
-QWidget* ShowDrWarning(const core::Session& session, QWidget* owner) {
-    if (report::ReportPreview* open = report::FindPreview(QStringLiteral("DrWarning"))) {
+QWidget* showDrWarning(const core::Session& session, QWidget* owner) {
+    if (report::ReportPreview* open = report::findPreview(QStringLiteral("DrWarning"))) {
         open->showNormal();
         open->raise();
         open->activateWindow();
@@ -141,11 +141,11 @@ QWidget* ShowDrWarning(const core::Session& session, QWidget* owner) {
     try {
         list->DataReport_Initialize(session);
     } catch (const data::DbError& error) {
-        ui::MsgBox(owner, ui::DbErrorText(session, error), list->caption(), ui::MsgIcon::Critical);
+        ui::msgBox(owner, ui::dbErrorText(session, error), list->caption(), ui::MsgIcon::Critical);
         return nullptr;
     }
-    report::ReportPreview* preview = report::ShowPreview(session, std::move(list), owner);
-    ui::FitOnScreen(preview);
+    report::ReportPreview* preview = report::showPreview(session, std::move(list), owner);
+    ui::fitOnScreen(preview);
     return preview;
 }
 

@@ -22,6 +22,6 @@ public:
 
 // Shows the list in its preview window, or brings the open one forward. Null when the list could
 // not be read (the error was shown).
-QWidget* ShowDrWarning(const core::Session& session, QWidget* owner);
+QWidget* showDrWarning(const core::Session& session, QWidget* owner);
 
 } // namespace shell

@@ -49,7 +49,7 @@ namespace shell {
 
 namespace {
 
-QPointer<MdiFrmMain> mainWindow;
+QPointer<MdiFrmMain> openMainWindow;
 
 constexpr int kImageAdd = 1;
 constexpr int kImageFind = 3;
@@ -60,7 +60,7 @@ constexpr int kImageWarningLit = 62;
 // The text of a message row, or nothing when the row is missing (status-bar labels).
 QString MsgTextOrEmpty(const core::Session& session, int id) {
     try {
-        return ui::MsgText(session, id);
+        return ui::msgText(session, id);
     } catch (const data::DbError&) {
         return {};
     }
@@ -106,7 +106,7 @@ QString OnlineHelpAddress(const QString& configPath) {
 
 } // namespace
 
-double TimerReading() {
+double timerReading() {
     return core::clock().now().time().msecsSinceStartOfDay() / 1000.0;
 }
 
@@ -348,12 +348,12 @@ void MdiFrmMain::MDIForm_Load() {
     ApplyRoleMenus();
     m_blink = false;
     try {
-        if (!core::AnyBelowSafety(m_session.db())) {
+        if (!core::anyBelowSafety(m_session.db())) {
             m_session.flags.belowSafety = false;
             m_buttons[4]->setEnabled(false);
         }
     } catch (const data::DbError& error) {
-        ui::MsgBox(this, ui::DbErrorText(m_session, error), windowTitle(), ui::MsgIcon::Critical);
+        ui::msgBox(this, ui::dbErrorText(m_session, error), windowTitle(), ui::MsgIcon::Critical);
     }
     mnuLang2_Click();
     mnuLang1->setEnabled(false);
@@ -364,19 +364,14 @@ void MdiFrmMain::ApplyRoleMenus() {
     const core::Role role = m_session.role();
     // The ledger self-check and its repair are for administrators only.
     mnuLedgerCheck->setVisible(core::canCheckLedger(role));
-    if (role == core::Role::Normal) {
-        for (QAction* item :
-             {mnuUserRight, mnuRgTime, mnuExchange, mnubar0022, mnuMoneyTotalSch, mnuMoneyListSch})
-            item->setVisible(false);
-        mnuAdjustData->setEnabled(false);
-    } else if (role == core::Role::Guest) {
-        for (QAction* item : {mnuSysConfg, mnuUserRight, mnuRgTime, mnubar0022, mnuExchange,
-                              mnuMoneyTotalSch, mnuMoneyListSch})
-            item->setVisible(false);
-        for (QAction* item :
-             {m_buttons[1], mnuInfoInput, mnuInData, mnuOutData, mnuBackData, mnuAdjustData})
-            item->setEnabled(false);
-    }
+    mnuSysConfg->setVisible(core::canUseSystemMenu(role));
+    for (QAction* item : {mnuUserRight, mnuRgTime})
+        item->setVisible(core::canManageUsers(role));
+    for (QAction* item : {mnubar0022, mnuExchange, mnuMoneyTotalSch, mnuMoneyListSch})
+        item->setVisible(core::canSeeMoney(role));
+    for (QAction* item : {m_buttons[1], mnuInfoInput, mnuInData, mnuOutData, mnuBackData})
+        item->setEnabled(core::canPost(role));
+    mnuAdjustData->setEnabled(core::canAdjustStock(role));
 }
 
 void MdiFrmMain::MnuTolbar(short lang) {
@@ -400,9 +395,9 @@ void MdiFrmMain::MnuTolbar(short lang) {
 
 void MdiFrmMain::mnuLang2_Click() {
     core::Session& s = m_session;
-    ui::ResetCaptionSets();
+    ui::resetCaptionSets();
     s.setLangIndex(2);
-    ui::UseQtLanguage(s.langIndex());
+    ui::useQtLanguage(s.langIndex());
     MnuTolbar(s.langIndex());
     ui::LoadCaptions(s, this);
     core::WriteIniValue(QStringLiteral("LoginInfo"), QStringLiteral("language"),
@@ -469,13 +464,13 @@ void MdiFrmMain::mnuMoneyListSch_Click() {
     ui::openWorkWindow(QStringLiteral("FrmMoneySchListMH"));
 }
 void MdiFrmMain::mnuWarning_Click() {
-    ShowDrWarning(m_session, this);
+    showDrWarning(m_session, this);
 }
 void MdiFrmMain::mnuUserRight_Click() {
     ui::openWorkWindow(QStringLiteral("FrmUserRight"));
 }
 void MdiFrmMain::mnuRgTime_Click() {
-    users::ChangeTimeLimit(m_session, this);
+    users::changeTimeLimit(m_session, this);
 }
 void MdiFrmMain::mnuExchange_Click() {
     ui::openWorkWindow(QStringLiteral("FrmSettingRate"));
@@ -503,7 +498,7 @@ void MdiFrmMain::ToolbarAction(int index) {
         ui::openWorkWindow(QStringLiteral("FrmPtSchTotalMH"));
         break;
     case 4:
-        ShowDrWarning(m_session, this);
+        showDrWarning(m_session, this);
         break;
     default:
         break;
@@ -739,11 +734,11 @@ void MdiFrmMain::mnuHelpOnLine_Click() {
 }
 
 void MdiFrmMain::openLocalHelp() {
-    const QString page = core::ApplicationFolder() + QStringLiteral("/index.htm");
+    const QString page = core::applicationFolder() + QStringLiteral("/index.htm");
     if (ui::launcher().open(page))
         return;
     // Nothing on this workstation opens it: say where it is, so it can be read some other way.
-    ui::MsgBox(this, ui::MsgText(m_session, kMsgHelpNotOpened).arg(QDir::toNativeSeparators(page)),
+    ui::msgBox(this, ui::msgText(m_session, kMsgHelpNotOpened).arg(QDir::toNativeSeparators(page)),
                windowTitle(), ui::MsgIcon::Information);
 }
 
@@ -769,7 +764,7 @@ void MdiFrmMain::closeEvent(QCloseEvent* event) {
         answer = ui::ShowMsgById(m_session, this, question, ui::MsgIcon::Question,
                                  ui::MsgButtons::OkCancel, ui::MsgResult::Cancel);
     } catch (const data::DbError& error) {
-        ui::MsgBox(this, ui::DbErrorText(m_session, error), windowTitle(), ui::MsgIcon::Critical);
+        ui::msgBox(this, ui::dbErrorText(m_session, error), windowTitle(), ui::MsgIcon::Critical);
     }
     if (answer != ui::MsgResult::Ok) {
         event->ignore();
@@ -778,12 +773,12 @@ void MdiFrmMain::closeEvent(QCloseEvent* event) {
     event->accept();
     SavePlacement();
     Timer1->stop();
-    if (mainWindow == this)
-        mainWindow = nullptr;
+    if (openMainWindow == this)
+        openMainWindow = nullptr;
     if (s.loggingOut)
-        ShowLoginWindow(m_session);
+        showLoginWindow(m_session);
     else
-        EndProgram(m_session, 0);
+        endProgram(m_session, 0);
 }
 
 // ------------------------------------------------------------------------------------- alert
@@ -791,7 +786,7 @@ void MdiFrmMain::closeEvent(QCloseEvent* event) {
 void MdiFrmMain::setInterval() {
     if (m_session.flags.belowSafety) {
         Timer1->start(100);
-        m_alertStart = TimerReading();
+        m_alertStart = timerReading();
         core::WriteIniValue(QStringLiteral("runtime"), QStringLiteral("bgTimer"),
                             QString::number(m_alertStart, 'f', 3),
                             m_session.workstation.configPath);
@@ -815,10 +810,10 @@ void MdiFrmMain::Timer1_Timer() {
                                .trimmed()
                                .toDouble();
             if (m_alertStart == 0)
-                m_alertStart = TimerReading();
+                m_alertStart = timerReading();
         }
         // Midnight sets the reading back to 0, so an alert started just before keeps blinking.
-        if (TimerReading() - 1 <= m_alertStart) {
+        if (timerReading() - 1 <= m_alertStart) {
             m_buttons[4]->setEnabled(true);
             mnuWarning->setEnabled(true);
         } else {
@@ -833,16 +828,16 @@ void MdiFrmMain::Timer1_Timer() {
 
 // ------------------------------------------------------------------------------------ access
 
-MdiFrmMain* MainWindow(core::Session& session) {
-    if (!mainWindow) {
-        mainWindow = new MdiFrmMain(session);
-        mainWindow->MDIForm_Load();
+MdiFrmMain* mainWindow(core::Session& session) {
+    if (!openMainWindow) {
+        openMainWindow = new MdiFrmMain(session);
+        openMainWindow->MDIForm_Load();
     }
-    return mainWindow;
+    return openMainWindow;
 }
 
-MdiFrmMain* ExistingMainWindow() {
-    return mainWindow;
+MdiFrmMain* existingMainWindow() {
+    return openMainWindow;
 }
 
 } // namespace shell

@@ -197,11 +197,11 @@ private:
 };
 
 // The main window, created for the session and loaded on first use.
-MdiFrmMain* MainWindow(core::Session& session);
+MdiFrmMain* mainWindow(core::Session& session);
 // The main window if it exists, without creating it.
-MdiFrmMain* ExistingMainWindow();
+MdiFrmMain* existingMainWindow();
 
 // Seconds since midnight on the client's clock: the alert's timer reading.
-double TimerReading();
+double timerReading();
 
 } // namespace shell

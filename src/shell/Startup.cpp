@@ -38,14 +38,14 @@ bool AnotherInstanceRuns() {
     auto& lock = instanceLock();
     if (lock && lock->isLocked())
         return false;
-    lock = std::make_unique<QLockFile>(InstanceLockPath());
+    lock = std::make_unique<QLockFile>(instanceLockPath());
     lock->setStaleLockTime(0); // a crashed instance's lock is taken over, a live one is not
     return !lock->tryLock(0);
 }
 
 // Lets the workstation's data source live beside the executable when none is configured.
 void UseLocalDataSourceFiles() {
-    const QString folder = core::ApplicationFolder();
+    const QString folder = core::applicationFolder();
     if (qEnvironmentVariableIsEmpty("ODBCINI") &&
         QFileInfo::exists(folder + QStringLiteral("/odbc.ini"))) {
         qputenv("ODBCINI", QFile::encodeName(folder + QStringLiteral("/odbc.ini")));
@@ -55,28 +55,28 @@ void UseLocalDataSourceFiles() {
 }
 
 void LoadMessageTexts(core::Session& session) {
-    session.setMessageTexts(core::MessageTexts(session.db()));
-    session.setChgErrDays(users::ReadTimeLimit(session.db()));
+    session.setMessageTexts(core::messageTexts(session.db()));
+    session.setChgErrDays(users::readTimeLimit(session.db()));
 }
 
 } // namespace
 
-QString InstanceLockPath() {
-    const QByteArray folder = QDir(core::ApplicationFolder()).absolutePath().toUtf8();
+QString instanceLockPath() {
+    const QByteArray folder = QDir(core::applicationFolder()).absolutePath().toUtf8();
     const QString key = QString::fromLatin1(
         QCryptographicHash::hash(folder, QCryptographicHash::Sha1).toHex().left(16));
     return QDir::temp().filePath(QStringLiteral("korvane-client-%1.lock").arg(key));
 }
 
-void ReleaseInstanceLock() {
+void releaseInstanceLock() {
     instanceLock().reset();
 }
 
 void ShowStartupError(const QString& text) {
-    ui::MsgBox(nullptr, text, QString::fromLatin1(core::kClientTitle), ui::MsgIcon::Critical);
+    ui::msgBox(nullptr, text, QString::fromLatin1(core::kClientTitle), ui::MsgIcon::Critical);
 }
 
-void EndProgram(core::Session& session, int exitCode) {
+void endProgram(core::Session& session, int exitCode) {
     session.flags.programEnded = true;
     const QList<QWidget*> windows = QApplication::topLevelWidgets();
     for (QWidget* window : windows)
@@ -135,15 +135,15 @@ bool InitApp(core::Session& session) {
     pendingMsg.clear();
     if (AnotherInstanceRuns()) {
         ShowStartupError(QStringLiteral("本软件只能启动一个实例。"));
-        EndProgram(session, 1);
+        endProgram(session, 1);
         return false;
     }
-    w.configPath = core::ApplicationFolder() + QStringLiteral("/Config.ini");
+    w.configPath = core::applicationFolder() + QStringLiteral("/Config.ini");
     w.machineName = core::GetMachineName();
     if (!core::ConfigFileExists(session)) {
         if (!pendingMsg.isEmpty())
             ShowStartupError(pendingMsg);
-        EndProgram(session, 1);
+        endProgram(session, 1);
         return false;
     }
     w.serverName = core::ReadIniValue(QStringLiteral("ServerInfo"), QStringLiteral("serverName"),
@@ -151,15 +151,15 @@ bool InitApp(core::Session& session) {
     w.lastUser =
         core::ReadIniValue(QStringLiteral("LoginInfo"), QStringLiteral("lastUser"), w.configPath);
     if (w.serverName.trimmed().isEmpty()) {
-        ui::MsgBox(nullptr, QStringLiteral("配置文件不存在或被损坏."),
+        ui::msgBox(nullptr, QStringLiteral("配置文件不存在或被损坏."),
                    QString::fromLatin1(core::kShortTitle), ui::MsgIcon::Critical);
-        EndProgram(session, 1);
+        endProgram(session, 1);
         return false;
     }
     OpenConnection(session, w.serverName);
     if (!pendingMsg.isEmpty()) {
         ShowStartupError(pendingMsg);
-        EndProgram(session, 1);
+        endProgram(session, 1);
         return false;
     }
     try {
@@ -170,7 +170,7 @@ bool InitApp(core::Session& session) {
                                         "The message texts could not be read; the program "
                                         "cannot start.\r\n\r\n") +
                          error.description());
-        EndProgram(session, 1);
+        endProgram(session, 1);
         return false;
     }
     session.flags.belowSafety = true;
@@ -184,7 +184,7 @@ int Main() {
     if (auto* guarded = qobject_cast<ui::GuardedApplication*>(QCoreApplication::instance()))
         guarded->setSession(&session);
     // Start-up messages are Chinese; so are the buttons under them.
-    ui::UseQtLanguage(session.langIndex());
+    ui::useQtLanguage(session.langIndex());
     UseLocalDataSourceFiles();
     auto* splash = new frmSplash;
     splash->show();
@@ -201,7 +201,7 @@ int Main() {
     }
     core::clock().sleep(500);
     core::clock().sleep(300);
-    ShowLoginWindow(session);
+    showLoginWindow(session);
     core::clock().sleep(10);
     splash->close();
     delete splash;

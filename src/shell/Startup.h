@@ -18,10 +18,10 @@ bool InitApp(core::Session& session);
 void OpenConnection(core::Session& session, const QString& serverName);
 void ShowStartupError(const QString& text);
 // Ends the program: closes every window and leaves the event loop.
-void EndProgram(core::Session& session, int exitCode = 0);
+void endProgram(core::Session& session, int exitCode = 0);
 
 // The lock that marks a running instance of the client in this application folder.
-QString InstanceLockPath();
-void ReleaseInstanceLock();
+QString instanceLockPath();
+void releaseInstanceLock();
 
 } // namespace shell

@@ -43,7 +43,7 @@ public:
     void setSession(core::Session& session) { m_session = &session; }
 
     QWidget* find(const QString& kind) const override {
-        if (MdiFrmMain* main = ExistingMainWindow()) {
+        if (MdiFrmMain* main = existingMainWindow()) {
             const QList<QMdiSubWindow*> subWindows = main->mdiArea()->subWindowList();
             for (QMdiSubWindow* sub : subWindows) {
                 if (sub->widget() && sub->widget()->objectName() == kind)
@@ -67,7 +67,7 @@ public:
             open->activateWindow();
             return open;
         }
-        MdiFrmMain* main = MainWindow(*m_session);
+        MdiFrmMain* main = mainWindow(*m_session);
         QPointer<QWidget> window = createWindow(request, *m_session);
         if (!window)
             return nullptr;
@@ -85,7 +85,7 @@ public:
         sub->adjustSize();
         // A window places itself while loading, before it has its frame.
         if (const std::optional<QPoint> place = takePendingPlace(window)) {
-            const QPoint asked(ui::Twips(place->x()), ui::Twips(place->y()));
+            const QPoint asked(ui::twips(place->x()), ui::twips(place->y()));
             sub->move(main->cascadePlace(sub, asked));
         }
         window->show();
@@ -94,23 +94,23 @@ public:
     }
 
     void ledgerChanged(core::Session& session) override {
-        session.flags.belowSafety = core::AnyBelowSafety(session.db());
-        if (MdiFrmMain* main = ExistingMainWindow())
+        session.flags.belowSafety = core::anyBelowSafety(session.db());
+        if (MdiFrmMain* main = existingMainWindow())
             main->setInterval();
     }
 
     void endProgram(core::Session& session, int exitCode) override {
-        EndProgram(session, exitCode);
+        shell::endProgram(session, exitCode);
     }
 
     void currentUserChanged() override {
-        if (MdiFrmMain* main = ExistingMainWindow())
+        if (MdiFrmMain* main = existingMainWindow())
             main->ShowCurrentUser();
     }
 
     void place(QWidget* window, QPoint twips) override {
         if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
-            frame->move(ui::Twips(twips.x()), ui::Twips(twips.y()));
+            frame->move(ui::twips(twips.x()), ui::twips(twips.y()));
             return;
         }
         forgetClosedWindows();

@@ -69,7 +69,7 @@ frmLogin::frmLogin(core::Session& session, QWidget* parent)
     auto* top = new QHBoxLayout;
     top->addWidget(picture, 0, Qt::AlignTop);
     top->addWidget(frame, 1);
-    ui::LayOutAboveButtons(this, top, 0, {cmdOK, cmdCancel});
+    ui::layOutAboveButtons(this, top, 0, {cmdOK, cmdCancel});
     setMinimumWidth(380);
 
     txtUserID->installEventFilter(this);
@@ -81,7 +81,7 @@ frmLogin::frmLogin(core::Session& session, QWidget* parent)
 void frmLogin::Form_Load() {
     core::Session& s = m_session;
     s.setLangIndex(2);
-    ui::UseQtLanguage(s.langIndex());
+    ui::useQtLanguage(s.langIndex());
     const QString& lastUser = s.workstation.lastUser;
     txtUserID->setText(lastUser);
     setWindowTitle(QString::fromLatin1(core::kClientTitle));
@@ -109,7 +109,7 @@ bool frmLogin::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmLogin::cmdCancel_Click() {
-    EndProgram(m_session, 0);
+    endProgram(m_session, 0);
 }
 
 void frmLogin::NewUserRecordset() {
@@ -120,12 +120,12 @@ bool frmLogin::CheckPassword(const QString& typed) {
     const QVariant stored = m_userRs.field(QStringLiteral("pwd"));
     if (stored.isNull() && typed.isEmpty())
         return true;
-    return !stored.isNull() && core::PasswordMatches(stored.toString(), typed);
+    return !stored.isNull() && core::passwordMatches(stored.toString(), typed);
 }
 
-void frmLogin::UpgradeStoredPassword(const QString& typed) {
+void frmLogin::upgradeStoredPassword(const QString& typed) {
     // An older row kept the password in plain text: replace it with its hash now that it matched.
-    users::UpgradeStoredPassword(m_session.db(), m_userRs.text(QStringLiteral("user_id")),
+    users::upgradeStoredPassword(m_session.db(), m_userRs.text(QStringLiteral("user_id")),
                                  m_userRs.field(QStringLiteral("pwd")), typed);
 }
 
@@ -137,7 +137,7 @@ void frmLogin::cmdOK_Click() {
             return;
         }
         NewUserRecordset();
-        m_userRs = users::LoginUsers(m_session.db());
+        m_userRs = users::loginUsers(m_session.db());
         // The typed text is data: it is compared, never parsed as filter syntax. An exact login
         // id wins over a user name, so another user's name can never shadow an id.
         m_userRs.setFilter(data::Filter::equals(QStringLiteral("user_id"), user));
@@ -151,11 +151,11 @@ void frmLogin::cmdOK_Click() {
             TxtPwd->setFocus();
             return;
         }
-        UpgradeStoredPassword(typed);
+        upgradeStoredPassword(typed);
         CompleteLogin();
     } catch (const data::DbError& error) {
         // The login reports its own failures: the driver's text under an information icon.
-        ui::MsgBox(this, ui::DbErrorText(m_session, error), windowTitle(),
+        ui::msgBox(this, ui::dbErrorText(m_session, error), windowTitle(),
                    ui::MsgIcon::Information);
     }
 }
@@ -165,11 +165,11 @@ void frmLogin::CompleteLogin() {
     // A user without a role works as a Normal user, whichever way the password was checked.
     s.signIn(m_userRs.text(QStringLiteral("user_ID")), m_userRs.text(QStringLiteral("user_name")),
              core::roleFromNumber(m_userRs.field(QStringLiteral("role"))));
-    s.flags.belowSafety = core::AnyBelowSafety(s.db());
+    s.flags.belowSafety = core::anyBelowSafety(s.db());
     // A new sign-in starts afresh: the earlier user's log-out does not make this user's close box
     // ask to log out.
     s.flags.loggingOut = false;
-    MdiFrmMain* main = MainWindow(s);
+    MdiFrmMain* main = mainWindow(s);
     main->setInterval();
     s.workstation.lastUser = s.userId();
     core::WriteIniValue(QStringLiteral("LoginInfo"), QStringLiteral("lastUser"), s.userId(),
@@ -178,12 +178,12 @@ void frmLogin::CompleteLogin() {
     close();
 }
 
-frmLogin* ShowLoginWindow(core::Session& session) {
+frmLogin* showLoginWindow(core::Session& session) {
     auto* login = new frmLogin(session);
     login->Form_Load();
     login->show();
     // After a log-out no other window is left to place it by: it opens in the screen's middle.
-    ui::CentreOnScreen(login);
+    ui::centreOnScreen(login);
     return login;
 }
 

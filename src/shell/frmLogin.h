@@ -40,7 +40,7 @@ protected:
 private:
     void NewUserRecordset();
     bool CheckPassword(const QString& typed);
-    void UpgradeStoredPassword(const QString& typed);
+    void upgradeStoredPassword(const QString& typed);
     void CompleteLogin();
 
     core::Session& m_session;
@@ -48,6 +48,6 @@ private:
 };
 
 // Creates, loads and shows a fresh login window (start-up and log-out).
-frmLogin* ShowLoginWindow(core::Session& session);
+frmLogin* showLoginWindow(core::Session& session);
 
 } // namespace shell

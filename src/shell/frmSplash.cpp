@@ -68,7 +68,7 @@ frmSplash::frmSplash(QWidget* parent)
     prgBar->setRange(0, 100);
     prgBar->setValue(0);
     prgBar->setTextVisible(false);
-    prgBar->setFixedHeight(ui::Twips(180));
+    prgBar->setFixedHeight(ui::twips(180));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

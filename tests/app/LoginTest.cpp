@@ -22,21 +22,21 @@ protected:
         session.workstation.lastUser = QStringLiteral("admin");
         // 'clerk' has a hashed password, 'legacy' an old plain-text one, 'nopwd' none at all.
         addUser(QStringLiteral("clerk"), QStringLiteral("王小明"),
-                core::HashPassword(QStringLiteral("Secret9")), QStringLiteral("Y"),
+                core::hashPassword(QStringLiteral("Secret9")), QStringLiteral("Y"),
                 QStringLiteral("3"));
         addUser(QStringLiteral("legacy"), QStringLiteral("李老"), QStringLiteral("OldPass"),
                 QStringLiteral("Y"), QStringLiteral("2"));
         addUser(QStringLiteral("nopwd"), QStringLiteral("无密码"), QString(), QStringLiteral("Y"),
                 QString());
         addUser(QStringLiteral("gone"), QStringLiteral("停用"),
-                core::HashPassword(QStringLiteral("abc")), QStringLiteral("N"),
+                core::hashPassword(QStringLiteral("abc")), QStringLiteral("N"),
                 QStringLiteral("3"));
-        login = shell::ShowLoginWindow(session);
+        login = shell::showLoginWindow(session);
     }
 
     void TearDown() override {
         delete login.data();
-        delete shell::ExistingMainWindow();
+        delete shell::existingMainWindow();
         DbTest::TearDown();
     }
 
@@ -78,7 +78,7 @@ TEST_F(LoginTest, LoadShowsTheLastUserAndTheClientTitle) {
 TEST_F(LoginTest, EmptyUserIdAsksForIt) {
     typeAndPressOk(QStringLiteral("   "), QStringLiteral("x"));
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, 283));
+    EXPECT_EQ(dialogs.messages[0].text, ui::msgText(session, 283));
     EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Exclamation);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("KorvaneV5.0 Client"));
     EXPECT_FALSE(loggedIn());
@@ -87,7 +87,7 @@ TEST_F(LoginTest, EmptyUserIdAsksForIt) {
 TEST_F(LoginTest, WrongPasswordSaysSoAndFocusesThePasswordBox) {
     activate();
     typeAndPressOk(QStringLiteral("clerk"), QStringLiteral("wrong"));
-    ASSERT_EQ(dialogs.texts(), QStringList{ui::MsgText(session, 284)});
+    ASSERT_EQ(dialogs.texts(), QStringList{ui::msgText(session, 284)});
     EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Exclamation);
     EXPECT_EQ(QApplication::focusWidget(), login->TxtPwd);
     EXPECT_FALSE(loggedIn());
@@ -111,7 +111,7 @@ TEST_F(LoginTest, AcceptedLoginsFillTheUserStateAndRememberTheId) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typedUser.toStdString());
         if (!login)
-            login = shell::ShowLoginWindow(session);
+            login = shell::showLoginWindow(session);
         typeAndPressOk(c.typedUser, c.typedPassword);
         EXPECT_TRUE(dialogs.messages.isEmpty())
             << dialogs.texts().join(QLatin1Char('|')).toStdString();
@@ -121,9 +121,9 @@ TEST_F(LoginTest, AcceptedLoginsFillTheUserStateAndRememberTheId) {
         EXPECT_EQ(core::ReadIniValue(QStringLiteral("LoginInfo"), QStringLiteral("lastUser"),
                                      session.workstation.configPath),
                   c.userId);
-        ASSERT_NE(shell::ExistingMainWindow(), nullptr);
-        EXPECT_TRUE(shell::ExistingMainWindow()->isVisible());
-        delete shell::ExistingMainWindow();
+        ASSERT_NE(shell::existingMainWindow(), nullptr);
+        EXPECT_TRUE(shell::existingMainWindow()->isVisible());
+        delete shell::existingMainWindow();
         dialogs.clear();
     }
 }
@@ -132,11 +132,11 @@ TEST_F(LoginTest, AnExactLoginIdWinsOverAnotherUsersName) {
     // Rows older than the user windows' checks: one user named like another's id, two users
     // sharing a name.
     addUser(QStringLiteral("boss"), QStringLiteral("clerk"),
-            core::HashPassword(QStringLiteral("BossPw")), QStringLiteral("Y"), QStringLiteral("1"));
+            core::hashPassword(QStringLiteral("BossPw")), QStringLiteral("Y"), QStringLiteral("1"));
     addUser(QStringLiteral("twin1"), QStringLiteral("双胞胎"),
-            core::HashPassword(QStringLiteral("pw1")), QStringLiteral("Y"), QStringLiteral("3"));
+            core::hashPassword(QStringLiteral("pw1")), QStringLiteral("Y"), QStringLiteral("3"));
     addUser(QStringLiteral("twin2"), QStringLiteral("双胞胎"),
-            core::HashPassword(QStringLiteral("pw2")), QStringLiteral("Y"), QStringLiteral("3"));
+            core::hashPassword(QStringLiteral("pw2")), QStringLiteral("Y"), QStringLiteral("3"));
     struct Case {
         QString typedUser;
         QString typedPassword;
@@ -151,14 +151,14 @@ TEST_F(LoginTest, AnExactLoginIdWinsOverAnotherUsersName) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typedUser.toStdString());
         delete login.data();
-        login = shell::ShowLoginWindow(session);
+        login = shell::showLoginWindow(session);
         session.signIn(QString(), session.userName(), session.role());
         typeAndPressOk(c.typedUser, c.typedPassword);
         EXPECT_TRUE(dialogs.messages.isEmpty())
             << dialogs.texts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(loggedIn(), !c.userId.isEmpty());
         EXPECT_EQ(session.userId(), c.userId);
-        delete shell::ExistingMainWindow();
+        delete shell::existingMainWindow();
     }
 }
 
@@ -167,9 +167,9 @@ TEST_F(LoginTest, PlainTextPasswordIsReplacedByItsHashOnLogin) {
     ASSERT_TRUE(loggedIn());
     const QString stored =
         testsupport::adminSql(QStringLiteral("select pwd from tb_user where user_id='legacy'"));
-    EXPECT_TRUE(core::IsPasswordHash(stored)) << stored.toStdString();
+    EXPECT_TRUE(core::isPasswordHash(stored)) << stored.toStdString();
     EXPECT_FALSE(stored.contains(QStringLiteral("OldPass"), Qt::CaseInsensitive));
-    EXPECT_TRUE(core::PasswordMatches(stored, QStringLiteral(" oldPASS ")));
+    EXPECT_TRUE(core::passwordMatches(stored, QStringLiteral(" oldPASS ")));
     // Every stored password of a seeded or added user is a hash.
     EXPECT_EQ(testsupport::adminSql(
                   QStringLiteral("select count(*) from tb_user where pwd not like '$argon2%'")),
@@ -192,7 +192,7 @@ TEST_F(LoginTest, RefusedWithoutAMessage) {
 
 TEST_F(LoginTest, NullPasswordRefusesAnyTypedPassword) {
     typeAndPressOk(QStringLiteral("nopwd"), QStringLiteral("something"));
-    EXPECT_EQ(dialogs.texts(), QStringList{ui::MsgText(session, 284)});
+    EXPECT_EQ(dialogs.texts(), QStringList{ui::msgText(session, 284)});
     EXPECT_FALSE(loggedIn());
 }
 

@@ -41,7 +41,7 @@ TEST_F(ScreenshotTest, SplashAndLoginRender) {
     EXPECT_TRUE(splashImage.save(folder + QStringLiteral("/splash.png")));
 
     session.workstation.lastUser = QStringLiteral("admin");
-    shell::frmLogin* login = shell::ShowLoginWindow(session);
+    shell::frmLogin* login = shell::showLoginWindow(session);
     login->TxtPwd->setText(QStringLiteral("secret"));
     const QImage loginImage = login->grab().toImage();
     EXPECT_TRUE(loginImage.save(folder + QStringLiteral("/login.png")));

@@ -18,7 +18,7 @@ protected:
         DbTest::SetUp();
         session.closeConnection();
         session.flags.programEnded = false;
-        shell::ReleaseInstanceLock();
+        shell::releaseInstanceLock();
     }
 
     void rewriteConfig(const QString& text) {
@@ -84,7 +84,7 @@ TEST_F(StartupTest, FatalStartupErrorsShowOneMessageAndEnd) {
         testsupport::writeConfig(appFolder.path());
         dialogs.clear();
         session.flags.programEnded = false;
-        shell::ReleaseInstanceLock();
+        shell::releaseInstanceLock();
         c.arrange();
         EXPECT_FALSE(init());
         ASSERT_EQ(dialogs.messages.size(), 1);
@@ -111,7 +111,7 @@ TEST_F(StartupTest, ConnectionFailureMessageNamesTheChecksButNoSecret) {
 }
 
 TEST_F(StartupTest, SecondInstanceIsRefused) {
-    QLockFile running(shell::InstanceLockPath());
+    QLockFile running(shell::instanceLockPath());
     ASSERT_TRUE(running.tryLock(0));
     EXPECT_FALSE(init());
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("本软件只能启动一个实例。")});

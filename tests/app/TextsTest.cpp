@@ -70,18 +70,18 @@ TEST_F(TextsTest, WindowWithoutRowsKeepsDesignCaptions) {
 
 TEST_F(TextsTest, MessagesAreLookedUpByNumberInTheCurrentLanguage) {
     session.setLangIndex(2);
-    EXPECT_EQ(ui::MsgText(session, 283), QStringLiteral("请输入用户名！"));
+    EXPECT_EQ(ui::msgText(session, 283), QStringLiteral("请输入用户名！"));
     session.setLangIndex(1);
-    EXPECT_EQ(ui::MsgText(session, 283), QStringLiteral("Please enter the user name!"));
+    EXPECT_EQ(ui::msgText(session, 283), QStringLiteral("Please enter the user name!"));
     session.setLangIndex(2);
-    EXPECT_EQ(ui::MsgText(session, 999), QStringLiteral("[999]")) << "a missing text shows its id";
+    EXPECT_EQ(ui::msgText(session, 999), QStringLiteral("[999]")) << "a missing text shows its id";
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("入库"));
     ui::ShowMsgById(session, &window, 296, ui::MsgIcon::Exclamation);
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("入库"));
-    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, 296));
+    EXPECT_EQ(dialogs.messages[0].text, ui::msgText(session, 296));
 }
 
 TEST_F(TextsTest, EveryMessageTheClientUsesHasChineseAndEnglishText) {
@@ -92,7 +92,7 @@ TEST_F(TextsTest, EveryMessageTheClientUsesHasChineseAndEnglishText) {
     for (int id : ids) {
         for (short lang : {short(1), short(2)}) {
             session.setLangIndex(lang);
-            EXPECT_FALSE(ui::MsgText(session, id).trimmed().isEmpty()) << id << " lang " << lang;
+            EXPECT_FALSE(ui::msgText(session, id).trimmed().isEmpty()) << id << " lang " << lang;
         }
     }
 }

@@ -152,7 +152,7 @@ ledger::Posting postingOf(Action action, const QString& part, int quantity, cons
 
 Told post(data::Connection& conn, const ledger::Posting& posting) {
     try {
-        return ledger::PostMovement(conn, posting).outcome == ledger::PostResult::Outcome::Posted
+        return ledger::postMovement(conn, posting).outcome == ledger::PostResult::Outcome::Posted
                    ? Told::Saved
                    : Told::Refused;
     } catch (const data::DbError& error) {
@@ -202,7 +202,7 @@ void addPart(data::Connection& conn, const QString& partNo) {
     part.partName = QStringLiteral("集群零件");
     part.location = QStringLiteral("A-01");
     part.userId = QStringLiteral("admin");
-    ledger::InsertPart(conn, part);
+    ledger::insertPart(conn, part);
 }
 
 void registerOnNode1(const QStringList& parts) {
@@ -265,7 +265,7 @@ void correctARow(data::Connection& conn, std::mt19937& random, const QString& pa
     held.oldReason = listed.text(QStringLiteral("aj_rsn"));
     try {
         if (remove) {
-            if (corrections::DeletePosting(conn, held).kind == Kind::Done) {
+            if (corrections::deletePosting(conn, held).kind == Kind::Done) {
                 const std::lock_guard<std::mutex> guard(outcomes.lock);
                 outcomes.deletedReferences.insert(held.action == Action::Adjust ? held.oldReason
                                                                                 : held.oldRefNo);
@@ -277,7 +277,7 @@ void correctARow(data::Connection& conn, std::mt19937& random, const QString& pa
         edit.newQty = *core::Quantity::of(1 + random() % 9);
         edit.newRefNo = held.oldRefNo;
         edit.reason = held.oldReason;
-        if (corrections::EditPosting(conn, held, edit).kind == Kind::Done)
+        if (corrections::editPosting(conn, held, edit).kind == Kind::Done)
             ++outcomes.edited;
     } catch (const data::DbError& error) {
         EXPECT_TRUE(error.isConflict()) << error.description().toStdString();
@@ -410,7 +410,7 @@ TEST_F(ClusterTest, ANodeKilledDuringABurstStopsOnlyItsOwnClientsUntilItReturns)
                     attempt.startedMs = clock.elapsed();
                     try {
                         attempt.told =
-                            ledger::PostMovement(
+                            ledger::postMovement(
                                 conn, postingOf(action, parts[static_cast<int>(random() % 2)],
                                                 1 + static_cast<int>(random() % 5), tag))
                                         .outcome == ledger::PostResult::Outcome::Posted
@@ -490,11 +490,11 @@ TEST_F(ClusterTest, AUserSavedOnOneNodeStopsAClashingSaveUnderWayOnAnother) {
     second.open(nodeConnectionString(2));
     {
         data::Transaction underWay(second);
-        core::LockWrites(second, core::kUsersLock);
+        core::lockWrites(second, core::kUsersLock);
         second.execute(Statement(
             QStringLiteral("insert into tb_user(user_id,user_name,status) values('ua','ub','Y')")));
 
-        EXPECT_EQ(users::InsertUser(first, QStringLiteral("ub"), QStringLiteral("ua"), QString(),
+        EXPECT_EQ(users::insertUser(first, QStringLiteral("ub"), QStringLiteral("ua"), QString(),
                                     QStringLiteral("abc"), QStringLiteral("admin")),
                   users::UserSaveOutcome::Saved);
         try {
@@ -504,7 +504,7 @@ TEST_F(ClusterTest, AUserSavedOnOneNodeStopsAClashingSaveUnderWayOnAnother) {
             EXPECT_TRUE(error.isConflict()) << error.description().toStdString();
         }
     }
-    EXPECT_EQ(users::InsertUser(second, QStringLiteral("ua"), QStringLiteral("ub"), QString(),
+    EXPECT_EQ(users::insertUser(second, QStringLiteral("ua"), QStringLiteral("ub"), QString(),
                                 QStringLiteral("abc"), QStringLiteral("admin")),
               users::UserSaveOutcome::IdIsOthersName);
 }
@@ -610,7 +610,7 @@ TEST_F(ClusterTest, ANodeOutsideTheMajorityRefusesWithNothingSaved) {
          ++i)
         QThread::msleep(100);
     try {
-        ledger::PostMovement(
+        ledger::postMovement(
             clerk, postingOf(Action::StockIn, QStringLiteral("Q-1"), 4, QStringLiteral("Q-in")));
         ADD_FAILURE() << "a node without the majority saved";
     } catch (const data::DbError& error) {

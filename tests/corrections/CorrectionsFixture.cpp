@@ -9,7 +9,7 @@ void CorrectionsHelpers::addPart(const QString& partNo, int safety) {
     part.location = QStringLiteral("A-01");
     part.safetyNum = safety;
     part.userId = QStringLiteral("admin");
-    ledger::InsertPart(testsupport::testSession().db(), part);
+    ledger::insertPart(testsupport::testSession().db(), part);
 }
 
 int CorrectionsHelpers::post(Action action, const QString& partNo, int quantity,
@@ -29,7 +29,7 @@ int CorrectionsHelpers::post(Action action, const QString& partNo, int quantity,
         posting.localMoney = *posting.localPrice.times(posting.quantity);
     }
     const ledger::PostResult result =
-        ledger::PostMovement(testsupport::testSession().db(), posting);
+        ledger::postMovement(testsupport::testSession().db(), posting);
     EXPECT_EQ(result.outcome, ledger::PostResult::Outcome::Posted);
     return testsupport::testSession()
         .db()

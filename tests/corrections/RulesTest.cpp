@@ -18,9 +18,9 @@
 namespace correctiontest {
 namespace {
 
-using corrections::DeletePosting;
+using corrections::deletePosting;
 using corrections::Edit;
-using corrections::EditPosting;
+using corrections::editPosting;
 using Kind = corrections::Outcome::Kind;
 
 struct Move {
@@ -58,9 +58,9 @@ TEST_P(ChainTest, ReChainsThePartAndLeavesOthersAlone) {
         edit.newQty = *core::Quantity::of(*c.newQty);
         edit.newRefNo = QString::fromUtf8(c.newRef);
         edit.reason = QString::fromUtf8(c.newRef);
-        outcome = EditPosting(session.db(), h, edit);
+        outcome = editPosting(session.db(), h, edit);
     } else {
-        outcome = DeletePosting(session.db(), h);
+        outcome = deletePosting(session.db(), h);
     }
     EXPECT_EQ(outcome.kind, Kind::Done);
     EXPECT_EQ(balances(QStringLiteral("P")), c.expected);
@@ -149,7 +149,7 @@ TEST_F(CorrectionsTest, EditWritesQuantityReferenceMoneyAndReason) {
     Edit edit;
     edit.newQty = *core::Quantity::of(12);
     edit.newRefNo = QStringLiteral("IN-2");
-    ASSERT_EQ(EditPosting(session.db(), held(in), edit).kind, Kind::Done);
+    ASSERT_EQ(editPosting(session.db(), held(in), edit).kind, Kind::Done);
     // The average (5 a unit) is taken before the row is rewritten.
     EXPECT_EQ(rows(QStringLiteral("P"), QStringLiteral("min_qty,menu,local_money,ori_price"))[0],
               QStringLiteral("12\tIN-2\t60.00\t5.0000"));
@@ -157,8 +157,8 @@ TEST_F(CorrectionsTest, EditWritesQuantityReferenceMoneyAndReason) {
     const QString reason = QString(120, QChar(0x76D8)); // 盘 ×120
     edit.newQty = *core::Quantity::of(2);
     edit.newRefNo = reason.left(30);
-    edit.reason = ledger::CutReason(reason);
-    ASSERT_EQ(EditPosting(session.db(), held(adj), edit).kind, Kind::Done);
+    edit.reason = ledger::cutReason(reason);
+    ASSERT_EQ(editPosting(session.db(), held(adj), edit).kind, Kind::Done);
     const QStringList f =
         rows(QStringLiteral("P"), QStringLiteral("min_qty,char_length(menu),char_length(aj_rsn),"
                                                  "local_money"))[1]
@@ -172,7 +172,7 @@ TEST_F(CorrectionsTest, MoneyIsZeroWithoutAnAveragePrice) {
     const int adj = post(Action::Adjust, QStringLiteral("P"), 4);
     Edit edit;
     edit.newQty = *core::Quantity::of(6);
-    ASSERT_EQ(EditPosting(session.db(), held(adj), edit).kind, Kind::Done);
+    ASSERT_EQ(editPosting(session.db(), held(adj), edit).kind, Kind::Done);
     EXPECT_EQ(rows(QStringLiteral("P"), QStringLiteral("local_money")),
               QStringList{QStringLiteral("0.00")});
 }
@@ -207,7 +207,7 @@ TEST_F(CorrectionsTest, AReturnIsCorrectedWithinItsStaffsLatestStockOut) {
         edit.newQty = *core::Quantity::of(c.newQty);
         edit.newRefNo = QStringLiteral("TK");
         const QString before = testsupport::adminSql(QStringLiteral("select * from tb_store"));
-        EXPECT_EQ(EditPosting(session.db(), held(back), edit).kind, c.kind);
+        EXPECT_EQ(editPosting(session.db(), held(back), edit).kind, c.kind);
         if (c.kind != Kind::Done) {
             EXPECT_EQ(testsupport::adminSql(QStringLiteral("select * from tb_store")), before);
         }
@@ -238,8 +238,8 @@ TEST_F(CorrectionsTest, ARowChangedOrGoneSinceListedIsNotWritten) {
         corrections::HeldPosting h = held(second);
         testsupport::adminSql(QString::fromLatin1(change.sql).arg(second));
         const QString before = ledgerDump();
-        EXPECT_EQ(EditPosting(session.db(), h, edit).kind, Kind::Stale);
-        EXPECT_EQ(DeletePosting(session.db(), h).kind, Kind::Stale);
+        EXPECT_EQ(editPosting(session.db(), h, edit).kind, Kind::Stale);
+        EXPECT_EQ(deletePosting(session.db(), h).kind, Kind::Stale);
         EXPECT_EQ(ledgerDump(), before);
         testsupport::adminSql(QStringLiteral("delete from tb_store where id=%1").arg(second));
         testsupport::adminSql(
@@ -247,7 +247,7 @@ TEST_F(CorrectionsTest, ARowChangedOrGoneSinceListedIsNotWritten) {
                            "balance,isbalance) values (%1,'P',2,3,'REF',7,'Y')")
                 .arg(second));
     }
-    EXPECT_EQ(EditPosting(session.db(), held(first), edit).kind, Kind::Done);
+    EXPECT_EQ(editPosting(session.db(), held(first), edit).kind, Kind::Done);
 }
 
 TEST_F(CorrectionsTest, ARowListedAsLatestThatNoLongerIsTakesTheLaterRowsPath) {
@@ -257,7 +257,7 @@ TEST_F(CorrectionsTest, ARowListedAsLatestThatNoLongerIsTakesTheLaterRowsPath) {
     const corrections::HeldPosting h = held(listedLatest);
     post(Action::StockIn, QStringLiteral("P"), 4); // another clerk posts meanwhile
 
-    const corrections::Outcome outcome = DeletePosting(session.db(), h);
+    const corrections::Outcome outcome = deletePosting(session.db(), h);
     EXPECT_EQ(outcome.kind, Kind::Done);
     EXPECT_FALSE(outcome.wasLatest);
     EXPECT_EQ(balances(QStringLiteral("P")), chain({"10 N", "14 Y"}));
@@ -272,10 +272,10 @@ TEST_F(CorrectionsTest, StockOutIncreaseIsBoundByTheRowsBalanceUnderTheLock) {
     edit.newRefNo = QStringLiteral("REF");
     edit.newQty = *core::Quantity::of(6);
     const QString before = ledgerDump();
-    EXPECT_EQ(EditPosting(session.db(), held(out), edit).kind, Kind::ExceedsStock);
+    EXPECT_EQ(editPosting(session.db(), held(out), edit).kind, Kind::ExceedsStock);
     EXPECT_EQ(ledgerDump(), before);
     edit.newQty = *core::Quantity::of(5);
-    EXPECT_EQ(EditPosting(session.db(), held(out), edit).kind, Kind::Done);
+    EXPECT_EQ(editPosting(session.db(), held(out), edit).kind, Kind::Done);
     EXPECT_EQ(balances(QStringLiteral("P")), chain({"5 N", "0 N", "10 Y"}));
 }
 
@@ -289,12 +289,12 @@ TEST_F(CorrectionsTest, ABalanceLeavingTheColumnsRangeIsRefusedBeforeWriting) {
     Edit edit;
     edit.newRefNo = QStringLiteral("REF");
     edit.newQty = *core::Quantity::of(30100);
-    EXPECT_EQ(EditPosting(session.db(), held(first), edit).kind, Kind::BalanceOutOfRange);
+    EXPECT_EQ(editPosting(session.db(), held(first), edit).kind, Kind::BalanceOutOfRange);
     // Deleting a stock-out gives its quantity back to every later row.
     testsupport::adminSql(QStringLiteral("update tb_store set balance=32767 where part_no='P' and "
                                          "isbalance='Y'"));
     const QString raised = ledgerDump();
-    EXPECT_EQ(DeletePosting(session.db(), held(out)).kind, Kind::BalanceOutOfRange);
+    EXPECT_EQ(deletePosting(session.db(), held(out)).kind, Kind::BalanceOutOfRange);
     EXPECT_EQ(ledgerDump(), raised);
     EXPECT_NE(before, raised);
 }
@@ -332,7 +332,7 @@ TEST_F(CorrectionsTest, MoneyIsCheckedAsWrittenBeforeAnythingIsWritten) {
         edit.newQty = *core::Quantity::of(c.newQty);
         edit.newRefNo = QStringLiteral("REF");
         edit.reason = QStringLiteral("盘点");
-        EXPECT_EQ(EditPosting(session.db(), held(c.id), edit).kind, c.kind);
+        EXPECT_EQ(editPosting(session.db(), held(c.id), edit).kind, c.kind);
         if (c.money)
             EXPECT_EQ(testsupport::adminSql(
                           QStringLiteral("select local_money from tb_store where id=%1").arg(c.id)),
@@ -367,34 +367,37 @@ TEST_F(CorrectionsTest, TheListedRowIsFoundByAllItsListedValues) {
                             Lookup{15, QStringLiteral("R1"), {}}, Lookup{10, QVariant(), {}}}) {
         row.balance = l.balance;
         row.refNo = l.ref;
-        EXPECT_EQ(corrections::FindPostingId(session.db(), row), l.id) << l.balance;
+        EXPECT_EQ(corrections::findPostingId(session.db(), row), l.id) << l.balance;
     }
     row.actionWord = QStringLiteral("调整");
     row.quantity = -1;
     row.balance = 14;
     row.refNo = QVariant();
     row.isBalance = true;
-    EXPECT_EQ(corrections::FindPostingId(session.db(), row), adj);
-    EXPECT_EQ(corrections::AdjustmentReason(session.db(), adj), QStringLiteral("盘点"));
+    EXPECT_EQ(corrections::findPostingId(session.db(), row), adj);
+    EXPECT_EQ(corrections::adjustmentReason(session.db(), adj), QStringLiteral("盘点"));
     row.actionWord = QStringLiteral("移库");
-    EXPECT_EQ(corrections::FindPostingId(session.db(), row), std::nullopt);
+    EXPECT_EQ(corrections::findPostingId(session.db(), row), std::nullopt);
 }
 
 TEST(CorrectionLimit, NormalUsersMayOpenUntilTheLastDayOfTheLimit) {
     const QDate posted(2026, 12, 1);
     struct Case {
-        short role;
+        core::Role role;
         QDate today;
         bool may;
     };
     const Case cases[] = {
-        {3, QDate(2026, 12, 1), true},  {3, QDate(2026, 12, 4), true},
-        {3, QDate(2026, 12, 5), false}, {1, QDate(2027, 6, 1), true},
-        {2, QDate(2027, 6, 1), true},   {4, QDate(2026, 12, 1), false},
+        {core::Role::Normal, QDate(2026, 12, 1), true},
+        {core::Role::Normal, QDate(2026, 12, 4), true},
+        {core::Role::Normal, QDate(2026, 12, 5), false},
+        {core::Role::Admin, QDate(2027, 6, 1), true},
+        {core::Role::Manager, QDate(2027, 6, 1), true},
+        {core::Role::Guest, QDate(2026, 12, 1), false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(corrections::MayOpenCorrection(c.role, 3, posted, c.today), c.may)
-            << c.role << " " << c.today.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(corrections::mayOpenCorrection(c.role, 3, posted, c.today), c.may)
+            << core::roleNumber(c.role) << " " << c.today.toString(Qt::ISODate).toStdString();
 }
 
 // ---------------------------------------------------------------- effect before writing
@@ -406,18 +409,18 @@ TEST_F(CorrectionsTest, TheEffectTellsRowsShiftAndLowestBalance) {
     post(Action::StockOut, QStringLiteral("P"), 2);                 // 0
     const int last = post(Action::StockIn, QStringLiteral("P"), 4); // 4
 
-    corrections::Effect e = corrections::EditEffect(session.db(), held(out), 5);
+    corrections::Effect e = corrections::editEffect(session.db(), held(out), 5);
     EXPECT_EQ(e.rows, 3);
     EXPECT_EQ(e.delta, -2);
     EXPECT_EQ(e.lowest, -2);
-    e = corrections::EditEffect(session.db(), held(out), 3);
+    e = corrections::editEffect(session.db(), held(out), 3);
     EXPECT_EQ(e.rows, 0);
     EXPECT_EQ(e.lowest, std::nullopt);
-    e = corrections::DeleteEffect(session.db(), held(in));
+    e = corrections::deleteEffect(session.db(), held(in));
     EXPECT_EQ(e.rows, 3);
     EXPECT_EQ(e.delta, -5);
     EXPECT_EQ(e.lowest, -5);
-    e = corrections::DeleteEffect(session.db(), held(last));
+    e = corrections::deleteEffect(session.db(), held(last));
     EXPECT_TRUE(e.latest);
     EXPECT_EQ(e.rows, 0);
 }
@@ -463,7 +466,7 @@ TEST_F(CorrectionsTest, ConcurrentPostingsEditsAndDeletesKeepEveryChain) {
                             p.localPrice = *core::Money::parse(QStringLiteral("2"));
                             p.localMoney = *p.localPrice.times(p.quantity);
                         }
-                        if (ledger::PostMovement(conn, p).outcome ==
+                        if (ledger::postMovement(conn, p).outcome ==
                             ledger::PostResult::Outcome::Posted)
                             ++posted;
                         else
@@ -493,11 +496,11 @@ TEST_F(CorrectionsTest, ConcurrentPostingsEditsAndDeletesKeepEveryChain) {
                         edit.reason = edit.newRefNo;
                         if (h.action == Action::Adjust)
                             h.oldRefNo.clear();
-                        outcome = EditPosting(conn, h, edit);
+                        outcome = editPosting(conn, h, edit);
                         if (outcome.kind == Kind::Done)
                             ++edited;
                     } else {
-                        outcome = DeletePosting(conn, h);
+                        outcome = deletePosting(conn, h);
                         if (outcome.kind == Kind::Done) {
                             ++deleted;
                             const std::lock_guard<std::mutex> guard(deletedIdsLock);
@@ -579,10 +582,10 @@ TEST_F(CorrectionsTest, AConnectionKilledMidEditOrDeleteIsRunAgainWholeAndApplie
     edit.newRefNo = QStringLiteral("REF");
 
     killMidShift(session.db().serverThreadId(), last,
-                 [&] { EXPECT_EQ(EditPosting(session.db(), held(first), edit).kind, Kind::Done); });
+                 [&] { EXPECT_EQ(editPosting(session.db(), held(first), edit).kind, Kind::Done); });
     EXPECT_EQ(balances(QStringLiteral("P")), chain({"12 N", "10 N", "13 Y"}));
     killMidShift(session.db().serverThreadId(), last,
-                 [&] { EXPECT_EQ(DeletePosting(session.db(), held(second)).kind, Kind::Done); });
+                 [&] { EXPECT_EQ(deletePosting(session.db(), held(second)).kind, Kind::Done); });
     EXPECT_EQ(balances(QStringLiteral("P")), chain({"12 N", "15 Y"}));
 }
 

@@ -28,7 +28,7 @@ TEST_F(CorrectionsWindowTest, StockInCorrectionInEditModeRenders) {
     clock->sleep(60000);
     post(Action::StockIn, QStringLiteral("BRG-6204"), 10, QStringLiteral("RK-2026-121"));
 
-    shell::MdiFrmMain* main = shell::MainWindow(session);
+    shell::MdiFrmMain* main = shell::mainWindow(session);
     main->resize(1100, 700);
     main->show();
     auto* list = qobject_cast<queries::FrmPtSchListMH*>(ui::openMovementList(0));

@@ -48,7 +48,7 @@ protected:
     // Logs in and lists every posting in the movement list.
     FrmPtSchListMH* list(short role = 1) {
         actAs(QStringLiteral("admin"), role);
-        shell::MdiFrmMain* main = shell::MainWindow(session);
+        shell::MdiFrmMain* main = shell::mainWindow(session);
         main->show();
         auto* window = qobject_cast<FrmPtSchListMH*>(ui::openMovementList(4));
         if (window)
@@ -209,7 +209,7 @@ TEST_F(CorrectionWindowsTest, AnEditShowsItsEffectSavesReChainsAndRefreshesTheLi
     w->cmdSave_Click();
 
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, 292));
+    EXPECT_EQ(dialogs.messages[0].text, ui::msgText(session, 292));
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("入库修改与删除成功！"));
     EXPECT_EQ(balances(QStringLiteral("P-1")), chain({"12 N", "9 N", "11 N", "16 Y"}));
     EXPECT_EQ(rows(QStringLiteral("P-1"), QStringLiteral("menu,local_money"))[0],
@@ -230,29 +230,29 @@ TEST_F(CorrectionWindowsTest, RefusedSavesWriteNothing) {
         QString message;
     };
     const Case cases[] = {
-        {"unchanged", "IN-1", "FrmPtINEditDel", "10", "IN-1", true, ui::MsgText(session, 362)},
+        {"unchanged", "IN-1", "FrmPtINEditDel", "10", "IN-1", true, ui::msgText(session, 362)},
         {"save without edit", "OUT-1", "FrmPtOutEditDel", "3", "OUT-1", false,
-         ui::MsgText(session, 362)},
-        {"stock-in of 0", "IN-1", "FrmPtINEditDel", "0", "IN-1", true, ui::MsgText(session, 479)},
+         ui::msgText(session, 362)},
+        {"stock-in of 0", "IN-1", "FrmPtINEditDel", "0", "IN-1", true, ui::msgText(session, 479)},
         {"stock-in stored as 0", "IN-1", "FrmPtINEditDel", "0.4", "IN-1", true,
-         ui::MsgText(session, 479)},
+         ui::msgText(session, 479)},
         {"10.4 is stored as the listed 10", "IN-1", "FrmPtINEditDel", "10.4", "IN-1", true,
-         ui::MsgText(session, 362)},
-        {"letters", "IN-1", "FrmPtINEditDel", "abc", "IN-1", true, ui::MsgText(session, 479)},
+         ui::msgText(session, 362)},
+        {"letters", "IN-1", "FrmPtINEditDel", "abc", "IN-1", true, ui::msgText(session, 479)},
         {"not one number", "IN-1", "FrmPtINEditDel", "5/3", "IN-1", true,
-         ui::MsgText(session, 295)},
+         ui::msgText(session, 295)},
         {"out of range", "IN-1", "FrmPtINEditDel", "40000", "IN-1", true,
          QStringLiteral("数量超出范围，只能在-32768到32767之间！")},
         {"stock-out above the row's balance", "OUT-1", "FrmPtOutEditDel", "11", "OUT-1", true,
          QStringLiteral("出库数量比库存量大！")},
         {"return above the last stock-out", "BACK-1", "FrmPtBackEditDel", "4", "BACK-1", true,
-         ui::MsgText(session, 483)},
+         ui::msgText(session, 483)},
         {"return of 0", "BACK-1", "FrmPtBackEditDel", "0", "BACK-1", true,
-         ui::MsgText(session, 295)},
+         ui::msgText(session, 295)},
         {"return stored as 0", "BACK-1", "FrmPtBackEditDel", "-0.4", "BACK-1", true,
-         ui::MsgText(session, 295)},
+         ui::msgText(session, 295)},
         {"adjustment unchanged", "盘盈", "FrmPtAdjustEditDel", "5", " 盘盈 ", true,
-         ui::MsgText(session, 362)},
+         ui::msgText(session, 362)},
     };
     const QString before = ledgerDump();
     FrmPtSchListMH* window = list();
@@ -344,7 +344,7 @@ TEST_F(CorrectionWindowsTest, QuantityKeysPassOnlyNumberCharacters) {
     QTest::keyClicks(adj->txtQty, QStringLiteral("-3a"));
     EXPECT_EQ(adj->txtQty->text(), QStringLiteral("-3"));
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, 295));
+    EXPECT_EQ(dialogs.messages[0].text, ui::msgText(session, 295));
     EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Critical);
 
     dialogs.clear();
@@ -373,7 +373,7 @@ TEST_F(CorrectionWindowsTest, DeleteAsksWithTheEffectAndReChains) {
     w->cmdDel_Click();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].text,
-              ui::MsgText(session, 363) +
+              ui::msgText(session, 363) +
                   QStringLiteral("\n\n删除后其后 3 条记录的结存将变动 -10，变动后"
                                  "最低结存为 -3。"));
     EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Question);
@@ -392,7 +392,7 @@ TEST_F(CorrectionWindowsTest, DeleteAsksWithTheEffectAndReChains) {
     doubleClick(window, QStringLiteral("盘盈"));
     w = correction("FrmPtAdjustEditDel");
     w->cmdDel_Click();
-    EXPECT_TRUE(dialogs.messages[0].text.endsWith(ui::MsgText(session, 9105)));
+    EXPECT_TRUE(dialogs.messages[0].text.endsWith(ui::msgText(session, 9105)));
     EXPECT_EQ(balances(QStringLiteral("P-1")), chain({"-3 N", "-1 Y"}));
 }
 
@@ -412,7 +412,7 @@ TEST_F(CorrectionWindowsTest, ACorrectionWaitingOnAnotherClerksLockCanBeCancelle
     EXPECT_TRUE(look.shown);
     EXPECT_FALSE(look.windowClosed);
     ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.texts().join(u'|').toStdString();
-    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, 9122));
+    EXPECT_EQ(dialogs.messages[0].text, ui::msgText(session, 9122));
     EXPECT_EQ(ledgerDump(), before);
     QApplication::processEvents();
     ASSERT_EQ(correction("FrmPtOutEditDel"), w) << "the window stays, with what was typed";
@@ -422,7 +422,7 @@ TEST_F(CorrectionWindowsTest, ACorrectionWaitingOnAnotherClerksLockCanBeCancelle
     otherClerk.release();
     dialogs.clear();
     w->cmdSave_Click();
-    EXPECT_EQ(dialogs.messages.value(0).text, ui::MsgText(session, 292));
+    EXPECT_EQ(dialogs.messages.value(0).text, ui::msgText(session, 292));
     EXPECT_EQ(balances(QStringLiteral("P-1")), chain({"10 N", "6 N", "8 N", "13 Y"}));
 }
 
@@ -436,7 +436,7 @@ TEST_F(CorrectionWindowsTest, ARowCorrectedElsewhereSinceListedIsNotWritten) {
     edit(w, QStringLiteral("4"), QStringLiteral("OUT-1"));
     w->cmdSave_Click();
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, 9101));
+    EXPECT_EQ(dialogs.messages[0].text, ui::msgText(session, 9101));
     EXPECT_EQ(ledgerDump(), before);
     QApplication::processEvents();
     EXPECT_EQ(correction("FrmPtOutEditDel"), nullptr);

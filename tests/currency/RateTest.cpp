@@ -218,7 +218,7 @@ TEST_F(RateTest, EightSimultaneousSaversAllSucceedWithUniqueIds) {
             for (int i = 0; i < kSavesEach; ++i) {
                 const QString name = (s + i) % 2 ? QStringLiteral("美元") : QStringLiteral("瑞郎");
                 try {
-                    currency::SaveRate(own, name, 0.1 + s * 0.01 + i * 0.001,
+                    currency::saveRate(own, name, 0.1 + s * 0.01 + i * 0.001,
                                        QStringLiteral("admin"), false);
                 } catch (const data::DbError& error) {
                     ++failures;
@@ -248,23 +248,28 @@ namespace {
 // The stock-in's amounts as a rule of their own, without a window or a database.
 TEST(StockInAmountsTest, RoundedToCentsAndConvertedAtTheRate) {
     const struct {
-        double price, quantity, rate;
-        double total;
+        const char* price;
+        int quantity;
+        const char *rate, *total;
         bool hasLocal;
-        double localPrice, localTotal;
+        const char *localPrice, *localTotal;
     } cases[] = {
-        {3, 10, 8, 30, true, 0.38, 3.75}, // 0.375 goes to the even cent
-        {1.75, 10, 0.14, 17.5, true, 12.5, 125},
-        {2.5, 3, 0, 7.5, false, 0, 0}, // a rate of 0 has no local value
+        {"3", 10, "8", "30", true, "0.38", "3.75"}, // 0.375 goes to the even cent
+        {"1.75", 10, "0.14", "17.5", true, "12.5", "125"},
+        {"2.5", 3, "0", "7.5", false, "0", "0"}, // a rate of 0 has no local value
+        // The price as ori_price keeps it (four decimals), the local total from the exact total.
+        {"0.33335", 3, "1", "1", true, "0.33", "1"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.rate);
-        const currency::StockInAmounts amounts =
-            currency::ConvertStockIn(c.price, c.quantity, c.rate);
-        EXPECT_DOUBLE_EQ(amounts.total, c.total);
-        EXPECT_EQ(amounts.hasLocal, c.hasLocal);
-        EXPECT_DOUBLE_EQ(amounts.localPrice, c.localPrice);
-        EXPECT_DOUBLE_EQ(amounts.localTotal, c.localTotal);
+        SCOPED_TRACE(c.price);
+        const std::optional<currency::StockInAmounts> amounts = currency::convertStockIn(
+            *core::Money::parse(QString::fromLatin1(c.price), 6), *core::Quantity::of(c.quantity),
+            *core::Money::parse(QString::fromLatin1(c.rate), 6));
+        ASSERT_TRUE(amounts);
+        EXPECT_EQ(amounts->total.text(), QString::fromLatin1(c.total));
+        EXPECT_EQ(amounts->hasLocal, c.hasLocal);
+        EXPECT_EQ(amounts->localPrice.text(), QString::fromLatin1(c.localPrice));
+        EXPECT_EQ(amounts->localTotal.text(), QString::fromLatin1(c.localTotal));
     }
 }
 

@@ -284,7 +284,7 @@ TEST_F(ReliabilityTest, APostingToAFrozenServerEndsWithinTheTimeoutsAndWritesNot
         ASSERT_TRUE(freeze.frozen());
         timer.start();
         try {
-            ledger::PostMovement(short_, posting);
+            ledger::postMovement(short_, posting);
             ADD_FAILURE() << "a posting to a frozen server succeeded";
         } catch (const DbError& error) {
             EXPECT_TRUE(error.isConnectionLost()) << error.what();
@@ -299,7 +299,7 @@ TEST_F(ReliabilityTest, APostingToAFrozenServerEndsWithinTheTimeoutsAndWritesNot
                   QStringLiteral("select count(*) from tb_store where part_no='FRZ-1'")),
               QStringLiteral("0"));
     // Thawed, the same connection posts again.
-    EXPECT_EQ(ledger::PostMovement(short_, posting).outcome, ledger::PostResult::Outcome::Posted);
+    EXPECT_EQ(ledger::postMovement(short_, posting).outcome, ledger::PostResult::Outcome::Posted);
 }
 
 // A server that accepted the link and froze holds the driver's log-in until it thaws; the clerk's
@@ -394,7 +394,7 @@ TEST_F(ReliabilityTest, ASessionIdleInsideASaveIsEndedAndItsLocksFreed) {
     posting.userId = QStringLiteral("admin");
     QElapsedTimer timer;
     timer.start();
-    EXPECT_EQ(ledger::PostMovement(conn, posting).outcome, ledger::PostResult::Outcome::Posted);
+    EXPECT_EQ(ledger::postMovement(conn, posting).outcome, ledger::PostResult::Outcome::Posted);
     std::cout << "idle holder: posting went through after " << timer.elapsed() << " ms\n";
     // The stopped workstation learns its save is gone when it wakes up.
     EXPECT_THROW(held.commit(), DbError);
@@ -463,14 +463,14 @@ TEST_F(FailureTextTest, SaysWhatTheFailureMeansInTheChosenLanguageWithTheDrivers
         DbError error(driver, QStringLiteral("HY000"), c.nativeError);
         error.setUnitOutcome(c.outcome);
         session.setLangIndex(2);
-        EXPECT_TRUE(ui::DbErrorText(session, error).startsWith(c.chinese))
-            << ui::DbErrorText(session, error).toStdString();
-        EXPECT_TRUE(ui::DbErrorText(session, error).endsWith(QStringLiteral("\n\n") + driver));
+        EXPECT_TRUE(ui::dbErrorText(session, error).startsWith(c.chinese))
+            << ui::dbErrorText(session, error).toStdString();
+        EXPECT_TRUE(ui::dbErrorText(session, error).endsWith(QStringLiteral("\n\n") + driver));
         session.setLangIndex(1);
-        EXPECT_TRUE(ui::DbErrorText(session, error).startsWith(c.english));
+        EXPECT_TRUE(ui::dbErrorText(session, error).startsWith(c.english));
     }
     // Any other failure is the server's own text, as before.
-    EXPECT_EQ(ui::DbErrorText(session, DbError(QStringLiteral("Duplicate entry"),
+    EXPECT_EQ(ui::dbErrorText(session, DbError(QStringLiteral("Duplicate entry"),
                                                QStringLiteral("23000"), 1062)),
               QStringLiteral("Duplicate entry"));
 }

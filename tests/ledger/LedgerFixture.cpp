@@ -14,7 +14,7 @@ void LedgerHelpers::addPart(const QString& partNo, const QString& name, int safe
     part.location = QStringLiteral("A-01");
     part.safetyNum = safety;
     part.userId = QStringLiteral("admin");
-    ledger::InsertPart(testsupport::testSession().db(), part);
+    ledger::insertPart(testsupport::testSession().db(), part);
 }
 
 ledger::PostResult LedgerHelpers::post(ledger::Action action, const QString& partNo,
@@ -34,7 +34,7 @@ ledger::PostResult LedgerHelpers::post(ledger::Action action, const QString& par
         posting.localPrice = *core::Money::fromDouble(price);
         posting.localMoney = *core::Money::fromDouble(localMoney);
     }
-    return ledger::PostMovement(testsupport::testSession().db(), posting);
+    return ledger::postMovement(testsupport::testSession().db(), posting);
 }
 
 void LedgerHelpers::addUser(const QString& userId, int role) {

@@ -214,7 +214,7 @@ TEST_F(RegistrationTest, StoresTheTrimmedNumberAndRefusesASafetyStockTheKeysWoul
     for (const char* safety : {"-5", "abc", "1.2.3"}) {
         fill(QStringLiteral("UX-001"), QString::fromLatin1(safety));
         ASSERT_EQ(dialogs.messages.size(), 1) << safety;
-        EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, 295)) << safety;
+        EXPECT_EQ(dialogs.messages[0].text, ui::msgText(session, 295)) << safety;
     }
     EXPECT_EQ(testsupport::adminSql(QStringLiteral("select count(*) from tb_part")),
               QStringLiteral("0"));
@@ -227,7 +227,7 @@ TEST_F(RegistrationTest, StoresTheTrimmedNumberAndRefusesASafetyStockTheKeysWoul
     EXPECT_EQ(testsupport::adminSql(
                   QStringLiteral("select concat('[',part_no,']'),safety_num from tb_part")),
               QStringLiteral("[ux-002]\t0"));
-    EXPECT_TRUE(ledger::FindPart(session.db(), QStringLiteral("ux-002")).has_value());
+    EXPECT_TRUE(ledger::findPart(session.db(), QStringLiteral("ux-002")).has_value());
 }
 
 TEST_F(RegistrationTest, BoxesCountCharactersAsTheColumnsDoAndNeverCutOneInTwo) {

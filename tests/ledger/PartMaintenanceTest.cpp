@@ -58,7 +58,7 @@ TEST_F(PartMaintenanceTest, LoadsThePartAndRefusesAnUnchangedSave) {
     window->txtPartName->setText(QStringLiteral("轴承  "));
     window->cmdSave->click();
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, 314));
+    EXPECT_EQ(dialogs.messages[0].text, ui::msgText(session, 314));
     EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Exclamation);
     EXPECT_EQ(partRow(QStringLiteral("PM-001")), before);
     EXPECT_TRUE(window->isVisible());
@@ -71,7 +71,7 @@ TEST_F(PartMaintenanceTest, AChangedMakerRewritesTheWholeRowWithTheBoxesAsTheySt
     window->cmdSave->click();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("物品资料修改与删除成功！"));
-    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, 292));
+    EXPECT_EQ(dialogs.messages[0].text, ui::msgText(session, 292));
     const std::optional<ledger::PartRecord> stored =
         ledger::loadPartRecord(session.db(), QStringLiteral("PM-002"));
     ASSERT_TRUE(stored);
@@ -113,7 +113,7 @@ TEST_F(PartMaintenanceTest, CheckRulesRunInOrderAndWriteNothing) {
         c.arrange(*window);
         window->cmdSave->click();
         ASSERT_EQ(dialogs.messages.size(), 1);
-        EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, c.messageId));
+        EXPECT_EQ(dialogs.messages[0].text, ui::msgText(session, c.messageId));
         EXPECT_EQ(partRow(QStringLiteral("PM-003")), before);
     }
 }
@@ -128,7 +128,7 @@ TEST_F(PartMaintenanceTest, SafetyStockKeysFollowTheRegistrationRules) {
     QTest::keyClicks(window->txtSfStore, QStringLiteral("4a"));
     EXPECT_EQ(window->txtSfStore->text(), QStringLiteral("4"));
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, 295));
+    EXPECT_EQ(dialogs.messages[0].text, ui::msgText(session, 295));
 }
 
 TEST_F(PartMaintenanceTest, DeleteMovesThePartAndAllItsRowsIntoTheArchive) {
@@ -155,7 +155,7 @@ TEST_F(PartMaintenanceTest, DeleteMovesThePartAndAllItsRowsIntoTheArchive) {
 
     ASSERT_EQ(dialogs.messages.size(), 2);
     EXPECT_EQ(dialogs.messages[0].text,
-              QStringLiteral("part_no=PM-040") + ui::MsgText(session, 313));
+              QStringLiteral("part_no=PM-040") + ui::msgText(session, 313));
     EXPECT_EQ(dialogs.messages[0].buttons, ui::MsgButtons::YesNo);
     EXPECT_EQ(dialogs.messages[1].title, QStringLiteral("物品资料修改与删除成功！"));
     EXPECT_EQ(count(QStringLiteral("tb_part"), QStringLiteral("PM-040")), QStringLiteral("0"));
@@ -233,20 +233,20 @@ TEST_F(PartMaintenanceTest, NormalUsersMayOpenAPartUntilTheLimitRunsOut) {
     const QDate registered(2026, 3, 1);
     struct Case {
         QDateTime now;
-        short role;
+        core::Role role;
         bool allowed;
     };
     const QList<Case> cases{
-        {QDateTime(QDate(2026, 3, 3), QTime(23, 59)), 3, true},
-        {QDateTime(QDate(2026, 3, 4), QTime(0, 0)), 3, true},
-        {QDateTime(QDate(2026, 3, 4), QTime(0, 1)), 3, false},
-        {QDateTime(QDate(2026, 3, 9), QTime(12, 0)), 3, false},
-        {QDateTime(QDate(2026, 3, 9), QTime(12, 0)), 1, true},
-        {QDateTime(QDate(2026, 3, 9), QTime(12, 0)), 2, true},
+        {QDateTime(QDate(2026, 3, 3), QTime(23, 59)), core::Role::Normal, true},
+        {QDateTime(QDate(2026, 3, 4), QTime(0, 0)), core::Role::Normal, true},
+        {QDateTime(QDate(2026, 3, 4), QTime(0, 1)), core::Role::Normal, false},
+        {QDateTime(QDate(2026, 3, 9), QTime(12, 0)), core::Role::Normal, false},
+        {QDateTime(QDate(2026, 3, 9), QTime(12, 0)), core::Role::Admin, true},
+        {QDateTime(QDate(2026, 3, 9), QTime(12, 0)), core::Role::Manager, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ledger::maySelectPartForMaintenance(c.role, 3, c.now, registered), c.allowed)
-            << c.now.toString(Qt::ISODate).toStdString() << " role " << c.role;
+            << c.now.toString(Qt::ISODate).toStdString() << " role " << core::roleNumber(c.role);
     }
 }
 
@@ -328,7 +328,7 @@ TEST_F(PartMaintenanceTest, DeleteWhileOthersPostLeavesNoOrphanAndLosesNothingEl
                 posting.userId = QStringLiteral("admin");
                 posting.reference = QStringLiteral("R");
                 try {
-                    const ledger::PostResult result = ledger::PostMovement(conn, posting);
+                    const ledger::PostResult result = ledger::postMovement(conn, posting);
                     std::atomic<int>& saved = toDoomed ? savedDoomed : savedOthers;
                     if (result.outcome == ledger::PostResult::Outcome::Posted)
                         ++saved;

@@ -262,7 +262,7 @@ TEST_F(PostingWindowsTest, StockOutAtTheAveragePriceAndOnTheRealBalance) {
     theirs.quantity = *core::Quantity::of(30);
     theirs.userId = QStringLiteral("clerk2");
     theirs.reference = QStringLiteral("CK-9");
-    ASSERT_EQ(ledger::PostMovement(other, theirs).balance, 7);
+    ASSERT_EQ(ledger::postMovement(other, theirs).balance, 7);
     EXPECT_EQ(w->txtBalance->text(), QStringLiteral("37"));
     w->txtQty->setText(QStringLiteral("10"));
     dialogs.clear();
@@ -475,7 +475,7 @@ TEST_F(PostingWindowsTest, ASaveWaitingOnAnotherClerksLockCanBeCancelled) {
     w->cmdSave_Click();
     EXPECT_TRUE(look.shown);
     EXPECT_TRUE(look.applicationModal);
-    EXPECT_EQ(look.text, ui::MsgText(session, 9120));
+    EXPECT_EQ(look.text, ui::msgText(session, 9120));
     EXPECT_FALSE(look.windowClosed) << "a window that waits for its save stays open";
     EXPECT_TRUE(look.shownAfterCancel) << "the modal box stays until the save has ended";
     ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.texts().join(u'|').toStdString();
@@ -511,7 +511,7 @@ TEST_F(PostingWindowsTest, ASaveGivenUpAfterEveryRetrySaysItWasNotSaved) {
     dialogs.clear();
     w->cmdSave_Click();
     ASSERT_EQ(dialogs.messages.size(), 1) << dialogs.texts().join(u'|').toStdString();
-    EXPECT_TRUE(dialogs.messages[0].text.startsWith(ui::MsgText(session, 9113)))
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith(ui::msgText(session, 9113)))
         << dialogs.messages[0].text.toStdString();
     EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("Lock wait timeout")));
     EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Critical);

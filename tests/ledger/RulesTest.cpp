@@ -42,26 +42,26 @@ TEST(LedgerNumbers, TypedQuantitiesPricesAndRounding) {
         {1e9, std::nullopt},
     };
     for (const auto& q : quantities)
-        EXPECT_EQ(core::ToInt16(q.typed), q.stored) << q.typed;
+        EXPECT_EQ(core::toInt16(q.typed), q.stored) << q.typed;
 
     // Round2 works in single precision with halves to the even cent, and prints shortest.
-    EXPECT_EQ(core::NumberText(core::Round2(3.0 / 8.0)), QStringLiteral("0.38"));
-    EXPECT_EQ(core::NumberText(core::Round2(30.0 / 8.0)), QStringLiteral("3.75"));
-    EXPECT_EQ(core::NumberText(core::Round2(0.125)), QStringLiteral("0.12"));
-    EXPECT_EQ(core::NumberText(core::Round2(12.5)), QStringLiteral("12.5"));
+    EXPECT_EQ(core::numberText(core::Round2(3.0 / 8.0)), QStringLiteral("0.38"));
+    EXPECT_EQ(core::numberText(core::Round2(30.0 / 8.0)), QStringLiteral("3.75"));
+    EXPECT_EQ(core::numberText(core::Round2(0.125)), QStringLiteral("0.12"));
+    EXPECT_EQ(core::numberText(core::Round2(12.5)), QStringLiteral("12.5"));
 
     // Leading number of a text, as the windows read their boxes; the whole text for what is stored.
-    EXPECT_EQ(core::Val(QStringLiteral("5/3")), 5);
-    EXPECT_EQ(core::Val(QStringLiteral(" -2.5kg")), -2.5);
-    EXPECT_EQ(core::Val(QStringLiteral("abc")), 0);
-    EXPECT_EQ(core::Val(QStringLiteral("")), 0);
-    EXPECT_EQ(core::Val(QStringLiteral(".5")), 0.5);
-    EXPECT_FALSE(core::WholeNumber(QStringLiteral("5/3")));
-    EXPECT_FALSE(core::WholeNumber(QStringLiteral("1-2")));
-    EXPECT_FALSE(core::WholeNumber(QStringLiteral("1,000")));
-    EXPECT_FALSE(core::WholeNumber(QStringLiteral("inf")));
-    EXPECT_FALSE(core::WholeNumber(QStringLiteral("")));
-    EXPECT_EQ(core::WholeNumber(QStringLiteral("-10")), -10);
+    EXPECT_EQ(core::leadingNumber(QStringLiteral("5/3")), 5);
+    EXPECT_EQ(core::leadingNumber(QStringLiteral(" -2.5kg")), -2.5);
+    EXPECT_EQ(core::leadingNumber(QStringLiteral("abc")), 0);
+    EXPECT_EQ(core::leadingNumber(QStringLiteral("")), 0);
+    EXPECT_EQ(core::leadingNumber(QStringLiteral(".5")), 0.5);
+    EXPECT_FALSE(core::wholeNumber(QStringLiteral("5/3")));
+    EXPECT_FALSE(core::wholeNumber(QStringLiteral("1-2")));
+    EXPECT_FALSE(core::wholeNumber(QStringLiteral("1,000")));
+    EXPECT_FALSE(core::wholeNumber(QStringLiteral("inf")));
+    EXPECT_FALSE(core::wholeNumber(QStringLiteral("")));
+    EXPECT_EQ(core::wholeNumber(QStringLiteral("-10")), -10);
     // Decimal text as the server writes it; no number reads as 0.
     EXPECT_EQ(core::decimalValue(" +12.50"), 12.5);
     EXPECT_EQ(core::decimalValue("-0.05x"), -0.05);
@@ -79,9 +79,9 @@ TEST(LedgerNumbers, TypedQuantitiesPricesAndRounding) {
         {"1.015", "1.02"},   {"1.0051", "1.01"},
     };
     for (const auto& d : decimals)
-        EXPECT_EQ(core::RoundedText(QString::fromLatin1(d.in)), QString::fromLatin1(d.out)) << d.in;
-    EXPECT_EQ(core::RoundedText(2.675), QStringLiteral("2.68"));
-    EXPECT_EQ(core::RoundedText(0.67f * 3.0), QStringLiteral("2.01"));
+        EXPECT_EQ(core::roundedText(QString::fromLatin1(d.in)), QString::fromLatin1(d.out)) << d.in;
+    EXPECT_EQ(core::roundedText(2.675), QStringLiteral("2.68"));
+    EXPECT_EQ(core::roundedText(0.67f * 3.0), QStringLiteral("2.01"));
 }
 
 TEST(LedgerNumbers, MoneyKeepsItsCentsAtAnySize) {
@@ -101,29 +101,34 @@ TEST(LedgerNumbers, MoneyKeepsItsCentsAtAnySize) {
         {0.004999, "0"},
     };
     for (const auto& c : cents)
-        EXPECT_EQ(core::NumberText(core::Round2(c.value)), QString::fromLatin1(c.shown)) << c.value;
-    EXPECT_EQ(core::RoundedText(987654321.09 * 3), QStringLiteral("2962962963.27"));
-    EXPECT_EQ(core::RoundedText(123456789.005), QStringLiteral("123456789"));
-    EXPECT_EQ(core::RoundedText(123456789.015), QStringLiteral("123456789.02"));
+        EXPECT_EQ(core::numberText(core::Round2(c.value)), QString::fromLatin1(c.shown)) << c.value;
+    EXPECT_EQ(core::roundedText(987654321.09 * 3), QStringLiteral("2962962963.27"));
+    EXPECT_EQ(core::roundedText(123456789.005), QStringLiteral("123456789"));
+    EXPECT_EQ(core::roundedText(123456789.015), QStringLiteral("123456789.02"));
 
-    // A stock-in's money follows the quantity the ledger stores (2.5 is stored as 2).
-    const currency::StockInAmounts half = currency::ConvertStockIn(1, 2.5, 1);
-    EXPECT_EQ(half.quantity, 2);
-    EXPECT_EQ(core::NumberText(half.total), QStringLiteral("2"));
-    EXPECT_EQ(core::NumberText(half.localTotal), QStringLiteral("2"));
-    const currency::StockInAmounts big = currency::ConvertStockIn(987654321.09, 1, 1);
-    EXPECT_EQ(core::NumberText(big.localPrice), QStringLiteral("987654321.09"));
-    EXPECT_EQ(core::NumberText(big.localTotal), QStringLiteral("987654321.09"));
+    const auto money = [](const char* text) {
+        return *core::Money::parse(QString::fromLatin1(text), 6);
+    };
+    const std::optional<currency::StockInAmounts> big =
+        currency::convertStockIn(money("987654321.09"), *core::Quantity::of(1), money("1"));
+    EXPECT_EQ(big->localPrice.text(), QStringLiteral("987654321.09"));
+    EXPECT_EQ(big->localTotal.text(), QStringLiteral("987654321.09"));
 }
 
 TEST(LedgerNumbers, TheMoneyLimitIsDecidedOnTheDigitsWritten) {
     // Just below 1e13 keeps its cents and fits; the amount that rounds to 1e13 does not.
-    const currency::StockInAmounts top = currency::ConvertStockIn(9999999999999.99, 1, 1);
-    EXPECT_EQ(core::NumberText(top.localTotal), QStringLiteral("9999999999999.99"));
-    EXPECT_TRUE(core::FitsMoney(top.localTotal));
-    EXPECT_EQ(core::RoundedText(9999999999999.99), QStringLiteral("9999999999999.99"));
-    EXPECT_FALSE(core::FitsMoney(core::Round2(9999999999999.996)));
-    EXPECT_FALSE(core::FitsMoney(1e13));
+    const std::optional<currency::StockInAmounts> top =
+        currency::convertStockIn(*core::Money::parse(QStringLiteral("9999999999999.99")),
+                                 *core::Quantity::of(1), *core::Money::parse(QStringLiteral("1")));
+    EXPECT_EQ(top->localTotal.text(), QStringLiteral("9999999999999.99"));
+    EXPECT_TRUE(top->fitsMoney());
+    EXPECT_FALSE(currency::convertStockIn(*core::Money::parse(QStringLiteral("9999999999999.99")),
+                                          *core::Quantity::of(2),
+                                          *core::Money::parse(QStringLiteral("1")))
+                     ->fitsMoney());
+    EXPECT_EQ(core::roundedText(9999999999999.99), QStringLiteral("9999999999999.99"));
+    EXPECT_FALSE(core::fitsMoney(core::Round2(9999999999999.996)));
+    EXPECT_FALSE(core::fitsMoney(1e13));
 
     const struct {
         const char* text;
@@ -140,7 +145,7 @@ TEST(LedgerNumbers, TheMoneyLimitIsDecidedOnTheDigitsWritten) {
         {"12,5", false},
     };
     for (const auto& t : texts)
-        EXPECT_EQ(core::FitsMoneyText(QString::fromLatin1(t.text)), t.fits) << t.text;
+        EXPECT_EQ(core::fitsMoneyText(QString::fromLatin1(t.text)), t.fits) << t.text;
 
     // Price × quantity counted in cents: no binary noise, any sign, nothing when too large.
     const struct {
@@ -174,6 +179,30 @@ TEST(LedgerNumbers, MoneyAndQuantitiesFollowOneRoundingRule) {
     EXPECT_EQ(third.text(), QStringLiteral("0.67"));
     EXPECT_EQ(third.times(*core::Quantity::of(3))->text(), QStringLiteral("2.01"));
     EXPECT_EQ(third.times(*core::Quantity::of(-3))->text(), QStringLiteral("-2.01"));
+
+    // Division, as a stock-in converts at its rate: the same rule on the exact quotient.
+    const struct {
+        const char *dividend, *divisor;
+        int decimals;
+        const char* quotient; // nullptr: no amount
+    } quotients[] = {
+        {"3", "8", 2, "0.38"},
+        {"1", "8", 2, "0.12"},
+        {"2", "3", 2, "0.67"},
+        {"-3", "8", 2, "-0.38"},
+        {"3", "-8", 2, "-0.38"},
+        {"1.75", "0.14", 2, "12.5"},
+        {"999999999999.99", "0.000001", 2, nullptr},
+        {"5", "0", 2, nullptr},
+        {"1", "3", 6, "0.333333"},
+    };
+    for (const auto& q : quotients) {
+        const std::optional<core::Money> quotient =
+            core::Money::parse(QString::fromLatin1(q.dividend), 6)
+                ->dividedBy(*core::Money::parse(QString::fromLatin1(q.divisor), 6), q.decimals);
+        EXPECT_EQ(quotient ? quotient->text() : QString(), QString::fromLatin1(q.quotient))
+            << q.dividend << " / " << q.divisor;
+    }
 
     // Text as the boxes show it and the server writes it; rounded to the column's decimals.
     const struct {
@@ -259,10 +288,10 @@ TEST(LedgerNumbers, MoneyAndQuantitiesFollowOneRoundingRule) {
 TEST(LedgerTexts, CharactersAreCountedAsTheColumnsCountThem) {
     const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // one character, two units
     const QString text = QString(99, QLatin1Char('a')) + emoji + QStringLiteral("b");
-    EXPECT_EQ(core::CharCount(text), 101);
-    EXPECT_EQ(core::LeftChars(text, 100), QString(99, QLatin1Char('a')) + emoji);
-    EXPECT_EQ(core::LeftChars(text, 99), QString(99, QLatin1Char('a')));
-    EXPECT_EQ(ledger::CutReason(QStringLiteral("  ") + text),
+    EXPECT_EQ(core::charCount(text), 101);
+    EXPECT_EQ(core::leftChars(text, 100), QString(99, QLatin1Char('a')) + emoji);
+    EXPECT_EQ(core::leftChars(text, 99), QString(99, QLatin1Char('a')));
+    EXPECT_EQ(ledger::cutReason(QStringLiteral("  ") + text),
               QString(99, QLatin1Char('a')) + emoji);
 }
 
@@ -457,7 +486,7 @@ TEST_F(LedgerRulesTest, AReturnIsBoundedByItsStaffsLatestStockOut) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.user) + " " + std::to_string(c.quantity));
-        const ledger::PostResult result = ledger::PostMovement(
+        const ledger::PostResult result = ledger::postMovement(
             session.db(), returnOf(p, c.quantity, QString::fromLatin1(c.user), c.returnFor));
         EXPECT_EQ(result.outcome, c.outcome);
     }
@@ -512,13 +541,13 @@ TEST_F(LedgerRulesTest, AReturnRacingANewStockOutIsMeasuredAgainstWhatCommittedF
         posting.quantity = *core::Quantity::of(2);
         posting.userId = QStringLiteral("clerk");
         posting.reference = QStringLiteral("CK");
-        issued = ledger::PostMovement(conn, posting);
+        issued = ledger::postMovement(conn, posting);
     });
     const bool issueWaits = waitForLockWaits(1);
     std::thread giveBack([&] {
         data::Connection conn;
         conn.open(connectionString);
-        returned = ledger::PostMovement(conn, returnOf(p, 4, QStringLiteral("clerk")));
+        returned = ledger::postMovement(conn, returnOf(p, 4, QStringLiteral("clerk")));
     });
     const bool bothWait = waitForLockWaits(2);
     if (!bothWait)
@@ -578,7 +607,7 @@ TEST_F(LedgerRulesTest, TheUpgradeStoresOlderPartNumbersAsRegistrationDoes) {
         "insert into tb_ledger_repair (part_no,balance_rows,mark_rows) values ('o''ring,12',1,0)"));
     const QString converted = QStringLiteral("o’ring，12");
     const QString typed = QStringLiteral("O'RING,12");
-    EXPECT_FALSE(ledger::FindPart(session.db(), core::RegisteredText(typed)));
+    EXPECT_FALSE(ledger::findPart(session.db(), core::registeredText(typed)));
 
     const auto everything = [] {
         return ledgerDump() + testsupport::adminSql(QStringLiteral(
@@ -593,12 +622,12 @@ TEST_F(LedgerRulesTest, TheUpgradeStoresOlderPartNumbersAsRegistrationDoes) {
 
     // Found as the posting window looks it up, with its texts in the registered form.
     const std::optional<ledger::PartInfo> found =
-        ledger::FindPart(session.db(), core::RegisteredText(typed));
+        ledger::findPart(session.db(), core::registeredText(typed));
     ASSERT_TRUE(found);
     EXPECT_EQ(found->partNo, converted);
     EXPECT_EQ(found->partName, QStringLiteral("O’Ring， large"));
     EXPECT_EQ(
-        ledger::PartNumbersStartingWith(session.db(), core::RegisteredText(QStringLiteral("O'R"))),
+        ledger::partNumbersStartingWith(session.db(), core::registeredText(QStringLiteral("O'R"))),
         QStringList{converted});
     EXPECT_EQ(testsupport::adminSql(QStringLiteral(
                   "select concat_ws('|',part_desc,goods_model,mk_name,location) from tb_part "
@@ -608,8 +637,8 @@ TEST_F(LedgerRulesTest, TheUpgradeStoresOlderPartNumbersAsRegistrationDoes) {
     EXPECT_EQ(
         rows(converted, QStringLiteral("part_no,balance,isbalance")),
         (QStringList{QStringLiteral("o’ring，12\t5\tN"), QStringLiteral("O’RING，12\t3\tY")}));
-    EXPECT_EQ(ledger::CurrentBalance(session.db(), core::RegisteredText(typed)), 3);
-    EXPECT_EQ(post(Action::StockOut, core::RegisteredText(typed), 1).balance, 2);
+    EXPECT_EQ(ledger::currentBalance(session.db(), core::registeredText(typed)), 3);
+    EXPECT_EQ(post(Action::StockOut, core::registeredText(typed), 1).balance, 2);
     // The archives, the check's findings and the repair log name the part as it is now stored.
     EXPECT_EQ(testsupport::adminSql(QStringLiteral(
                   "select concat_ws('|',(select group_concat(part_no,part_name) from tb_part_old),"
@@ -623,7 +652,7 @@ TEST_F(LedgerRulesTest, TheUpgradeStoresOlderPartNumbersAsRegistrationDoes) {
             "select group_concat(p.part_no,':',s.min_qty order by s.min_qty) from tb_part p "
             "join tb_store s on binary s.part_no = binary p.part_no where p.part_no like 'B%'")),
         QStringLiteral("B’1:4,B'1:7"));
-    EXPECT_EQ(ledger::FindPart(session.db(), core::RegisteredText(QStringLiteral("B'1")))->partName,
+    EXPECT_EQ(ledger::findPart(session.db(), core::registeredText(QStringLiteral("B'1")))->partName,
               QStringLiteral("curly"));
 }
 
@@ -640,11 +669,11 @@ TEST_F(LedgerRulesTest, AFailedInsertLeavesTheLedgerAsItWas) {
     posting.quantity = *core::Quantity::of(4);
     posting.userId = QStringLiteral("admin");
     posting.reference = QString(150, QLatin1Char('R')); // longer than the column: the insert fails
-    EXPECT_THROW(ledger::PostMovement(session.db(), posting), data::DbError);
+    EXPECT_THROW(ledger::postMovement(session.db(), posting), data::DbError);
     EXPECT_EQ(ledgerDump(), before);
 
     posting.reference = QStringLiteral("CK-1");
-    EXPECT_EQ(ledger::PostMovement(session.db(), posting).balance, 6);
+    EXPECT_EQ(ledger::postMovement(session.db(), posting).balance, 6);
     EXPECT_EQ(rows(QStringLiteral("P-FAIL"), QStringLiteral("balance,isbalance")),
               (QStringList{QStringLiteral("10\tN"), QStringLiteral("6\tY")}));
 }
@@ -743,7 +772,7 @@ TEST_F(LedgerRulesTest, ConcurrentClientsNeverCorruptTheRunningBalances) {
                     break;
                 }
                 try {
-                    if (ledger::PostMovement(conn, posting).outcome == Outcome::Posted)
+                    if (ledger::postMovement(conn, posting).outcome == Outcome::Posted)
                         ++saved;
                     else
                         ++refused;
@@ -831,7 +860,7 @@ TEST_F(LedgerRulesTest, AServerKilledDuringABurstNeverMisreportsASave) {
                 posting.action = random() % 3 ? Action::StockIn : Action::StockOut;
                 posting.quantity = *core::Quantity::of(1 + random() % 5);
                 try {
-                    told[c][i] = ledger::PostMovement(conn, posting).outcome == Outcome::Posted
+                    told[c][i] = ledger::postMovement(conn, posting).outcome == Outcome::Posted
                                      ? Told::Saved
                                      : Told::Refused;
                 } catch (const data::DbError& error) {

@@ -117,7 +117,7 @@ protected:
 
 TEST_F(LedgerCheckTest, ListsEveryPlantedBreakWithItsFirstRow) {
     plantBreaks();
-    EXPECT_EQ(listed(ledger::FindLedgerBreaks(session.db())).toStdString(), kPlantedList);
+    EXPECT_EQ(listed(ledger::findLedgerBreaks(session.db())).toStdString(), kPlantedList);
 }
 
 // The server takes spellings that differ in letter case or trailing blanks for one part: their
@@ -128,19 +128,19 @@ TEST_F(LedgerCheckTest, SpellingsOfOnePartFormOneChain) {
         "INSERT INTO tb_store (id, part_no, actions, min_qty, balance, isbalance) VALUES "
         "(30,'K',1,5,5,'N'),(31,'k ',1,2,7,'N'),(32,'M',1,5,5,'N'),(33,'K ',2,1,6,'Y'),"
         "(34,'m',1,1,9,'N'),(35,'M ',2,2,7,'Y');"));
-    EXPECT_EQ(listed(ledger::FindLedgerBreaks(session.db())).toStdString(),
+    EXPECT_EQ(listed(ledger::findLedgerBreaks(session.db())).toStdString(),
               "M 34 9 6 marks=1 last=Y breaks=1 reg=Y");
 }
 
 TEST_F(LedgerCheckTest, SoundLedgerListsNothingAndRepairChangesNothing) {
     testsupport::loadDemoData();
-    EXPECT_TRUE(ledger::RunLedgerCheck(session.db(), QStringLiteral("admin"), stamp()).empty());
+    EXPECT_TRUE(ledger::runLedgerCheck(session.db(), QStringLiteral("admin"), stamp()).empty());
     EXPECT_EQ(testsupport::adminSql(QStringLiteral("select count(*) from tb_ledger_check")),
               QStringLiteral("0"));
     const QString part = testsupport::adminSql(QStringLiteral("select min(part_no) from tb_store"));
     const QString before = balancesAndMarks();
     EXPECT_EQ(
-        ledger::RepairPartLedger(session.db(), part, QStringLiteral("admin"), stamp()).outcome,
+        ledger::repairPartLedger(session.db(), part, QStringLiteral("admin"), stamp()).outcome,
         ledger::RepairResult::Outcome::Sound);
     EXPECT_EQ(balancesAndMarks(), before);
     EXPECT_EQ(testsupport::adminSql(QStringLiteral("select count(*) from tb_ledger_repair")),
@@ -166,7 +166,7 @@ TEST_F(LedgerCheckTest, RepairFixesExactlyTheBrokenRowsAndRecordsIt) {
         {"G", Outcome::Repaired, 1, 2},
     };
     for (const Case& c : cases) {
-        const ledger::RepairResult result = ledger::RepairPartLedger(
+        const ledger::RepairResult result = ledger::repairPartLedger(
             session.db(), QString::fromLatin1(c.part), QStringLiteral("admin"), stamp());
         EXPECT_EQ(result.outcome, c.outcome) << c.part;
         EXPECT_EQ(result.balanceRows, c.balanceRows) << c.part;
@@ -176,7 +176,7 @@ TEST_F(LedgerCheckTest, RepairFixesExactlyTheBrokenRowsAndRecordsIt) {
     EXPECT_EQ(balancesAndMarks(),
               QStringLiteral("1:10N 3:5N 4:7Y 5:5N 6:4Y 7:4N 8:5N 9:3Y 10:20N 11:15N 12:16Y "
                              "13:3Y 14:8N 15:6Y 20:7Y"));
-    EXPECT_EQ(listed(ledger::FindLedgerBreaks(session.db())).toStdString(),
+    EXPECT_EQ(listed(ledger::findLedgerBreaks(session.db())).toStdString(),
               "F 13 3 3 marks=1 last=Y breaks=0 reg=N");
     EXPECT_EQ(testsupport::adminSql(QStringLiteral(
                   "select group_concat(concat(part_no,':',balance_rows,'/',mark_rows,':',"
@@ -190,7 +190,7 @@ TEST_F(LedgerCheckTest, RepairRefusesABalanceOutsideSixteenBits) {
         "INSERT INTO tb_store (id, part_no, actions, min_qty, balance, isbalance) VALUES "
         "(1,'H',1,30000,30000,'N'),(2,'H',1,30000,1,'Y');"));
     const QString before = balancesAndMarks();
-    EXPECT_EQ(ledger::RepairPartLedger(session.db(), QStringLiteral("H"), QStringLiteral("admin"),
+    EXPECT_EQ(ledger::repairPartLedger(session.db(), QStringLiteral("H"), QStringLiteral("admin"),
                                        stamp())
                   .outcome,
               ledger::RepairResult::Outcome::BalanceOutOfRange);
@@ -208,17 +208,17 @@ TEST_F(LedgerCheckTest, WindowChecksRepairsAChosenPartThenAllAndChecksAgain) {
     dialogs.clear();
     window->cmdRepair_Click();
     ASSERT_EQ(dialogs.messages.size(), 2);
-    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, 9210).arg(QLatin1Char('E')));
-    EXPECT_EQ(dialogs.messages[1].text, ui::MsgText(session, 9212).arg(1).arg(2).arg(0));
+    EXPECT_EQ(dialogs.messages[0].text, ui::msgText(session, 9210).arg(QLatin1Char('E')));
+    EXPECT_EQ(dialogs.messages[1].text, ui::msgText(session, 9212).arg(1).arg(2).arg(0));
     EXPECT_EQ(listedParts(*window).join(QLatin1Char(',')), QStringLiteral("B,C,D,F,G"));
 
     dialogs.answer(ui::MsgResult::Yes);
     dialogs.clear();
     window->cmdRepairAll_Click();
     ASSERT_EQ(dialogs.messages.size(), 2);
-    EXPECT_EQ(dialogs.messages[1].text, ui::MsgText(session, 9212).arg(4).arg(1).arg(6) +
+    EXPECT_EQ(dialogs.messages[1].text, ui::msgText(session, 9212).arg(4).arg(1).arg(6) +
                                             QLatin1Char('\n') +
-                                            ui::MsgText(session, 9214).arg('F'));
+                                            ui::msgText(session, 9214).arg('F'));
     EXPECT_EQ(listedParts(*window), QStringList{QStringLiteral("F")});
 }
 
@@ -239,7 +239,7 @@ TEST_F(LedgerCheckTest, WindowAndReportRender) {
     const QPixmap shot = window->grab();
     EXPECT_FALSE(shot.isNull());
     window->cmdDrjc_Click();
-    EXPECT_NE(report::FindPreview(QStringLiteral("DrLedgerCheck")), nullptr);
+    EXPECT_NE(report::findPreview(QStringLiteral("DrLedgerCheck")), nullptr);
     const QString folder = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR");
     if (!folder.isEmpty()) {
         EXPECT_TRUE(shot.save(QDir(folder).filePath(QStringLiteral("FrmLedgerCheck.png"))));

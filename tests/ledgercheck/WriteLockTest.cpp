@@ -27,21 +27,21 @@ TEST_F(WriteLockTest, EachPostingRaisesItsPartsLockVersion) {
     posting.quantity = *core::Quantity::of(5);
     posting.userId = QStringLiteral("clerk1");
     for (int i = 0; i < 2; ++i)
-        ASSERT_EQ(ledger::PostMovement(session.db(), posting).outcome,
+        ASSERT_EQ(ledger::postMovement(session.db(), posting).outcome,
                   ledger::PostResult::Outcome::Posted);
     EXPECT_EQ(lockVersion(QStringLiteral("K1")), QStringLiteral("2"));
     EXPECT_EQ(lockVersion(QStringLiteral("K2")), QStringLiteral("0"));
 
     posting.partNo = QStringLiteral("NOPART");
-    EXPECT_EQ(ledger::PostMovement(session.db(), posting).outcome,
+    EXPECT_EQ(ledger::postMovement(session.db(), posting).outcome,
               ledger::PostResult::Outcome::PartMissing);
     EXPECT_EQ(testsupport::adminSql(QStringLiteral("select count(*) from tb_store")),
               QStringLiteral("2"));
 }
 
 TEST_F(WriteLockTest, RateSavesTakeOneSharedLockRow) {
-    currency::SaveRate(session.db(), QStringLiteral("USD"), 7.1, QStringLiteral("admin"), false);
-    currency::SaveRate(session.db(), QStringLiteral("USD"), 7.2, QStringLiteral("admin"), false);
+    currency::saveRate(session.db(), QStringLiteral("USD"), 7.1, QStringLiteral("admin"), false);
+    currency::saveRate(session.db(), QStringLiteral("USD"), 7.2, QStringLiteral("admin"), false);
     EXPECT_EQ(testsupport::adminSql(
                   QStringLiteral("select concat(lock_name,':',lock_ver) from tb_write_lock")),
               QStringLiteral("tb_exchg:2"));
@@ -54,10 +54,10 @@ TEST_F(WriteLockTest, ASecondLockOnThePartWaitsForTheFirst) {
     other.open(testsupport::connectionString());
     other.execute(data::Statement(QStringLiteral("set session innodb_lock_wait_timeout=1")));
     data::Transaction first(session.db());
-    ASSERT_TRUE(core::LockPart(session.db(), QStringLiteral("K1")));
+    ASSERT_TRUE(core::lockPart(session.db(), QStringLiteral("K1")));
     data::Transaction second(other);
     try {
-        core::LockPart(other, QStringLiteral("K1"));
+        core::lockPart(other, QStringLiteral("K1"));
         ADD_FAILURE() << "the second lock did not wait";
     } catch (const data::DbError& error) {
         EXPECT_EQ(error.nativeError(), 1205);

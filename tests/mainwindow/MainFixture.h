@@ -23,7 +23,7 @@ protected:
     shell::MdiFrmMain* login(const QString& userId, short role) {
         actAs(userId, role);
         session.flags.belowSafety = core::CountBelowSafety(session.db()) >= 1;
-        shell::MdiFrmMain* main = shell::MainWindow(session);
+        shell::MdiFrmMain* main = shell::mainWindow(session);
         main->setInterval();
         main->show();
         return main;

@@ -127,7 +127,7 @@ TEST_F(MainWindowTest, LanguageCommandRewritesConfigAndRecaptionsOnlyTheMainWind
     int resets = 0;
     static int* counter = nullptr;
     counter = &resets;
-    ui::AddCaptionSetReset([] {
+    ui::addCaptionSetReset([] {
         if (counter)
             ++*counter;
     });
@@ -167,13 +167,13 @@ TEST_F(MainWindowTest, LogOutAsksAndCancelKeepsEverything) {
 
     ASSERT_EQ(dialogs.messages.size(), 1);
     const ui::MessageRequest& asked = dialogs.messages[0];
-    EXPECT_EQ(asked.text, ui::MsgText(session, 289));
+    EXPECT_EQ(asked.text, ui::msgText(session, 289));
     EXPECT_EQ(asked.title, QStringLiteral("KorvaneV5.0 Client"));
     EXPECT_EQ(asked.icon, ui::MsgIcon::Question);
     EXPECT_EQ(asked.buttons, ui::MsgButtons::OkCancel);
     EXPECT_EQ(asked.defaultButton, ui::MsgResult::Cancel);
     EXPECT_TRUE(main->isVisible());
-    EXPECT_EQ(shell::ExistingMainWindow(), main);
+    EXPECT_EQ(shell::existingMainWindow(), main);
     EXPECT_EQ(session.userId(), QStringLiteral("admin"));
     EXPECT_EQ(loginWindow(), nullptr);
     EXPECT_TRUE(session.flags.loggingOut) << "kept after the cancelled log-out";
@@ -182,14 +182,14 @@ TEST_F(MainWindowTest, LogOutAsksAndCancelKeepsEverything) {
     dialogs.answer(ui::MsgResult::Cancel);
     main->close();
     ASSERT_EQ(dialogs.messages.size(), 2);
-    EXPECT_EQ(dialogs.messages[1].text, ui::MsgText(session, 289));
+    EXPECT_EQ(dialogs.messages[1].text, ui::msgText(session, 289));
     EXPECT_TRUE(main->isVisible());
 }
 
 TEST_F(MainWindowTest, LogOutReturnsToAFreshLoginAndTheNextUserGetsAFreshMainWindow) {
     adminSql(QStringLiteral("INSERT INTO tb_user (user_id, user_name, pwd, status, role) VALUES "
                             "('zhaomin', '赵敏', '%1', 'Y', 4)")
-                 .arg(core::HashPassword(QStringLiteral("guest-pass"))));
+                 .arg(core::hashPassword(QStringLiteral("guest-pass"))));
     session.workstation.lastUser = QStringLiteral("admin");
     shell::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
     ui::openWorkWindow(QStringLiteral("FrmUserRight"));
@@ -199,7 +199,7 @@ TEST_F(MainWindowTest, LogOutReturnsToAFreshLoginAndTheNextUserGetsAFreshMainWin
     dialogs.answer(ui::MsgResult::Ok);
     main->mnuLogOut->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(shell::ExistingMainWindow(), nullptr);
+    EXPECT_EQ(shell::existingMainWindow(), nullptr);
     EXPECT_FALSE(child) << "child windows close with the main window";
     auto* loginForm = qobject_cast<shell::frmLogin*>(loginWindow());
     ASSERT_NE(loginForm, nullptr);
@@ -213,7 +213,7 @@ TEST_F(MainWindowTest, LogOutReturnsToAFreshLoginAndTheNextUserGetsAFreshMainWin
     loginForm->TxtPwd->setText(QStringLiteral("guest-pass"));
     loginForm->cmdOK->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    shell::MdiFrmMain* next = shell::ExistingMainWindow();
+    shell::MdiFrmMain* next = shell::existingMainWindow();
     ASSERT_NE(next, nullptr);
     EXPECT_TRUE(next->isVisible());
     EXPECT_FALSE(next->mnuSysConfg->isVisible()) << "menus of the new user's role";
@@ -225,7 +225,7 @@ TEST_F(MainWindowTest, LogOutReturnsToAFreshLoginAndTheNextUserGetsAFreshMainWin
     dialogs.answer(ui::MsgResult::Cancel);
     next->close();
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, 290));
+    EXPECT_EQ(dialogs.messages[0].text, ui::msgText(session, 290));
 }
 
 TEST_F(MainWindowTest, ExitAsksAndEndsOnlyOnOk) {
@@ -234,7 +234,7 @@ TEST_F(MainWindowTest, ExitAsksAndEndsOnlyOnOk) {
     dialogs.answer(ui::MsgResult::Cancel);
     main->mnuStarExit->trigger();
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, 290));
+    EXPECT_EQ(dialogs.messages[0].text, ui::msgText(session, 290));
     EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Question);
     EXPECT_FALSE(session.flags.programEnded);
     EXPECT_TRUE(main->isVisible());
@@ -284,7 +284,7 @@ TEST_F(MainWindowTest, HelpOpensTheLocalPageAndOnlyWebAddressesOnline) {
     shell::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
     main->mnuHelpExp->trigger();
     ASSERT_EQ(launches.opened.size(), 1);
-    EXPECT_EQ(launches.opened[0], core::ApplicationFolder() + QStringLiteral("/index.htm"));
+    EXPECT_EQ(launches.opened[0], core::applicationFolder() + QStringLiteral("/index.htm"));
     // The build puts the page beside the executable.
     EXPECT_TRUE(
         QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/../index.htm")));
@@ -311,7 +311,7 @@ TEST_F(MainWindowTest, HelpOpensTheLocalPageAndOnlyWebAddressesOnline) {
     launches.succeed = false;
     dialogs.clear();
     main->mnuHelpOnLine->trigger();
-    const QString page = core::ApplicationFolder() + QStringLiteral("/index.htm");
+    const QString page = core::applicationFolder() + QStringLiteral("/index.htm");
     ASSERT_EQ(launches.opened.size(), 2);
     EXPECT_EQ(launches.opened[1], page);
     ASSERT_EQ(dialogs.messages.size(), 1);

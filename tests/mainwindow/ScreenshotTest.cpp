@@ -73,7 +73,7 @@ TEST_F(ScreenshotTest, MainWindowUserRightsAndWarningList) {
     EXPECT_TRUE(mainShot.save(target(QStringLiteral("MdiFrmMain.png"))));
 
     // First page of the warning list's preview.
-    QWidget* preview = shell::ShowDrWarning(session, main);
+    QWidget* preview = shell::showDrWarning(session, main);
     ASSERT_NE(preview, nullptr);
     preview->resize(860, 1000);
     QCoreApplication::processEvents();

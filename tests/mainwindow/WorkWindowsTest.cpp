@@ -135,7 +135,7 @@ TEST_F(WorkWindowsTest, MainWindowPlacementIsRemembered) {
     dialogs.answer(ui::MsgResult::Ok);
     main->mnuLogOut->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_EQ(shell::ExistingMainWindow(), nullptr);
+    ASSERT_EQ(shell::existingMainWindow(), nullptr);
 
     shell::MdiFrmMain* next = login(QStringLiteral("admin"), 1);
     EXPECT_EQ(next->size(), QSize(640, 420));
@@ -148,14 +148,14 @@ TEST_F(WorkWindowsTest, MessageBoxesCentreOnTheMainWindowWithButtonsInTheInterfa
     shell::MdiFrmMain* main = activeMain();
     QWidget* rates = open("FrmSettingRate");
     ASSERT_NE(rates, nullptr);
-    ASSERT_TRUE(ui::UseQtLanguage(2)) << "Qt's Chinese catalogue is installed";
+    ASSERT_TRUE(ui::useQtLanguage(2)) << "Qt's Chinese catalogue is installed";
     const ui::MessageRequest question{QStringLiteral("确实要退出系统吗？"),
                                       QStringLiteral("KorvaneV5.0 Client"), ui::MsgIcon::Question,
                                       ui::MsgButtons::OkCancel, ui::MsgResult::Cancel};
 
     QWidget loading; // a window not shown yet, as one that is still loading
     for (QWidget* parent : {rates, &loading, static_cast<QWidget*>(nullptr)}) {
-        std::unique_ptr<QMessageBox> box = ui::NewMessageBox(parent, question);
+        std::unique_ptr<QMessageBox> box = ui::newMessageBox(parent, question);
         box->show();
         QApplication::processEvents();
         EXPECT_LE((frameCentre(box.get()) - frameCentre(main)).manhattanLength(), 4);
@@ -168,13 +168,13 @@ TEST_F(WorkWindowsTest, MessageBoxesCentreOnTheMainWindowWithButtonsInTheInterfa
             }
         }
     }
-    ASSERT_TRUE(ui::UseQtLanguage(3));
-    auto traditional = ui::NewMessageBox(rates, question);
+    ASSERT_TRUE(ui::useQtLanguage(3));
+    auto traditional = ui::newMessageBox(rates, question);
     EXPECT_EQ(traditional->button(QMessageBox::Ok)->text(), QStringLiteral("確定"));
-    ui::UseQtLanguage(1);
-    auto english = ui::NewMessageBox(rates, question);
+    ui::useQtLanguage(1);
+    auto english = ui::newMessageBox(rates, question);
     EXPECT_EQ(english->button(QMessageBox::Cancel)->text(), QStringLiteral("Cancel"));
-    ui::UseQtLanguage(2);
+    ui::useQtLanguage(2);
 }
 
 // A window larger than the screen, or placed off it, is brought onto the screen whole; the report
@@ -189,14 +189,14 @@ TEST_F(WorkWindowsTest, ReportPreviewAndOversizedWindowsFitTheScreen) {
         window.setGeometry(c.asked);
         window.show();
         QApplication::processEvents();
-        ui::FitOnScreen(&window);
+        ui::fitOnScreen(&window);
         const QRect screen = window.screen()->availableGeometry();
         EXPECT_TRUE(screen.contains(window.frameGeometry())) << c.asked.x() << "," << c.asked.y();
     }
 
     postLowPart(1);
     shell::MdiFrmMain* main = activeMain();
-    QWidget* preview = shell::ShowDrWarning(session, main);
+    QWidget* preview = shell::showDrWarning(session, main);
     ASSERT_NE(preview, nullptr);
     QApplication::processEvents();
     // The preview's own layout sets its least width; its height always fits.

@@ -118,7 +118,7 @@ TEST_F(BusySearchTest, ASlowReportCanBeCancelledToo) {
     });
     window->cmdDrjc_Click();
     EXPECT_TRUE(indicatorShown);
-    EXPECT_EQ(report::FindPreview(QStringLiteral("Drhz")), nullptr);
+    EXPECT_EQ(report::findPreview(QStringLiteral("Drhz")), nullptr);
     EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_EQ(runningSelects(), 0);
 }

@@ -170,7 +170,7 @@ TEST_F(CatalogueTest, InputChecksRunInTheCataloguesOrderAndCleanOnlySomeBoxes) {
         dialogs.clear();
         window->cmdSch_Click();
         ASSERT_EQ(dialogs.messages.size(), 1) << id;
-        EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, id));
+        EXPECT_EQ(dialogs.messages[0].text, ui::msgText(session, id));
         EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Exclamation);
         fix();
     }
@@ -236,7 +236,7 @@ TEST_F(CatalogueTest, ReversedDateRangeStopsTheSearch) {
     window->DTPicker2->setDate(QDate(2026, 12, 5));
     window->cmdSch_Click();
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, 311));
+    EXPECT_EQ(dialogs.messages[0].text, ui::msgText(session, 311));
     EXPECT_EQ(dialogs.messages[0].title, window->windowTitle());
     EXPECT_EQ(window->Result(), nullptr);
     EXPECT_EQ(window->SSTab1->currentIndex(), 0);
@@ -257,9 +257,9 @@ TEST_F(CatalogueTest, GridShowsTextCaptionsAndFillerEvenWithoutRows) {
                                     "安全库存", "存放位置", "录入日期", "filler"}));
     EXPECT_EQ(window->Captions().mid(0, 9), headers);
     // The declared widths are minimums.
-    EXPECT_GE(window->DataGrid1->columnWidth(0), ui::Twips(700));
-    EXPECT_GE(window->DataGrid1->columnWidth(7), ui::Twips(1300));
-    EXPECT_GE(window->DataGrid1->columnWidth(8), ui::Twips(800));
+    EXPECT_GE(window->DataGrid1->columnWidth(0), ui::twips(700));
+    EXPECT_GE(window->DataGrid1->columnWidth(7), ui::twips(1300));
+    EXPECT_GE(window->DataGrid1->columnWidth(8), ui::twips(800));
     EXPECT_EQ(window->lblResult->text(), QStringLiteral("找到　0 条记录."));
 }
 

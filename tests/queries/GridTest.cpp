@@ -60,11 +60,11 @@ TEST_F(GridTest, CatalogueColumnsFitHeadersContentAndFillTheGrid) {
             continue;
         last = column;
         const int width = grid->columnWidth(column);
-        EXPECT_GE(width, ui::Twips(declared[column])) << column;
+        EXPECT_GE(width, ui::twips(declared[column])) << column;
         EXPECT_GE(width, header->sectionSizeHint(column)) << "header cut: " << column;
         for (int row = 0; row < model->rowCount(); ++row) {
             const QString text = model->index(row, column).data().toString();
-            EXPECT_LE(ui::CellTextWidth(grid, text), width) << text.toStdString();
+            EXPECT_LE(ui::cellTextWidth(grid, text), width) << text.toStdString();
         }
     }
     ASSERT_GE(last, 0);
@@ -86,7 +86,7 @@ TEST_F(GridTest, CutCellShowsItsWholeTextAsToolTip) {
     auto window = searchedCatalogue();
     QTableView* grid = window->DataGrid1;
     ASSERT_EQ(grid->model()->index(0, 1).data().toString(), longName);
-    EXPECT_LT(grid->columnWidth(1), ui::CellTextWidth(grid, longName));
+    EXPECT_LT(grid->columnWidth(1), ui::cellTextWidth(grid, longName));
     EXPECT_EQ(toolTipOver(grid, 0, 1), longName);
     EXPECT_EQ(toolTipOver(grid, 1, 1), QString());
 }
@@ -104,7 +104,7 @@ TEST_F(GridTest, ColumnWidthsTheUserSetAreKept) {
     ASSERT_EQ(window->DataGrid1->model()->rowCount(), 1);
     EXPECT_EQ(header->sectionSize(1), 41);
     EXPECT_EQ(header->sectionSize(4), 222);
-    EXPECT_GE(header->sectionSize(0), ui::Twips(700)) << "other columns are fitted as before";
+    EXPECT_GE(header->sectionSize(0), ui::twips(700)) << "other columns are fitted as before";
 }
 
 // The arrow follows the sort: ascending, then descending on the same column, moving with the

@@ -212,7 +212,7 @@ TEST_F(MovementListTest, InputChecksRunInOrderAndCleanWhatPasses) {
         dialogs.clear();
         window->cmdSch_Click();
         ASSERT_EQ(dialogs.messages.size(), 1) << id;
-        EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, id));
+        EXPECT_EQ(dialogs.messages[0].text, ui::msgText(session, id));
         EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Exclamation);
         EXPECT_EQ(dialogs.messages[0].title,
                   id == 311 ? window->windowTitle() : QString::fromLatin1(core::kClientTitle));
@@ -321,9 +321,9 @@ TEST_F(MovementListTest, GridTakesCaptionsWidthsAndCentringFromTheDeclaration) {
                   int(Qt::AlignCenter));
     }
     EXPECT_EQ(queries::ColumnCaptions().mid(11, 3), (QStringList{"安全库存", "产品型号", "厂家"}));
-    EXPECT_GE(window->DataGrid1->columnWidth(3), ui::Twips(800));
-    EXPECT_GE(window->DataGrid1->columnWidth(8), ui::Twips(1200));
-    EXPECT_EQ(window->DataGrid1->verticalHeader()->defaultSectionSize(), ui::Twips(300));
+    EXPECT_GE(window->DataGrid1->columnWidth(3), ui::twips(800));
+    EXPECT_GE(window->DataGrid1->columnWidth(8), ui::twips(1200));
+    EXPECT_EQ(window->DataGrid1->verticalHeader()->defaultSectionSize(), ui::twips(300));
     // Action word, balance flag and date as the statement and the grid render them.
     EXPECT_EQ(model->index(1, 2).data().toString(), QStringLiteral("调整"));
     EXPECT_EQ(model->index(1, 5).data().toString(), QStringLiteral("是"));
@@ -398,7 +398,7 @@ TEST_F(MovementListTest, PartNumberBoxListsByPrefixAndRejectsUnknownLongNumbers)
     window->Combo1->setEditText(QStringLiteral("ZZZZZZ"));
     QTest::keyClick(window->Combo1, Qt::Key_Return);
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, 296));
+    EXPECT_EQ(dialogs.messages[0].text, ui::msgText(session, 296));
     EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Critical);
 
     // An exact number is accepted silently.
@@ -461,7 +461,7 @@ TEST_F(MovementListTest, OpensFromTheListCommandsThroughTheWindowCatalogue) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull());
     EXPECT_EQ(ui::findWorkWindow(QStringLiteral("FrmPtSchListMH")), nullptr);
-    shell::MainWindow(session)->close();
+    shell::mainWindow(session)->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -27,7 +27,7 @@ QString pdfText(const QString& path) {
 }
 
 queries::QueryReport* openReport(const char* name) {
-    report::ReportPreview* preview = report::FindPreview(QString::fromLatin1(name));
+    report::ReportPreview* preview = report::findPreview(QString::fromLatin1(name));
     return preview ? dynamic_cast<queries::QueryReport*>(&preview->report()) : nullptr;
 }
 
@@ -102,7 +102,7 @@ TEST_F(QueryReportsTest, EachWindowPrintsItsReportOfItsLastStatement) {
         auto window = querytest::openWindow<queries::QueryForm>(c.window);
         ASSERT_TRUE(window);
         window->cmdDrjc_Click();
-        EXPECT_EQ(report::FindPreview(QString::fromLatin1(c.report)), nullptr)
+        EXPECT_EQ(report::findPreview(QString::fromLatin1(c.report)), nullptr)
             << "print before a search does nothing";
 
         c.set(*window);
@@ -127,7 +127,7 @@ TEST_F(QueryReportsTest, EachWindowPrintsItsReportOfItsLastStatement) {
             EXPECT_TRUE(text.contains(shown)) << shown.toStdString() << "\n" << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("数据读取失败")));
         window.reset();
-        EXPECT_EQ(report::FindPreview(QString::fromLatin1(c.report)), nullptr)
+        EXPECT_EQ(report::findPreview(QString::fromLatin1(c.report)), nullptr)
             << "the preview closes with its window";
     }
 }

@@ -57,7 +57,7 @@ TEST_F(ScreenshotTest, TotalsMoneyWindowsAndAReportPreviewRender) {
         shots.emplace_back(QString::fromLatin1(name), window->grab());
         if (QLatin1String(name) == QLatin1String("FrmPtSchTotalMH")) {
             window->cmdDrjc_Click();
-            report::ReportPreview* preview = report::FindPreview(QStringLiteral("DrJc"));
+            report::ReportPreview* preview = report::findPreview(QStringLiteral("DrJc"));
             ASSERT_NE(preview, nullptr);
             preview->resize(900, 700);
             QApplication::processEvents();

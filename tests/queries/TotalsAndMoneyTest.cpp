@@ -379,7 +379,7 @@ TEST_F(TotalsAndMoneyTest, LanguageCommandMakesTheMoneyCaptionsFillAgain) {
     EXPECT_EQ(window->DataGrid1->model()->headerData(0, Qt::Horizontal).toString(),
               QStringLiteral("stale"))
         << "filled once, kept until the language changes";
-    ui::ResetCaptionSets();
+    ui::resetCaptionSets();
     window->cmdSch_Click();
     EXPECT_EQ(window->DataGrid1->model()->headerData(0, Qt::Horizontal).toString(),
               QStringLiteral("物品编码"));

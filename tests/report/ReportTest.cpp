@@ -295,12 +295,12 @@ TEST_F(ReportTest, PartNumbersReadBackFromThePdfCharacterForCharacter) {
 
 TEST_F(ReportTest, PreviewShowsPagesPrintsAndSavesThroughItsButtons) {
     loadStockAroundSafety();
-    QWidget* shown = shell::ShowDrWarning(session, nullptr);
+    QWidget* shown = shell::showDrWarning(session, nullptr);
     auto* preview = qobject_cast<report::ReportPreview*>(shown);
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview->objectName(), QStringLiteral("DrWarning"));
     EXPECT_EQ(preview->windowTitle(), QStringLiteral("低于安全库存设置清单"));
-    EXPECT_EQ(shell::ShowDrWarning(session, nullptr), shown) << "one preview at a time";
+    EXPECT_EQ(shell::showDrWarning(session, nullptr), shown) << "one preview at a time";
 
     const QImage page = preview->pageImage(0, 1.0);
     EXPECT_GT(page.width(), 700);
@@ -335,7 +335,7 @@ TEST_F(ReportTest, PreviewShowsPagesPrintsAndSavesThroughItsButtons) {
     delete preview;
 
     session.setLangIndex(1);
-    auto* english = qobject_cast<report::ReportPreview*>(shell::ShowDrWarning(session, nullptr));
+    auto* english = qobject_cast<report::ReportPreview*>(shell::showDrWarning(session, nullptr));
     ASSERT_NE(english, nullptr) << "a closed preview is created anew";
     EXPECT_EQ(english->windowTitle(), QStringLiteral("Report of Less Than Safety Store."));
     EXPECT_EQ(english->cmdPrint->text(), QStringLiteral("&Print"))
@@ -345,7 +345,7 @@ TEST_F(ReportTest, PreviewShowsPagesPrintsAndSavesThroughItsButtons) {
 
 TEST_F(ReportTest, UnreadableListIsReportedAndNoPreviewOpens) {
     adminSql(QStringLiteral("DROP TABLE tb_part"));
-    EXPECT_EQ(shell::ShowDrWarning(session, nullptr), nullptr);
+    EXPECT_EQ(shell::showDrWarning(session, nullptr), nullptr);
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Critical);
     EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("tb_part")));

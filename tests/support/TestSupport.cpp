@@ -127,7 +127,7 @@ void DbTest::TearDown() {
     CoreDbTest::TearDown();
     ui::setDialogs(nullptr);
     ui::setLauncher(nullptr);
-    shell::ReleaseInstanceLock();
+    shell::releaseInstanceLock();
 }
 
 } // namespace testsupport

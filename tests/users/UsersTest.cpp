@@ -121,7 +121,7 @@ TEST_F(UsersTest, ManagerSeesAndGrantsOnlyRolesBelowHis) {
         rights->List2->setCurrentRow(refused);
         rights->cmdSave->click();
         ASSERT_EQ(dialogs.messages.size(), 1);
-        EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, 301));
+        EXPECT_EQ(dialogs.messages[0].text, ui::msgText(session, 301));
         EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Exclamation);
         EXPECT_EQ(roleAndStatus(QStringLiteral("liqiang")), QStringLiteral("3 Y"));
     }
@@ -131,7 +131,7 @@ TEST_F(UsersTest, ManagerSeesAndGrantsOnlyRolesBelowHis) {
     rights->cmdSave->click();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("用户级别设置成功！"));
-    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, 292));
+    EXPECT_EQ(dialogs.messages[0].text, ui::msgText(session, 292));
     EXPECT_EQ(roleAndStatus(QStringLiteral("liqiang")), QStringLiteral("4 Y"));
 
     // Promoted elsewhere after the list was filled: out of the Manager's reach.
@@ -218,7 +218,7 @@ TEST_F(UsersTest, OnlyAdminsAndManagersReachTheRightsWindow) {
     ASSERT_NE(rights, nullptr);
     auto* frame = qobject_cast<QMdiSubWindow*>(rights->parentWidget());
     ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame->pos(), QPoint(ui::Twips(1000), ui::Twips(600))) << "placed as it loaded";
+    EXPECT_EQ(frame->pos(), QPoint(ui::twips(1000), ui::twips(600))) << "placed as it loaded";
 }
 
 TEST_F(UsersTest, InputChecksRunInOrderWithTheirMessages) {
@@ -258,7 +258,7 @@ TEST_F(UsersTest, InputChecksRunInOrderWithTheirMessages) {
             dialogs.clear();
             form->cmdSave->click();
             ASSERT_EQ(dialogs.messages.size(), 1) << c.boxes.join(u'|').toStdString();
-            EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, expected))
+            EXPECT_EQ(dialogs.messages[0].text, ui::msgText(session, expected))
                 << c.boxes.join(u'|').toStdString();
             EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Exclamation);
             EXPECT_EQ(dialogs.messages[0].title, form->windowTitle());
@@ -337,15 +337,15 @@ TEST_F(UsersTest, ANewUserHasNoRoleAHashedPasswordAndAppearsInTheList) {
         QStringLiteral("孙丽|新保管员|Y|admin|NULL"));
     const QString stored =
         adminSql(QStringLiteral("SELECT pwd FROM tb_user WHERE user_id='sunli'"));
-    EXPECT_TRUE(core::IsPasswordHash(stored));
-    EXPECT_TRUE(core::PasswordMatches(stored, QStringLiteral("secret1")));
+    EXPECT_TRUE(core::isPasswordHash(stored));
+    EXPECT_TRUE(core::passwordMatches(stored, QStringLiteral("secret1")));
 
     for (int round = 0; round < 3; ++round) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::sendPostedEvents();
     }
     EXPECT_EQ(ui::findWorkWindow(QStringLiteral("frmAddUser")), nullptr);
-    EXPECT_EQ(shell::MainWindow(session)->mdiArea()->subWindowList().size(), 1)
+    EXPECT_EQ(shell::mainWindow(session)->mdiArea()->subWindowList().size(), 1)
         << "no empty frame left behind";
     auto* reopened =
         qobject_cast<users::FrmUserRight*>(ui::findWorkWindow(QStringLiteral("FrmUserRight")));
@@ -368,7 +368,7 @@ TEST_F(UsersTest, ChangingAUserNeedsThePasswordTypedAgainAndStoresItsHash) {
 
     form->cmdSave->click();
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, 304));
+    EXPECT_EQ(dialogs.messages[0].text, ui::msgText(session, 304));
 
     dialogs.clear();
     form->txtLoginId->setText(QStringLiteral("back"));
@@ -382,7 +382,7 @@ TEST_F(UsersTest, ChangingAUserNeedsThePasswordTypedAgainAndStoresItsHash) {
                   "SELECT concat(user_name,'|',status) FROM tb_user WHERE user_id='back'")),
               QStringLiteral("回来了|Y"))
         << "renamed and active again";
-    EXPECT_TRUE(core::PasswordMatches(
+    EXPECT_TRUE(core::passwordMatches(
         adminSql(QStringLiteral("SELECT pwd FROM tb_user WHERE user_id='back'")),
         QStringLiteral("new-pass")));
     EXPECT_EQ(session.userId(), QStringLiteral("admin"));
@@ -399,7 +399,7 @@ TEST_F(UsersTest, EverybodyButAnAdminEditsHimselfAndADuplicateIdIsRefused) {
                 QStringLiteral("abc")});
     form->cmdSave->click();
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, 306))
+    EXPECT_EQ(dialogs.messages[0].text, ui::msgText(session, 306))
         << "the language's text, not the driver's";
     EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Exclamation);
     EXPECT_FALSE(form->isHidden()) << "the window stays open";
@@ -434,7 +434,7 @@ TEST_F(UsersTest, ALoginIdInTheLedgerIsKeptAndARenameReachesStatusBarAndConfig) 
         const QString id = QString::fromLatin1(clerk);
         saveAs(id, id + QStringLiteral("2"));
         ASSERT_EQ(dialogs.messages.size(), 1) << clerk;
-        EXPECT_EQ(dialogs.messages[0].text, ui::MsgText(session, 9223));
+        EXPECT_EQ(dialogs.messages[0].text, ui::msgText(session, 9223));
         EXPECT_EQ(
             adminSql(QStringLiteral("SELECT count(*) FROM tb_user WHERE user_id='%1'").arg(id)),
             QStringLiteral("1"));
@@ -447,7 +447,7 @@ TEST_F(UsersTest, ALoginIdInTheLedgerIsKeptAndARenameReachesStatusBarAndConfig) 
     closeAllWindows();
 
     // The logged-in Admin renames himself: the status bar and the next start follow.
-    shell::MdiFrmMain* main = shell::MainWindow(session);
+    shell::MdiFrmMain* main = shell::mainWindow(session);
     main->MDIForm_Load();
     saveAs(QStringLiteral("admin"), QStringLiteral("chief"));
     ASSERT_EQ(dialogs.messages.size(), 1);
@@ -484,7 +484,7 @@ TEST_F(UsersTest, TimeLimitTakesZeroToThirtyThousandDays) {
         {QStringLiteral("abc"), "", 13},
         {std::nullopt, "", 13},
     };
-    shell::MdiFrmMain* main = shell::MainWindow(session);
+    shell::MdiFrmMain* main = shell::mainWindow(session);
     for (const Case& c : cases) {
         dialogs.clear();
         const short before = session.chgErrDays();
@@ -492,7 +492,7 @@ TEST_F(UsersTest, TimeLimitTakesZeroToThirtyThousandDays) {
         main->mnuRgTime->trigger();
         ASSERT_EQ(dialogs.inputs.size(), 1);
         EXPECT_EQ(dialogs.inputs[0].prompt,
-                  ui::MsgText(session, 474) + QLatin1Char('\n') + ui::MsgText(session, 475));
+                  ui::msgText(session, 474) + QLatin1Char('\n') + ui::msgText(session, 475));
         EXPECT_EQ(dialogs.inputs[0].defaultText, QString::number(before));
         const QString label = c.answer.value_or(QStringLiteral("(cancel)"));
         EXPECT_EQ(
@@ -517,7 +517,7 @@ TEST_F(UsersTest, AFailedTimeLimitUpdateIsReportedAndNothingChanges) {
     adminSql(QStringLiteral("CREATE TRIGGER fixed_limit BEFORE UPDATE ON tb_role FOR EACH ROW "
                             "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT='时限已锁定'"));
     dialogs.answerInput(QStringLiteral("7"));
-    fromEventLoop([this] { users::ChangeTimeLimit(session, nullptr); });
+    fromEventLoop([this] { users::changeTimeLimit(session, nullptr); });
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("时限已锁定")));
     EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Critical);
@@ -526,7 +526,7 @@ TEST_F(UsersTest, AFailedTimeLimitUpdateIsReportedAndNothingChanges) {
     // A Normal user never gets the question.
     dialogs.clear();
     actAs(QStringLiteral("liqiang"), 3);
-    users::ChangeTimeLimit(session, nullptr);
+    users::changeTimeLimit(session, nullptr);
     EXPECT_TRUE(dialogs.inputs.isEmpty());
 }
 
@@ -550,7 +550,7 @@ TEST_F(UsersTest, ASaveChecksAgainUnderTheLockWhatTheWindowCheckedBefore) {
     };
     for (const Case& c : adds) {
         SCOPED_TRACE(c.userId);
-        EXPECT_EQ(users::InsertUser(session.db(), QString::fromUtf8(c.userId),
+        EXPECT_EQ(users::insertUser(session.db(), QString::fromUtf8(c.userId),
                                     QString::fromUtf8(c.userName), QString(), QStringLiteral("abc"),
                                     QStringLiteral("admin")),
                   c.outcome);
@@ -559,7 +559,7 @@ TEST_F(UsersTest, ASaveChecksAgainUnderTheLockWhatTheWindowCheckedBefore) {
               QStringLiteral("1"));
 
     // A change of liqiang's name to another user's id is refused the same way.
-    EXPECT_EQ(users::SaveUserChanges(session.db(), QStringLiteral("liqiang"),
+    EXPECT_EQ(users::saveUserChanges(session.db(), QStringLiteral("liqiang"),
                                      QStringLiteral("liqiang"), QStringLiteral("newbie"), QString(),
                                      QStringLiteral("abc")),
               UserSaveOutcome::NameIsOthersIdOrName);

@@ -20,10 +20,10 @@ long long powerOfTen(int exponent) {
 std::optional<Money> Money::parse(const QString& text, int decimals) {
     if (decimals < 0 || decimals > kMaxDecimals)
         return std::nullopt;
-    // FitsWholeDigits with no limit to speak of tells plain decimal text from anything else.
-    if (!FitsWholeDigits(text, 1000))
+    // fitsWholeDigits with no limit to speak of tells plain decimal text from anything else.
+    if (!core::fitsWholeDigits(text, 1000))
         return std::nullopt;
-    QString rounded = RoundedText(text, decimals);
+    QString rounded = roundedText(text, decimals);
     const bool negative = rounded.startsWith(QLatin1Char('-'));
     if (negative)
         rounded.remove(0, 1);
@@ -44,7 +44,7 @@ std::optional<Money> Money::parse(const QString& text, int decimals) {
 std::optional<Money> Money::fromDouble(double value, int decimals) {
     if (!std::isfinite(value))
         return std::nullopt;
-    return parse(RoundedText(value, decimals), decimals);
+    return parse(roundedText(value, decimals), decimals);
 }
 
 std::optional<Money> Money::rounded(int decimals) const {
@@ -58,8 +58,31 @@ std::optional<Money> Money::times(Quantity quantity) const {
     return Money(units, m_decimals);
 }
 
+std::optional<Money> Money::dividedBy(const Money& divisor, int decimals) const {
+    if (divisor.m_units == 0 || decimals < 0 || decimals > kMaxDecimals)
+        return std::nullopt;
+    // (a / 10^da) / (b / 10^db) in units of 10^-decimals is a * 10^(db + decimals) / (b * 10^da);
+    // both sides stay far inside 128 bits (18 digits times at most 10^12).
+    __int128 numerator = static_cast<__int128>(m_units) * powerOfTen(divisor.m_decimals + decimals);
+    __int128 denominator = static_cast<__int128>(divisor.m_units) * powerOfTen(m_decimals);
+    if (denominator < 0) {
+        numerator = -numerator;
+        denominator = -denominator;
+    }
+    __int128 quotient = numerator / denominator;
+    const __int128 rest = numerator % denominator;
+    // The one rounding rule: to the nearest, an exact half to the even unit.
+    const __int128 twiceRest = rest < 0 ? -2 * rest : 2 * rest;
+    if (twiceRest > denominator || (twiceRest == denominator && quotient % 2 != 0))
+        quotient += rest < 0 ? -1 : 1;
+    constexpr __int128 kMost = 999999999999999999LL; // 18 digits, as parse allows
+    if (quotient > kMost || quotient < -kMost)
+        return std::nullopt;
+    return Money(static_cast<long long>(quotient), decimals);
+}
+
 bool Money::fitsWholeDigits(int wholeDigits) const {
-    return FitsWholeDigits(text(), wholeDigits);
+    return core::fitsWholeDigits(text(), wholeDigits);
 }
 
 QString Money::text() const {

@@ -29,10 +29,14 @@ public:
 
     int decimals() const { return m_decimals; }
     bool isZero() const { return m_units == 0; }
+    bool isPositive() const { return m_units > 0; }
     // The same amount rounded to `decimals` (more decimals keep the value exactly).
     std::optional<Money> rounded(int decimals) const;
     // `quantity` times this amount, exactly; nothing when it is too large to count.
     std::optional<Money> times(Quantity quantity) const;
+    // This amount divided by `divisor`, rounded to `decimals`; nothing for a divisor of 0 or a
+    // quotient too large to count.
+    std::optional<Money> dividedBy(const Money& divisor, int decimals) const;
     // At most `wholeDigits` digits before the point.
     bool fitsWholeDigits(int wholeDigits) const;
     // Fits the money columns and the money limit of 1e13.

@@ -9,7 +9,7 @@
 
 namespace core {
 
-double Val(const QString& text) {
+double leadingNumber(const QString& text) {
     const QByteArray bytes = text.toLatin1();
     qsizetype i = 0;
     const qsizetype n = bytes.size();
@@ -47,7 +47,7 @@ double Val(const QString& text) {
         std::string_view(bytes.constData() + start, static_cast<std::size_t>(end - start)));
 }
 
-std::optional<double> WholeNumber(const QString& text) {
+std::optional<double> wholeNumber(const QString& text) {
     // "1,000" is no number here: the leading-number reading would take it as 1.
     static const QLocale c = [] {
         QLocale locale = QLocale::c();
@@ -78,17 +78,17 @@ double decimalValue(std::string_view text) {
     return value;
 }
 
-std::optional<short> ToInt16(double value) {
+std::optional<short> toInt16(double value) {
     if (!std::isfinite(value))
         return std::nullopt;
     bool ok = false;
-    const int rounded = RoundedText(value, 0).toInt(&ok);
+    const int rounded = roundedText(value, 0).toInt(&ok);
     if (!ok || rounded < -32768 || rounded > 32767)
         return std::nullopt;
     return static_cast<short>(rounded);
 }
 
-int ToInt32(double value) {
+int toInt32(double value) {
     if (!std::isfinite(value))
         return 0;
     const double rounded = std::nearbyint(value);
@@ -113,7 +113,7 @@ template <typename T> QString shortestFixed(T value) {
 
 } // namespace
 
-QString NumberText(double value) {
+QString numberText(double value) {
     return shortestFixed(value);
 }
 
@@ -186,14 +186,14 @@ QString significantText(double value) {
 
 } // namespace
 
-QString RoundedText(const QString& decimalText, int decimals) {
+QString roundedText(const QString& decimalText, int decimals) {
     return roundDecimalText(decimalText, decimals);
 }
 
-QString RoundedText(double value, int decimals) {
+QString roundedText(double value, int decimals) {
     if (!std::isfinite(value))
         return QStringLiteral("0");
-    return RoundedText(significantText(value), decimals);
+    return roundedText(significantText(value), decimals);
 }
 
 double Round2(double value) {
@@ -202,11 +202,11 @@ double Round2(double value) {
     return roundDecimalText(significantText(value), 2).toDouble();
 }
 
-bool FitsMoney(double value) {
+bool fitsMoney(double value) {
     return std::isfinite(value) && std::fabs(value) < 1e13;
 }
 
-bool FitsWholeDigits(const QString& decimalText, int wholeDigits) {
+bool fitsWholeDigits(const QString& decimalText, int wholeDigits) {
     QStringView text = QStringView(decimalText).trimmed();
     if (text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+')))
         text = text.mid(1);
@@ -226,13 +226,13 @@ bool FitsWholeDigits(const QString& decimalText, int wholeDigits) {
     return whole.size() <= wholeDigits;
 }
 
-bool FitsMoneyText(const QString& decimalText) {
-    return FitsWholeDigits(decimalText, kMoneyWholeDigits);
+bool fitsMoneyText(const QString& decimalText) {
+    return fitsWholeDigits(decimalText, kMoneyWholeDigits);
 }
 
 // ---------------------------------------------------------------- texts
 
-QString LeftChars(const QString& text, qsizetype count) {
+QString leftChars(const QString& text, qsizetype count) {
     qsizetype units = 0;
     for (qsizetype chars = 0; chars < count && units < text.size(); ++chars) {
         const bool pair = text[units].isHighSurrogate() && units + 1 < text.size() &&
@@ -242,7 +242,7 @@ QString LeftChars(const QString& text, qsizetype count) {
     return text.left(units);
 }
 
-qsizetype CharCount(const QString& text) {
+qsizetype charCount(const QString& text) {
     return text.toUcs4().size();
 }
 

@@ -15,9 +15,9 @@ namespace core {
 // ---------------------------------------------------------------- reading
 
 // The leading number of a text (blanks, sign, digits, point, exponent); 0 when there is none.
-double Val(const QString& text);
+double leadingNumber(const QString& text);
 // The whole text as a number; nothing when any part of it is not (such as "5/3").
-std::optional<double> WholeNumber(const QString& text);
+std::optional<double> wholeNumber(const QString& text);
 // The number at the start of `text` as the server writes DECIMAL values ("-12.50"); leading
 // blanks and a plus sign are passed over. 0 when there is none or it is out of range.
 double decimalValue(std::string_view text);
@@ -29,39 +29,39 @@ double decimalValue(std::string_view text);
 // base/Money.h and base/Quantity.h hold the amounts and quantities of the ledger exactly.
 
 // Nearest 16-bit value by the rule; nothing outside -32768..32767.
-std::optional<short> ToInt16(double value);
+std::optional<short> toInt16(double value);
 // Nearest 32-bit value, exact halves to the even one (clamped).
-int ToInt32(double value);
+int toInt32(double value);
 // Two decimals by the rule. Decided on the value's decimal digits (15 significant), so amounts of
 // any size keep their cents.
 double Round2(double value);
 // Whether a value fits a DECIMAL(18,2) money column (and leaves room for sums): below 1e13.
-bool FitsMoney(double value);
-// Whole digits a money amount may have: the FitsMoney limit of 1e13.
+bool fitsMoney(double value);
+// Whole digits a money amount may have: the fitsMoney limit of 1e13.
 inline constexpr int kMoneyWholeDigits = 13;
-// Whether decimal text as RoundedText writes it ("-12.5") has at most `wholeDigits` digits before
+// Whether decimal text as roundedText writes it ("-12.5") has at most `wholeDigits` digits before
 // the point, that is, stays below 10^wholeDigits. Decided on the digits, never through a double:
 // 9999999999999.99 has 13 and 10000000000000 has 14. Text that is no plain decimal does not fit.
-bool FitsWholeDigits(const QString& decimalText, int wholeDigits);
-// FitsWholeDigits with the money limit: the amount as it will be written fits the money columns.
-bool FitsMoneyText(const QString& decimalText);
+bool fitsWholeDigits(const QString& decimalText, int wholeDigits);
+// fitsWholeDigits with the money limit: the amount as it will be written fits the money columns.
+bool fitsMoneyText(const QString& decimalText);
 
 // ---------------------------------------------------------------- writing
 
 // Shortest text that reads back as the same value, never in exponent form.
-QString NumberText(double value);
+QString numberText(double value);
 // Rounded to `decimals` places by the rule, trailing zeros dropped ("4.500000" -> "4.5"). Works
 // on the decimal digits, so a value such as 2.675 rounds as written.
-QString RoundedText(const QString& decimalText, int decimals = 2);
-QString RoundedText(double value, int decimals = 2);
+QString roundedText(const QString& decimalText, int decimals = 2);
+QString roundedText(double value, int decimals = 2);
 
 // ---------------------------------------------------------------- texts
 
 // The first `count` characters (code points, as a utf8mb4 column counts them) of `text`; a
 // character outside the basic plane is never cut in two.
-QString LeftChars(const QString& text, qsizetype count);
+QString leftChars(const QString& text, qsizetype count);
 // The number of characters (code points) of `text`.
-qsizetype CharCount(const QString& text);
+qsizetype charCount(const QString& text);
 
 // For its lifetime, the C library of the calling thread reads and writes numbers with a point,
 // whatever the process locale: for libraries that print numbers with printf (the spreadsheet

@@ -20,7 +20,7 @@ void ensureSodium() {
 
 } // namespace
 
-QString HashPassword(const QString& typed) {
+QString hashPassword(const QString& typed) {
     ensureSodium();
     const QByteArray plain = normalised(typed);
     char hash[crypto_pwhash_STRBYTES];
@@ -31,12 +31,12 @@ QString HashPassword(const QString& typed) {
     return QString::fromLatin1(hash);
 }
 
-bool IsPasswordHash(const QString& stored) {
+bool isPasswordHash(const QString& stored) {
     return stored.startsWith(QLatin1String("$argon2"));
 }
 
-bool PasswordMatches(const QString& stored, const QString& typed) {
-    if (!IsPasswordHash(stored))
+bool passwordMatches(const QString& stored, const QString& typed) {
+    if (!isPasswordHash(stored))
         return stored.compare(typed.trimmed(), Qt::CaseInsensitive) == 0;
     ensureSodium();
     const QByteArray hash = stored.toLatin1();

@@ -11,14 +11,14 @@ std::optional<Quantity> Quantity::of(long long units) {
 }
 
 std::optional<Quantity> Quantity::nearest(double value) {
-    const std::optional<short> units = ToInt16(value);
+    const std::optional<short> units = toInt16(value);
     if (!units)
         return std::nullopt;
     return Quantity(*units);
 }
 
 std::optional<Quantity> Quantity::parse(const QString& text) {
-    const std::optional<double> number = WholeNumber(text);
+    const std::optional<double> number = wholeNumber(text);
     if (!number)
         return std::nullopt;
     return nearest(*number);

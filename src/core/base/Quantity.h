@@ -20,7 +20,7 @@ public:
     // The nearest whole number by the rounding rule of base/Numbers.h (2.5 is 2, 3.5 is 4);
     // nothing outside the range or for a value that is no number.
     static std::optional<Quantity> nearest(double value);
-    // A box's text read as a whole (WholeNumber: "5/3" and "1,000" are no number), then `nearest`.
+    // A box's text read as a whole (wholeNumber: "5/3" and "1,000" are no number), then `nearest`.
     static std::optional<Quantity> parse(const QString& text);
 
     constexpr int units() const { return m_units; }

@@ -27,7 +27,7 @@ int sign(Action action) {
 // never wait), then the part's master row, which every posting and correction of the part takes
 // first. False when the part is gone.
 bool lockPart(data::Connection& conn, const QString& partNo) {
-    return core::LockPart(conn, partNo);
+    return core::lockPart(conn, partNo);
 }
 
 struct LockedRow {
@@ -95,14 +95,14 @@ bool fits(const Span& span, int delta) {
 // 0 without an average. Nothing when it is too large to count.
 std::optional<core::Money> moneyOf(data::Connection& conn, const QString& partNo,
                                    core::Quantity quantity) {
-    return ledger::AverageInPrice(conn, partNo).times(quantity);
+    return ledger::averageInPrice(conn, partNo).times(quantity);
 }
 
 // A return may not exceed the latest stock-out of the staff who posted it, as it stands under the
 // part's lock; the new quantity itself counts, not the change.
 std::optional<Outcome::Kind> refuseReturn(data::Connection& conn, const HeldPosting& held,
                                           const LockedRow& row, core::Quantity newQty) {
-    const std::optional<int> lastOut = ledger::LatestStockOutQty(conn, held.partNo, row.staff);
+    const std::optional<int> lastOut = ledger::latestStockOutQty(conn, held.partNo, row.staff);
     if (!lastOut)
         return Outcome::Kind::NoStockOut;
     if (newQty.units() > *lastOut)
@@ -114,7 +114,7 @@ std::optional<Outcome::Kind> refuseReturn(data::Connection& conn, const HeldPost
 
 // ---------------------------------------------------------------- opening
 
-std::optional<Action> ActionOfWord(const QString& word) {
+std::optional<Action> actionOfWord(const QString& word) {
     if (word == QStringLiteral("入库"))
         return Action::StockIn;
     if (word == QStringLiteral("出库"))
@@ -126,18 +126,18 @@ std::optional<Action> ActionOfWord(const QString& word) {
     return std::nullopt;
 }
 
-bool MayOpenCorrection(short role, int days, const QDate& postingDay, const QDate& today) {
-    if (role == 4)
+bool mayOpenCorrection(core::Role role, int days, const QDate& postingDay, const QDate& today) {
+    if (!core::canCorrectPostings(role))
         return false;
-    if (role != 3)
+    if (role != core::Role::Normal)
         return true;
     if (!postingDay.isValid())
         return false;
     return !(postingDay.addDays(days) < today);
 }
 
-std::optional<int> FindPostingId(data::Connection& conn, const ListedRow& row) {
-    const std::optional<Action> action = ActionOfWord(row.actionWord);
+std::optional<int> findPostingId(data::Connection& conn, const ListedRow& row) {
+    const std::optional<Action> action = actionOfWord(row.actionWord);
     if (!action || !row.fillDate.isValid())
         return std::nullopt;
     // Balance and reference tell apart postings equal in everything else; an adjustment has no
@@ -154,7 +154,7 @@ std::optional<int> FindPostingId(data::Connection& conn, const ListedRow& row) {
     return id.toInt();
 }
 
-QString AdjustmentReason(data::Connection& conn, int postingId) {
+QString adjustmentReason(data::Connection& conn, int postingId) {
     const QVariant reason = conn.scalar(
         Statement::of(QStringLiteral("select aj_rsn as rsn from tb_store where id=?"), postingId));
     return reason.isNull() ? QString() : reason.toString();
@@ -162,7 +162,7 @@ QString AdjustmentReason(data::Connection& conn, int postingId) {
 
 // ---------------------------------------------------------------- edit and delete
 
-Outcome EditPosting(data::Connection& conn, const HeldPosting& held, const Edit& edit) {
+Outcome editPosting(data::Connection& conn, const HeldPosting& held, const Edit& edit) {
     return data::runUnitOfWork(conn, [&] {
         Outcome outcome;
         data::Transaction transaction(conn, data::Transaction::Isolation::ReadCommitted);
@@ -227,7 +227,7 @@ Outcome EditPosting(data::Connection& conn, const HeldPosting& held, const Edit&
     });
 }
 
-Outcome DeletePosting(data::Connection& conn, const HeldPosting& held) {
+Outcome deletePosting(data::Connection& conn, const HeldPosting& held) {
     return data::runUnitOfWork(conn, [&] {
         Outcome outcome;
         data::Transaction transaction(conn, data::Transaction::Isolation::ReadCommitted);
@@ -273,7 +273,7 @@ Outcome DeletePosting(data::Connection& conn, const HeldPosting& held) {
 
 // ---------------------------------------------------------------- effect
 
-Effect EditEffect(data::Connection& conn, const HeldPosting& held, int newQty) {
+Effect editEffect(data::Connection& conn, const HeldPosting& held, int newQty) {
     Effect effect;
     effect.delta = sign(held.action) * (newQty - held.oldQty);
     if (effect.delta == 0)
@@ -285,7 +285,7 @@ Effect EditEffect(data::Connection& conn, const HeldPosting& held, int newQty) {
     return effect;
 }
 
-Effect DeleteEffect(data::Connection& conn, const HeldPosting& held) {
+Effect deleteEffect(data::Connection& conn, const HeldPosting& held) {
     Effect effect;
     const Span span = spanOf(conn, held.partNo, held.postingId, false);
     effect.latest = span.rows == 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ledger/Posting.h"
+#include "session/Role.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -33,20 +34,20 @@ struct ListedRow {
 };
 
 // The action a list's action word stands for; nothing for any other word.
-std::optional<Action> ActionOfWord(const QString& word);
+std::optional<Action> actionOfWord(const QString& word);
 
 // Whether a user of `role` may still open the correction of a posting made on `postingDay`:
-// a Normal user (3) only until the day `days` after it, that day included; Guests (4) never;
+// a Normal user only until the day `days` after it, that day included; Guests never;
 // the others always.
-bool MayOpenCorrection(short role, int days, const QDate& postingDay, const QDate& today);
+bool mayOpenCorrection(core::Role role, int days, const QDate& postingDay, const QDate& today);
 
 // The ledger id of the listed row: the first row (by id) equal in every listed value. Rows equal
 // in all of them (part, second, staff, action, quantity, mark, balance, reference) are
 // interchangeable for a correction: whichever is taken, the ledger ends the same.
-std::optional<int> FindPostingId(data::Connection& conn, const ListedRow& row);
+std::optional<int> findPostingId(data::Connection& conn, const ListedRow& row);
 
 // An adjustment's reason; a null reason is the empty text.
-QString AdjustmentReason(data::Connection& conn, int postingId);
+QString adjustmentReason(data::Connection& conn, int postingId);
 
 // ---------------------------------------------------------------- edit and delete
 
@@ -93,11 +94,11 @@ struct Outcome {
 // row and of every later row of the part by the change, in one transaction under the part's lock.
 // The row's state, and for a return the latest stock-out of the staff who posted it, are read
 // under that lock. A database error rolls everything back and is thrown.
-Outcome EditPosting(data::Connection& conn, const HeldPosting& held, const Edit& edit);
+Outcome editPosting(data::Connection& conn, const HeldPosting& held, const Edit& edit);
 
 // Deletes the row in one transaction under the part's lock. The part's current row hands its
 // mark to the row before it; an earlier row shifts every later balance back by its effect.
-Outcome DeletePosting(data::Connection& conn, const HeldPosting& held);
+Outcome deletePosting(data::Connection& conn, const HeldPosting& held);
 
 // ---------------------------------------------------------------- effect shown before writing
 
@@ -109,8 +110,8 @@ struct Effect {
 };
 
 // What saving `newQty` would do: rows from the posting on, shifted by the signed change.
-Effect EditEffect(data::Connection& conn, const HeldPosting& held, int newQty);
+Effect editEffect(data::Connection& conn, const HeldPosting& held, int newQty);
 // What deleting the posting would do to the rows after it.
-Effect DeleteEffect(data::Connection& conn, const HeldPosting& held);
+Effect deleteEffect(data::Connection& conn, const HeldPosting& held);
 
 } // namespace corrections

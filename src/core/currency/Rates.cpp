@@ -20,17 +20,17 @@ const QString kLocalFallback = QStringLiteral("人民币");
 
 } // namespace
 
-data::Recordset ValidCurrencies(data::Connection& conn) {
+data::Recordset validCurrencies(data::Connection& conn) {
     return conn.query(Statement(
         QStringLiteral("select id,cur_name,rate from tb_exchg where isvalid='Y' order by id asc")));
 }
 
-data::Recordset ValidRates(data::Connection& conn) {
+data::Recordset validRates(data::Connection& conn) {
     return conn.query(Statement(QStringLiteral(
         "select id,cur_name,rate,adj_date,isvalid,islocal from tb_exchg where isvalid='Y' ")));
 }
 
-bool FindLocalCurrency(data::Connection& conn, data::Recordset& rates) {
+bool findLocalCurrency(data::Connection& conn, data::Recordset& rates) {
     const data::Filter local = data::Filter::equals(QStringLiteral("isLocal"), QStringLiteral("Y"));
     rates.setFilter(local);
     if (rates.recordCount() == 1)
@@ -49,22 +49,41 @@ bool FindLocalCurrency(data::Connection& conn, data::Recordset& rates) {
                                                "may have been changed since it was last read."));
     });
     // The copy is read again: it shows the row as it is now marked.
-    rates = ValidRates(conn);
+    rates = validRates(conn);
     rates.setFilter(local);
     return true;
 }
 
-StockInAmounts ConvertStockIn(double price, double quantity, double rate) {
+bool StockInAmounts::fitsMoney() const {
+    return price.fitsMoney() && total.fitsMoney() && localPrice.fitsMoney() &&
+           localTotal.fitsMoney();
+}
+
+std::optional<StockInAmounts> convertStockIn(const core::Money& price, core::Quantity quantity,
+                                             const core::Money& rate) {
+    const std::optional<core::Money> storedPrice = price.rounded(4);
+    const std::optional<core::Money> storedRate = rate.rounded(6);
+    if (!storedPrice || !storedRate)
+        return std::nullopt;
+    const std::optional<core::Money> exactTotal = storedPrice->times(quantity);
+    const std::optional<core::Money> total = exactTotal ? exactTotal->rounded(2) : std::nullopt;
+    if (!total)
+        return std::nullopt;
     StockInAmounts amounts;
-    amounts.price = price;
-    // Money follows the quantity the ledger stores (2.5 is stored as 2), never the typed one.
-    amounts.quantity = std::nearbyint(quantity);
-    amounts.rate = rate;
-    amounts.total = core::Round2(price * amounts.quantity);
-    amounts.hasLocal = rate > 0;
+    amounts.price = *storedPrice;
+    amounts.quantity = quantity;
+    amounts.rate = *storedRate;
+    amounts.total = *total;
+    amounts.hasLocal = storedRate->isPositive();
     if (amounts.hasLocal) {
-        amounts.localTotal = core::Round2(price * amounts.quantity / rate);
-        amounts.localPrice = core::Round2(price / rate);
+        // The local total is the exact total converted, not the rounded local price times the
+        // quantity.
+        const std::optional<core::Money> localTotal = exactTotal->dividedBy(*storedRate, 2);
+        const std::optional<core::Money> localPrice = storedPrice->dividedBy(*storedRate, 2);
+        if (!localTotal || !localPrice)
+            return std::nullopt;
+        amounts.localTotal = *localTotal;
+        amounts.localPrice = *localPrice;
     }
     return amounts;
 }
@@ -75,11 +94,11 @@ RateChange saveRateUnit(data::Connection& conn, const QString& currencyName, dou
                         const QString& userId, bool keepLocal) {
     RateChange change;
     // The column holds six decimals; a longer rate would be cut by the server.
-    const QString rateText = core::RoundedText(rate, 6);
+    const QString rateText = core::roundedText(rate, 6);
     // Every statement reads what is committed now, once the lock below is held.
     data::Transaction transaction(conn, data::Transaction::Isolation::ReadCommitted);
     // Two clerks saving at once neither take the same id nor both add the same new currency.
-    core::LockWrites(conn, core::kRatesLock);
+    core::lockWrites(conn, core::kRatesLock);
     const int id =
         conn.scalar(Statement(QStringLiteral("select max(id) as maxid from tb_exchg"))).toInt() + 1;
     change.newCurrency =
@@ -109,7 +128,7 @@ RateChange saveRateUnit(data::Connection& conn, const QString& currencyName, dou
 
 } // namespace
 
-RateChange SaveRate(data::Connection& conn, const QString& currencyName, double rate,
+RateChange saveRate(data::Connection& conn, const QString& currencyName, double rate,
                     const QString& userId, bool keepLocal) {
     return data::runUnitOfWork(
         conn, [&] { return saveRateUnit(conn, currencyName, rate, userId, keepLocal); });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Money.h"
+#include "base/Quantity.h"
 #include "data/Recordset.h"
 
 #include <QString>
@@ -11,28 +13,33 @@ class Connection;
 namespace currency {
 
 // The valid currencies with their rates in id order, as the stock-in window lists them.
-data::Recordset ValidCurrencies(data::Connection& conn);
+data::Recordset validCurrencies(data::Connection& conn);
 // The valid rate rows as the rate window shows and steps through them.
-data::Recordset ValidRates(data::Connection& conn);
+data::Recordset validRates(data::Connection& conn);
 
-// Leaves `rates` (the rows of ValidRates) filtered to the local currency, on its row: the row
+// Leaves `rates` (the rows of validRates) filtered to the local currency, on its row: the row
 // marked local, or else the first row named 人民币, which is then marked local in the database
 // and in `rates`. False when neither exists: the rate data are broken. Throws DbError.
-bool FindLocalCurrency(data::Connection& conn, data::Recordset& rates);
+bool findLocalCurrency(data::Connection& conn, data::Recordset& rates);
 
-// A stock-in's amounts as the window shows and posts them, each rounded to cents (Round2) and
-// computed from the quantity as the ledger stores it (rounded to a whole number).
+// A stock-in's amounts as the window shows and posts them, counted exactly from the price as
+// ori_price keeps it (four decimals), the rate as ori_bz_rate keeps it (six) and the quantity as
+// the ledger stores it; each result rounded to cents.
 struct StockInAmounts {
-    double price = 0;
-    double quantity = 0; // as stored
-    double rate = 0;
-    double total = 0; // price × quantity, in the currency
+    core::Money price;
+    core::Quantity quantity;
+    core::Money rate;
+    core::Money total; // price × quantity, in the currency
     // A rate of 0 or less (older data) has no local value.
     bool hasLocal = false;
-    double localPrice = 0; // price ÷ rate
-    double localTotal = 0; // price × quantity ÷ rate
+    core::Money localPrice; // price ÷ rate
+    core::Money localTotal; // price × quantity ÷ rate
+    // Whether every amount fits the money columns.
+    bool fitsMoney() const;
 };
-StockInAmounts ConvertStockIn(double price, double quantity, double rate);
+// Nothing when an amount is too large to count.
+std::optional<StockInAmounts> convertStockIn(const core::Money& price, core::Quantity quantity,
+                                             const core::Money& rate);
 
 struct RateChange {
     bool newCurrency = false; // no row of this name existed
@@ -44,7 +51,7 @@ struct RateChange {
 // rows made history, its stock rows revalued at the new rate and one new valid row. The new row is
 // local when `keepLocal` says the currency is the local one. Throws data::DbError (nothing
 // applied).
-RateChange SaveRate(data::Connection& conn, const QString& currencyName, double rate,
+RateChange saveRate(data::Connection& conn, const QString& currencyName, double rate,
                     const QString& userId, bool keepLocal);
 
 } // namespace currency

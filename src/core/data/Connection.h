@@ -171,7 +171,7 @@ private:
 };
 
 // A unit of work: rolls back when it leaves scope without commit(). The caller takes the locks
-// it needs inside it (core::LockPart) before reading what it will change.
+// it needs inside it (core::lockPart) before reading what it will change.
 // Each unit writes a token of its own (tb_commit_token) with its changes. When the link is lost
 // while committing, commit() reconnects and looks the token up: it returns normally when the
 // unit was stored, and throws a DbError whose unitOutcome() says NotSaved, or Unknown when the

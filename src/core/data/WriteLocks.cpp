@@ -4,13 +4,13 @@
 
 namespace core {
 
-bool LockPart(data::Connection& conn, const QString& partNo) {
+bool lockPart(data::Connection& conn, const QString& partNo) {
     return conn.execute(data::Statement::of(
                QStringLiteral("update tb_part set lock_ver=lock_ver+1 where part_no=?"), partNo)) ==
            1;
 }
 
-void LockWrites(data::Connection& conn, const char* name) {
+void lockWrites(data::Connection& conn, const char* name) {
     // The row appears with the first lock taken, so no seed row is needed.
     conn.execute(data::Statement::of(
         QStringLiteral("insert into tb_write_lock (lock_name, lock_ver) values (?, 1)"

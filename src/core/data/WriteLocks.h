@@ -13,12 +13,12 @@ namespace core {
 
 // Takes the part's lock for the rest of the open transaction: every unit of work that reads a
 // part's balance to change its rows takes it first. False when the part is not registered.
-bool LockPart(data::Connection& conn, const QString& partNo);
+bool lockPart(data::Connection& conn, const QString& partNo);
 
 // Serialises the writes of one kind (exchange rates, users) for the rest of the open
 // transaction.
 inline constexpr char kRatesLock[] = "tb_exchg";
 inline constexpr char kUsersLock[] = "tb_user";
-void LockWrites(data::Connection& conn, const char* name);
+void lockWrites(data::Connection& conn, const char* name);
 
 } // namespace core

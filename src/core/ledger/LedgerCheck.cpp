@@ -168,7 +168,7 @@ void walkLedger(data::Connection& conn, PartWalks& parts) {
 
 } // namespace
 
-std::vector<LedgerBreak> FindLedgerBreaks(data::Connection& conn) {
+std::vector<LedgerBreak> findLedgerBreaks(data::Connection& conn) {
     // One snapshot for the whole pass: the slices and the master rows read the same moment.
     data::Transaction snapshot(conn, data::Transaction::Isolation::RepeatableRead);
     const QSet<QString> unregistered = unregisteredParts(conn);
@@ -232,30 +232,30 @@ void saveFindings(data::Connection& conn, const std::vector<LedgerBreak>& breaks
     }
 }
 
-RepairResult repairPartLedger(data::Connection& conn, const QString& partNo, const QString& userId,
-                              const QString& stamp);
+RepairResult repairPart(data::Connection& conn, const QString& partNo, const QString& userId,
+                        const QString& stamp);
 
 } // namespace
 
-std::vector<LedgerBreak> RunLedgerCheck(data::Connection& conn, const QString& userId,
+std::vector<LedgerBreak> runLedgerCheck(data::Connection& conn, const QString& userId,
                                         const QString& stamp) {
-    std::vector<LedgerBreak> breaks = FindLedgerBreaks(conn);
+    std::vector<LedgerBreak> breaks = findLedgerBreaks(conn);
     data::runInTransaction(conn, [&] { saveFindings(conn, breaks, userId, stamp); });
     return breaks;
 }
 
-RepairResult RepairPartLedger(data::Connection& conn, const QString& partNo, const QString& userId,
+RepairResult repairPartLedger(data::Connection& conn, const QString& partNo, const QString& userId,
                               const QString& stamp) {
-    return data::runUnitOfWork(conn, [&] { return repairPartLedger(conn, partNo, userId, stamp); });
+    return data::runUnitOfWork(conn, [&] { return repairPart(conn, partNo, userId, stamp); });
 }
 
 namespace {
 
-RepairResult repairPartLedger(data::Connection& conn, const QString& partNo, const QString& userId,
-                              const QString& stamp) {
+RepairResult repairPart(data::Connection& conn, const QString& partNo, const QString& userId,
+                        const QString& stamp) {
     RepairResult result;
     data::Transaction transaction(conn, data::Transaction::Isolation::ReadCommitted);
-    if (!core::LockPart(conn, partNo)) {
+    if (!core::lockPart(conn, partNo)) {
         result.outcome = RepairResult::Outcome::PartMissing;
         return result;
     }

@@ -29,10 +29,10 @@ struct LedgerBreak {
 
 // Reads the whole ledger once, in id order, from one consistent snapshot, and returns the broken
 // parts ordered by part number. Throws data::DbError.
-std::vector<LedgerBreak> FindLedgerBreaks(data::Connection& conn);
+std::vector<LedgerBreak> findLedgerBreaks(data::Connection& conn);
 
 // Runs the check and puts its findings in place of the previous ones (tb_ledger_check).
-std::vector<LedgerBreak> RunLedgerCheck(data::Connection& conn, const QString& userId,
+std::vector<LedgerBreak> runLedgerCheck(data::Connection& conn, const QString& userId,
                                         const QString& stamp);
 
 // The list the self-check window shows and prints: the latest findings with the part's name.
@@ -53,7 +53,7 @@ struct RepairResult {
 // one transaction under the part's lock; nothing else of the rows changes. A repair that changed
 // rows is recorded in tb_ledger_repair and the part leaves the findings. A part without a master
 // row cannot be locked and is not repaired. Throws data::DbError.
-RepairResult RepairPartLedger(data::Connection& conn, const QString& partNo, const QString& userId,
+RepairResult repairPartLedger(data::Connection& conn, const QString& partNo, const QString& userId,
                               const QString& stamp);
 
 } // namespace ledger

@@ -48,7 +48,7 @@ std::optional<PartRecord> loadPartRecord(data::Connection& conn, const QString& 
 }
 
 std::optional<int> safetyStockValue(const QString& text) {
-    const std::optional<double> number = core::WholeNumber(text);
+    const std::optional<double> number = core::wholeNumber(text);
     if (!number)
         return std::nullopt;
     // Rounded as the database rounds a number written into an integer column. A stock level
@@ -59,9 +59,9 @@ std::optional<int> safetyStockValue(const QString& text) {
     return static_cast<int>(rounded);
 }
 
-bool maySelectPartForMaintenance(short role, int days, const QDateTime& now,
+bool maySelectPartForMaintenance(core::Role role, int days, const QDateTime& now,
                                  const QDate& registered) {
-    if (role != 3)
+    if (role != core::Role::Normal)
         return true;
     if (!registered.isValid())
         return false;
@@ -80,7 +80,7 @@ bool updatePartRow(data::Connection& conn, const PartRecord& part) {
                   {part.partName, part.partDesc, part.goodsModel, part.makerName, *safety,
                    part.location, part.partNo}));
     // MariaDB counts only rows whose values changed; an unchanged row still exists.
-    return changed > 0 || PartExists(conn, part.partNo);
+    return changed > 0 || partExists(conn, part.partNo);
 }
 
 ArchiveResult archivePartRows(data::Connection& conn, const QString& partNo, const QString& userId,
@@ -89,7 +89,7 @@ ArchiveResult archivePartRows(data::Connection& conn, const QString& partNo, con
     data::Transaction transaction(conn, data::Transaction::Isolation::ReadCommitted);
     // Postings and corrections of the part take this lock first: none can run until the part
     // and its rows are gone, and then they find no part.
-    if (!core::LockPart(conn, partNo))
+    if (!core::lockPart(conn, partNo))
         return result;
     const QString partColumns = QString::fromLatin1(kPartColumns);
     const QString storeColumns = QString::fromLatin1(kStoreColumns);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/Role.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -37,7 +39,7 @@ std::optional<int> safetyStockValue(const QString& text);
 // Whether the user may open a part for maintenance from the catalogue: always, except a Normal
 // user (role 3) once the time stamp `now` (to the minute) is later than the start of the day
 // `days` days after the registration day.
-bool maySelectPartForMaintenance(short role, int days, const QDateTime& now,
+bool maySelectPartForMaintenance(core::Role role, int days, const QDateTime& now,
                                  const QDate& registered);
 
 struct ArchiveResult {

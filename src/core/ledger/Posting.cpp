@@ -12,19 +12,19 @@ namespace ledger {
 
 using data::Statement;
 
-bool IsProxyUser(const QString& userId) {
+bool isProxyUser(const QString& userId) {
     return userId.compare(QLatin1String(kProxyUserId), Qt::CaseInsensitive) == 0;
 }
 
 // ---------------------------------------------------------------- texts
 
-QString CutReason(const QString& reason) {
-    return core::LeftChars(reason.trimmed(), kReasonLength);
+QString cutReason(const QString& reason) {
+    return core::leftChars(reason.trimmed(), kReasonLength);
 }
 
 // ---------------------------------------------------------------- reads
 
-std::optional<PartInfo> FindPart(data::Connection& conn, const QString& partNo) {
+std::optional<PartInfo> findPart(data::Connection& conn, const QString& partNo) {
     data::Recordset rs = conn.query(Statement::of(
         QStringLiteral("select part_no,part_name from tb_part where part_no=?"), partNo));
     if (rs.recordCount() != 1)
@@ -32,14 +32,14 @@ std::optional<PartInfo> FindPart(data::Connection& conn, const QString& partNo) 
     return PartInfo{rs.text(QStringLiteral("part_no")), rs.text(QStringLiteral("part_name"))};
 }
 
-bool PartExists(data::Connection& conn, const QString& partNo) {
+bool partExists(data::Connection& conn, const QString& partNo) {
     return conn
                .scalar(Statement::of(
                    QStringLiteral("select count(*) as num from tb_part where part_no=?"), partNo))
                .toLongLong() > 0;
 }
 
-QStringList PartNumbers(data::Connection& conn) {
+QStringList partNumbers(data::Connection& conn) {
     data::Recordset rs = conn.query(Statement(QStringLiteral("select part_no from tb_part ")));
     rs.setSort({{QStringLiteral("part_no"), false}});
     QStringList numbers;
@@ -49,8 +49,8 @@ QStringList PartNumbers(data::Connection& conn) {
     return numbers;
 }
 
-QStringList PartNumbersStartingWith(data::Connection& conn, const QString& text) {
-    QStringList all = PartNumbers(conn);
+QStringList partNumbersStartingWith(data::Connection& conn, const QString& text) {
+    QStringList all = partNumbers(conn);
     // Apostrophes and commas never were a usable prefix: they list every part.
     if (text.trimmed().isEmpty() || text.contains(QLatin1Char('\'')) ||
         text.contains(QLatin1Char(',')))
@@ -63,7 +63,7 @@ QStringList PartNumbersStartingWith(data::Connection& conn, const QString& text)
     return matching;
 }
 
-int CurrentBalance(data::Connection& conn, const QString& partNo) {
+int currentBalance(data::Connection& conn, const QString& partNo) {
     const qint64 count =
         conn.scalar(Statement::of(QStringLiteral("select count(*) as num from tb_store "
                                                  "where part_no=? and isBalance='Y' "),
@@ -89,17 +89,17 @@ QVariant GetAverageInPrice(data::Connection& conn, const QString& partNo) {
     // Quantities that sum to 0 leave no average (the division gives null).
     if (average.isNull())
         return 0;
-    return core::RoundedText(average.toString(), 2);
+    return core::roundedText(average.toString(), 2);
 }
 
-core::Money AverageInPrice(data::Connection& conn, const QString& partNo) {
+core::Money averageInPrice(data::Connection& conn, const QString& partNo) {
     const QVariant average = GetAverageInPrice(conn, partNo);
     if (average.typeId() != QMetaType::QString)
         return {};
     return core::Money::parse(average.toString(), 2).value_or(core::Money());
 }
 
-std::optional<int> LatestStockOutQty(data::Connection& conn, const QString& partNo,
+std::optional<int> latestStockOutQty(data::Connection& conn, const QString& partNo,
                                      const QString& staff) {
     const qint64 count =
         conn.scalar(Statement::of(
@@ -122,7 +122,7 @@ std::optional<int> LatestStockOutQty(data::Connection& conn, const QString& part
     return rs.field(QStringLiteral("min_qty")).toInt();
 }
 
-QStringList ProxyStaffIds(data::Connection& conn) {
+QStringList proxyStaffIds(data::Connection& conn) {
     data::Recordset users = conn.query(
         Statement(QStringLiteral("select user_id,user_name,role from tb_user where status='Y' ")));
     QStringList ids;
@@ -130,13 +130,13 @@ QStringList ProxyStaffIds(data::Connection& conn) {
         const QVariant role = users.field(QStringLiteral("role"));
         const int level = role.isNull() ? 3 : role.toInt();
         const QString userId = users.text(QStringLiteral("user_id"));
-        if ((level == 2 || level == 3) && !IsProxyUser(userId))
+        if ((level == 2 || level == 3) && !isProxyUser(userId))
             ids << userId;
     }
     return ids;
 }
 
-data::Recordset BelowSafetyList(data::Connection& conn) {
+data::Recordset belowSafetyList(data::Connection& conn) {
     return conn.query(Statement(QString::fromLatin1(kBelowSafetyListSql)));
 }
 
@@ -155,8 +155,8 @@ bool quantityAllowed(Action action, core::Quantity quantity) {
 
 // The part's number as registered, with its master row locked: every posting of the part waits
 // here until the one before it has committed. Nothing when the part is not registered.
-std::optional<QString> lockPart(data::Connection& conn, const QString& typedPartNo) {
-    if (!core::LockPart(conn, typedPartNo))
+std::optional<QString> lockRegisteredPart(data::Connection& conn, const QString& typedPartNo) {
+    if (!core::lockPart(conn, typedPartNo))
         return std::nullopt;
     data::Recordset rs = conn.query(
         Statement::of(QStringLiteral("select part_no from tb_part where part_no=?"), typedPartNo));
@@ -180,7 +180,7 @@ struct Valued {
 // Stock-out, return and adjustment are valued at the average stock-in price, rounded to cents
 // first; the amount is that price times the stored quantity, counted exactly.
 Valued valuedAtAverage(data::Connection& conn, const QString& partNo, core::Quantity quantity) {
-    const core::Money price = AverageInPrice(conn, partNo);
+    const core::Money price = averageInPrice(conn, partNo);
     return {price, price.times(quantity)};
 }
 
@@ -189,7 +189,7 @@ Valued valuedAtAverage(data::Connection& conn, const QString& partNo, core::Quan
 std::optional<PostResult::Outcome> refuseReturn(data::Connection& conn, const Posting& posting,
                                                 const QString& partNo, PostResult& result) {
     const QString staff = posting.returnFor.value_or(posting.userId);
-    const std::optional<int> lastOut = LatestStockOutQty(conn, partNo, staff);
+    const std::optional<int> lastOut = latestStockOutQty(conn, partNo, staff);
     if (!lastOut)
         return PostResult::Outcome::NoStockOut;
     result.lastStockOut = *lastOut;
@@ -223,7 +223,7 @@ bool takeAmounts(data::Connection& conn, const Posting& posting, const QString& 
     return result.localPrice.fitsMoney() && result.localMoney.fitsMoney();
 }
 
-PostResult postMovement(data::Connection& conn, const Posting& posting) {
+PostResult postInTransaction(data::Connection& conn, const Posting& posting) {
     PostResult result;
     // A quantity of 0 (a typed 0.4 is stored as 0) would be a movement of nothing.
     if (!quantityAllowed(posting.action, posting.quantity)) {
@@ -236,7 +236,7 @@ PostResult postMovement(data::Connection& conn, const Posting& posting) {
     // postings of different parts must not wait for each other.
     data::Transaction transaction(conn, data::Transaction::Isolation::ReadCommitted);
     // The ledger keeps the number as registered, whatever case or trailing blanks were typed.
-    const std::optional<QString> partNo = lockPart(conn, posting.partNo);
+    const std::optional<QString> partNo = lockRegisteredPart(conn, posting.partNo);
     if (!partNo) {
         result.outcome = PostResult::Outcome::PartMissing;
         return result;
@@ -248,7 +248,7 @@ PostResult postMovement(data::Connection& conn, const Posting& posting) {
                                   *partNo))
             .toLongLong();
     // The shown balance may be stale: another clerk may have posted since the part was chosen.
-    result.balanceBefore = rows > 0 ? CurrentBalance(conn, *partNo) : 0;
+    result.balanceBefore = rows > 0 ? currentBalance(conn, *partNo) : 0;
     if (posting.action == Action::Return) {
         if (const auto refusal = refuseReturn(conn, posting, *partNo, result)) {
             result.outcome = *refusal;
@@ -318,7 +318,7 @@ PostResult postMovement(data::Connection& conn, const Posting& posting) {
             QStringLiteral("insert into tb_store (part_no,t_date,staff,actions,min_qty,balance,"
                            "filler,fill_date,isbalance,aj_rsn,local_price,local_money) "
                            "values(?,?,?,4,?,?,?,?,'Y',?,?,?)"),
-            {*partNo, stamp, user, quantity, balance, user, stamp, CutReason(posting.reason),
+            {*partNo, stamp, user, quantity, balance, user, stamp, cutReason(posting.reason),
              localPrice, localMoney}));
         break;
     }
@@ -328,11 +328,11 @@ PostResult postMovement(data::Connection& conn, const Posting& posting) {
 
 } // namespace
 
-PostResult PostMovement(data::Connection& conn, const Posting& posting) {
-    return data::runUnitOfWork(conn, [&] { return postMovement(conn, posting); });
+PostResult postMovement(data::Connection& conn, const Posting& posting) {
+    return data::runUnitOfWork(conn, [&] { return postInTransaction(conn, posting); });
 }
 
-void InsertPart(data::Connection& conn, const NewPart& part) {
+void insertPart(data::Connection& conn, const NewPart& part) {
     data::runInTransaction(conn, [&] {
         conn.execute(Statement(
             QStringLiteral(

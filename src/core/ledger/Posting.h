@@ -21,13 +21,13 @@ enum class Action : short { StockIn = 1, StockOut = 2, Return = 3, Adjust = 4 };
 
 // The account that records postings on behalf of the clerks.
 inline constexpr char kProxyUserId[] = "dkitmuzxw";
-bool IsProxyUser(const QString& userId);
+bool isProxyUser(const QString& userId);
 
 // ---------------------------------------------------------------- texts
 
 // An adjustment's reason as stored: trimmed, at most kReasonLength characters.
 inline constexpr int kReasonLength = 100;
-QString CutReason(const QString& reason);
+QString cutReason(const QString& reason);
 
 // ---------------------------------------------------------------- reads
 
@@ -37,29 +37,29 @@ struct PartInfo {
 };
 
 // Exact lookup of a part number; found only when exactly one row matches.
-std::optional<PartInfo> FindPart(data::Connection& conn, const QString& partNo);
+std::optional<PartInfo> findPart(data::Connection& conn, const QString& partNo);
 // Whether the part is registered (the count every save starts with).
-bool PartExists(data::Connection& conn, const QString& partNo);
+bool partExists(data::Connection& conn, const QString& partNo);
 // Every part number in ascending order (the lookup list).
-QStringList PartNumbers(data::Connection& conn);
+QStringList partNumbers(data::Connection& conn);
 // The lookup list for typed text: the part numbers that begin with it (letter case ignored, % and
 // _ plain characters); empty text, an apostrophe or a comma lists every part.
-QStringList PartNumbersStartingWith(data::Connection& conn, const QString& text);
+QStringList partNumbersStartingWith(data::Connection& conn, const QString& text);
 // The balance of the part's current row; 0 when it has none.
-int CurrentBalance(data::Connection& conn, const QString& partNo);
+int currentBalance(data::Connection& conn, const QString& partNo);
 // Average stock-in price as text with at most two decimals, or the integer 0 when the part has
 // no stock-in or its stock-in quantities sum to 0.
 QVariant GetAverageInPrice(data::Connection& conn, const QString& partNo);
 // The same average as an amount in cents: sum(local_money) / sum(min_qty) of the part's stock-in
 // rows, rounded; 0 when there is none. Stock-out, return and adjustment are valued at it.
-core::Money AverageInPrice(data::Connection& conn, const QString& partNo);
+core::Money averageInPrice(data::Connection& conn, const QString& partNo);
 // Quantity of the staff member's latest stock-out of the part; nothing when there is none. Two
 // stock-outs in the same minute share their time: the first the server returns counts.
-std::optional<int> LatestStockOutQty(data::Connection& conn, const QString& partNo,
+std::optional<int> latestStockOutQty(data::Connection& conn, const QString& partNo,
                                      const QString& staff);
 // The users the proxy account may record for, in the order the user table returns them: active
 // Managers and Normal users (no role counts as Normal), never the proxy account itself.
-QStringList ProxyStaffIds(data::Connection& conn);
+QStringList proxyStaffIds(data::Connection& conn);
 // The current ledger rows whose balance is below their part's safety stock, with the part's
 // name and safety stock: the printed warning list, by part number.
 inline constexpr char kBelowSafetyListSql[] =
@@ -68,7 +68,7 @@ inline constexpr char kBelowSafetyListSql[] =
     "  FROM tb_store a, tb_part b"
     "  Where b.part_no = a.part_no And a.isBalance = 'Y' And a.balance < b.safety_num"
     " order by a.Part_No";
-data::Recordset BelowSafetyList(data::Connection& conn);
+data::Recordset belowSafetyList(data::Connection& conn);
 
 // ---------------------------------------------------------------- posting
 
@@ -122,7 +122,7 @@ struct PostResult {
 // return, adjustment) and refuses amounts that would not fit their columns, then un-marks the
 // current row, takes the time stamp and inserts the new current row. A refusal writes nothing.
 // A database error rolls everything back and is thrown as data::DbError.
-PostResult PostMovement(data::Connection& conn, const Posting& posting);
+PostResult postMovement(data::Connection& conn, const Posting& posting);
 
 // Registers a part; the texts are stored as given.
 struct NewPart {
@@ -130,6 +130,6 @@ struct NewPart {
     int safetyNum = 0;
     QString userId;
 };
-void InsertPart(data::Connection& conn, const NewPart& part);
+void insertPart(data::Connection& conn, const NewPart& part);
 
 } // namespace ledger

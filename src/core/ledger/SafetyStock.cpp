@@ -9,7 +9,7 @@ qint64 CountBelowSafety(data::Connection& connection) {
         .toLongLong();
 }
 
-bool AnyBelowSafety(data::Connection& connection) {
+bool anyBelowSafety(data::Connection& connection) {
     // Stops at the first current balance below its safety stock instead of counting them all.
     return connection
                .scalar(data::Statement(QStringLiteral(

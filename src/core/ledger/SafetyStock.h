@@ -16,6 +16,6 @@ inline constexpr char kBelowSafetyCountSql[] =
 
 qint64 CountBelowSafety(data::Connection& connection);
 // The same question answered at the first such row: is any current balance below safety stock?
-bool AnyBelowSafety(data::Connection& connection);
+bool anyBelowSafety(data::Connection& connection);
 
 } // namespace core

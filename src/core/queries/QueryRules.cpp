@@ -223,7 +223,7 @@ const KindStatement& statementOf(QueryKind kind) {
 // registration's replacement of commas and apostrophes: the filter text gets the same one, so
 // "O'Ring" finds "O’Ring" and "UI2-A(1)" keeps its brackets.
 QString likePattern(const QString& text) {
-    return QLatin1Char('%') + core::RegisteredText(text) + QLatin1Char('%');
+    return QLatin1Char('%') + core::registeredText(text) + QLatin1Char('%');
 }
 
 const std::optional<QString>* textOf(const QueryFilter& filter, FilterId id) {
@@ -276,7 +276,7 @@ std::optional<QVariantList> boundValues(const QueryFilter& filter, FilterId id) 
 
 } // namespace
 
-data::Statement SearchStatement(QueryKind kind, const QueryFilter& filter) {
+data::Statement searchStatement(QueryKind kind, const QueryFilter& filter) {
     const KindStatement& pieces = statementOf(kind);
     data::Statement statement(pieces.base);
     for (const Condition& condition : pieces.conditions) {
@@ -294,11 +294,11 @@ data::Statement SearchStatement(QueryKind kind, const QueryFilter& filter) {
     return statement;
 }
 
-data::Recordset RunSearch(data::Connection& conn, const data::Statement& statement) {
+data::Recordset runSearch(data::Connection& conn, const data::Statement& statement) {
     return conn.query(statement);
 }
 
-data::Statement PartByPart(const data::Statement& statement) {
+data::Statement partByPartStatement(const data::Statement& statement) {
     // Wrapped rather than appended: the statement may end in a GROUP BY, and its result's
     // aliases are the names the order speaks of.
     return data::Statement(
@@ -308,7 +308,7 @@ data::Statement PartByPart(const data::Statement& statement) {
         statement.params());
 }
 
-QStringList ActiveUserIds(data::Connection& conn) {
+QStringList activeUserIds(data::Connection& conn) {
     const data::Recordset users = conn.query(
         data::Statement(QStringLiteral("select user_id,user_name from tb_user where status='Y' ")));
     QStringList ids;

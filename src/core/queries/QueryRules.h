@@ -69,17 +69,17 @@ struct QueryFilter {
 // filters in the kind's own order, then its grouping or order. A text filter matches any value
 // holding the text (with registration's replacement of commas and apostrophes), the user filter
 // the user id, the days from the first day's midnight to the midnight after the last.
-data::Statement SearchStatement(QueryKind kind, const QueryFilter& filter);
+data::Statement searchStatement(QueryKind kind, const QueryFilter& filter);
 
 // Runs a query window's statement and copies all its rows to the client. Throws DbError.
-data::Recordset RunSearch(data::Connection& conn, const data::Statement& statement);
+data::Recordset runSearch(data::Connection& conn, const data::Statement& statement);
 
 // The statement with its rows part by part, and within a part the actions in the order of their
 // codes: what a printed report of grouped totals runs, whose own statement leaves the order to
 // the server.
-data::Statement PartByPart(const data::Statement& statement);
+data::Statement partByPartStatement(const data::Statement& statement);
 
 // The ids of the active users, in the order the user table returns them: the user filter's list.
-QStringList ActiveUserIds(data::Connection& conn);
+QStringList activeUserIds(data::Connection& conn);
 
 } // namespace queries

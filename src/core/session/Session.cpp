@@ -44,6 +44,22 @@ bool mayGrantAdminOrManager(Role role) {
     return role != Role::Manager;
 }
 
+bool canUseSystemMenu(Role role) {
+    return role != Role::Guest;
+}
+
+bool canSeeMoney(Role role) {
+    return role == Role::Admin || role == Role::Manager;
+}
+
+bool canPost(Role role) {
+    return role != Role::Guest;
+}
+
+bool canAdjustStock(Role role) {
+    return role == Role::Admin || role == Role::Manager;
+}
+
 Session::~Session() = default;
 
 data::Connection& Session::db() const {
@@ -87,7 +103,7 @@ QString Session::messageText(int id) const {
     return messageTextIfAny(id).value_or(QStringLiteral("[%1]").arg(id));
 }
 
-QString ApplicationFolder() {
+QString applicationFolder() {
     return folderOverride.isEmpty() ? QCoreApplication::applicationDirPath() : folderOverride;
 }
 

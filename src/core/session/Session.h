@@ -2,6 +2,7 @@
 
 #include "data/Connection.h"
 #include "data/Recordset.h"
+#include "session/Role.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,26 +12,6 @@
 #include <optional>
 
 namespace core {
-
-// The roles of tb_user.role and tb_role, by their numbers.
-enum class Role : short { Admin = 1, Manager = 2, Normal = 3, Guest = 4 };
-
-// A stored role number; a missing one counts as Normal.
-Role roleFromNumber(const QVariant& number);
-short roleNumber(Role role);
-
-// What a role may do. (The correction time limit, which binds Normal users, is a rule of the
-// corrections and part maintenance modules.)
-// Guests only look: no corrections, no part maintenance, no export.
-bool canCorrectPostings(Role role);
-bool canExport(Role role);
-// Only administrators check and repair the ledger, delete users and edit them in full.
-bool canCheckLedger(Role role);
-bool canAdministerUsers(Role role);
-// Administrators and managers list users and set their roles.
-bool canManageUsers(Role role);
-// Managers give only the roles Normal and Guest (or disable).
-bool mayGrantAdminOrManager(Role role);
 
 // What the workstation's configuration says, read at start-up.
 struct Workstation {
@@ -105,7 +86,7 @@ private:
 };
 
 // The folder of the executable, where Config.ini and the help page live; tests point it elsewhere.
-QString ApplicationFolder();
+QString applicationFolder();
 void setApplicationFolder(const QString& folder);
 
 } // namespace core

@@ -33,7 +33,7 @@ QString NowStamp() {
     return now.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
-QString RegisteredText(QString text) {
+QString registeredText(QString text) {
     text.replace(QLatin1Char(','), QChar(0xFF0C));
     text.replace(QLatin1Char('\''), QChar(0x2019));
     return text;

@@ -16,7 +16,7 @@ QString NowStamp();
 // A part's master data as registration and maintenance store it: "," becomes "，" and "'"
 // becomes "’"; brackets stay. A search in those columns (and in the ledger's part numbers, which
 // are copied from them) looks for its text in this form.
-QString RegisteredText(QString text);
+QString registeredText(QString text);
 // Replaces , ' ( ) by their full-width forms, in place; returns the cleaned text.
 QString CleanSqlText(QString& text);
 QString CleanSqlText(const QString& text);

@@ -4,12 +4,12 @@
 
 namespace core {
 
-data::Recordset MessageTexts(data::Connection& conn) {
+data::Recordset messageTexts(data::Connection& conn) {
     return conn.query(
         data::Statement(QStringLiteral("select id,eng,chs from tb_lang where id>280")));
 }
 
-data::Recordset CaptionRows(data::Connection& conn, const QString& table,
+data::Recordset captionRows(data::Connection& conn, const QString& table,
                             const QString& windowColumn, const QString& windowName) {
     return conn.query(data::Statement::of(
         QStringLiteral("select * from %1 where %2=?").arg(table, windowColumn), windowName));

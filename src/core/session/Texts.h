@@ -12,11 +12,11 @@ namespace core {
 
 // The message rows of the text table (id above 280), with their English and Simplified Chinese
 // texts: read once at start-up and looked up by number from then on.
-data::Recordset MessageTexts(data::Connection& conn);
+data::Recordset messageTexts(data::Connection& conn);
 
 // The caption rows of one window: every row of `table` whose `windowColumn` holds the window's
 // name. The table and column names are the client's own constants; the window name is bound.
-data::Recordset CaptionRows(data::Connection& conn, const QString& table,
+data::Recordset captionRows(data::Connection& conn, const QString& table,
                             const QString& windowColumn, const QString& windowName);
 
 } // namespace core

@@ -27,30 +27,30 @@ bool IdInLedger(data::Connection& conn, const QString& userId) {
 
 } // namespace
 
-const QStringList& RoleEntries() {
+const QStringList& roleEntries() {
     static const QStringList entries{QStringLiteral("Admin"), QStringLiteral("Manager"),
                                      QStringLiteral("Normal"), QStringLiteral("Guest"),
                                      QStringLiteral("Invalid")};
     return entries;
 }
 
-QString UserListEntry(const QString& userName, const QString& userId) {
+QString userListEntry(const QString& userName, const QString& userId) {
     return userName.leftJustified(50, QLatin1Char(' ')) + kLoginIdMark + userId;
 }
 
-QString UserIdFromEntry(const QString& entry) {
+QString userIdFromEntry(const QString& entry) {
     const qsizetype at = entry.lastIndexOf(QStringLiteral("login_id="));
     return at < 0 ? QString() : entry.mid(at + 9).trimmed();
 }
 
-data::Recordset UserList(data::Connection& conn, short viewerRole) {
-    if (viewerRole == 1)
+data::Recordset userList(data::Connection& conn, core::Role viewer) {
+    if (viewer == core::Role::Admin)
         return conn.query(data::Statement(QStringLiteral("select * from tb_user ")));
-    return conn.query(
-        data::Statement::of(QStringLiteral("select * from tb_user where role>?"), int(viewerRole)));
+    return conn.query(data::Statement::of(QStringLiteral("select * from tb_user where role>?"),
+                                          int(core::roleNumber(viewer))));
 }
 
-std::optional<UserText> ReadUser(data::Connection& conn, const QString& userId) {
+std::optional<UserText> readUser(data::Connection& conn, const QString& userId) {
     data::Recordset user = conn.query(
         data::Statement::of(QStringLiteral("select * from tb_user where user_id=?"), userId));
     if (user.recordCount() != 1)
@@ -60,15 +60,15 @@ std::optional<UserText> ReadUser(data::Connection& conn, const QString& userId) 
                     user.text(QStringLiteral("user_desc"))};
 }
 
-data::Recordset LoginUsers(data::Connection& conn) {
+data::Recordset loginUsers(data::Connection& conn) {
     return conn.query(data::Statement(QString::fromUtf8(kLoginUsersSql)));
 }
 
-bool UpgradeStoredPassword(data::Connection& conn, const QString& userId, const QVariant& stored,
+bool upgradeStoredPassword(data::Connection& conn, const QString& userId, const QVariant& stored,
                            const QString& typed) {
-    if (stored.isNull() || core::IsPasswordHash(stored.toString()))
+    if (stored.isNull() || core::isPasswordHash(stored.toString()))
         return false;
-    const QString hash = core::HashPassword(typed);
+    const QString hash = core::hashPassword(typed);
     data::runInTransaction(conn, [&] {
         conn.execute(data::Statement::of(QStringLiteral("update tb_user set pwd=? where user_id=?"),
                                          hash, userId));
@@ -76,7 +76,7 @@ bool UpgradeStoredPassword(data::Connection& conn, const QString& userId, const 
     return true;
 }
 
-int RoleEntryFor(const QVariant& status, const QVariant& role) {
+int roleEntryFor(const QVariant& status, const QVariant& role) {
     if (status.toString() != QLatin1String("Y"))
         return kInvalidEntry;
     const int number = role.isNull() ? 3 : role.toInt();
@@ -85,12 +85,13 @@ int RoleEntryFor(const QVariant& status, const QVariant& role) {
 
 namespace {
 
-bool applyRoleEntry(data::Connection& conn, const QString& userId, int position, short viewerRole) {
+bool writeRoleEntry(data::Connection& conn, const QString& userId, int position,
+                    core::Role viewer) {
     // A Manager's list may be stale: the user may have been promoted since, so the guard is
     // checked again here.
     data::Statement which = data::Statement::of(QStringLiteral(" where user_id=?"), userId);
-    if (viewerRole != 1)
-        which.append(QStringLiteral(" and role>?"), {int(viewerRole)});
+    if (viewer != core::Role::Admin)
+        which.append(QStringLiteral(" and role>?"), {int(core::roleNumber(viewer))});
     data::Statement count(QStringLiteral("select count(*) from tb_user"));
     count.append(which);
     if (conn.scalar(count).toLongLong() != 1)
@@ -107,29 +108,30 @@ bool applyRoleEntry(data::Connection& conn, const QString& userId, int position,
 
 } // namespace
 
-bool ApplyRoleEntry(data::Connection& conn, const QString& userId, int position, short viewerRole) {
+bool applyRoleEntry(data::Connection& conn, const QString& userId, int position,
+                    core::Role viewer) {
     return data::runInTransaction(conn, [&] {
-        core::LockWrites(conn, core::kUsersLock);
-        return applyRoleEntry(conn, userId, position, viewerRole);
+        core::lockWrites(conn, core::kUsersLock);
+        return writeRoleEntry(conn, userId, position, viewer);
     });
 }
 
 qint64 DeleteUser(data::Connection& conn, const QString& userId) {
     return data::runInTransaction(conn, [&] {
-        core::LockWrites(conn, core::kUsersLock);
+        core::lockWrites(conn, core::kUsersLock);
         return conn.execute(
             data::Statement::of(QStringLiteral("delete from tb_user where user_id=?"), userId));
     });
 }
 
-bool UserIdExists(data::Connection& conn, const QString& userId) {
+bool userIdExists(data::Connection& conn, const QString& userId) {
     return conn
                .scalar(data::Statement::of(
                    QStringLiteral("select count(*) as num from tb_user where user_id=?"), userId))
                .toLongLong() != 0;
 }
 
-LoginClash FindLoginClash(data::Connection& conn, const QString& ownId, const QString& userId,
+LoginClash findLoginClash(data::Connection& conn, const QString& ownId, const QString& userId,
                           const QString& userName) {
     auto anyOther = [&conn](const data::Statement& statement) {
         return conn.scalar(statement).toLongLong() != 0;
@@ -147,10 +149,10 @@ LoginClash FindLoginClash(data::Connection& conn, const QString& ownId, const QS
 
 namespace {
 
-// The login clash of FindLoginClash as a save's outcome; Saved when there is none.
+// The login clash of findLoginClash as a save's outcome; Saved when there is none.
 UserSaveOutcome clashOutcome(data::Connection& conn, const QString& ownId, const QString& userId,
                              const QString& userName) {
-    switch (FindLoginClash(conn, ownId, userId, userName)) {
+    switch (findLoginClash(conn, ownId, userId, userName)) {
     case LoginClash::IdIsOthersName:
         return UserSaveOutcome::IdIsOthersName;
     case LoginClash::NameIsOthersIdOrName:
@@ -163,14 +165,14 @@ UserSaveOutcome clashOutcome(data::Connection& conn, const QString& ownId, const
 
 } // namespace
 
-UserSaveOutcome InsertUser(data::Connection& conn, const QString& userId, const QString& userName,
+UserSaveOutcome insertUser(data::Connection& conn, const QString& userId, const QString& userName,
                            const QString& userDesc, const QString& password,
                            const QString& filler) {
-    const QString hash = core::HashPassword(password);
+    const QString hash = core::hashPassword(password);
     return data::runUnitOfWork(conn, [&] {
         data::Transaction unit(conn);
-        core::LockWrites(conn, core::kUsersLock);
-        if (UserIdExists(conn, userId))
+        core::lockWrites(conn, core::kUsersLock);
+        if (userIdExists(conn, userId))
             return UserSaveOutcome::IdTaken;
         const UserSaveOutcome clash = clashOutcome(conn, QString(), userId, userName);
         if (clash != UserSaveOutcome::Saved)
@@ -198,27 +200,27 @@ qint64 updateUserRow(data::Connection& conn, const QString& originalId, const QS
 
 qint64 UpdateUser(data::Connection& conn, const QString& originalId, const QString& userId,
                   const QString& userName, const QString& userDesc, const QString& password) {
-    const QString hash = core::HashPassword(password);
+    const QString hash = core::hashPassword(password);
     return data::runInTransaction(conn, [&] {
-        core::LockWrites(conn, core::kUsersLock);
+        core::lockWrites(conn, core::kUsersLock);
         return updateUserRow(conn, originalId, userId, userName, userDesc, hash);
     });
 }
 
-UserSaveOutcome SaveUserChanges(data::Connection& conn, const QString& originalId,
+UserSaveOutcome saveUserChanges(data::Connection& conn, const QString& originalId,
                                 const QString& userId, const QString& userName,
                                 const QString& userDesc, const QString& password) {
-    const QString hash = core::HashPassword(password);
+    const QString hash = core::hashPassword(password);
     return data::runUnitOfWork(conn, [&] {
         data::Transaction unit(conn);
         // A second save of any user, on any node, waits for this one or is run again after it.
-        core::LockWrites(conn, core::kUsersLock);
-        if (!UserIdExists(conn, originalId))
+        core::lockWrites(conn, core::kUsersLock);
+        if (!userIdExists(conn, originalId))
             return UserSaveOutcome::Gone;
         if (userId.compare(originalId, Qt::CaseInsensitive) != 0) {
             if (IdInLedger(conn, originalId))
                 return UserSaveOutcome::IdInLedger;
-            if (UserIdExists(conn, userId))
+            if (userIdExists(conn, userId))
                 return UserSaveOutcome::IdTaken;
         }
         const UserSaveOutcome clash = clashOutcome(conn, originalId, userId, userName);
@@ -230,7 +232,7 @@ UserSaveOutcome SaveUserChanges(data::Connection& conn, const QString& originalI
     });
 }
 
-TimeLimitVerdict CheckTimeLimit(const QString& answer, short* days) {
+TimeLimitVerdict checkTimeLimit(const QString& answer, short* days) {
     bool ok = false;
     const double value = QLocale::c().toDouble(answer.trimmed(), &ok);
     if (!ok || !std::isfinite(value))
@@ -245,7 +247,7 @@ TimeLimitVerdict CheckTimeLimit(const QString& answer, short* days) {
 
 namespace {
 
-bool saveTimeLimit(data::Connection& conn, short days) {
+bool writeTimeLimit(data::Connection& conn, short days) {
     if (conn.execute(data::Statement::of(
             QStringLiteral("update tb_role set chgErrDays=? where role_id=3"), int(days))) > 0)
         return true;
@@ -257,11 +259,11 @@ bool saveTimeLimit(data::Connection& conn, short days) {
 
 } // namespace
 
-bool SaveTimeLimit(data::Connection& conn, short days) {
-    return data::runInTransaction(conn, [&] { return saveTimeLimit(conn, days); });
+bool saveTimeLimit(data::Connection& conn, short days) {
+    return data::runInTransaction(conn, [&] { return writeTimeLimit(conn, days); });
 }
 
-short ReadTimeLimit(data::Connection& conn) {
+short readTimeLimit(data::Connection& conn) {
     data::Recordset limit = conn.query(
         data::Statement(QStringLiteral("select chgErrDays as num from tb_role where role_id=3")));
     limit.moveFirst();

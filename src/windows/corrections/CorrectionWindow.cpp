@@ -101,7 +101,7 @@ CorrectionWindow::CorrectionWindow(core::Session& session, Action action, const 
     m_grid->addWidget(lblEffect, 5, 0, 1, 4);
     m_grid->setColumnStretch(1, 1);
     m_grid->setColumnStretch(3, 1);
-    ui::LayOutAboveButtons(this, m_grid, 8, {cmdEdit, cmdSave, cmdDel, cmdCancel});
+    ui::layOutAboveButtons(this, m_grid, 8, {cmdEdit, cmdSave, cmdDel, cmdCancel});
     setTabOrder(txtQty, txtRefNo);
     setTabOrder(txtRefNo, cmdSave);
 
@@ -193,14 +193,14 @@ void CorrectionWindow::cmdSave_Click() {
         if (!quantity)
             return;
         newQty = quantity->units();
-        newRefNo = core::LeftChars(txtRefNo->text().trimmed(), 30);
-        const QString reason = ledger::CutReason(txtRefNo->text());
+        newRefNo = core::leftChars(txtRefNo->text().trimmed(), 30);
+        const QString reason = ledger::cutReason(txtRefNo->text());
         // An adjustment is listed by its reason; the others by their reference.
         const bool unchanged =
             newQty == oldQty &&
             (m_action == Action::Adjust ? reason == oldReason : newRefNo == oldRefNo);
         if (unchanged) {
-            ui::MsgBox(this, ui::MsgText(m_session, 362), unchangedTitle(),
+            ui::msgBox(this, ui::msgText(m_session, 362), unchangedTitle(),
                        ui::MsgIcon::Information);
             return;
         }
@@ -211,37 +211,37 @@ void CorrectionWindow::cmdSave_Click() {
         // The correction may wait on another clerk's lock of the part: the clerk can cancel it.
         const HeldPosting posting = held();
         const std::optional<Outcome> outcome =
-            ui::RunSave(m_session, this, [&posting, &edit](data::Connection& conn) {
-                return EditPosting(conn, posting, edit);
+            ui::runSave(m_session, this, [&posting, &edit](data::Connection& conn) {
+                return editPosting(conn, posting, edit);
             });
         if (outcome && accepted(*outcome))
             finish(false);
     } catch (const data::DbError& error) {
-        showError(ui::DbErrorText(m_session, error));
+        showError(ui::dbErrorText(m_session, error));
     }
 }
 
 void CorrectionWindow::cmdDel_Click() {
     try {
-        QString question = ui::MsgText(m_session, 363);
+        QString question = ui::msgText(m_session, 363);
         // The question says what the deletion will do; without it the question still stands.
         try {
             question +=
-                QStringLiteral("\n\n") + effectText(DeleteEffect(m_session.db(), held()), true);
+                QStringLiteral("\n\n") + effectText(deleteEffect(m_session.db(), held()), true);
         } catch (const data::DbError&) {
         }
-        if (ui::MsgBox(this, question, windowTitle(), ui::MsgIcon::Question, ui::MsgButtons::YesNo,
+        if (ui::msgBox(this, question, windowTitle(), ui::MsgIcon::Question, ui::MsgButtons::YesNo,
                        ui::MsgResult::Yes) != ui::MsgResult::Yes)
             return;
         const HeldPosting posting = held();
         const std::optional<Outcome> outcome =
-            ui::RunSave(m_session, this, [&posting](data::Connection& conn) {
-                return DeletePosting(conn, posting);
+            ui::runSave(m_session, this, [&posting](data::Connection& conn) {
+                return deletePosting(conn, posting);
             });
         if (outcome && accepted(*outcome))
             finish(true);
     } catch (const data::DbError& error) {
-        showError(ui::DbErrorText(m_session, error));
+        showError(ui::dbErrorText(m_session, error));
     }
 }
 
@@ -271,7 +271,7 @@ bool CorrectionWindow::accepted(const Outcome& outcome) {
         selectQuantity();
         return false;
     case Outcome::Kind::ExceedsStock:
-        ui::MsgBox(this, QStringLiteral("出库数量比库存量大！"), QStringLiteral("数量填写错误！"),
+        ui::msgBox(this, QStringLiteral("出库数量比库存量大！"), QStringLiteral("数量填写错误！"),
                    ui::MsgIcon::Exclamation);
         selectQuantity();
         return false;
@@ -288,28 +288,28 @@ bool CorrectionWindow::accepted(const Outcome& outcome) {
 }
 
 void CorrectionWindow::finish(bool deleted) {
-    ui::MsgBox(this, ui::MsgText(m_session, 292), successTitle(deleted), ui::MsgIcon::Information);
+    ui::msgBox(this, ui::msgText(m_session, 292), successTitle(deleted), ui::MsgIcon::Information);
     // The correction stands; a failing re-check or refresh is shown, never taken for its failure.
     try {
         ui::workWindows().ledgerChanged(m_session);
         // The list reads its rows again only when it opened this window (its whoCall).
         ui::rereadRowsOf(QStringLiteral("FrmPtSchListMH"));
     } catch (const data::DbError& error) {
-        showError(ui::DbErrorText(m_session, error));
+        showError(ui::dbErrorText(m_session, error));
     }
     ui::closeWorkWindow(this);
 }
 
 void CorrectionWindow::showError(const QString& description) {
-    ui::MsgBox(this, description, QString::fromLatin1(core::kClientTitle), ui::MsgIcon::Critical);
+    ui::msgBox(this, description, QString::fromLatin1(core::kClientTitle), ui::MsgIcon::Critical);
 }
 
 void CorrectionWindow::warn(const QString& text, ui::MsgIcon icon) {
-    ui::MsgBox(this, text, windowTitle(), icon);
+    ui::msgBox(this, text, windowTitle(), icon);
 }
 
 bool CorrectionWindow::checkPartExists() {
-    if (ledger::PartExists(m_session.db(), Combo1->currentText()))
+    if (ledger::partExists(m_session.db(), Combo1->currentText()))
         return true;
     ui::ShowMsgById(m_session, this, 296, ui::MsgIcon::Critical);
     return false;
@@ -330,7 +330,7 @@ void CorrectionWindow::updateEffect() {
         return;
     }
     try {
-        const Effect effect = EditEffect(m_session.db(), held(), quantity->units());
+        const Effect effect = editEffect(m_session.db(), held(), quantity->units());
         lblEffect->setText(effectText(effect, false));
         const bool belowZero = effect.lowest && *effect.lowest < 0;
         lblEffect->setStyleSheet(belowZero ? QStringLiteral("color: #c00000; font-weight: bold;")
@@ -343,10 +343,10 @@ void CorrectionWindow::updateEffect() {
 
 QString CorrectionWindow::effectText(const Effect& effect, bool deleting) const {
     if (deleting && effect.latest)
-        return ui::MsgText(m_session, kDeleteLatest);
+        return ui::msgText(m_session, kDeleteLatest);
     if (effect.rows == 0 || !effect.lowest)
-        return ui::MsgText(m_session, kNoShift);
-    return ui::MsgText(m_session, deleting ? kDeleteShifts : kEditShifts)
+        return ui::msgText(m_session, kNoShift);
+    return ui::msgText(m_session, deleting ? kDeleteShifts : kEditShifts)
         .arg(effect.rows)
         .arg(signedText(effect.delta))
         .arg(*effect.lowest);
@@ -364,7 +364,7 @@ void CorrectionWindow::txtRefNo_KeyPress(int& keyAscii) {
 
 bool CorrectionWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && watched == txtRefNo) {
-        int keyAscii = ledger::KeyAscii(static_cast<QKeyEvent*>(event));
+        int keyAscii = ledger::asciiOfKey(static_cast<QKeyEvent*>(event));
         if (keyAscii >= 0) {
             txtRefNo_KeyPress(keyAscii);
             if (keyAscii == 0)

@@ -22,7 +22,7 @@ bool FrmPtBackEditDel::ValidateCorrection() {
     if (!checkPartExists())
         return false;
     txtRefNo->setText(core::CleanSqlText(txtRefNo->text()));
-    if (core::Val(txtQty->text()) == 0) {
+    if (core::leadingNumber(txtQty->text()) == 0) {
         ui::ShowMsgById(m_session, this, 295, ui::MsgIcon::Exclamation);
         return false;
     }

@@ -18,7 +18,7 @@ bool FrmPtINEditDel::ValidateCorrection() {
     if (!checkPartExists())
         return false;
     txtRefNo->setText(core::CleanSqlText(txtRefNo->text()));
-    if (core::Val(txtQty->text()) > 0)
+    if (core::leadingNumber(txtQty->text()) > 0)
         return true;
     ui::ShowMsgById(m_session, this, 479, ui::MsgIcon::Exclamation);
     return false;

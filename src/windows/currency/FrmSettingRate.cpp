@@ -75,7 +75,7 @@ FrmSettingRate::FrmSettingRate(core::Session& session, QWidget* parent)
     grid->addWidget(txtExchange2, 3, 2);
     grid->addWidget(txtForeign2, 3, 3);
     grid->addWidget(lblRateWords2, 4, 1, 1, 4);
-    ui::LayOutAboveButtons(this, grid, 8, {cmdAddnew, cmdEdit, cmdSave, cmdCancel},
+    ui::layOutAboveButtons(this, grid, 8, {cmdAddnew, cmdEdit, cmdSave, cmdCancel},
                            {cmdLast, cmdNext});
     setMinimumWidth(560);
 
@@ -94,7 +94,7 @@ namespace {
 
 // A rate says how many units of the currency one unit of the local currency buys.
 QString rateInWords(const QString& local, const QString& rate, const QString& foreign) {
-    if (local.isEmpty() || foreign.trimmed().isEmpty() || !core::WholeNumber(rate))
+    if (local.isEmpty() || foreign.trimmed().isEmpty() || !core::wholeNumber(rate))
         return {};
     return QStringLiteral("1 %1 = %2 %3").arg(local, rate.trimmed(), foreign.trimmed());
 }
@@ -109,7 +109,7 @@ void FrmSettingRate::showRateWords() {
 }
 
 bool FrmSettingRate::Form_Load() {
-    m_rs = ValidRates(m_session.db());
+    m_rs = validRates(m_session.db());
     if (!LoadLocalCurrency()) {
         close();
         return false;
@@ -128,7 +128,7 @@ bool FrmSettingRate::Form_Load() {
 }
 
 void FrmSettingRate::dataError() {
-    ui::MsgBox(nullptr,
+    ui::msgBox(nullptr,
                QStringLiteral("数据存在错误,请与") + QString::fromLatin1(core::kVendorAddress) +
                    QStringLiteral("联系."),
                QString::fromLatin1(core::kClientTitle), ui::MsgIcon::Critical);
@@ -137,7 +137,7 @@ void FrmSettingRate::dataError() {
 
 bool FrmSettingRate::LoadLocalCurrency() {
     try {
-        if (!FindLocalCurrency(m_session.db(), m_rs)) {
+        if (!findLocalCurrency(m_session.db(), m_rs)) {
             dataError();
             return false;
         }
@@ -148,7 +148,7 @@ bool FrmSettingRate::LoadLocalCurrency() {
     m_localName = m_rs.text(QStringLiteral("cur_name"));
     txtLocal1->setText(m_localName);
     txtForeign1->setText(m_localName);
-    txtExchange1->setText(core::RoundedText(m_rs.text(QStringLiteral("rate")), 6));
+    txtExchange1->setText(core::roundedText(m_rs.text(QStringLiteral("rate")), 6));
     txtAdjDate->setText(dateText(m_rs.field(QStringLiteral("adj_date"))));
     return true;
 }
@@ -178,7 +178,7 @@ void FrmSettingRate::cmdEdit_Click() {
 
 void FrmSettingRate::showCurrentRow() {
     txtForeign1->setText(m_rs.text(QStringLiteral("cur_name")));
-    txtExchange1->setText(core::RoundedText(m_rs.text(QStringLiteral("rate")), 6));
+    txtExchange1->setText(core::roundedText(m_rs.text(QStringLiteral("rate")), 6));
     txtAdjDate->setText(dateText(m_rs.field(QStringLiteral("adj_date"))));
 }
 
@@ -214,19 +214,19 @@ bool FrmSettingRate::ValidateRate() {
     if (name.contains(QLatin1Char('\'')) || name.contains(QLatin1Char(',')) ||
         name.contains(QChar(0xFF0C)))
         return refuse(541, txtForeign2);
-    const std::optional<double> rate = core::WholeNumber(txtExchange2->text());
+    const std::optional<double> rate = core::wholeNumber(txtExchange2->text());
     // The rate column holds twelve digits before the point.
     if (!rate || std::fabs(*rate) >= 1e12)
         return refuse(295, txtExchange2);
     if (name.trimmed().isEmpty()) {
-        ui::MsgBox(this, QStringLiteral("请填写币种名称！"), windowTitle(),
+        ui::msgBox(this, QStringLiteral("请填写币种名称！"), windowTitle(),
                    ui::MsgIcon::Exclamation);
         txtForeign2->setFocus();
         return false;
     }
     // A rate of 0 would divide by zero in every stock-in and revaluation of the currency.
-    if (*rate <= 0 || core::RoundedText(*rate, 6) == QLatin1String("0")) {
-        ui::MsgBox(this, QStringLiteral("汇率必须大于0！"), windowTitle(),
+    if (*rate <= 0 || core::roundedText(*rate, 6) == QLatin1String("0")) {
+        ui::msgBox(this, QStringLiteral("汇率必须大于0！"), windowTitle(),
                    ui::MsgIcon::Exclamation);
         txtExchange2->setFocus();
         return false;
@@ -240,9 +240,9 @@ void FrmSettingRate::cmdSave_Click() {
     const QString name = txtForeign2->text().trimmed();
     // The local currency keeps its mark when its own rate changes.
     const bool keepLocal = name.compare(m_localName, Qt::CaseInsensitive) == 0;
-    SaveRate(m_session.db(), name, *core::WholeNumber(txtExchange2->text()), m_session.userId(),
+    saveRate(m_session.db(), name, *core::wholeNumber(txtExchange2->text()), m_session.userId(),
              keepLocal);
-    ui::MsgBox(this, ui::MsgText(m_session, 292), QStringLiteral("汇率设置成功！"),
+    ui::msgBox(this, ui::msgText(m_session, 292), QStringLiteral("汇率设置成功！"),
                ui::MsgIcon::Information);
     ui::closeWorkWindow(this);
 }

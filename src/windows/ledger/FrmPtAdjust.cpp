@@ -37,15 +37,15 @@ bool FrmPtAdjust::CheckInput() {
     if (!checkPartExists())
         return false;
     txtReason->setText(core::CleanSqlText(txtReason->text()));
-    if (core::Val(txtQty->text()) == 0) {
-        ui::MsgBox(this, QStringLiteral("请填写调整数量！"), kTitle, ui::MsgIcon::Exclamation);
+    if (core::leadingNumber(txtQty->text()) == 0) {
+        ui::msgBox(this, QStringLiteral("请填写调整数量！"), kTitle, ui::MsgIcon::Exclamation);
         txtQty->setFocus();
         return false;
     }
     if (!txtQty->checkedQuantity())
         return false;
     if (txtReason->text().trimmed().isEmpty()) {
-        ui::MsgBox(this, QStringLiteral("必须写明调整原因！"), kTitle, ui::MsgIcon::Exclamation);
+        ui::msgBox(this, QStringLiteral("必须写明调整原因！"), kTitle, ui::MsgIcon::Exclamation);
         return false;
     }
     return true;

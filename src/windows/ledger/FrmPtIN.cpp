@@ -69,7 +69,7 @@ FrmPtIN::FrmPtIN(core::Session& session, QWidget* parent)
 
 void FrmPtIN::Form_Load() {
     loadPosting([this] {
-        m_currencyRs = currency::ValidCurrencies(m_session.db());
+        m_currencyRs = currency::validCurrencies(m_session.db());
         QStringList names;
         for (m_currencyRs.moveFirst(); !m_currencyRs.eof(); m_currencyRs.moveNext())
             names << m_currencyRs.text(QStringLiteral("cur_name"));
@@ -84,20 +84,22 @@ void FrmPtIN::Form_Load() {
     });
 }
 
-double FrmPtIN::rateOf(const QString& currency) {
+core::Money FrmPtIN::rateOf(const QString& currency) {
     m_currencyRs.setFilter(data::Filter::equals(QStringLiteral("cur_name"), currency));
     if (m_currencyRs.isEmpty())
-        return 0;
-    return m_currencyRs.field(QStringLiteral("rate")).toDouble();
+        return core::Money();
+    // ori_bz_rate keeps six decimals.
+    return core::Money::fromDouble(m_currencyRs.field(QStringLiteral("rate")).toDouble(), 6)
+        .value_or(core::Money());
 }
 
 void FrmPtIN::Combo3_Click() {
-    txtRate->setText(core::NumberText(rateOf(Combo3->currentText())));
+    txtRate->setText(rateOf(Combo3->currentText()).text());
     txtPrice_Change();
 }
 
 void FrmPtIN::txtPrice_Change() {
-    const double price = core::Val(txtPrice->text());
+    const double price = core::leadingNumber(txtPrice->text());
     if (price == 0)
         return;
     if (Combo3->currentIndex() < 0 && Combo3->count() > 0) {
@@ -105,18 +107,29 @@ void FrmPtIN::txtPrice_Change() {
         Combo3->setCurrentIndex(0);
     }
     // The amounts are kept as computed and only shown: the save posts these, never the boxes.
-    m_amounts =
-        currency::ConvertStockIn(price, core::Val(txtQty->text()), rateOf(Combo3->currentText()));
-    txtRate->setText(core::NumberText(m_amounts.rate));
-    txtTotal->setText(core::NumberText(m_amounts.total));
+    // Money follows the quantity the ledger stores (2.5 is stored as 2), never the typed one.
+    const std::optional<core::Money> typedPrice = core::Money::fromDouble(price, 4);
+    const std::optional<core::Quantity> quantity =
+        core::Quantity::nearest(core::leadingNumber(txtQty->text()));
+    m_amounts = typedPrice && quantity ? currency::convertStockIn(*typedPrice, *quantity,
+                                                                  rateOf(Combo3->currentText()))
+                                       : std::nullopt;
+    // Too large to count: the boxes stay empty and the save says the amount is out of range.
+    if (!m_amounts) {
+        for (QLineEdit* box : {txtTotal, txtLocalTotal, txtLocalPrice})
+            box->clear();
+        return;
+    }
+    txtRate->setText(m_amounts->rate.text());
+    txtTotal->setText(m_amounts->total.text());
     // A rate of 0 (older data) has no local value; the save refuses it.
-    if (!m_amounts.hasLocal) {
+    if (!m_amounts->hasLocal) {
         txtLocalTotal->clear();
         txtLocalPrice->clear();
         return;
     }
-    txtLocalTotal->setText(core::NumberText(m_amounts.localTotal));
-    txtLocalPrice->setText(core::NumberText(m_amounts.localPrice));
+    txtLocalTotal->setText(m_amounts->localTotal.text());
+    txtLocalPrice->setText(m_amounts->localPrice.text());
 }
 
 bool FrmPtIN::CheckInput() {
@@ -124,27 +137,23 @@ bool FrmPtIN::CheckInput() {
     if (!checkPartQuantityAndRefNo(txtRefNo, QStringLiteral("请填写入库数量！"),
                                    QStringLiteral("请填写入库单编码！")))
         return false;
-    if (core::Val(txtPrice->text()) <= 0) {
+    if (core::leadingNumber(txtPrice->text()) <= 0) {
         warn(QStringLiteral("请填写价格！"));
         txtPrice->setFocus();
         return false;
     }
     // A price above 0 was converted when it was typed, at the quantity and currency shown.
-    if (Combo3->currentIndex() < 0 || !m_amounts.hasLocal) {
+    if (Combo3->currentIndex() < 0 || (m_amounts && !m_amounts->hasLocal)) {
         warn(QStringLiteral("该币种的汇率为0，不能用于入库，请先设置汇率！"));
         Combo3->setFocus();
         return false;
     }
-    const double price = m_amounts.price;
-    const std::optional<PostedAmounts> posted = postedAmounts();
-    if (!posted || !core::FitsMoney(price) || !core::FitsMoney(m_amounts.localTotal) ||
-        !core::FitsMoney(price * m_amounts.quantity)) {
+    if (!m_amounts || !m_amounts->fitsMoney()) {
         warn(QStringLiteral("金额超出范围！"));
         selectAllLater(txtPrice);
         return false;
     }
-    m_posted = *posted;
-    if (IsProxyUser(s.userId()) && Combo2->currentText().isEmpty()) {
+    if (isProxyUser(s.userId()) && Combo2->currentText().isEmpty()) {
         ui::ShowMsgById(m_session, this, 482, ui::MsgIcon::Exclamation);
         return false;
     }
@@ -154,21 +163,11 @@ bool FrmPtIN::CheckInput() {
 void FrmPtIN::fillPosting(Posting& posting) const {
     posting.reference = txtRefNo->text();
     posting.currency = Combo3->currentText();
-    posting.price = m_posted.price;
-    posting.rate = m_posted.rate;
-    posting.localPrice = m_posted.localPrice;
-    posting.localMoney = m_posted.localMoney;
-}
-
-std::optional<FrmPtIN::PostedAmounts> FrmPtIN::postedAmounts() const {
-    // ori_price keeps four decimals, ori_bz_rate six, the local amounts two.
-    const std::optional<core::Money> price = core::Money::fromDouble(m_amounts.price, 4);
-    const std::optional<core::Money> rate = core::Money::fromDouble(m_amounts.rate, 6);
-    const std::optional<core::Money> localPrice = core::Money::fromDouble(m_amounts.localPrice);
-    const std::optional<core::Money> localMoney = core::Money::fromDouble(m_amounts.localTotal);
-    if (!price || !rate || !localPrice || !localMoney)
-        return std::nullopt;
-    return PostedAmounts{*price, *rate, *localPrice, *localMoney};
+    // CheckInput made sure the amounts were counted.
+    posting.price = m_amounts->price;
+    posting.rate = m_amounts->rate;
+    posting.localPrice = m_amounts->localPrice;
+    posting.localMoney = m_amounts->localTotal;
 }
 
 void FrmPtIN::cmdSave_Click() {

@@ -41,22 +41,14 @@ public:
     static double Round2(double value) { return core::Round2(value); }
 
 private:
-    struct PostedAmounts {
-        core::Money price, rate, localPrice, localMoney;
-    };
-
     bool CheckInput() override;
     void fillPosting(Posting& posting) const override;
-    double rateOf(const QString& currency);
-
-    // The shown amounts as the columns take them; nothing when one is too large to count.
-    std::optional<PostedAmounts> postedAmounts() const;
+    core::Money rateOf(const QString& currency);
 
     data::Recordset m_currencyRs;
-    // What the last change of price, quantity or currency computed, as the boxes show it.
-    currency::StockInAmounts m_amounts;
-    // What the save posts, taken by CheckInput from m_amounts.
-    PostedAmounts m_posted;
+    // What the last change of price, quantity or currency computed, as the boxes show it and the
+    // save posts it; nothing when an amount is too large to count.
+    std::optional<currency::StockInAmounts> m_amounts;
 };
 
 } // namespace ledger

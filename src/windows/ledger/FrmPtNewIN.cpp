@@ -38,7 +38,7 @@ void FrmPtNewIN::Form_Load() {
 
 void FrmPtNewIN::txtPartNo_LostFocus() {
     // The number as it would be stored: trimmed, commas and apostrophes replaced.
-    if (PartExists(m_session.db(), core::RegisteredText(txtPartNo->text().trimmed()))) {
+    if (partExists(m_session.db(), core::registeredText(txtPartNo->text().trimmed()))) {
         ui::ShowMsgById(m_session, this, 476, ui::MsgIcon::Exclamation);
         txtPartNo->setFocus();
     }
@@ -46,7 +46,7 @@ void FrmPtNewIN::txtPartNo_LostFocus() {
 
 bool FrmPtNewIN::CheckPartInput() {
     const auto refuse = [this](const QString& text, QWidget* focus) {
-        ui::MsgBox(this, text, windowTitle(), ui::MsgIcon::Exclamation);
+        ui::msgBox(this, text, windowTitle(), ui::MsgIcon::Exclamation);
         if (focus)
             focus->setFocus();
         return false;
@@ -90,17 +90,17 @@ void FrmPtNewIN::cmdSave_Click() {
     part.partDesc = txtPartDesc->toPlainText();
     part.goodsModel = txtMchMod->text();
     part.makerName = txtMkName->text();
-    part.safetyNum = core::ToInt32(core::Val(txtSfStore->text()));
+    part.safetyNum = core::toInt32(core::leadingNumber(txtSfStore->text()));
     part.location = txtLocation->text();
     part.userId = m_session.userId();
     std::optional<data::DbError> refused;
     try {
         // Another clerk registering the same number holds it until he commits.
         const auto registered = [&part](data::Connection& conn) {
-            InsertPart(conn, part);
+            insertPart(conn, part);
             return true;
         };
-        if (!ui::RunSave(m_session, this, registered))
+        if (!ui::runSave(m_session, this, registered))
             return;
     } catch (const data::DbError& error) {
         refused = error;
@@ -112,11 +112,11 @@ void FrmPtNewIN::cmdSave_Click() {
             ui::ShowMsgById(m_session, this, 476, ui::MsgIcon::Exclamation);
             txtPartNo->setFocus();
         } else {
-            ui::MsgBox(this, refused->description(), windowTitle(), ui::MsgIcon::Critical);
+            ui::msgBox(this, refused->description(), windowTitle(), ui::MsgIcon::Critical);
         }
         return;
     }
-    ui::MsgBox(this, ui::MsgText(m_session, 292), QStringLiteral("新物品资料录入成功！"),
+    ui::msgBox(this, ui::msgText(m_session, 292), QStringLiteral("新物品资料录入成功！"),
                ui::MsgIcon::Information);
     ClearAllText();
     txtPartNo->setFocus();

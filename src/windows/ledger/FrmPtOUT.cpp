@@ -34,8 +34,8 @@ bool FrmPtOUT::CheckInput() {
         ui::ShowMsgById(m_session, this, 482, ui::MsgIcon::Exclamation);
         return false;
     }
-    if (core::Val(txtBalance->text()) < core::Val(txtQty->text())) {
-        ui::MsgBox(this, QStringLiteral("出库数量比库存量大！"), QStringLiteral("数量填写错误！"),
+    if (core::leadingNumber(txtBalance->text()) < core::leadingNumber(txtQty->text())) {
+        ui::msgBox(this, QStringLiteral("出库数量比库存量大！"), QStringLiteral("数量填写错误！"),
                    ui::MsgIcon::Exclamation);
         selectAllLater(txtQty);
         return false;

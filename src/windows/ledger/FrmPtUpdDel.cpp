@@ -100,7 +100,7 @@ PartRecord FrmPtUpdDel::shownPart() const {
 }
 
 void FrmPtUpdDel::showError(const QString& description) {
-    ui::MsgBox(this, description, QString::fromLatin1(core::kClientTitle), ui::MsgIcon::Critical);
+    ui::msgBox(this, description, QString::fromLatin1(core::kClientTitle), ui::MsgIcon::Critical);
 }
 
 void FrmPtUpdDel::cmdSave_Click() {
@@ -119,7 +119,7 @@ void FrmPtUpdDel::cmdSave_Click() {
     }
     try {
         if (!updatePartRecord(m_session.db(), shownPart())) {
-            ui::MsgBox(this, partGoneText(), windowTitle(), ui::MsgIcon::Information);
+            ui::msgBox(this, partGoneText(), windowTitle(), ui::MsgIcon::Information);
             ui::rereadRowsOf(kCatalogue);
             return;
         }
@@ -134,7 +134,7 @@ void FrmPtUpdDel::cmdDel_Click() {
     if (txtPartNo->text().isEmpty() || m_partNo.isEmpty())
         return;
     const ui::MsgResult answer =
-        ui::MsgBox(this, QStringLiteral("part_no=") + m_partNo + ui::MsgText(m_session, 313),
+        ui::msgBox(this, QStringLiteral("part_no=") + m_partNo + ui::msgText(m_session, 313),
                    windowTitle(), ui::MsgIcon::Question, ui::MsgButtons::YesNo, ui::MsgResult::No);
     if (answer != ui::MsgResult::Yes)
         return;
@@ -146,7 +146,7 @@ void FrmPtUpdDel::cmdDel_Click() {
         return;
     }
     if (!result.archived) {
-        ui::MsgBox(this, partGoneText(), windowTitle(), ui::MsgIcon::Information);
+        ui::msgBox(this, partGoneText(), windowTitle(), ui::MsgIcon::Information);
         ui::rereadRowsOf(kCatalogue);
         return;
     }
@@ -161,7 +161,7 @@ QString FrmPtUpdDel::partGoneText() const {
 }
 
 void FrmPtUpdDel::finish() {
-    ui::MsgBox(this, ui::MsgText(m_session, 292), QStringLiteral("物品资料修改与删除成功！"),
+    ui::msgBox(this, ui::msgText(m_session, 292), QStringLiteral("物品资料修改与删除成功！"),
                ui::MsgIcon::Information);
     ui::closeWorkWindow(this);
     ui::rereadRowsOf(kCatalogue);

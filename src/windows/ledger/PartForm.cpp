@@ -67,17 +67,17 @@ void PartForm::layOut(std::initializer_list<QWidget*> buttons) {
         grid->addWidget(box, row, 1);
         box->installEventFilter(this);
     }
-    ui::LayOutAboveButtons(this, grid, 0, buttons);
+    ui::layOutAboveButtons(this, grid, 0, buttons);
     setMinimumWidth(420);
 }
 
 void PartForm::limitDescription() {
     const QString text = txtPartDesc->toPlainText();
-    if (text.size() <= kDescriptionLength || core::CharCount(text) <= kDescriptionLength)
+    if (text.size() <= kDescriptionLength || core::charCount(text) <= kDescriptionLength)
         return;
     const QSignalBlocker blocker(txtPartDesc);
     // Characters as the column counts them; an emoji is never cut in two.
-    txtPartDesc->setPlainText(core::LeftChars(text, kDescriptionLength));
+    txtPartDesc->setPlainText(core::leftChars(text, kDescriptionLength));
     txtPartDesc->moveCursor(QTextCursor::End);
 }
 
@@ -93,7 +93,7 @@ bool PartForm::eventFilter(QObject* watched, QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         if (watched == txtSfStore) {
-            int keyAscii = KeyAscii(key);
+            int keyAscii = asciiOfKey(key);
             if (keyAscii >= 0) {
                 txtSfStore_KeyPress(keyAscii);
                 if (keyAscii == 0)
@@ -106,11 +106,11 @@ bool PartForm::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
     case QEvent::FocusOut:
-        if (watched == txtPartNo && UserMovedFocus(event))
+        if (watched == txtPartNo && userMovedFocus(event))
             partNoLeft();
         break;
     case QEvent::FocusIn:
-        if (watched == txtSfStore && UserMovedFocus(event))
+        if (watched == txtSfStore && userMovedFocus(event))
             txtSfStore_GotFocus();
         break;
     default:
@@ -128,7 +128,7 @@ void PartForm::txtSfStore_GotFocus() {
 
 void PartForm::txtSfStore_KeyPress(int& keyAscii) {
     if (keyAscii == 13) {
-        if (core::Val(txtSfStore->text()) > 0) {
+        if (core::leadingNumber(txtSfStore->text()) > 0) {
             keyAscii = 0;
             moveFocusOn(txtSfStore);
             return;
@@ -142,9 +142,9 @@ void PartForm::txtSfStore_KeyPress(int& keyAscii) {
 
 bool PartForm::ReplaceQuotes() {
     for (QLineEdit* box : {txtPartNo, txtPartName, txtMchMod, txtMkName, txtSfStore, txtLocation})
-        box->setText(core::RegisteredText(box->text()));
+        box->setText(core::registeredText(box->text()));
     const QSignalBlocker blocker(txtPartDesc);
-    txtPartDesc->setPlainText(core::RegisteredText(txtPartDesc->toPlainText()));
+    txtPartDesc->setPlainText(core::registeredText(txtPartDesc->toPlainText()));
     return true;
 }
 

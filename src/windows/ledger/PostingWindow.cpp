@@ -107,7 +107,7 @@ void PostingWindow::makeRefNo(const QString& caption, QLabel*& label, QLineEdit*
 }
 
 void PostingWindow::layOut(QGridLayout* grid, std::initializer_list<QWidget*> entries) {
-    ui::LayOutAboveButtons(this, grid, 8, {cmdSave, cmdCancel});
+    ui::layOutAboveButtons(this, grid, 8, {cmdSave, cmdCancel});
     // After the part, the quantity: the search button comes last.
     QList<QWidget*> order{Combo1, txtQty};
     order << QList<QWidget*>(entries);
@@ -130,11 +130,11 @@ void PostingWindow::loadPosting(const std::function<void()>& loadLists) {
 
 QString PostingWindow::partNoTyped() const {
     // Part numbers are stored with registration's replacement of commas and apostrophes.
-    return core::RegisteredText(Combo1->currentText());
+    return core::registeredText(Combo1->currentText());
 }
 
 bool PostingWindow::isProxy() const {
-    return IsProxyUser(m_session.userId());
+    return isProxyUser(m_session.userId());
 }
 
 void PostingWindow::LoadProxyUsers() {
@@ -148,7 +148,7 @@ void PostingWindow::LoadProxyUsers() {
     txtUser->hide();
     Combo2->show();
     Combo2->clear();
-    Combo2->addItems(ProxyStaffIds(m_session.db()));
+    Combo2->addItems(proxyStaffIds(m_session.db()));
     Combo2->setCurrentIndex(-1);
 }
 
@@ -156,7 +156,7 @@ void PostingWindow::LoadProxyUsers() {
 
 void PostingWindow::ShowPartInfo(const QString& partNo, const QString& partName) {
     core::Session& s = m_session;
-    txtBalance->setText(QString::number(CurrentBalance(m_session.db(), partNo)));
+    txtBalance->setText(QString::number(currentBalance(m_session.db(), partNo)));
     txtPartName->setText(partName);
     // A long name shows its beginning, which tells parts apart, not its end.
     txtPartName->setCursorPosition(0);
@@ -173,7 +173,7 @@ void PostingWindow::ClearPartInfo() {
 }
 
 bool PostingWindow::runExactLookup(bool showIfFound) {
-    const std::optional<PartInfo> part = FindPart(m_session.db(), partNoTyped());
+    const std::optional<PartInfo> part = findPart(m_session.db(), partNoTyped());
     if (part && showIfFound)
         ShowPartInfo(part->partNo, part->partName);
     return part.has_value();
@@ -204,7 +204,7 @@ void PostingWindow::Combo1_KeyUp(int keyCode, int shift) {
 
 void PostingWindow::fillList() {
     const QString text = Combo1->currentText();
-    const QStringList matching = PartNumbersStartingWith(m_session.db(), text);
+    const QStringList matching = partNumbersStartingWith(m_session.db(), text);
     if (matching.isEmpty()) {
         Combo1->setFocus();
         return;
@@ -242,7 +242,7 @@ void PostingWindow::ReceivePickedPart(const QString& partNo) {
     runExactLookup(true);
 }
 
-int KeyAscii(const QKeyEvent* key) {
+int asciiOfKey(const QKeyEvent* key) {
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
         return 13;
     if (key->key() == Qt::Key_Backspace)
@@ -253,7 +253,7 @@ int KeyAscii(const QKeyEvent* key) {
     return -1;
 }
 
-bool UserMovedFocus(const QEvent* event) {
+bool userMovedFocus(const QEvent* event) {
     const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
     return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
 }
@@ -280,7 +280,7 @@ void PostingWindow::selectAllLater(QLineEdit* box) {
 }
 
 void PostingWindow::txtQty_LostFocus() {
-    if (m_action != Action::Adjust && core::Val(txtQty->text()) < 0)
+    if (m_action != Action::Adjust && core::leadingNumber(txtQty->text()) < 0)
         txtQty->clear();
     // The box, and the money computed from it, show what will be stored (2.5 is 2, 0.4 is 0 and
     // refused as 0 is).
@@ -294,7 +294,7 @@ bool PostingWindow::eventFilter(QObject* watched, QEvent* event) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (!key->isAutoRepeat())
                 Combo1_KeyUp(key->key(), static_cast<int>(key->modifiers() >> 25));
-        } else if (type == QEvent::FocusOut && UserMovedFocus(event)) {
+        } else if (type == QEvent::FocusOut && userMovedFocus(event)) {
             Combo1_LostFocus();
         }
     } else if (watched == Combo1->view() && type == QEvent::KeyRelease) {
@@ -312,7 +312,7 @@ bool PostingWindow::eventFilter(QObject* watched, QEvent* event) {
             moveFocusOn();
             return true;
         }
-    } else if (watched == txtQty && type == QEvent::FocusOut && UserMovedFocus(event)) {
+    } else if (watched == txtQty && type == QEvent::FocusOut && userMovedFocus(event)) {
         txtQty_LostFocus();
     }
     return QWidget::eventFilter(watched, event);
@@ -321,11 +321,11 @@ bool PostingWindow::eventFilter(QObject* watched, QEvent* event) {
 // ---------------------------------------------------------------- checks and saving
 
 void PostingWindow::warn(const QString& text, ui::MsgIcon icon) {
-    ui::MsgBox(this, text, windowTitle(), icon);
+    ui::msgBox(this, text, windowTitle(), icon);
 }
 
 bool PostingWindow::checkPartExists() {
-    if (PartExists(m_session.db(), partNoTyped()))
+    if (partExists(m_session.db(), partNoTyped()))
         return true;
     ui::ShowMsgById(m_session, this, 296, ui::MsgIcon::Critical);
     return false;
@@ -336,7 +336,7 @@ bool PostingWindow::checkPartQuantityAndRefNo(QLineEdit* refNo, const QString& n
     if (!checkPartExists())
         return false;
     refNo->setText(core::CleanSqlText(refNo->text()));
-    if (core::Val(txtQty->text()) <= 0) {
+    if (core::leadingNumber(txtQty->text()) <= 0) {
         warn(noQuantity);
         txtQty->setFocus();
         return false;
@@ -365,8 +365,8 @@ void PostingWindow::savePosting(const QString& title, std::initializer_list<QLin
         fillPosting(posting);
         // The posting may wait on another clerk's lock of the part: the clerk can cancel it.
         const std::optional<PostResult> result =
-            ui::RunSave(m_session, this,
-                        [&posting](data::Connection& conn) { return PostMovement(conn, posting); });
+            ui::runSave(m_session, this,
+                        [&posting](data::Connection& conn) { return postMovement(conn, posting); });
         if (!result || !handleRefusal(*result, txtQty))
             return;
         finishSave(title, boxes);
@@ -374,7 +374,7 @@ void PostingWindow::savePosting(const QString& title, std::initializer_list<QLin
         // The posting windows' rule: a failed save, or a failed re-count after the posting stood,
         // shows the driver's text with the critical icon; the window keeps what it shows. Above
         // it, when the link failed, what that means for the posting: not saved, or unknown.
-        showSaveError(ui::DbErrorText(m_session, error));
+        showSaveError(ui::dbErrorText(m_session, error));
     }
 }
 
@@ -390,7 +390,7 @@ bool PostingWindow::handleRefusal(const PostResult& result, QLineEdit* quantityB
     txtBalance->setText(QString::number(result.balanceBefore));
     switch (result.outcome) {
     case Outcome::ExceedsStock:
-        ui::MsgBox(this, QStringLiteral("出库数量比库存量大！"), QStringLiteral("数量填写错误！"),
+        ui::msgBox(this, QStringLiteral("出库数量比库存量大！"), QStringLiteral("数量填写错误！"),
                    ui::MsgIcon::Exclamation);
         break;
     case Outcome::NoStockOut:
@@ -398,7 +398,7 @@ bool PostingWindow::handleRefusal(const PostResult& result, QLineEdit* quantityB
         // The clerk changes the part or the user, not the quantity.
         return false;
     case Outcome::ExceedsLastStockOut:
-        ui::MsgBox(this, QStringLiteral("退库数量多于最后一次出库！"),
+        ui::msgBox(this, QStringLiteral("退库数量多于最后一次出库！"),
                    QStringLiteral("退库单数量有误！"), ui::MsgIcon::Critical);
         break;
     case Outcome::NoQuantity:
@@ -423,7 +423,7 @@ bool PostingWindow::handleRefusal(const PostResult& result, QLineEdit* quantityB
 }
 
 void PostingWindow::showSaveError(const QString& description) {
-    ui::MsgBox(this, description, QString::fromLatin1(core::kClientTitle), ui::MsgIcon::Critical);
+    ui::msgBox(this, description, QString::fromLatin1(core::kClientTitle), ui::MsgIcon::Critical);
 }
 
 void PostingWindow::recountBelowSafety() {
@@ -431,7 +431,7 @@ void PostingWindow::recountBelowSafety() {
 }
 
 void PostingWindow::showSaved(const QString& title) {
-    ui::MsgBox(this, ui::MsgText(m_session, 292), title, ui::MsgIcon::Information);
+    ui::msgBox(this, ui::msgText(m_session, 292), title, ui::MsgIcon::Information);
 }
 
 void PostingWindow::finishSave(const QString& title, std::initializer_list<QLineEdit*> boxes) {

@@ -25,9 +25,9 @@ namespace ledger {
 
 // The code a key-press handler of an entry box is given: 13 for Enter, 8 for Backspace, else
 // the typed character; -1 for keys that type nothing (Tab, shortcuts).
-int KeyAscii(const QKeyEvent* key);
+int asciiOfKey(const QKeyEvent* key);
 // Whether a focus event is the user's move: a list or a message box opening or closing is not.
-bool UserMovedFocus(const QEvent* event);
+bool userMovedFocus(const QEvent* event);
 
 // What the four posting windows share: the part lookup group (Combo1 with its companion boxes
 // and the search button), the proxy account's user list, the quantity box, the ledger's refusals

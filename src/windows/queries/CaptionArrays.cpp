@@ -12,7 +12,7 @@ bool g_moneyTotalFilled = false;
 // Registered once, at the first fill: the language command then clears both marks.
 void registerReset() {
     static const bool registered = [] {
-        ui::AddCaptionSetReset([] {
+        ui::addCaptionSetReset([] {
             g_moneyListFilled = false;
             g_moneyTotalFilled = false;
         });

@@ -64,7 +64,7 @@ int textWidth(std::string_view utf8) {
 }
 
 void showFailure(QWidget* window, const QString& description) {
-    ui::MsgBox(window, description, QString::fromLatin1(core::kClientTitle), ui::MsgIcon::Critical);
+    ui::msgBox(window, description, QString::fromLatin1(core::kClientTitle), ui::MsgIcon::Critical);
 }
 
 QString describe(lxw_error error) {
@@ -92,7 +92,7 @@ bool copyWhole(const QString& from, const QString& to, QString& reason) {
 bool offerToSave(QWidget* window, const QString& written) {
     const QString suggested = QDir::home().filePath(QFileInfo(written).fileName());
     for (;;) {
-        const std::optional<QString> chosen = ui::SaveFileBox(
+        const std::optional<QString> chosen = ui::saveFileBox(
             window, QStringLiteral("没有可以打开电子表格的程序，请选择导出文件的保存位置"),
             suggested, QStringLiteral("Excel 工作簿 (*.xlsx)"));
         if (!chosen)
@@ -304,7 +304,7 @@ bool ExportToExcel(QWidget* window, const data::Recordset& rows, const QStringLi
     return offerToSave(window, path);
 }
 
-QStringList ExportHeaders(const QTableView& grid, const QStringList& captions) {
+QStringList exportHeaders(const QTableView& grid, const QStringList& captions) {
     QStringList headers = captions;
     const QAbstractItemModel* model = grid.model();
     if (!model)

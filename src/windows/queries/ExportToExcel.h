@@ -25,6 +25,6 @@ bool ExportToExcel(QWidget* window, const data::Recordset& rows, const QStringLi
 
 // The export's captions for a grid: the header the grid shows over each column it shows, the
 // caption slot over each column it hides.
-QStringList ExportHeaders(const QTableView& grid, const QStringList& captions);
+QStringList exportHeaders(const QTableView& grid, const QStringList& captions);
 
 } // namespace queries

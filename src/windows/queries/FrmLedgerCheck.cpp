@@ -74,12 +74,12 @@ QStringList& FrmLedgerCheck::Captions() {
 void FrmLedgerCheck::FillCaptions() {
     QStringList& captions = Captions();
     for (int i = 0; i < kCaptionCount; ++i)
-        captions[i] = ui::MsgText(m_session, kFirstCaption + i);
+        captions[i] = ui::msgText(m_session, kFirstCaption + i);
 }
 
 void FrmLedgerCheck::Form_Load() {
     QueryForm::Form_Load();
-    lblAbout->setText(ui::MsgText(m_session, kAbout));
+    lblAbout->setText(ui::msgText(m_session, kAbout));
     // Only administrators reach the window from the menu; nobody else may run or repair.
     for (QPushButton* button : {cmdSch, cmdRepair, cmdRepairAll})
         button->setEnabled(core::canCheckLedger(m_session.role()));
@@ -87,7 +87,7 @@ void FrmLedgerCheck::Form_Load() {
 
 void FrmLedgerCheck::BeforeSearch() {
     // Every search reads the ledger as it is now; the list shows what this pass found.
-    ledger::RunLedgerCheck(m_session.db(), m_session.userId(), core::NowStamp());
+    ledger::runLedgerCheck(m_session.db(), m_session.userId(), core::NowStamp());
 }
 
 QString FrmLedgerCheck::chosenPart() const {
@@ -106,7 +106,7 @@ void FrmLedgerCheck::cmdRepair_Click() {
         ui::ShowMsgById(m_session, this, kChooseFirst, ui::MsgIcon::Exclamation);
         return;
     }
-    if (ui::MsgBox(this, ui::MsgText(m_session, kAskRepairOne).arg(part), title(),
+    if (ui::msgBox(this, ui::msgText(m_session, kAskRepairOne).arg(part), title(),
                    ui::MsgIcon::Question, ui::MsgButtons::YesNo) != ui::MsgResult::Yes)
         return;
     repairParts({part});
@@ -124,7 +124,7 @@ void FrmLedgerCheck::cmdRepairAll_Click() {
     const int column = rows->columnIndex(QStringLiteral("part_no"));
     for (int row = 0; row < rows->recordCount(); ++row)
         parts << rows->value(row, column).toString();
-    if (ui::MsgBox(this, ui::MsgText(m_session, kAskRepairAll).arg(parts.size()), title(),
+    if (ui::msgBox(this, ui::msgText(m_session, kAskRepairAll).arg(parts.size()), title(),
                    ui::MsgIcon::Question, ui::MsgButtons::YesNo) != ui::MsgResult::Yes)
         return;
     repairParts(parts);
@@ -139,7 +139,7 @@ void FrmLedgerCheck::repairParts(const QStringList& parts) {
     QString failure;
     for (const QString& part : parts) {
         try {
-            const ledger::RepairResult result = ledger::RepairPartLedger(
+            const ledger::RepairResult result = ledger::repairPartLedger(
                 m_session.db(), part, m_session.userId(), core::NowStamp());
             switch (result.outcome) {
             case ledger::RepairResult::Outcome::Repaired:
@@ -163,16 +163,16 @@ void FrmLedgerCheck::repairParts(const QStringList& parts) {
         }
     }
     QStringList report{
-        ui::MsgText(m_session, kRepaired).arg(repaired).arg(balanceRows).arg(markRows)};
+        ui::msgText(m_session, kRepaired).arg(repaired).arg(balanceRows).arg(markRows)};
     if (!notRegistered.isEmpty())
         report
-            << ui::MsgText(m_session, kNotRegistered).arg(notRegistered.join(QStringLiteral(", ")));
+            << ui::msgText(m_session, kNotRegistered).arg(notRegistered.join(QStringLiteral(", ")));
     if (!outOfRange.isEmpty())
-        report << ui::MsgText(m_session, kOutOfRange).arg(outOfRange.join(QStringLiteral(", ")));
+        report << ui::msgText(m_session, kOutOfRange).arg(outOfRange.join(QStringLiteral(", ")));
     if (!failure.isEmpty())
         report << failure;
     const bool clean = failure.isEmpty() && notRegistered.isEmpty() && outOfRange.isEmpty();
-    ui::MsgBox(this, report.join(QLatin1Char('\n')), title(),
+    ui::msgBox(this, report.join(QLatin1Char('\n')), title(),
                clean ? ui::MsgIcon::Information : ui::MsgIcon::Exclamation);
     cmdSch_Click();
 }

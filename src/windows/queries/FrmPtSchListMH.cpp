@@ -110,22 +110,22 @@ void FrmPtSchListMH::DataGrid1_DblClick() {
         // Only the day counts, of the posting and of now.
         const QDate today =
             QDate::fromString(core::NowStamp().left(10), QStringLiteral("yyyy-MM-dd"));
-        if (!corrections::MayOpenCorrection(core::roleNumber(s.role()), s.chgErrDays(),
-                                            listed.fillDate.date(), today))
+        if (!corrections::mayOpenCorrection(s.role(), s.chgErrDays(), listed.fillDate.date(),
+                                            today))
             return;
         const std::optional<corrections::Action> action =
-            corrections::ActionOfWord(listed.actionWord);
+            corrections::actionOfWord(listed.actionWord);
         if (!action) {
-            ui::MsgBox(this, QStringLiteral("error！"), windowTitle(), ui::MsgIcon::Critical);
+            ui::msgBox(this, QStringLiteral("error！"), windowTitle(), ui::MsgIcon::Critical);
             return;
         }
-        const std::optional<int> id = corrections::FindPostingId(m_session.db(), listed);
+        const std::optional<int> id = corrections::findPostingId(m_session.db(), listed);
         // Changed or deleted by someone else since the search: nothing opens.
         if (!id)
             return;
         whoCall = true;
         const QString reason = *action == corrections::Action::Adjust
-                                   ? corrections::AdjustmentReason(m_session.db(), *id)
+                                   ? corrections::adjustmentReason(m_session.db(), *id)
                                    : QString();
         const QString kind = corrections::windowOfAction(*action);
         auto* window = dynamic_cast<corrections::CorrectionWindow*>(ui::reopenWorkWindow(kind));

@@ -90,10 +90,10 @@ void FrmSchInfoINa::openMaintenance(const QString& partNo, const QVariant& regis
     // NowStamp keeps hours and minutes, so on the last allowed day's midnight only 00:00 passes.
     const QDateTime now =
         QDateTime::fromString(core::NowStamp(), QStringLiteral("yyyy-MM-dd HH:mm"));
-    if (!ledger::maySelectPartForMaintenance(core::roleNumber(s.role()), s.chgErrDays(), now,
+    if (!ledger::maySelectPartForMaintenance(s.role(), s.chgErrDays(), now,
                                              registered.toDateTime().date()))
         return;
-    if (!ledger::PartExists(m_session.db(), partNo))
+    if (!ledger::partExists(m_session.db(), partNo))
         return;
     ui::openPartMaintenance(partNo);
 }

@@ -97,7 +97,7 @@ QueryForm::QueryForm(core::Session& session, QueryDefinition def, QWidget* paren
     setObjectName(m_def.windowName);
     setWindowTitle(m_def.caption);
     buildControls();
-    resize(ui::Twips(m_def.widthTwips), ui::Twips(m_def.heightTwips));
+    resize(ui::twips(m_def.widthTwips), ui::twips(m_def.heightTwips));
 }
 
 QueryForm::~QueryForm() {
@@ -122,7 +122,7 @@ void QueryForm::buildControls() {
     DataGrid1->setSortingEnabled(false);
     // Fixed row heights keep a grid of many thousand rows as cheap as one screen of them.
     DataGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    DataGrid1->verticalHeader()->setDefaultSectionSize(ui::Twips(300));
+    DataGrid1->verticalHeader()->setDefaultSectionSize(ui::twips(300));
     DataGrid1->verticalHeader()->hide();
     DataGrid1->horizontalHeader()->setSectionsClickable(true);
     DataGrid1->horizontalHeader()->setHighlightSections(false);
@@ -144,7 +144,7 @@ void QueryForm::buildControls() {
     m_commands = buttons;
 
     auto* layout = new QHBoxLayout(this);
-    const int margin = ui::Twips(std::max(m_def.resizeMarginTwips, 200));
+    const int margin = ui::twips(std::max(m_def.resizeMarginTwips, 200));
     layout->setContentsMargins(margin / 2, margin / 2, margin / 2, margin - margin / 2);
     layout->addWidget(SSTab1, 1);
     layout->addLayout(buttons);
@@ -172,20 +172,20 @@ QWidget* QueryForm::buildConditionsTab() {
             // The list only offers numbers; what is typed stays as typed.
             Combo1->setInsertPolicy(QComboBox::NoInsert);
             Combo1->setCompleter(nullptr);
-            Combo1->setMinimumWidth(ui::Twips(3000));
+            Combo1->setMinimumWidth(ui::twips(3000));
             Combo1->installEventFilter(this);
             grid->addWidget(Combo1, row, 1, 1, 3);
             break;
         case FilterInput::Text: {
             QLineEdit* box = ui::newBox(page, declared.textName);
-            box->setMinimumWidth(ui::Twips(3000));
+            box->setMinimumWidth(ui::twips(3000));
             this->*declared.text = box;
             grid->addWidget(box, row, 1, 1, 3);
             break;
         }
         case FilterInput::Users:
             cmbUsers = named(new QComboBox(page), "cmbUsers");
-            cmbUsers->setMinimumWidth(ui::Twips(3000));
+            cmbUsers->setMinimumWidth(ui::twips(3000));
             grid->addWidget(cmbUsers, row, 1, 1, 3);
             break;
         case FilterInput::Dates:
@@ -195,7 +195,7 @@ QWidget* QueryForm::buildConditionsTab() {
             for (QDateEdit* picker : {DTPicker1, DTPicker2}) {
                 picker->setCalendarPopup(true);
                 picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-                picker->setMinimumWidth(ui::Twips(1800));
+                picker->setMinimumWidth(ui::twips(1800));
             }
             grid->addWidget(DTPicker1, row, 1);
             grid->addWidget(lblTo, row, 2, Qt::AlignCenter);
@@ -253,15 +253,15 @@ void QueryForm::Form_Load() {
     EnableFilterInputs();
     SSTab1->setCurrentIndex(0);
     if (cmbUsers) {
-        cmbUsers->addItems(ActiveUserIds(m_session.db()));
+        cmbUsers->addItems(activeUserIds(m_session.db()));
         cmbUsers->setCurrentIndex(-1);
     }
     if (DTPicker1) {
         const QDate today = core::clock().now().date();
         DTPicker1->setDate(today);
         DTPicker2->setDate(today);
-        ui::UseQtLanguageIn(DTPicker1);
-        ui::UseQtLanguageIn(DTPicker2);
+        ui::useQtLanguageIn(DTPicker1);
+        ui::useQtLanguageIn(DTPicker2);
     }
     // Opened on a chosen action (all, mostly): the same rows as no option, but it is visible.
     if (m_def.initialOption >= 0)
@@ -386,7 +386,7 @@ int QueryForm::ChosenOption() const {
 bool QueryForm::CheckNotEmpty(const QString& text, const QString& message) {
     if (!text.isEmpty())
         return true;
-    ui::MsgBox(this, message, QString::fromLatin1(core::kClientTitle), ui::MsgIcon::Exclamation);
+    ui::msgBox(this, message, QString::fromLatin1(core::kClientTitle), ui::MsgIcon::Exclamation);
     return false;
 }
 
@@ -397,24 +397,24 @@ bool QueryForm::CheckFilterInput() {
         switch (line.filter) {
         case FilterId::PartNo:
             if (!CheckNotEmpty(Combo1->currentText().trimmed(),
-                               ui::MsgText(m_session, line.messageId)))
+                               ui::msgText(m_session, line.messageId)))
                 return false;
             if (line.clean)
-                Combo1->setEditText(core::RegisteredText(Combo1->currentText()));
+                Combo1->setEditText(core::registeredText(Combo1->currentText()));
             break;
         case FilterId::PartName:
         case FilterId::PartMkName:
         case FilterId::MchMod:
         case FilterId::Location: {
             QLineEdit* input = textInputOf(line.filter);
-            if (!CheckNotEmpty(input->text(), ui::MsgText(m_session, line.messageId)))
+            if (!CheckNotEmpty(input->text(), ui::msgText(m_session, line.messageId)))
                 return false;
             if (line.clean)
-                input->setText(core::RegisteredText(input->text()));
+                input->setText(core::registeredText(input->text()));
             break;
         }
         case FilterId::User:
-            if (!CheckNotEmpty(cmbUsers->currentText(), ui::MsgText(m_session, line.messageId)))
+            if (!CheckNotEmpty(cmbUsers->currentText(), ui::msgText(m_session, line.messageId)))
                 return false;
             break;
         case FilterId::Date:
@@ -462,7 +462,7 @@ void QueryForm::showSearchError(const QString& description) {
     if (m_def.silentSearchErrors)
         return;
     // Database errors of a search are shown under the client's short name.
-    ui::MsgBox(this, description, QString::fromLatin1(core::kShortTitle), ui::MsgIcon::Critical);
+    ui::msgBox(this, description, QString::fromLatin1(core::kShortTitle), ui::MsgIcon::Critical);
 }
 
 void QueryForm::cmdSch_Click() {
@@ -472,7 +472,7 @@ void QueryForm::cmdSch_Click() {
         BeforeSearch();
         if (!CheckFilterInput())
             return;
-        const data::Statement statement = SearchStatement(m_def.kind, filterFromInputs());
+        const data::Statement statement = searchStatement(m_def.kind, filterFromInputs());
         // A failed or stopped search leaves the previous result, grid and tab as they were.
         auto fresh = runBusy(statement);
         if (!fresh)
@@ -495,7 +495,7 @@ std::unique_ptr<data::Recordset> QueryForm::runBusy(const data::Statement& state
         ui::BusyIndicator busy(this, QStringLiteral("busySearch"),
                                QStringLiteral("正在查询，请稍候……"), {}, QStringLiteral("取消"));
         return std::make_unique<data::Recordset>(data::runCancellable(
-            conn, [&conn, &statement] { return RunSearch(conn, statement); }, ui::kBusyQuietMs,
+            conn, [&conn, &statement] { return runSearch(conn, statement); }, ui::kBusyQuietMs,
             busy.waiting()));
     } catch (const data::RunCancelled&) {
         return nullptr;
@@ -553,12 +553,12 @@ void QueryForm::SetGridCaptionWidth() {
             shown = option >= 0 && (look.onlyForOptions & (1u << option)) != 0;
         m_model->setCentred(column, look.centred);
         if (look.widthTwips > 0)
-            minimumWidths.insert(column, ui::Twips(look.widthTwips));
+            minimumWidths.insert(column, ui::twips(look.widthTwips));
         if (look.captioned && shown)
             m_model->setCaption(column, captions.value(column));
         DataGrid1->setColumnHidden(column, !shown);
     }
-    DataGrid1->verticalHeader()->setDefaultSectionSize(ui::Twips(300));
+    DataGrid1->verticalHeader()->setDefaultSectionSize(ui::twips(300));
     // The declared widths are the least a column gets; header and content may ask for more.
     m_columns->fit(minimumWidths);
 }
@@ -592,7 +592,7 @@ void QueryForm::cmdExl_Click() {
         return;
     FillCaptions();
     m_exporting = true;
-    ExportToExcel(this, *m_rs, ExportHeaders(*DataGrid1, Captions()), QStringLiteral("schResult"));
+    ExportToExcel(this, *m_rs, exportHeaders(*DataGrid1, Captions()), QStringLiteral("schResult"));
     m_exporting = false;
 }
 
@@ -604,7 +604,7 @@ void QueryForm::cmdDrjc_Click() {
 
 void QueryForm::ShowReport() {
     QueryReportKind kind{};
-    if (!ReportOfWindow(m_def.windowName, kind) || m_searching)
+    if (!reportOfWindow(m_def.windowName, kind) || m_searching)
         return;
     // The report reads under the same busy indicator as a search; Cancel shows no report.
     const RowReader readBusy = [this](const data::Statement& statement) {
@@ -615,8 +615,8 @@ void QueryForm::ShowReport() {
     };
     try {
         // A page-high preview would reach below a small screen's edge.
-        if (QWidget* preview = ShowQueryReport(kind, m_session, LastSql, this, readBusy))
-            ui::FitOnScreen(preview);
+        if (QWidget* preview = showQueryReport(kind, m_session, LastSql, this, readBusy))
+            ui::fitOnScreen(preview);
     } catch (const data::RunCancelled&) {
         // Stopped on request: nothing to show.
     }
@@ -633,7 +633,7 @@ bool QueryForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void QueryForm::fillPartList(const QString& text) {
-    const QStringList numbers = ledger::PartNumbersStartingWith(m_session.db(), text);
+    const QStringList numbers = ledger::partNumbersStartingWith(m_session.db(), text);
     if (numbers.isEmpty()) {
         Combo1->setFocus(Qt::OtherFocusReason);
         return;
@@ -651,11 +651,11 @@ void QueryForm::Combo1_KeyUp(int key, int shift) {
     try {
         const QString text = Combo1->currentText();
         if (key == Qt::Key_Up || key == Qt::Key_Down) {
-            if (text.size() >= 6 && !ledger::FindPart(m_session.db(), text))
+            if (text.size() >= 6 && !ledger::findPart(m_session.db(), text))
                 ui::ShowMsgById(m_session, this, 296, ui::MsgIcon::Critical);
         } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             if (text.size() > 5) {
-                if (!ledger::FindPart(m_session.db(), text))
+                if (!ledger::findPart(m_session.db(), text))
                     ui::ShowMsgById(m_session, this, 296, ui::MsgIcon::Critical);
             } else {
                 fillPartList(text);

@@ -144,11 +144,11 @@ const ReportDeclaration& declarationOf(QueryReportKind kind) {
 
 } // namespace
 
-QString ReportName(QueryReportKind kind) {
+QString reportNameOf(QueryReportKind kind) {
     return QString::fromLatin1(declarationOf(kind).name);
 }
 
-bool ReportOfWindow(const QString& windowName, QueryReportKind& kind) {
+bool reportOfWindow(const QString& windowName, QueryReportKind& kind) {
     static const std::pair<const char*, QueryReportKind> owners[] = {
         {"FrmPtSchTotalMH", QueryReportKind::DrJc},
         {"FrmStkStaknnf", QueryReportKind::Drhz},
@@ -168,7 +168,7 @@ bool ReportOfWindow(const QString& windowName, QueryReportKind& kind) {
 }
 
 QueryReport::QueryReport(QueryReportKind kind)
-    : Report(ReportName(kind))
+    : Report(reportNameOf(kind))
     , m_kind(kind) {
     const ReportDeclaration& d = declarationOf(kind);
     if (d.landscape) {
@@ -222,12 +222,12 @@ void QueryReport::DataReport_Initialize(data::Connection& conn, const data::Stat
     setLabelCaption(QStringLiteral("lblDate"),
                     QStringLiteral("打印日期：") +
                         core::clock().now().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
-    const data::Statement statement = d.partByPart ? PartByPart(lastSql) : lastSql;
+    const data::Statement statement = d.partByPart ? partByPartStatement(lastSql) : lastSql;
     try {
         if (read)
             setDataSource(read(statement));
         else
-            setDataSource(RunSearch(conn, statement));
+            setDataSource(runSearch(conn, statement));
     } catch (const data::DbError& error) {
         // Nothing of a failed read is printed: an empty list says so instead of looking complete.
         m_readFailed = true;
@@ -244,14 +244,14 @@ void QueryReport::DataReport_Initialize(data::Connection& conn, const data::Stat
     invalidate();
 }
 
-report::ReportPreview* ShowQueryReport(QueryReportKind kind, const core::Session& session,
+report::ReportPreview* showQueryReport(QueryReportKind kind, const core::Session& session,
                                        const data::Statement& lastSql, QWidget* owner,
                                        const RowReader& read) {
     // A new report object reads the database again, as a freshly created report does.
     auto printed = std::make_unique<QueryReport>(kind);
     printed->DataReport_Initialize(session.db(), lastSql, read);
-    delete report::FindPreview(ReportName(kind));
-    return report::ShowPreview(session, std::move(printed), owner);
+    delete report::findPreview(reportNameOf(kind));
+    return report::showPreview(session, std::move(printed), owner);
 }
 
 } // namespace queries

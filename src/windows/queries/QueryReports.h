@@ -57,13 +57,13 @@ private:
 };
 
 // The report's name as the windows know it ("Drhz" …).
-QString ReportName(QueryReportKind kind);
+QString reportNameOf(QueryReportKind kind);
 // The report a query window prints, by the window's name; false for a window without one.
-bool ReportOfWindow(const QString& windowName, QueryReportKind& kind);
+bool reportOfWindow(const QString& windowName, QueryReportKind& kind);
 
 // Creates the report, runs the statement and shows it in a preview (not modal) that closes with
 // `owner`. An open preview of the same report is replaced, so every press reads afresh.
-report::ReportPreview* ShowQueryReport(QueryReportKind kind, const core::Session& session,
+report::ReportPreview* showQueryReport(QueryReportKind kind, const core::Session& session,
                                        const data::Statement& lastSql, QWidget* owner,
                                        const RowReader& read = {});
 

@@ -96,7 +96,7 @@ void repairLine(char* line, qsizetype length, const QHash<uint, uint>& replaceme
 
 } // namespace
 
-void RepairTextLayer(QByteArray& pdf, const QFont& font) {
+void repairTextLayer(QByteArray& pdf, const QFont& font) {
     static QHash<QString, QHash<uint, uint>> cache;
     const QString key = font.families().join(u',');
     auto cached = cache.find(key);

@@ -12,6 +12,6 @@ namespace report {
 // wrong when text is copied, searched or extracted. This rewrites those entries of the ToUnicode
 // maps to the printed character that shares the glyph in `font`, in place and at the same
 // length, so no offset in the file moves.
-void RepairTextLayer(QByteArray& pdf, const QFont& font);
+void repairTextLayer(QByteArray& pdf, const QFont& font);
 
 } // namespace report

@@ -353,7 +353,7 @@ bool Report::savePdf(const QString& path) {
     QByteArray pdf = buffer.data();
     QFont font;
     font.setFamilies(m_fontFamilies);
-    RepairTextLayer(pdf, font);
+    repairTextLayer(pdf, font);
     // Written whole or not at all: a half-written file must not replace an earlier one.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))

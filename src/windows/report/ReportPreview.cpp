@@ -141,22 +141,22 @@ void ReportPreview::refresh() {
 void ReportPreview::cmdPrint_Click() {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(m_report->pageLayout());
-    if (!ui::PrintDialogBox(this, printer))
+    if (!ui::printDialogBox(this, printer))
         return;
     if (!m_report->print(printer))
-        ui::MsgBox(this, QStringLiteral("打印失败。"), windowTitle(), ui::MsgIcon::Critical);
+        ui::msgBox(this, QStringLiteral("打印失败。"), windowTitle(), ui::MsgIcon::Critical);
 }
 
 void ReportPreview::cmdSavePdf_Click() {
     const QString suggested = QDir::home().filePath(m_report->name() + QStringLiteral(".pdf"));
     const std::optional<QString> chosen =
-        ui::SaveFileBox(this, cmdSavePdf->text().remove(QLatin1Char('&')), suggested,
+        ui::saveFileBox(this, cmdSavePdf->text().remove(QLatin1Char('&')), suggested,
                         QStringLiteral("PDF (*.pdf)"));
     if (!chosen)
         return;
     const QString& path = *chosen;
     if (!m_report->savePdf(path))
-        ui::MsgBox(this, QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(path),
+        ui::msgBox(this, QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(path),
                    windowTitle(), ui::MsgIcon::Critical);
 }
 
@@ -182,7 +182,7 @@ void ReportPreview::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-ReportPreview* FindPreview(const QString& reportName) {
+ReportPreview* findPreview(const QString& reportName) {
     const QList<QWidget*> windows = QApplication::topLevelWidgets();
     for (QWidget* window : windows) {
         auto* preview = qobject_cast<ReportPreview*>(window);
@@ -192,7 +192,7 @@ ReportPreview* FindPreview(const QString& reportName) {
     return nullptr;
 }
 
-ReportPreview* ShowPreview(const core::Session& session, std::unique_ptr<Report> report,
+ReportPreview* showPreview(const core::Session& session, std::unique_ptr<Report> report,
                            QWidget* owner) {
     auto* preview = new ReportPreview(std::move(report), owner);
     ui::LoadCaptions(session, preview);

@@ -66,10 +66,10 @@ private:
 };
 
 // The open preview of a report kind (by report name), or null.
-ReportPreview* FindPreview(const QString& reportName);
+ReportPreview* findPreview(const QString& reportName);
 // Shows a report in a new preview window that closes with `owner`; the caption rows of the
 // report's name caption the preview's buttons, in the session's language.
-ReportPreview* ShowPreview(const core::Session& session, std::unique_ptr<Report> report,
+ReportPreview* showPreview(const core::Session& session, std::unique_ptr<Report> report,
                            QWidget* owner);
 
 } // namespace report

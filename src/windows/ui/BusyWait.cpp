@@ -64,7 +64,7 @@ bool BusyIndicator::keepWaiting(data::RunPhase phase) {
         auto* label = new QLabel(m_text);
         label->setWordWrap(true);
         m_dialog->setLabel(label);
-        m_dialog->setMinimumWidth(Twips(6000));
+        m_dialog->setMinimumWidth(twips(6000));
         m_dialog->setRange(0, 0);
         m_dialog->setAutoClose(false);
         m_dialog->setAutoReset(false);
@@ -99,8 +99,8 @@ bool runSave(const core::Session& session, QWidget* window,
              const std::function<void(data::Connection&)>& save) {
     data::Connection& conn = session.db();
     try {
-        BusyIndicator busy(window, QStringLiteral("busySave"), MsgText(session, kMsgSaving),
-                           MsgText(session, kMsgCommitting));
+        BusyIndicator busy(window, QStringLiteral("busySave"), msgText(session, kMsgSaving),
+                           msgText(session, kMsgCommitting));
         data::runCancellable(
             conn, [&save, &conn] { save(conn); }, kBusyQuietMs, busy.waiting());
         return true;

@@ -68,7 +68,7 @@ bool runSave(const core::Session& session, QWidget* window,
 // then been told that nothing was saved, and the window keeps what it shows. Database errors
 // are thrown as they come.
 template <typename Save>
-auto RunSave(const core::Session& session, QWidget* window, Save&& save)
+auto runSave(const core::Session& session, QWidget* window, Save&& save)
     -> std::optional<std::invoke_result_t<Save&, data::Connection&>> {
     std::optional<std::invoke_result_t<Save&, data::Connection&>> result;
     if (!detail::runSave(session, window,

@@ -77,7 +77,7 @@ QWidget* visibleOwner(QWidget* parent) {
 class QtDialogs final : public Dialogs {
 public:
     MsgResult message(QWidget* parent, const MessageRequest& request) override {
-        const std::unique_ptr<QMessageBox> box = NewMessageBox(parent, request);
+        const std::unique_ptr<QMessageBox> box = newMessageBox(parent, request);
         switch (box->exec()) {
         case QMessageBox::Cancel:
             return MsgResult::Cancel;
@@ -133,7 +133,7 @@ bool Dialogs::choosePrinter(QWidget*, QPrinter&) {
     return false;
 }
 
-std::unique_ptr<QMessageBox> NewMessageBox(QWidget* parent, const MessageRequest& request) {
+std::unique_ptr<QMessageBox> newMessageBox(QWidget* parent, const MessageRequest& request) {
     auto box = std::make_unique<QMessageBox>(iconOf(request.icon), request.title, request.text,
                                              buttonsOf(request.buttons), visibleOwner(parent));
     box->setDefaultButton(toQt(request.defaultButton));
@@ -148,21 +148,21 @@ void setDialogs(Dialogs* implementation) {
     installed = implementation;
 }
 
-MsgResult MsgBox(QWidget* parent, const QString& text, const QString& title, MsgIcon icon,
+MsgResult msgBox(QWidget* parent, const QString& text, const QString& title, MsgIcon icon,
                  MsgButtons buttons, MsgResult defaultButton) {
     return dialogs().message(parent, MessageRequest{text, title, icon, buttons, defaultButton});
 }
 
-std::optional<QString> SaveFileBox(QWidget* parent, const QString& title,
+std::optional<QString> saveFileBox(QWidget* parent, const QString& title,
                                    const QString& suggestedPath, const QString& filter) {
     return dialogs().saveFileName(parent, SaveFileRequest{title, suggestedPath, filter});
 }
 
-bool PrintDialogBox(QWidget* parent, QPrinter& printer) {
+bool printDialogBox(QWidget* parent, QPrinter& printer) {
     return dialogs().choosePrinter(parent, printer);
 }
 
-std::optional<QString> InputBox(QWidget* parent, const QString& prompt, const QString& title,
+std::optional<QString> inputBox(QWidget* parent, const QString& prompt, const QString& title,
                                 const QString& defaultText) {
     return dialogs().input(parent, InputRequest{prompt, title, defaultText});
 }

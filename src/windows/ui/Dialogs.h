@@ -58,17 +58,17 @@ void setDialogs(Dialogs* implementation);
 // The box the Qt implementation shows for a request, not yet shown. It belongs to the visible
 // window of `parent` (or to the active window when `parent` has none yet), so that it opens
 // centred on the program's window rather than somewhere on the screen.
-std::unique_ptr<QMessageBox> NewMessageBox(QWidget* parent, const MessageRequest& request);
+std::unique_ptr<QMessageBox> newMessageBox(QWidget* parent, const MessageRequest& request);
 
-MsgResult MsgBox(QWidget* parent, const QString& text, const QString& title,
+MsgResult msgBox(QWidget* parent, const QString& text, const QString& title,
                  MsgIcon icon = MsgIcon::None, MsgButtons buttons = MsgButtons::Ok,
                  MsgResult defaultButton = MsgResult::Ok);
 
-std::optional<QString> SaveFileBox(QWidget* parent, const QString& title,
+std::optional<QString> saveFileBox(QWidget* parent, const QString& title,
                                    const QString& suggestedPath, const QString& filter);
-bool PrintDialogBox(QWidget* parent, QPrinter& printer);
+bool printDialogBox(QWidget* parent, QPrinter& printer);
 
-std::optional<QString> InputBox(QWidget* parent, const QString& prompt, const QString& title,
+std::optional<QString> inputBox(QWidget* parent, const QString& prompt, const QString& title,
                                 const QString& defaultText = {});
 
 } // namespace ui

@@ -33,7 +33,7 @@ public:
             return QStyledItemDelegate::helpEvent(event, view, option, index);
         const QString text = index.data(Qt::DisplayRole).toString();
         const auto* table = qobject_cast<const QTableView*>(view);
-        if (!text.isEmpty() && table && CellTextWidth(table, text) > option.rect.width())
+        if (!text.isEmpty() && table && cellTextWidth(table, text) > option.rect.width())
             QToolTip::showText(event->globalPos(), text, view->viewport(), option.rect);
         else
             QToolTip::hideText();
@@ -43,7 +43,7 @@ public:
 
 } // namespace
 
-int CellTextWidth(const QTableView* view, const QString& text) {
+int cellTextWidth(const QTableView* view, const QString& text) {
     return view->fontMetrics().horizontalAdvance(text) + 2 * textMargin(view) + 2;
 }
 
@@ -63,7 +63,7 @@ int GridColumns::contentWidth(int column) const {
     for (int row = 0; row < rows; ++row) {
         const QString text = model->index(row, column).data(Qt::DisplayRole).toString();
         if (!text.isEmpty())
-            widest = std::max(widest, CellTextWidth(m_view, text));
+            widest = std::max(widest, cellTextWidth(m_view, text));
     }
     return std::min(widest, kWidestContent);
 }

@@ -42,6 +42,6 @@ private:
 };
 
 // Width a cell needs to show `text` uncut in `view`.
-int CellTextWidth(const QTableView* view, const QString& text);
+int cellTextWidth(const QTableView* view, const QString& text);
 
 } // namespace ui

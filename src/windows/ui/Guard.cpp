@@ -36,14 +36,14 @@ void showHandlerError(const core::Session* session, QObject* receiver,
     try {
         std::rethrow_exception(error);
     } catch (const data::DbError& dbError) {
-        text = session ? DbErrorText(*session, dbError) : dbError.description();
+        text = session ? dbErrorText(*session, dbError) : dbError.description();
     } catch (const std::exception& other) {
         text = unexpectedText(session, QString::fromLocal8Bit(other.what()));
     } catch (...) {
         text = unexpectedText(session, QStringLiteral("?"));
     }
     try {
-        MsgBox(ownerOf(receiver), text, QString::fromLatin1(core::kClientTitle), MsgIcon::Critical);
+        msgBox(ownerOf(receiver), text, QString::fromLatin1(core::kClientTitle), MsgIcon::Critical);
     } catch (...) {
         // Nothing is left to show it with; the program still goes on.
         qWarning("%s", qUtf8Printable(text));

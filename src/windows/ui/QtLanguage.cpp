@@ -33,7 +33,7 @@ QLocale localeOf(short langIndex) {
 
 } // namespace
 
-bool UseQtLanguage(short langIndex) {
+bool useQtLanguage(short langIndex) {
     QTranslator*& translator = installedTranslator();
     if (translator) {
         QCoreApplication::removeTranslator(translator);
@@ -53,11 +53,11 @@ bool UseQtLanguage(short langIndex) {
     return true;
 }
 
-short QtLanguage() {
+short qtLanguage() {
     return currentLanguage;
 }
 
-void UseQtLanguageIn(QWidget* widget) {
+void useQtLanguageIn(QWidget* widget) {
     // Only the calendar's names change; the date box keeps its numeric display format.
     if (auto* dateBox = qobject_cast<QDateEdit*>(widget)) {
         if (QCalendarWidget* calendar = dateBox->calendarWidget())

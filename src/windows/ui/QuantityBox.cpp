@@ -43,7 +43,7 @@ void QuantityBox::showStored() {
 }
 
 std::optional<core::Quantity> QuantityBox::checkedQuantity() {
-    const std::optional<double> whole = core::WholeNumber(text());
+    const std::optional<double> whole = core::wholeNumber(text());
     if (!whole) {
         ShowMsgById(m_session, m_window, kNoNumber, MsgIcon::Exclamation);
         selectWhole();
@@ -58,7 +58,7 @@ std::optional<core::Quantity> QuantityBox::checkedQuantity() {
 }
 
 void QuantityBox::warnOutOfRange() {
-    MsgBox(m_window, QStringLiteral("数量超出范围，只能在-32768到32767之间！"),
+    msgBox(m_window, QStringLiteral("数量超出范围，只能在-32768到32767之间！"),
            m_window->windowTitle(), MsgIcon::Exclamation);
 }
 
@@ -70,7 +70,7 @@ void QuantityBox::selectWhole() {
 }
 
 bool QuantityBox::allowsEnter() const {
-    const double value = core::Val(text());
+    const double value = core::leadingNumber(text());
     return m_sign == Sign::NonZero ? value != 0 : value > 0;
 }
 
@@ -79,7 +79,7 @@ void QuantityBox::refuseKey() {
         ShowMsgById(m_session, m_window, kNoNumber, MsgIcon::Critical);
         return;
     }
-    MsgBox(m_window, QStringLiteral("请输入一个正数！"), m_window->windowTitle(),
+    msgBox(m_window, QStringLiteral("请输入一个正数！"), m_window->windowTitle(),
            MsgIcon::Critical);
     selectWhole();
 }

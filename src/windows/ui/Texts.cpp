@@ -53,7 +53,7 @@ void LoadCaptions(data::Connection& conn, QWidget* window, const QString& table,
                   const QString& langColumn) {
     try {
         const QString name = window->objectName();
-        data::Recordset rows = core::CaptionRows(conn, table, windowColumn, name);
+        data::Recordset rows = core::captionRows(conn, table, windowColumn, name);
         QString caption;
         if (captionFor(rows, keyColumn, name, langColumn, &caption))
             window->setWindowTitle(caption);
@@ -90,11 +90,11 @@ void LoadCaptions(const core::Session& session, QWidget* window) {
                  QStringLiteral("ctrlname"), session.langColumn());
 }
 
-QString MsgText(const core::Session& session, int id) {
+QString msgText(const core::Session& session, int id) {
     return session.messageText(id);
 }
 
-QString DbErrorText(const core::Session& session, const data::DbError& error) {
+QString dbErrorText(const core::Session& session, const data::DbError& error) {
     int meaning = 0;
     if (error.unitOutcome() == data::UnitOutcome::Unknown)
         meaning = kMsgSavedUnknown;
@@ -108,12 +108,12 @@ QString DbErrorText(const core::Session& session, const data::DbError& error) {
                                                                      : kMsgUnreachable;
     if (meaning == 0)
         return error.description();
-    return MsgText(session, meaning) + QStringLiteral("\n\n") + error.description();
+    return msgText(session, meaning) + QStringLiteral("\n\n") + error.description();
 }
 
 MsgResult ShowMsgById(const core::Session& session, QWidget* window, int id, MsgIcon icon,
                       MsgButtons buttons, MsgResult defaultButton) {
-    return MsgBox(window, MsgText(session, id), window ? window->windowTitle() : QString(), icon,
+    return msgBox(window, msgText(session, id), window ? window->windowTitle() : QString(), icon,
                   buttons, defaultButton);
 }
 
@@ -124,11 +124,11 @@ std::vector<std::function<void()>>& captionSetResets() {
 }
 } // namespace
 
-void AddCaptionSetReset(std::function<void()> reset) {
+void addCaptionSetReset(std::function<void()> reset) {
     captionSetResets().push_back(std::move(reset));
 }
 
-void ResetCaptionSets() {
+void resetCaptionSets() {
     for (const auto& reset : captionSetResets())
         reset();
 }

@@ -27,11 +27,11 @@ void LoadCaptions(data::Connection& conn, QWidget* window, const QString& table,
 void LoadCaptions(const core::Session& session, QWidget* window);
 
 // Text of message row `id` in the session's language; "[id]" when the row is missing.
-QString MsgText(const core::Session& session, int id);
+QString msgText(const core::Session& session, int id);
 // What the clerk is told about a failed database call, in the current language: what it means
 // for the action (database unreachable, change not saved, saved or not unknown, other users
 // changing the same data), then the driver's own text as the detail.
-QString DbErrorText(const core::Session& session, const data::DbError& error);
+QString dbErrorText(const core::Session& session, const data::DbError& error);
 
 // Shows message `id` titled with the window's caption.
 MsgResult ShowMsgById(const core::Session& session, QWidget* window, int id, MsgIcon icon,
@@ -39,7 +39,7 @@ MsgResult ShowMsgById(const core::Session& session, QWidget* window, int id, Msg
 
 // Windows that fill a column caption set once per language register how to forget it; the
 // language command runs every reset so the sets are filled again at their next use.
-void AddCaptionSetReset(std::function<void()> reset);
-void ResetCaptionSets();
+void addCaptionSetReset(std::function<void()> reset);
+void resetCaptionSets();
 
 } // namespace ui

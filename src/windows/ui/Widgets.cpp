@@ -27,19 +27,19 @@ public:
     State validate(QString& input, int& pos) const override {
         if (input.size() <= m_maxChars)
             return Acceptable;
-        const qsizetype excess = core::CharCount(input) - m_maxChars;
+        const qsizetype excess = core::charCount(input) - m_maxChars;
         if (excess <= 0)
             return Acceptable;
         // What was just typed or pasted ends at the cursor: drop the characters that do not fit
         // from there, as a length limit would have kept them out.
         const QString before = input.left(pos);
-        const qsizetype keep = core::CharCount(before) - excess;
+        const qsizetype keep = core::charCount(before) - excess;
         if (keep < 0) {
-            input = core::LeftChars(input, m_maxChars);
+            input = core::leftChars(input, m_maxChars);
             pos = static_cast<int>(input.size());
             return Acceptable;
         }
-        const QString kept = core::LeftChars(before, keep);
+        const QString kept = core::leftChars(before, keep);
         input = kept + input.mid(pos);
         pos = static_cast<int>(kept.size());
         return Acceptable;
@@ -51,7 +51,7 @@ private:
 
 } // namespace
 
-void LimitChars(QLineEdit* box, int maxChars) {
+void limitChars(QLineEdit* box, int maxChars) {
     box->setValidator(new CharLimit(maxChars, box));
 }
 
@@ -62,7 +62,7 @@ QLabel* newLabel(QWidget* parent, const char* name, const QString& caption) {
 QLineEdit* newBox(QWidget* parent, const char* name, int maxLength, bool readOnly) {
     auto* box = named(new QLineEdit(parent), name);
     if (maxLength > 0)
-        LimitChars(box, maxLength);
+        limitChars(box, maxLength);
     box->setReadOnly(readOnly);
     if (readOnly)
         box->setFocusPolicy(Qt::NoFocus);
@@ -75,7 +75,7 @@ QPushButton* newButton(QWidget* parent, const char* name, const QString& caption
     return button;
 }
 
-void LayOutAboveButtons(QWidget* window, QLayout* body, int gap,
+void layOutAboveButtons(QWidget* window, QLayout* body, int gap,
                         std::initializer_list<QWidget*> buttons,
                         std::initializer_list<QWidget*> leftButtons) {
     auto* row = new QHBoxLayout;
@@ -108,7 +108,7 @@ QWidget* nextFocusable(QWidget* window, QWidget* from) {
 
 namespace ui {
 
-void FitOnScreen(QWidget* window) {
+void fitOnScreen(QWidget* window) {
     QScreen* screen = window->screen();
     if (!screen)
         return;
@@ -131,7 +131,7 @@ void FitOnScreen(QWidget* window) {
     }
 }
 
-void CentreOnScreen(QWidget* window) {
+void centreOnScreen(QWidget* window) {
     QScreen* screen = window->screen();
     if (!screen)
         return;

@@ -26,7 +26,7 @@ public:
         return nullptr;
     }
     void ledgerChanged(core::Session& session) override {
-        session.flags.belowSafety = core::AnyBelowSafety(session.db());
+        session.flags.belowSafety = core::anyBelowSafety(session.db());
     }
     void endProgram(core::Session& session, int exitCode) override {
         session.flags.programEnded = true;

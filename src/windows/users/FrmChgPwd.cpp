@@ -26,7 +26,7 @@ void FrmChgPwd::Form_Load() {
     // Only an Admin edits other users; everybody else edits himself.
     m_userId = m_pwdUserId && core::canAdministerUsers(m_session.role()) ? *m_pwdUserId
                                                                          : m_session.userId();
-    if (const std::optional<UserText> user = ReadUser(m_session.db(), m_userId)) {
+    if (const std::optional<UserText> user = readUser(m_session.db(), m_userId)) {
         txtLoginId->setText(user->userId);
         txtUserName->setText(user->userName);
         txtUserDesc->setText(user->userDesc);
@@ -48,12 +48,12 @@ void FrmChgPwd::cmdSave_Click() {
         if (!CheckUserInput(m_userId))
             return;
         const UserSaveOutcome outcome =
-            SaveUserChanges(m_session.db(), m_userId, userId, userName,
+            saveUserChanges(m_session.db(), m_userId, userId, userName,
                             txtUserDesc->text().trimmed(), txtPwd1->text().trimmed());
         if (!ReportRefusal(outcome))
             return;
         TakeOverNewId(userId, userName);
-        ui::MsgBox(this, ui::MsgText(m_session, 292), QStringLiteral("密码修改成功！"),
+        ui::msgBox(this, ui::msgText(m_session, 292), QStringLiteral("密码修改成功！"),
                    ui::MsgIcon::Information);
     } catch (const data::DbError& error) {
         // Another clerk took the id between the check and the save.
@@ -62,7 +62,7 @@ void FrmChgPwd::cmdSave_Click() {
             return;
         }
         // A failed save is shown under the window's caption; the window stays open.
-        ui::MsgBox(this, ui::DbErrorText(m_session, error), windowTitle(), ui::MsgIcon::Critical);
+        ui::msgBox(this, ui::dbErrorText(m_session, error), windowTitle(), ui::MsgIcon::Critical);
         return;
     }
     close();

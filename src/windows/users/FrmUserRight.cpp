@@ -117,27 +117,27 @@ bool FrmUserRight::Form_Load() {
 }
 
 void FrmUserRight::ShowError(const QString& text) {
-    ui::MsgBox(this, text, windowTitle(), ui::MsgIcon::Critical);
+    ui::msgBox(this, text, windowTitle(), ui::MsgIcon::Critical);
 }
 
 void FrmUserRight::FillUserLists() {
     List1->clear();
     List2->clear();
     m_users = data::Recordset();
-    m_users = UserList(m_session.db(), core::roleNumber(m_session.role()));
+    m_users = userList(m_session.db(), m_session.role());
     const QSignalBlocker quiet(List1);
     for (int row = 0; row < m_users.recordCount(); ++row) {
         m_users.moveTo(row);
-        List1->addItem(UserListEntry(m_users.text(QStringLiteral("user_name")),
+        List1->addItem(userListEntry(m_users.text(QStringLiteral("user_name")),
                                      m_users.text(QStringLiteral("user_id"))));
     }
     List1->setCurrentRow(-1);
-    List2->addItems(RoleEntries());
+    List2->addItems(roleEntries());
 }
 
 QString FrmUserRight::selectedUserId() const {
     const QListWidgetItem* item = List1->currentItem();
-    return item && item->isSelected() ? UserIdFromEntry(item->text()) : QString();
+    return item && item->isSelected() ? userIdFromEntry(item->text()) : QString();
 }
 
 void FrmUserRight::List1_Click() {
@@ -146,11 +146,11 @@ void FrmUserRight::List1_Click() {
     if (!item)
         return;
     m_users.setFilter(
-        data::Filter::equals(QStringLiteral("user_id"), UserIdFromEntry(item->text())));
+        data::Filter::equals(QStringLiteral("user_id"), userIdFromEntry(item->text())));
     if (m_users.recordCount() != 1)
         return;
     m_users.moveFirst();
-    const int entry = RoleEntryFor(m_users.field(QStringLiteral("status")),
+    const int entry = roleEntryFor(m_users.field(QStringLiteral("status")),
                                    m_users.field(QStringLiteral("role")));
     if (entry >= 0)
         List2->setCurrentRow(entry);
@@ -171,7 +171,7 @@ void FrmUserRight::cmdSave_Click() {
     bool applied = false;
     if (!userId.isEmpty() && m_users.recordCount() == 1) {
         try {
-            applied = ApplyRoleEntry(m_session.db(), userId, position, core::roleNumber(s.role()));
+            applied = applyRoleEntry(m_session.db(), userId, position, s.role());
         } catch (const data::DbError&) {
             // The window's rule: a failed role update shows nothing and leaves the lists alone.
             return;
@@ -181,7 +181,7 @@ void FrmUserRight::cmdSave_Click() {
         ShowError(QStringLiteral("error！"));
         return;
     }
-    ui::MsgBox(this, ui::MsgText(m_session, 292), kUserRightTitle, ui::MsgIcon::Information);
+    ui::msgBox(this, ui::msgText(m_session, 292), kUserRightTitle, ui::MsgIcon::Information);
     FillUserLists();
 }
 
@@ -194,7 +194,7 @@ void FrmUserRight::cmdDel_Click() {
     if (DeleteUser(m_session.db(), userId) == 0)
         ShowError(QStringLiteral("error！"));
     else
-        ui::MsgBox(this, ui::MsgText(m_session, 292), kUserRightTitle, ui::MsgIcon::Information);
+        ui::msgBox(this, ui::msgText(m_session, 292), kUserRightTitle, ui::MsgIcon::Information);
     FillUserLists();
 }
 

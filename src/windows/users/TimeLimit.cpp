@@ -10,37 +10,37 @@
 
 namespace users {
 
-void ChangeTimeLimit(core::Session& session, QWidget* owner) {
+void changeTimeLimit(core::Session& session, QWidget* owner) {
     core::Session& s = session;
     // Only Admins and Managers see the command; the limit binds everybody else.
     if (!core::canManageUsers(s.role()))
         return;
     const QString title = owner ? owner->windowTitle() : QString::fromLatin1(core::kClientTitle);
-    const std::optional<QString> answer = ui::InputBox(
-        owner, ui::MsgText(session, 474) + QLatin1Char('\n') + ui::MsgText(session, 475), title,
+    const std::optional<QString> answer = ui::inputBox(
+        owner, ui::msgText(session, 474) + QLatin1Char('\n') + ui::msgText(session, 475), title,
         QString::number(s.chgErrDays()));
     if (!answer)
         return;
     short days = 0;
-    switch (CheckTimeLimit(*answer, &days)) {
+    switch (checkTimeLimit(*answer, &days)) {
     case TimeLimitVerdict::Ignore:
         return;
     case TimeLimitVerdict::TooLarge:
-        ui::MsgBox(owner, QStringLiteral("Too large！"), title, ui::MsgIcon::Critical);
+        ui::msgBox(owner, QStringLiteral("Too large！"), title, ui::MsgIcon::Critical);
         return;
     case TimeLimitVerdict::TooLittle:
-        ui::MsgBox(owner, QStringLiteral("Too Little！"), title, ui::MsgIcon::Critical);
+        ui::msgBox(owner, QStringLiteral("Too Little！"), title, ui::MsgIcon::Critical);
         return;
     case TimeLimitVerdict::Accept:
         break;
     }
     // A database error goes to the application's guard: nothing was stored, nothing is praised.
-    if (!SaveTimeLimit(session.db(), days)) {
-        ui::MsgBox(owner, QStringLiteral("error！"), title, ui::MsgIcon::Critical);
+    if (!saveTimeLimit(session.db(), days)) {
+        ui::msgBox(owner, QStringLiteral("error！"), title, ui::MsgIcon::Critical);
         return;
     }
     s.setChgErrDays(days);
-    ui::MsgBox(owner, ui::MsgText(session, 292), QStringLiteral("改错时限修改成功！"),
+    ui::msgBox(owner, ui::msgText(session, 292), QStringLiteral("改错时限修改成功！"),
                ui::MsgIcon::Information);
 }
 

@@ -9,6 +9,6 @@ class Session;
 namespace users {
 
 // The main window's correction time-limit command: asks for the number of days and stores it.
-void ChangeTimeLimit(core::Session& session, QWidget* owner);
+void changeTimeLimit(core::Session& session, QWidget* owner);
 
 } // namespace users

@@ -48,7 +48,7 @@ UserForm::UserForm(core::Session& session, const QString& windowName, bool addin
         box->installEventFilter(this);
         ++row;
     }
-    ui::LayOutAboveButtons(this, grid, 0, {cmdSave, cmdCancel});
+    ui::layOutAboveButtons(this, grid, 0, {cmdSave, cmdCancel});
     setMinimumWidth(420);
 }
 
@@ -93,9 +93,9 @@ bool UserForm::CheckUserInput(const QString& ownId) {
         return refuse(304);
     if (txtPwd1->text().trimmed().size() < 3)
         return refuse(305);
-    if (m_addingUser && UserIdExists(m_session.db(), txtLoginId->text().trimmed()))
+    if (m_addingUser && userIdExists(m_session.db(), txtLoginId->text().trimmed()))
         return refuse(306);
-    switch (FindLoginClash(m_session.db(), ownId, txtLoginId->text().trimmed(),
+    switch (findLoginClash(m_session.db(), ownId, txtLoginId->text().trimmed(),
                            txtUserName->text().trimmed())) {
     case LoginClash::IdIsOthersName:
         return refuse(9221);
@@ -114,7 +114,7 @@ bool UserForm::ReportRefusal(UserSaveOutcome outcome) {
         return true;
     case UserSaveOutcome::Gone:
         // The user was deleted or renamed elsewhere since the window loaded.
-        ui::MsgBox(this, QStringLiteral("error！"), windowTitle(), ui::MsgIcon::Critical);
+        ui::msgBox(this, QStringLiteral("error！"), windowTitle(), ui::MsgIcon::Critical);
         return false;
     case UserSaveOutcome::IdInLedger:
         message = 9223;

@@ -32,16 +32,16 @@ void frmAddUser::cmdSave_Click() {
     try {
         if (!CheckUserInput())
             return;
-        const UserSaveOutcome outcome = InsertUser(
+        const UserSaveOutcome outcome = insertUser(
             m_session.db(), txtLoginId->text().trimmed(), txtUserName->text().trimmed(),
             txtUserDesc->text().trimmed(), txtPwd1->text().trimmed(), m_session.userId());
         if (!ReportRefusal(outcome))
             return;
-        ui::MsgBox(this, ui::MsgText(m_session, 292), QStringLiteral("添加用户成功！"),
+        ui::msgBox(this, ui::msgText(m_session, 292), QStringLiteral("添加用户成功！"),
                    ui::MsgIcon::Information);
     } catch (const data::DbError& error) {
         // A failed save is shown under the window's caption; the window stays open.
-        ui::MsgBox(this, ui::DbErrorText(m_session, error), windowTitle(), ui::MsgIcon::Critical);
+        ui::msgBox(this, ui::dbErrorText(m_session, error), windowTitle(), ui::MsgIcon::Critical);
         return;
     }
     close();
