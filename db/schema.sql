@@ -162,6 +162,8 @@ CREATE TABLE tb_ledger_check (
     -- 'N': the part has ledger rows but no master row
     registered       CHAR(1)      NOT NULL,
     last_id          INT          NOT NULL,
+    -- 'N': the running stock-in sums (tb_part_in_sums) differ from the part's stock-in rows
+    in_sums          CHAR(1)      NOT NULL DEFAULT 'Y',
     checked_by       VARCHAR(30)  NULL,
     checked_at       DATETIME     NULL
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
@@ -175,6 +177,8 @@ CREATE TABLE tb_ledger_repair (
     -- rows whose balance changed, and rows whose mark changed
     balance_rows INT          NOT NULL,
     mark_rows    INT          NOT NULL,
+    -- 'Y': the running stock-in sums were recounted
+    sums_rebuilt CHAR(1)      NOT NULL DEFAULT 'N',
     KEY ix_ledger_repair_part (part_no)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 

@@ -29,6 +29,9 @@ CREATE TABLE IF NOT EXISTS tb_ledger_repair (
     KEY ix_ledger_repair_part (part_no)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
+ALTER TABLE tb_ledger_check ADD COLUMN IF NOT EXISTS in_sums CHAR(1) NOT NULL DEFAULT 'Y';
+ALTER TABLE tb_ledger_repair ADD COLUMN IF NOT EXISTS sums_rebuilt CHAR(1) NOT NULL DEFAULT 'N';
+
 CREATE TABLE IF NOT EXISTS tb_write_lock (
     lock_name VARCHAR(30) NOT NULL PRIMARY KEY,
     lock_ver  BIGINT      NOT NULL DEFAULT 0

@@ -233,7 +233,7 @@ db_create() {
 
 # Schema, seed texts and each window group's caption rows, in load order.
 seed_sql() {
-    cat "$PROJECT_DIR/db/schema.sql" "$PROJECT_DIR/db/seed.sql"
+    cat "$PROJECT_DIR/db/schema.sql" "$PROJECT_DIR/db/in_sums.sql" "$PROJECT_DIR/db/seed.sql"
     for f in "$PROJECT_DIR"/db/captions/*.sql; do
         [ -e "$f" ] && cat "$f"
     done
@@ -243,6 +243,7 @@ seed_sql() {
 # Tables a newer client relies on, added to a database made by an older set-up; idempotent.
 upgrade_schema() {
     db_admin zeverave <"$PROJECT_DIR/db/upgrade.sql"
+    db_admin zeverave <"$PROJECT_DIR/db/in_sums.sql"
 }
 
 # Window captions are the program's own texts: a newer client brings newer rows, so an existing

@@ -1,7 +1,9 @@
 #include "TestSupport.h"
 #include "ui/WorkWindows.h"
 
+#include "base/Numbers.h"
 #include "ledger/LedgerCheck.h"
+#include "ledger/Posting.h"
 #include "queries/FrmLedgerCheck.h"
 #include "queries/QueriesWindows.h"
 #include "report/ReportPreview.h"
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTableView>
 
 #include <memory>
@@ -195,6 +198,101 @@ TEST_F(LedgerCheckTest, RepairRefusesABalanceOutsideSixteenBits) {
                   .outcome,
               ledger::RepairResult::Outcome::BalanceOutOfRange);
     EXPECT_EQ(balancesAndMarks(), before);
+}
+
+// The running stock-in sums as the table holds them, and as the ledger's rows give them; a part
+// spelt in several ways is one part, shown in one spelling.
+QString keptSums() {
+    return testsupport::adminSql(
+        QStringLiteral("select upper(trim(part_no)), in_qty, in_money from tb_part_in_sums"
+                       " where in_qty<>0 or in_money<>0 order by part_no"));
+}
+
+QString countedSums() {
+    return testsupport::adminSql(QStringLiteral(
+        "select upper(trim(part_no)), sum(coalesce(min_qty,0)) q, sum(coalesce(local_money,0)) m"
+        " from tb_store"
+        " where actions=1 group by part_no having q<>0 or m<>0 order by part_no"));
+}
+
+// Every kind of write to the ledger, by any client: inserts, corrections of quantity, money,
+// action and part, deletions of single rows and of a whole part. The sums follow each, and the
+// average read from them is the average of the rows, to the cent.
+TEST_F(LedgerCheckTest, TheRunningSumsFollowEveryWriteToTheLedger) {
+    const QStringList parts{QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("p2 "),
+                            QStringLiteral("P3"), QStringLiteral("P4")};
+    QRandomGenerator random(20261213);
+    QStringList rows;
+    for (int id = 1; id <= 400; ++id) {
+        const int action = 1 + static_cast<int>(random.bounded(4));
+        rows << QStringLiteral("(%1,'%2',%3,%4,%5)")
+                    .arg(id)
+                    .arg(parts[random.bounded(parts.size())])
+                    .arg(action)
+                    .arg(1 + random.bounded(40))
+                    .arg(random.bounded(9) == 0
+                             ? QStringLiteral("null")
+                             : QString::number(random.bounded(100000) / 100.0, 'f', 2));
+    }
+    testsupport::adminSql(
+        QStringLiteral(
+            "INSERT INTO tb_store (id, part_no, actions, min_qty, local_money) VALUES ") +
+        rows.join(QLatin1Char(',')));
+    testsupport::adminSql(
+        QStringLiteral("update tb_store set min_qty=min_qty+3 where id % 7 = 0;"
+                       "update tb_store set local_money=local_money*3 where id % 11 = 0;"
+                       "update tb_store set actions=if(actions=1,2,1) where id % 13 = 0;"
+                       "update tb_store set part_no='P4' where id % 17 = 0;"
+                       "update tb_store set balance=id where id % 2 = 0;"
+                       "delete from tb_store where id % 19 = 0;"
+                       "delete from tb_store where part_no='P3';"));
+    EXPECT_EQ(keptSums(), countedSums());
+    EXPECT_NE(countedSums(), QString());
+
+    for (const QString& part :
+         {QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3"), QStringLiteral("P4")}) {
+        const QString rowsAverage = testsupport::adminSql(
+            QStringLiteral("select sum(local_money)/sum(min_qty) from tb_store where part_no='%1'"
+                           " and actions=1 group by part_no")
+                .arg(part));
+        const QVariant average = ledger::GetAverageInPrice(session.db(), part);
+        if (rowsAverage.isEmpty() || rowsAverage == QLatin1String("NULL"))
+            EXPECT_EQ(average, QVariant(0)) << part.toStdString();
+        else
+            EXPECT_EQ(average.toString(), core::roundedText(rowsAverage, 2)) << part.toStdString();
+    }
+    for (const ledger::LedgerBreak& b : ledger::findLedgerBreaks(session.db()))
+        EXPECT_TRUE(b.inSumsSound) << b.partNo.toStdString();
+}
+
+// Sums that no longer match the rows (a write with the triggers off) are listed and recounted.
+TEST_F(LedgerCheckTest, WrongRunningSumsAreListedAndRecounted) {
+    plantBreaks();
+    testsupport::adminSql(QStringLiteral(
+        "update tb_part_in_sums set in_money=in_money+0.01 where part_no='A';"
+        "insert into tb_part_in_sums (part_no, in_qty, in_money) values ('Z', 4, 10)"));
+    std::vector<ledger::LedgerBreak> breaks = ledger::findLedgerBreaks(session.db());
+    QStringList wrongSums;
+    for (const ledger::LedgerBreak& b : breaks) {
+        if (!b.inSumsSound)
+            wrongSums << QStringLiteral("%1 %2").arg(b.partNo).arg(b.firstId);
+    }
+    EXPECT_EQ(wrongSums, (QStringList{QStringLiteral("A 1"), QStringLiteral("Z 0")}));
+
+    const ledger::RepairResult repaired = ledger::repairPartLedger(
+        session.db(), QStringLiteral("A"), QStringLiteral("admin"), stamp());
+    EXPECT_EQ(repaired.outcome, ledger::RepairResult::Outcome::Repaired);
+    EXPECT_TRUE(repaired.sumsRebuilt);
+    EXPECT_EQ(testsupport::adminSql(
+                  QStringLiteral("select in_qty, in_money from tb_part_in_sums where part_no='A'")),
+              QStringLiteral("10\t25.00"));
+    EXPECT_EQ(testsupport::adminSql(
+                  QStringLiteral("select sums_rebuilt from tb_ledger_repair where part_no='A'")),
+              QStringLiteral("Y"));
+    // Recounted once; a second repair finds the sums sound.
+    EXPECT_FALSE(ledger::repairPartLedger(session.db(), QStringLiteral("A"),
+                                          QStringLiteral("admin"), stamp())
+                     .sumsRebuilt);
 }
 
 TEST_F(LedgerCheckTest, WindowChecksRepairsAChosenPartThenAllAndChecksAgain) {

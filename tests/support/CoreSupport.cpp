@@ -73,6 +73,7 @@ void resetDatabase() {
     const QString db = QStringLiteral(KORVANE_DB_DIR);
     static const QString seed = [&db] {
         QString text = readFile(db + QStringLiteral("/schema.sql")) + QLatin1Char('\n') +
+                       readFile(db + QStringLiteral("/in_sums.sql")) + QLatin1Char('\n') +
                        readFile(db + QStringLiteral("/seed.sql"));
         const QDir captions(db + QStringLiteral("/captions"));
         const QStringList files =

@@ -34,6 +34,32 @@ QString textOf(std::string_view bytes) {
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
+// A money column as the server writes it ("-12.50") in cents; digits after the second decimal
+// do not occur in a column of two decimals.
+qint64 centsOf(std::string_view text) {
+    bool negative = false;
+    std::size_t at = 0;
+    if (at < text.size() && (text[at] == '-' || text[at] == '+'))
+        negative = text[at++] == '-';
+    qint64 cents = 0;
+    int decimals = -1;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '.') {
+            decimals = 0;
+            continue;
+        }
+        if (c < '0' || c > '9' || decimals == 2)
+            break;
+        cents = cents * 10 + (c - '0');
+        if (decimals >= 0)
+            ++decimals;
+    }
+    for (int missing = decimals < 0 ? 2 : 2 - decimals; missing > 0; --missing)
+        cents *= 10;
+    return negative ? -cents : cents;
+}
+
 // A row's place in the chain: its id, its stored balance and the balance it should have.
 struct RowMark {
     int id = 0;
@@ -53,6 +79,9 @@ struct PartWalk {
     std::optional<RowMark> firstMark;
     std::optional<RowMark> firstBalanceBreak;
     int balanceBreaks = 0;
+    // Sums over the stock-in rows, as the running sums should hold them.
+    qint64 inQty = 0;
+    qint64 inCents = 0;
 
     void add(const RowMark& row, bool marked) {
         if (!started) {
@@ -75,8 +104,9 @@ struct PartWalk {
         previous = row.stored ? *row.stored : row.expected;
     }
 
-    // The first row that breaks a rule, if any.
-    std::optional<RowMark> firstBroken(bool registered) const {
+    // The first row that breaks a rule, if any. Wrong sums are not tied to a row: the part's
+    // first row stands for them.
+    std::optional<RowMark> firstBroken(bool registered, bool sumsSound) const {
         std::optional<RowMark> broken = firstBalanceBreak;
         const auto earlier = [&broken](const RowMark& row) {
             if (!broken || row.id < broken->id)
@@ -84,7 +114,7 @@ struct PartWalk {
         };
         if (marks != 1 || !lastMarked)
             earlier(firstMark && firstMark->id != last.id ? *firstMark : last);
-        if (!registered)
+        if (!registered || !sumsSound)
             earlier(first);
         return broken;
     }
@@ -140,13 +170,14 @@ private:
 };
 
 // Walks every ledger row once, in id order, slice by slice. The server sends each row's signed
-// effect and whether it is marked, so only five narrow columns travel.
+// effect, whether it is marked and a stock-in's money, so only six narrow columns travel.
 void walkLedger(data::Connection& conn, PartWalks& parts) {
     qint64 after = std::numeric_limits<qint64>::min();
     for (;;) {
         const data::Recordset rs = conn.query(
             Statement::of(QStringLiteral("select id, part_no, if(actions=2, -coalesce(min_qty,0),"
-                                         " coalesce(min_qty,0)), balance, isbalance='Y'"
+                                         " coalesce(min_qty,0)), balance, isbalance='Y',"
+                                         " if(actions=1, coalesce(local_money,0), null)"
                                          " from tb_store where id > ? order by id limit %1")
                               .arg(kSliceRows),
                           after));
@@ -159,6 +190,10 @@ void walkLedger(data::Connection& conn, PartWalks& parts) {
                 mark.stored = static_cast<int>(rs.integerAt(row, 3));
             mark.expected = walk.previous + rs.integerAt(row, 2);
             walk.add(mark, rs.integerAt(row, 4) != 0);
+            if (!rs.isNull(row, 5)) {
+                walk.inQty += rs.integerAt(row, 2);
+                walk.inCents += centsOf(rs.bytesAt(row, 5));
+            }
         }
         if (count < kSliceRows)
             break;
@@ -166,19 +201,44 @@ void walkLedger(data::Connection& conn, PartWalks& parts) {
     }
 }
 
+struct InSums {
+    QString partNo;
+    qint64 qty = 0;
+    qint64 cents = 0;
+};
+
+// The running stock-in sums that are not zero, by part key.
+QHash<QString, InSums> runningInSums(data::Connection& conn) {
+    const data::Recordset rs =
+        conn.query(Statement(QStringLiteral("select part_no, in_qty, in_money from tb_part_in_sums"
+                                            " where in_qty <> 0 or in_money <> 0")));
+    QHash<QString, InSums> sums;
+    for (int row = 0; row < rs.recordCount(); ++row) {
+        const QString partNo = textOf(rs.bytesAt(row, 0));
+        sums.insert(partKey(partNo),
+                    InSums{partNo, rs.integerAt(row, 1), centsOf(rs.bytesAt(row, 2))});
+    }
+    return sums;
+}
+
 } // namespace
 
 std::vector<LedgerBreak> findLedgerBreaks(data::Connection& conn) {
-    // One snapshot for the whole pass: the slices and the master rows read the same moment.
+    // One snapshot for the whole pass: the slices, the master rows and the sums read the same
+    // moment.
     data::Transaction snapshot(conn, data::Transaction::Isolation::RepeatableRead);
     const QSet<QString> unregistered = unregisteredParts(conn);
+    QHash<QString, InSums> sums = runningInSums(conn);
     PartWalks parts;
     walkLedger(conn, parts);
 
     std::vector<LedgerBreak> breaks;
     for (const PartWalk& walk : parts.walks()) {
-        const bool registered = !unregistered.contains(partKey(walk.partNo));
-        const std::optional<RowMark> broken = walk.firstBroken(registered);
+        const QString key = partKey(walk.partNo);
+        const bool registered = !unregistered.contains(key);
+        const InSums kept = sums.take(key);
+        const bool sumsSound = kept.qty == walk.inQty && kept.cents == walk.inCents;
+        const std::optional<RowMark> broken = walk.firstBroken(registered, sumsSound);
         if (!broken)
             continue;
         LedgerBreak found;
@@ -191,6 +251,15 @@ std::vector<LedgerBreak> findLedgerBreaks(data::Connection& conn) {
         found.balanceBreaks = walk.balanceBreaks;
         found.registered = registered;
         found.lastId = walk.last.id;
+        found.inSumsSound = sumsSound;
+        breaks.push_back(found);
+    }
+    // Sums left over belong to parts without ledger rows, whose sums should be 0.
+    for (const InSums& orphan : std::as_const(sums)) {
+        LedgerBreak found;
+        found.partNo = orphan.partNo;
+        found.markOnLast = true;
+        found.inSumsSound = false;
         breaks.push_back(found);
     }
     std::sort(breaks.begin(), breaks.end(), [](const LedgerBreak& a, const LedgerBreak& b) {
@@ -216,17 +285,19 @@ void saveFindings(data::Connection& conn, const std::vector<LedgerBreak>& breaks
     for (std::size_t start = 0; start < breaks.size(); start += kRowsPerInsert) {
         Statement insert(QStringLiteral(
             "insert into tb_ledger_check (part_no, first_id, stored_balance, expected_balance,"
-            " marks, mark_on_last, balance_breaks, registered, last_id, checked_by, checked_at)"
+            " marks, mark_on_last, balance_breaks, registered, last_id, in_sums, checked_by,"
+            " checked_at)"
             " values "));
         const std::size_t end = std::min(breaks.size(), start + kRowsPerInsert);
         for (std::size_t i = start; i < end; ++i) {
             const LedgerBreak& b = breaks[i];
-            insert.append(i == start ? QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?)")
-                                     : QStringLiteral(",(?,?,?,?,?,?,?,?,?,?,?)"),
+            insert.append(i == start ? QStringLiteral("(?,?,?,?,?,?,?,?,?,?,?,?)")
+                                     : QStringLiteral(",(?,?,?,?,?,?,?,?,?,?,?,?)"),
                           {b.partNo, b.firstId, optionalValue(b.storedBalance),
                            optionalValue(b.expectedBalance), b.marks,
                            QString::fromLatin1(b.markOnLast ? "Y" : "N"), b.balanceBreaks,
-                           QString::fromLatin1(b.registered ? "Y" : "N"), b.lastId, userId, stamp});
+                           QString::fromLatin1(b.registered ? "Y" : "N"), b.lastId,
+                           QString::fromLatin1(b.inSumsSound ? "Y" : "N"), userId, stamp});
         }
         conn.execute(insert);
     }
@@ -250,6 +321,28 @@ RepairResult repairPartLedger(data::Connection& conn, const QString& partNo, con
 }
 
 namespace {
+
+// Recounts the part's running stock-in sums from its rows when they differ; true when they did.
+bool recountInSums(data::Connection& conn, const QString& partNo) {
+    const data::Recordset counted = conn.query(
+        Statement::of(QStringLiteral("select cast(coalesce(sum(coalesce(min_qty,0)),0) as signed),"
+                                     " coalesce(sum(coalesce(local_money,0)),0)"
+                                     " from tb_store where part_no=? and actions=1"),
+                      partNo));
+    const qint64 qty = counted.integerAt(0, 0);
+    const qint64 cents = centsOf(counted.bytesAt(0, 1));
+    const data::Recordset kept = conn.query(Statement::of(
+        QStringLiteral("select in_qty, in_money from tb_part_in_sums where part_no=?"), partNo));
+    const bool keptSums = kept.recordCount() == 1;
+    if (keptSums ? kept.integerAt(0, 0) == qty && centsOf(kept.bytesAt(0, 1)) == cents
+                 : qty == 0 && cents == 0)
+        return false;
+    conn.execute(Statement(QStringLiteral("insert into tb_part_in_sums (part_no, in_qty, in_money)"
+                                          " values (?,?,?) on duplicate key update"
+                                          " in_qty=values(in_qty), in_money=values(in_money)"),
+                           {partNo, qty, textOf(counted.bytesAt(0, 1))}));
+    return true;
+}
 
 RepairResult repairPart(data::Connection& conn, const QString& partNo, const QString& userId,
                         const QString& stamp) {
@@ -292,17 +385,19 @@ RepairResult repairPart(data::Connection& conn, const QString& partNo, const QSt
                            " and ((isbalance='Y' and id<>?) or (id=? and isbalance<>'Y'))"),
             lastId, partNo, lastId, lastId)));
     }
+    result.sumsRebuilt = recountInSums(conn, partNo);
     conn.execute(
         Statement::of(QStringLiteral("delete from tb_ledger_check where part_no=?"), partNo));
-    if (result.balanceRows == 0 && result.markRows == 0) {
+    if (result.balanceRows == 0 && result.markRows == 0 && !result.sumsRebuilt) {
         result.outcome = RepairResult::Outcome::Sound;
         transaction.commit();
         return result;
     }
     conn.execute(Statement::of(
         QStringLiteral("insert into tb_ledger_repair (part_no, repaired_by, repaired_at,"
-                       " balance_rows, mark_rows) values (?,?,?,?,?)"),
-        partNo, userId, stamp, result.balanceRows, result.markRows));
+                       " balance_rows, mark_rows, sums_rebuilt) values (?,?,?,?,?,?)"),
+        partNo, userId, stamp, result.balanceRows, result.markRows,
+        QString::fromLatin1(result.sumsRebuilt ? "Y" : "N")));
     transaction.commit();
     return result;
 }

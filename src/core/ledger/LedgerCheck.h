@@ -14,7 +14,7 @@ namespace ledger {
 
 // A part whose ledger rows break the rules: exactly one row marked 'Y', on the part's last row;
 // each balance the previous balance (0 before the first row) plus the row's signed effect; a
-// master row in tb_part.
+// master row in tb_part; running stock-in sums equal to the sums of its stock-in rows.
 struct LedgerBreak {
     QString partNo;
     int firstId = 0; // the part's first row that breaks a rule
@@ -25,6 +25,8 @@ struct LedgerBreak {
     int balanceBreaks = 0;
     bool registered = true;
     int lastId = 0;
+    // The part's running stock-in sums (tb_part_in_sums) match its stock-in rows.
+    bool inSumsSound = true;
 };
 
 // Reads the whole ledger once, in id order, from one consistent snapshot, and returns the broken
@@ -38,19 +40,21 @@ std::vector<LedgerBreak> runLedgerCheck(data::Connection& conn, const QString& u
 // The list the self-check window shows and prints: the latest findings with the part's name.
 inline constexpr char kLedgerCheckListSql[] =
     "select c.part_no, p.part_name, c.first_id, c.stored_balance, c.expected_balance, c.marks,"
-    " c.mark_on_last, c.balance_breaks, c.registered, c.last_id"
+    " c.mark_on_last, c.balance_breaks, c.registered, c.last_id, c.in_sums"
     " from tb_ledger_check c left join tb_part p on p.part_no = c.part_no"
     " order by c.part_no";
 
 struct RepairResult {
     enum class Outcome { Repaired, Sound, PartMissing, BalanceOutOfRange };
     Outcome outcome = Outcome::Repaired;
-    int balanceRows = 0; // rows whose balance changed
-    int markRows = 0;    // rows whose mark changed
+    int balanceRows = 0;      // rows whose balance changed
+    int markRows = 0;         // rows whose mark changed
+    bool sumsRebuilt = false; // the running stock-in sums were wrong and were recounted
 };
 
-// Re-chains the part's balances from its first broken row and puts the mark on its last row, in
-// one transaction under the part's lock; nothing else of the rows changes. A repair that changed
+// Re-chains the part's balances from its first broken row, puts the mark on its last row and
+// recounts its running stock-in sums, in one transaction under the part's lock; nothing else of
+// the rows changes. A repair that changed
 // rows is recorded in tb_ledger_repair and the part leaves the findings. A part without a master
 // row cannot be locked and is not repaired. Throws data::DbError.
 RepairResult repairPartLedger(data::Connection& conn, const QString& partNo, const QString& userId,

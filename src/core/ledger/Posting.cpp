@@ -79,10 +79,10 @@ int currentBalance(data::Connection& conn, const QString& partNo) {
 }
 
 QVariant GetAverageInPrice(data::Connection& conn, const QString& partNo) {
+    // The running sums hold what a sum over the part's stock-in rows would give, kept by the
+    // ledger's triggers: one row however long the part's history.
     data::Recordset rs = conn.query(Statement::of(
-        QStringLiteral("select sum(local_money)/sum(min_qty) c from tb_store where part_no=? and "
-                       "actions=1 group by part_no"),
-        partNo));
+        QStringLiteral("select in_money/in_qty c from tb_part_in_sums where part_no=?"), partNo));
     if (rs.recordCount() != 1)
         return 0;
     const QVariant average = rs.field(QStringLiteral("c"));

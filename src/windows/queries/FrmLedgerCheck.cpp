@@ -19,9 +19,10 @@ namespace queries {
 
 namespace {
 
-// Message rows of the column captions, in column order.
+// Message rows of the column captions, in column order: ten in a row, then the sums column's.
 constexpr int kFirstCaption = 9200;
-constexpr int kCaptionCount = 10;
+constexpr int kSumsCaption = 9218;
+constexpr int kCaptionCount = 11;
 
 constexpr int kAskRepairOne = 9210;
 constexpr int kAskRepairAll = 9211;
@@ -37,8 +38,9 @@ QueryDefinition ledgerCheckDefinition() {
     def.windowName = QStringLiteral("FrmLedgerCheck");
     def.caption = QStringLiteral("账目自检");
     def.kind = QueryKind::LedgerCheck;
-    def.columns = {{1200, false}, {2000, false}, {1200, true}, {1100, true}, {1100, true},
-                   {1000, true},  {1000, true},  {1000, true}, {1000, true}, {1000, true}};
+    def.columns = {{1200, false}, {2000, false}, {1200, true}, {1100, true},
+                   {1100, true},  {1000, true},  {1000, true}, {1000, true},
+                   {1000, true},  {1000, true},  {1200, true}};
     def.resizeMarginTwips = 200;
     def.widthTwips = 15000;
     def.heightTwips = 7000;
@@ -74,7 +76,8 @@ QStringList& FrmLedgerCheck::Captions() {
 void FrmLedgerCheck::FillCaptions() {
     QStringList& captions = Captions();
     for (int i = 0; i < kCaptionCount; ++i)
-        captions[i] = ui::msgText(m_session, kFirstCaption + i);
+        captions[i] =
+            ui::msgText(m_session, i < kCaptionCount - 1 ? kFirstCaption + i : kSumsCaption);
 }
 
 void FrmLedgerCheck::Form_Load() {
