@@ -39,7 +39,7 @@ void generateLedger(bench::Context& context, int rows, int partsWithRows) {
     context.adminSql(
         QStringLiteral(
             "set foreign_key_checks=0, unique_checks=0;"
-            "truncate table tb_store; truncate table tb_part;"
+            "truncate table tb_store; truncate table tb_part; truncate table tb_part_in_sums;"
             "insert into "
             "tb_part(part_no,part_name,part_desc,goods_model,mk_name,safety_num,location,status,"
             "indate,filler) select concat('P',lpad(seq-1,6,'0')), concat('零件',seq), '说明', "
@@ -308,7 +308,7 @@ void ledgerSaves(bench::Context& context) {
     context.report(QStringLiteral("ledger_recount_exists_1m_ms"), exists, QStringLiteral("ms"));
     context.ratio(QStringLiteral("ledger_recount_exists_vs_count"), exists / count);
 
-    // A busy part: 100,000 stock-in rows of its own; its average price comes from the index.
+    // A busy part: 100,000 stock-in rows of its own; its average price reads the running sums.
     context.adminSql(QStringLiteral(
         "insert into "
         "tb_store(part_no,t_date,staff,actions,min_qty,balance,filler,fill_date,isbalance,"
@@ -318,6 +318,14 @@ void ledgerSaves(bench::Context& context) {
     const double busy = bench::medianMs(
         5, [&] { ledger::GetAverageInPrice(context.conn, QStringLiteral("P000001")); });
     context.report(QStringLiteral("ledger_average_price_busy_part_ms"), busy, QStringLiteral("ms"));
+    // Against a part with a handful of rows, in turns: the cost must not grow with the history.
+    const QString fewRows = context.adminSql(QStringLiteral(
+        "select part_no from tb_store group by part_no having count(*) between 2 and 60 limit 1"));
+    context.ratio(
+        QStringLiteral("ledger_average_price_1m_part_vs_small"),
+        bench::compareInTurns(
+            201, [&](int) { ledger::GetAverageInPrice(context.conn, QStringLiteral("P000001")); },
+            [&](int) { ledger::GetAverageInPrice(context.conn, fewRows); }));
 
     const QString part = QStringLiteral("'P000123'");
     context.report(

@@ -45,7 +45,7 @@ void generateLedger(bench::Context& context) {
     context.adminSql(
         QStringLiteral(
             "set foreign_key_checks=0, unique_checks=0;"
-            "truncate table tb_store; truncate table tb_part;"
+            "truncate table tb_store; truncate table tb_part; truncate table tb_part_in_sums;"
             "insert into tb_part(part_no,part_name,part_desc,goods_model,mk_name,safety_num,"
             "location,status,indate,filler) select concat('P',lpad(seq-1,6,'0')),"
             " concat(elt(1+seq mod 4,'深沟球轴承','骨架油封','三角带','液压油滤芯'),seq), '说明',"
