@@ -246,6 +246,40 @@ std::array<bench::Comparison, 3> timeSaves(bench::Context& context, int partsWit
     return times;
 }
 
+// Statements the server received from a connection during `save` (each is one round trip: the
+// driver prepares on the client), the readings of the counter themselves left out.
+template <typename Read, typename Save> qint64 statementsDuring(Read questions, Save save) {
+    const qint64 first = questions();
+    const qint64 reading = questions() - first;
+    const qint64 before = questions();
+    save();
+    return questions() - before - reading;
+}
+
+constexpr char kQuestionsSql[] =
+    "select variable_value from information_schema.session_status where variable_name='QUESTIONS'";
+
+// What each kind of save (in, out, return) sends, through the rules module and as the bare
+// statements over plain ODBC.
+std::array<std::pair<qint64, qint64>, 3> countSaveStatements(bench::Context& context) {
+    static constexpr ledger::Action kinds[] = {ledger::Action::StockIn, ledger::Action::StockOut,
+                                               ledger::Action::Return};
+    RawConnection raw(context.connectionString);
+    const auto moduleQuestions = [&] {
+        return context.conn.scalar(data::Statement(QString::fromLatin1(kQuestionsSql)))
+            .toLongLong();
+    };
+    const auto rawQuestions = [&] { return raw.run(kQuestionsSql).toLongLong(); };
+    std::array<std::pair<qint64, qint64>, 3> counts{};
+    for (int k = 0; k < 3; ++k) {
+        counts[k].first = statementsDuring(
+            moduleQuestions, [&] { moduleSave(context.conn, kinds[k], partNo(7), 1); });
+        counts[k].second =
+            statementsDuring(rawQuestions, [&] { rawSave(raw, kinds[k], partNo(8).toUtf8(), 1); });
+    }
+    return counts;
+}
+
 // Estimated rows the optimizer reads for a statement (EXPLAIN), so a lost index shows as a jump.
 double planRows(bench::Context& context, const QString& sql) {
     const QStringList lines =
@@ -282,9 +316,14 @@ void ledgerSaves(bench::Context& context) {
     context.report(QStringLiteral("ledger_generate_1m_rows_s"), generation.elapsed() / 1000.0,
                    QStringLiteral("s"));
     const std::array<bench::Comparison, 3> big = timeSaves(context, kParts, kSaves);
+    const std::array<std::pair<qint64, qint64>, 3> statements = countSaveStatements(context);
 
     for (int k = 0; k < 3; ++k) {
         const QString kind = QString::fromLatin1(names[k]);
+        context.report(QStringLiteral("ledger_save_%1_round_trips").arg(kind),
+                       static_cast<double>(statements[k].first), QStringLiteral("statements"));
+        context.report(QStringLiteral("ledger_save_%1_raw_round_trips").arg(kind),
+                       static_cast<double>(statements[k].second), QStringLiteral("statements"));
         context.report(QStringLiteral("ledger_save_%1_1m_ms").arg(kind), big[k].aMs,
                        QStringLiteral("ms"));
         context.report(QStringLiteral("ledger_save_%1_raw_odbc_1m_ms").arg(kind), big[k].bMs,
