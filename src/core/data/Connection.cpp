@@ -402,6 +402,7 @@ void Connection::open(const QString& connectionString, int loginTimeoutSeconds) 
     m_dbc = dbc;
     m_broken = false;
     m_inTransaction = false;
+    m_isolation = IsolationLevel::ServerDefault;
     // The driver reports a server warning as plain success, without diagnostics, so a value cut
     // to fit its column would pass unnoticed: strict mode turns those warnings into errors.
     QString settings = QStringLiteral(
@@ -731,6 +732,25 @@ void Connection::beginTransaction() {
     m_inTransaction = true;
 }
 
+void Connection::useIsolation(IsolationLevel level) {
+    if (level == m_isolation)
+        return;
+    switch (level) {
+    case IsolationLevel::ServerDefault:
+        execute(Statement(QStringLiteral("set session tx_isolation=@@global.tx_isolation")));
+        break;
+    case IsolationLevel::ReadCommitted:
+        execute(
+            Statement(QStringLiteral("set session transaction isolation level read committed")));
+        break;
+    case IsolationLevel::RepeatableRead:
+        execute(
+            Statement(QStringLiteral("set session transaction isolation level repeatable read")));
+        break;
+    }
+    m_isolation = level;
+}
+
 std::optional<DbError> Connection::sendCommit() {
     const CommitFault fault = std::exchange(m_commitFault, CommitFault::None);
     if (fault == CommitFault::DropBeforeCommit)
@@ -891,15 +911,11 @@ Transaction::Transaction(Connection& connection, Isolation isolation)
     : m_connection(connection)
     , m_token(newToken())
     , m_uncaught(std::uncaught_exceptions()) {
-    // Without SESSION the level holds for the next transaction only: this one.
-    if (isolation == Isolation::ReadCommitted)
-        m_connection.execute(
-            Statement(QStringLiteral("set transaction isolation level read committed")));
-    else if (isolation == Isolation::RepeatableRead)
-        m_connection.execute(
-            Statement(QStringLiteral("set transaction isolation level repeatable read")));
     m_connection.beginTransaction();
     try {
+        // Before the unit's first statement, on the link the unit runs on (autocommit is off, so
+        // no transaction has begun yet).
+        m_connection.useIsolation(isolation);
         // The token's insert is the unit's first statement: made causal, everything the unit
         // reads afterwards includes what other nodes committed before it began, so a stock-out
         // is not refused on a balance that another node has already raised.

@@ -37,6 +37,9 @@ enum class CommitFault {
 };
 constexpr int kSlowCommitMs = 1500;
 
+// The isolation a unit of work runs at; the server's own default (repeatable read) otherwise.
+enum class IsolationLevel { ServerDefault, ReadCommitted, RepeatableRead };
+
 // One ODBC connection on the UTF-8 API. Every statement's outside values are bound parameters.
 // A failure throws DbError with the driver's description.
 class Connection final {
@@ -67,6 +70,10 @@ public:
     QVariant scalar(const Statement& statement);
 
     void beginTransaction();
+    // The session's transactions from now on run at `level`. Set on the session, so the
+    // statement goes to the server only when the level changes; a new link starts at the
+    // server's default.
+    void useIsolation(IsolationLevel level);
     // Once the server has committed, nothing here reports a failure. A failure thrown means the
     // server refused the commit (rolled back) or the link was lost before its reply.
     void commit();
@@ -152,6 +159,7 @@ private:
     std::function<void()> m_beforeCommit;
     int m_idleTransactionSeconds = kIdleTransactionSeconds;
     bool m_inTransaction = false;
+    IsolationLevel m_isolation = IsolationLevel::ServerDefault;
     bool m_clusterNode = false;
     CausalStart m_causalStart = CausalStart::OnRefusal;
     bool m_causalOnce = false;
@@ -179,8 +187,7 @@ private:
 // retried.
 class Transaction final {
 public:
-    // The isolation of this one unit; the server's own default (repeatable read) otherwise.
-    enum class Isolation { ServerDefault, ReadCommitted, RepeatableRead };
+    using Isolation = IsolationLevel;
 
     explicit Transaction(Connection& connection, Isolation isolation = Isolation::ServerDefault);
     ~Transaction();
