@@ -153,17 +153,31 @@ bool quantityAllowed(Action action, core::Quantity quantity) {
     return action == Action::Adjust ? quantity.units() != 0 : quantity.units() > 0;
 }
 
-// The part's number as registered, with its master row locked: every posting of the part waits
-// here until the one before it has committed. Nothing when the part is not registered.
-std::optional<QString> lockRegisteredPart(data::Connection& conn, const QString& typedPartNo) {
+struct LockedPart {
+    QString partNo;  // as registered
+    qint64 rows = 0; // ledger rows
+    int balance = 0; // on the row marked current; 0 without one
+};
+
+// The part with its master row locked: every posting of the part waits here until the one before
+// it has committed. Its number as registered, its ledger rows and its current balance come in
+// one trip. Nothing when the part is not registered.
+std::optional<LockedPart> lockRegisteredPart(data::Connection& conn, const QString& typedPartNo) {
     if (!core::lockPart(conn, typedPartNo))
         return std::nullopt;
-    data::Recordset rs = conn.query(
-        Statement::of(QStringLiteral("select part_no from tb_part where part_no=?"), typedPartNo));
+    data::Recordset rs = conn.query(Statement::of(
+        QStringLiteral("select p.part_no,"
+                       " (select count(*) from tb_store s where s.part_no=p.part_no) as num,"
+                       " (select balance from tb_store s where s.part_no=p.part_no"
+                       " and s.isBalance='Y' limit 1) as balance"
+                       " from tb_part p where p.part_no=?"),
+        typedPartNo));
     if (rs.isEmpty())
         return std::nullopt;
     rs.moveFirst();
-    return rs.text(QStringLiteral("part_no"));
+    return LockedPart{rs.text(QStringLiteral("part_no")),
+                      rs.field(QStringLiteral("num")).toLongLong(),
+                      rs.field(QStringLiteral("balance")).toInt()};
 }
 
 // ori_price keeps four decimals, ori_bz_rate six (twelve digits before the point), the money
@@ -236,21 +250,18 @@ PostResult postInTransaction(data::Connection& conn, const Posting& posting) {
     // postings of different parts must not wait for each other.
     data::Transaction transaction(conn, data::Transaction::Isolation::ReadCommitted);
     // The ledger keeps the number as registered, whatever case or trailing blanks were typed.
-    const std::optional<QString> partNo = lockRegisteredPart(conn, posting.partNo);
-    if (!partNo) {
+    const std::optional<LockedPart> locked = lockRegisteredPart(conn, posting.partNo);
+    if (!locked) {
         result.outcome = PostResult::Outcome::PartMissing;
         return result;
     }
-    result.partNo = *partNo;
-    const qint64 rows =
-        conn.scalar(Statement::of(QStringLiteral("select count(*) as num from tb_store "
-                                                 "where part_no=?"),
-                                  *partNo))
-            .toLongLong();
+    const QString& partNo = locked->partNo;
+    result.partNo = partNo;
+    const qint64 rows = locked->rows;
     // The shown balance may be stale: another clerk may have posted since the part was chosen.
-    result.balanceBefore = rows > 0 ? currentBalance(conn, *partNo) : 0;
+    result.balanceBefore = locked->balance;
     if (posting.action == Action::Return) {
-        if (const auto refusal = refuseReturn(conn, posting, *partNo, result)) {
+        if (const auto refusal = refuseReturn(conn, posting, partNo, result)) {
             result.outcome = *refusal;
             return result;
         }
@@ -270,7 +281,7 @@ PostResult postInTransaction(data::Connection& conn, const Posting& posting) {
     // was, and the server never meets a value its column cannot hold.
     core::Money price;
     core::Money rate;
-    if (!takeAmounts(conn, posting, *partNo, result, price, rate)) {
+    if (!takeAmounts(conn, posting, partNo, result, price, rate)) {
         result.outcome = PostResult::Outcome::MoneyOutOfRange;
         return result;
     }
@@ -282,7 +293,7 @@ PostResult postInTransaction(data::Connection& conn, const Posting& posting) {
                                  "and isBalance='Y' ")
                 : QStringLiteral("update tb_store set isBalance='N' where part_no=? "
                                  "and isBalance='Y' ");
-        conn.execute(Statement::of(unmark, *partNo));
+        conn.execute(Statement::of(unmark, partNo));
     }
 
     const QString stamp = core::NowStamp();
@@ -299,7 +310,7 @@ PostResult postInTransaction(data::Connection& conn, const Posting& posting) {
                           "insert into tb_store (part_no,t_date,staff,actions,min_qty,menu,balance,"
                           "filler,fill_date,isbalance, ori_bz,ori_price,ori_bz_rate,local_price,"
                           "local_money) values(?,?,?,1,?,?,?,?,?,'Y' ,?,?,?,?,?  )"),
-                      {*partNo, stamp, user, quantity, posting.reference, balance, user, stamp,
+                      {partNo, stamp, user, quantity, posting.reference, balance, user, stamp,
                        posting.currency, price.text(), rate.text(), localPrice, localMoney}));
         break;
     case Action::StockOut:
@@ -310,7 +321,7 @@ PostResult postInTransaction(data::Connection& conn, const Posting& posting) {
                           "filler,fill_date,isbalance,local_price,local_money) "
                           "values(?,?,?,%1,?,?,?,?,?,'Y',?,?)")
                           .arg(static_cast<int>(posting.action)),
-                      {*partNo, stamp, user, quantity, posting.reference, balance, user, stamp,
+                      {partNo, stamp, user, quantity, posting.reference, balance, user, stamp,
                        localPrice, localMoney}));
         break;
     case Action::Adjust:
@@ -318,7 +329,7 @@ PostResult postInTransaction(data::Connection& conn, const Posting& posting) {
             QStringLiteral("insert into tb_store (part_no,t_date,staff,actions,min_qty,balance,"
                            "filler,fill_date,isbalance,aj_rsn,local_price,local_money) "
                            "values(?,?,?,4,?,?,?,?,'Y',?,?,?)"),
-            {*partNo, stamp, user, quantity, balance, user, stamp, cutReason(posting.reason),
+            {partNo, stamp, user, quantity, balance, user, stamp, cutReason(posting.reason),
              localPrice, localMoney}));
         break;
     }
