@@ -99,6 +99,8 @@ private:
     void setEditable(bool editable);
     void updateEffect();
     QString effectText(const Effect& effect, bool deleting) const;
+    // The ledger refused a balance below zero and the user, whose role may allow it, said Yes.
+    bool negativeConfirmed(const std::optional<Outcome>& outcome);
     // Shows what the ledger refused; true when the correction stood.
     bool accepted(const Outcome& outcome);
     // After success: message 292, the safety-stock re-check, the list's refresh, close.
