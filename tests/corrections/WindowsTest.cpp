@@ -368,6 +368,24 @@ TEST_F(CorrectionWindowsTest, QuantityKeysPassOnlyNumberCharactersWithoutAMessag
     EXPECT_TRUE(in->txtQty->hasFocus());
 }
 
+TEST_F(CorrectionWindowsTest, ADoubleClickedWindowTakesTheFocusAndEnterOnSaveSaves) {
+    FrmPtSchListMH* window = list();
+    doubleClick(window, QStringLiteral("IN-1"));
+    CorrectionWindow* in = correction("FrmPtINEditDel");
+    ASSERT_NE(in, nullptr);
+    // The window is the active one with the focus inside: Alt+E starts editing at once.
+    EXPECT_TRUE(in->cmdEdit->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
+    EXPECT_TRUE(in->txtQty->isEnabled());
+    in->txtQty->setText(QStringLiteral("12"));
+    in->cmdSave->setFocus();
+    dialogs.clear();
+    QTest::keyClick(in->cmdSave, Qt::Key_Return);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("入库修改与删除成功！"));
+    EXPECT_EQ(balances(QStringLiteral("P-1")), chain({"12 N", "9 N", "11 N", "16 Y"}));
+}
+
 // ---------------------------------------------------------------- delete
 
 TEST_F(CorrectionWindowsTest, DeleteAsksWithTheEffectAndReChains) {

@@ -477,6 +477,23 @@ TEST_F(PostingWindowsTest, QuantityBoxesTakeWhatTheLedgerHoldsWithoutAMessagePer
     EXPECT_TRUE(w->txtQty->text().isEmpty());
 }
 
+TEST_F(PostingWindowsTest, EnterOnTheFocusedSaveButtonSaves) {
+    addPart(QStringLiteral("P-710001"));
+    post(Action::StockIn, QStringLiteral("P-710001"), 10, QStringLiteral("admin"), 10);
+    auto* w = open<ledger::FrmPtOUT>();
+    choosePart(w, QStringLiteral("P-710001"));
+    w->txtQty->setText(QStringLiteral("4"));
+    w->txtRefNo->setText(QStringLiteral("CK-1"));
+    QApplication::setActiveWindow(w);
+    w->cmdSave->setFocus();
+    dialogs.clear();
+    QTest::keyClick(w->cmdSave, Qt::Key_Return);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("出库单填写成功！"));
+    EXPECT_EQ(lastRow(QStringLiteral("P-710001"), QStringLiteral("min_qty,balance")),
+              QStringLiteral("4\t6"));
+}
+
 TEST_F(PostingWindowsTest, ASaveAfterTheLinkWasLostRunsOnANewLink) {
     addPart(QStringLiteral("P-800001"));
     post(Action::StockIn, QStringLiteral("P-800001"), 10, QStringLiteral("admin"), 10);

@@ -18,6 +18,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTimer>
 
@@ -103,6 +105,11 @@ CorrectionWindow::CorrectionWindow(core::Session& session, Action action, const 
     m_grid->setColumnStretch(1, 1);
     m_grid->setColumnStretch(3, 1);
     ui::layOutAboveButtons(this, m_grid, 8, {cmdEdit, cmdSave, cmdDel, cmdCancel});
+    // Enter on a focused button presses it, as Space does.
+    for (QPushButton* button : {cmdEdit, cmdSave, cmdDel, cmdCancel, cmdSch}) {
+        if (button)
+            button->setAutoDefault(true);
+    }
     setTabOrder(txtQty, txtRefNo);
     setTabOrder(txtRefNo, cmdSave);
 
@@ -150,6 +157,14 @@ void CorrectionWindow::fillFromList(const QString& id, const ListedRow& row,
     txtPartName->setText(row.partName);
     // A long name shows its beginning, which tells parts apart, not its end.
     txtPartName->setCursorPosition(0);
+    takeFocus();
+}
+
+void CorrectionWindow::takeFocus() {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub->mdiArea())
+        sub->mdiArea()->setActiveSubWindow(sub);
+    activateWindow();
+    cmdEdit->setFocus(Qt::OtherFocusReason);
 }
 
 void CorrectionWindow::takeListedState(bool listedAsLatest, int listedQty,

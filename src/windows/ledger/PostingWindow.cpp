@@ -76,6 +76,9 @@ PostingWindow::PostingWindow(core::Session& session, Action action, const QStrin
                                                           : ui::QuantityBox::Sign::Positive);
     cmdSave = ui::newButton(this, "cmdSave", QStringLiteral("保存"));
     cmdCancel = ui::newButton(this, "cmdCancel", QStringLiteral("取消"));
+    // Enter on a focused button presses it, as Space does.
+    for (QPushButton* button : {cmdSch, cmdSave, cmdCancel})
+        button->setAutoDefault(true);
 
     Combo1->installEventFilter(this);
     Combo1->view()->installEventFilter(this);
