@@ -61,7 +61,14 @@ INSERT IGNORE INTO tb_lang (id, eng, chs, cht) VALUES
 -- committed (no longer cancellable), and the notice after Cancel
 (9120, 'Saving: waiting for the database (another user may be changing the same data). Cancel stops the save; the change is then NOT saved.', '正在保存，等待数据库响应（其他用户可能正在修改相同的数据）。按“取消”可停止保存，本次修改将不会保存。', '正在保存，等待資料庫回應（其他用戶可能正在修改相同的資料）。按「取消」可停止保存，本次修改將不會保存。'),
 (9121, 'Saving: the database is storing the change. It can no longer be cancelled.', '正在保存：数据库正在写入本次修改，已不能取消。', '正在保存：資料庫正在寫入本次修改，已不能取消。'),
-(9122, 'The save was cancelled: this change was NOT saved. The window keeps what you entered.', '已取消保存：本次修改未保存。窗口中录入的内容仍然保留。', '已取消保存：本次修改未保存。視窗中錄入的內容仍然保留。');
+(9122, 'The save was cancelled: this change was NOT saved. The window keeps what you entered.', '已取消保存：本次修改未保存。窗口中录入的内容仍然保留。', '已取消保存：本次修改未保存。視窗中錄入的內容仍然保留。'),
+-- a save that leaves a balance below zero: the question (administrators and managers), the
+-- refusal for the other roles (%1 the lowest balance); quantities are whole numbers; the most a
+-- return may take back (%1), after the return's refusal
+(9130, 'This leaves a balance of the part below zero: the lowest balance will be %1. Go on anyway?', '此操作将使该物品的结存低于零，最低结存为 %1。仍要继续吗？', '此操作將使該物品的結存低於零，最低結存為 %1。仍要繼續嗎？'),
+(9131, 'This would leave a balance of the part below zero (lowest balance %1). Only administrators and managers may do that: nothing was saved.', '此操作将使该物品的结存低于零（最低结存 %1）。只有管理员和经理可以这样做：未作保存。', '此操作將使該物品的結存低於零（最低結存 %1）。只有管理員和經理可以這樣做：未作保存。'),
+(9132, 'Quantities are whole numbers!', '数量必须是整数！', '數量必須是整數！'),
+(9133, 'At most %1 can be returned.', '最多可退 %1。', '最多可退 %1。');
 
 -- Parts registered before registration replaced commas and apostrophes: their numbers and texts
 -- take the stored form registration writes (',' -> U+FF0C '，', ''' -> U+2019 '’'), which every

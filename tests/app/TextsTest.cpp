@@ -85,10 +85,10 @@ TEST_F(TextsTest, MessagesAreLookedUpByNumberInTheCurrentLanguage) {
 }
 
 TEST_F(TextsTest, EveryMessageTheClientUsesHasChineseAndEnglishText) {
-    const int ids[] = {283, 284, 286, 287, 288, 289, 290, 292, 293, 294, 295, 296,
-                       301, 302, 303, 304, 305, 306, 307, 308, 309, 310, 311, 313,
-                       314, 319, 322, 362, 363, 364, 474, 475, 476, 479, 481, 482,
-                       483, 503, 504, 505, 506, 507, 508, 509, 510, 541};
+    const int ids[] = {283, 284, 286, 287, 288, 289, 290, 292,  293,  294,  295, 296, 301,
+                       302, 303, 304, 305, 306, 307, 308, 309,  310,  311,  313, 314, 319,
+                       322, 362, 363, 364, 474, 475, 476, 479,  481,  482,  483, 503, 504,
+                       505, 506, 507, 508, 509, 510, 541, 9130, 9131, 9132, 9133};
     for (int id : ids) {
         for (short lang : {short(1), short(2)}) {
             session.setLangIndex(lang);

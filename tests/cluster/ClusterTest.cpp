@@ -140,6 +140,8 @@ ledger::Posting postingOf(Action action, const QString& part, int quantity, cons
     posting.userId = QStringLiteral("clerk");
     posting.reference = tag;
     posting.reason = tag;
+    // An administrator's posting: a balance below zero, where a case leads to one, stands.
+    posting.negative = {true, core::Role::Admin};
     if (action == Action::StockIn) {
         posting.currency = QStringLiteral("人民币");
         posting.rate = *core::Money::parse(QStringLiteral("1"), 6);
@@ -247,6 +249,9 @@ protected:
 };
 
 // One correction (edit or delete) of a row picked from the part's list, as a clerk would.
+// The clerks here are administrators who confirm a balance below zero.
+const ledger::NegativeConsent kAdminConsent{true, core::Role::Admin};
+
 void correctARow(data::Connection& conn, std::mt19937& random, const QString& part, bool remove,
                  Outcomes& outcomes) {
     data::Recordset listed = conn.query(Statement::of(
@@ -265,7 +270,7 @@ void correctARow(data::Connection& conn, std::mt19937& random, const QString& pa
     held.oldReason = listed.text(QStringLiteral("aj_rsn"));
     try {
         if (remove) {
-            if (corrections::deletePosting(conn, held).kind == Kind::Done) {
+            if (corrections::deletePosting(conn, held, kAdminConsent).kind == Kind::Done) {
                 const std::lock_guard<std::mutex> guard(outcomes.lock);
                 outcomes.deletedReferences.insert(held.action == Action::Adjust ? held.oldReason
                                                                                 : held.oldRefNo);
@@ -277,6 +282,7 @@ void correctARow(data::Connection& conn, std::mt19937& random, const QString& pa
         edit.newQty = *core::Quantity::of(1 + random() % 9);
         edit.newRefNo = held.oldRefNo;
         edit.reason = held.oldReason;
+        edit.negative = kAdminConsent;
         if (corrections::editPosting(conn, held, edit).kind == Kind::Done)
             ++outcomes.edited;
     } catch (const data::DbError& error) {

@@ -21,6 +21,8 @@ int CorrectionsHelpers::post(Action action, const QString& partNo, int quantity,
     posting.userId = user;
     posting.reference = reference;
     posting.reason = reference;
+    // An administrator's posting: a balance below zero, where a case leads to one, stands.
+    posting.negative = {true, core::Role::Admin};
     if (action == Action::StockIn) {
         posting.currency = QStringLiteral("人民币");
         posting.rate = *core::Money::parse(QStringLiteral("1"), 6);

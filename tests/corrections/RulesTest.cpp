@@ -299,6 +299,82 @@ TEST_F(CorrectionsTest, ABalanceLeavingTheColumnsRangeIsRefusedBeforeWriting) {
     EXPECT_NE(before, raised);
 }
 
+// Postings and corrections that lower the balances of a part and leave one below zero: refused
+// with the lowest balance unless the user confirmed and his role may; nothing is written then.
+TEST_F(CorrectionsTest, ABalanceBelowZeroNeedsTheConsentOfARoleThatMayGiveIt) {
+    using ledger::NegativeConsent;
+    using Role = core::Role;
+    enum class Op { Adjust, EditOut, DeleteIn, EditInUp };
+    const struct {
+        const char* name;
+        Op op;
+        NegativeConsent consent;
+        bool done;
+        int lowest;
+    } cases[] = {
+        {"adjust, no consent", Op::Adjust, {false, Role::Admin}, false, -4},
+        {"adjust, normal user confirmed", Op::Adjust, {true, Role::Normal}, false, -4},
+        {"adjust, guest confirmed", Op::Adjust, {true, Role::Guest}, false, -4},
+        {"adjust, manager confirmed", Op::Adjust, {true, Role::Manager}, true, 0},
+        {"stock-out edit, no consent", Op::EditOut, {false, Role::Manager}, false, -1},
+        {"stock-out edit, normal user confirmed", Op::EditOut, {true, Role::Normal}, false, -1},
+        {"stock-out edit, admin confirmed", Op::EditOut, {true, Role::Admin}, true, 0},
+        {"delete the stock-in, no consent", Op::DeleteIn, {false, Role::Admin}, false, -4},
+        {"delete the stock-in, admin confirmed", Op::DeleteIn, {true, Role::Admin}, true, 0},
+        // Raising balances never needs it.
+        {"stock-in raised, normal user", Op::EditInUp, {false, Role::Normal}, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::adminSql(QStringLiteral("delete from tb_store; delete from tb_part"));
+        addPart(QStringLiteral("P"));
+        const int in = post(Action::StockIn, QStringLiteral("P"), 5);
+        const int out = post(Action::StockOut, QStringLiteral("P"), 3);
+        post(Action::StockOut, QStringLiteral("P"), 1); // balances 5, 2, 1
+        const QString before = ledgerDump();
+        int lowest = 0;
+        bool done = false;
+        if (c.op == Op::Adjust) {
+            ledger::Posting p;
+            p.action = Action::Adjust;
+            p.partNo = QStringLiteral("P");
+            p.quantity = *core::Quantity::of(-5);
+            p.userId = QStringLiteral("admin");
+            p.reason = QStringLiteral("盘亏");
+            p.negative = c.consent;
+            const ledger::PostResult r = ledger::postMovement(session.db(), p);
+            done = r.outcome == ledger::PostResult::Outcome::Posted;
+            if (!done) {
+                EXPECT_EQ(r.outcome, ledger::PostResult::Outcome::WouldGoNegative);
+                lowest = r.lowestBalance;
+            }
+        } else {
+            corrections::Outcome o;
+            if (c.op == Op::DeleteIn) {
+                o = deletePosting(session.db(), held(in), c.consent);
+            } else {
+                // The stock-out from 3 to 5 leaves 0 on its own row and -1 after it; the
+                // stock-in from 5 to 6 raises every row.
+                Edit edit;
+                edit.newRefNo = QStringLiteral("REF");
+                edit.newQty = *core::Quantity::of(c.op == Op::EditOut ? 5 : 6);
+                edit.negative = c.consent;
+                o = editPosting(session.db(), held(c.op == Op::EditOut ? out : in), edit);
+            }
+            done = o.kind == Kind::Done;
+            if (!done) {
+                EXPECT_EQ(o.kind, Kind::WouldGoNegative);
+                lowest = o.lowestBalance;
+            }
+        }
+        EXPECT_EQ(done, c.done);
+        EXPECT_EQ(lowest, c.lowest);
+        if (!c.done) {
+            EXPECT_EQ(ledgerDump(), before);
+        }
+    }
+}
+
 TEST_F(CorrectionsTest, MoneyIsCheckedAsWrittenBeforeAnythingIsWritten) {
     // Three units in at 9e12 a unit, and three at 3333333333333.33 a unit.
     addPart(QStringLiteral("P"));

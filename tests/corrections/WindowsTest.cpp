@@ -234,10 +234,10 @@ TEST_F(CorrectionWindowsTest, RefusedSavesWriteNothing) {
         {"save without edit", "OUT-1", "FrmPtOutEditDel", "3", "OUT-1", false,
          ui::msgText(session, 362)},
         {"stock-in of 0", "IN-1", "FrmPtINEditDel", "0", "IN-1", true, ui::msgText(session, 479)},
-        {"stock-in stored as 0", "IN-1", "FrmPtINEditDel", "0.4", "IN-1", true,
-         ui::msgText(session, 479)},
-        {"10.4 is stored as the listed 10", "IN-1", "FrmPtINEditDel", "10.4", "IN-1", true,
-         ui::msgText(session, 362)},
+        // Quantities are whole numbers: a fraction is refused, never rounded.
+        {"a fraction of 1", "IN-1", "FrmPtINEditDel", "0.4", "IN-1", true,
+         ui::msgText(session, 9132)},
+        {"10.4", "IN-1", "FrmPtINEditDel", "10.4", "IN-1", true, ui::msgText(session, 9132)},
         {"letters", "IN-1", "FrmPtINEditDel", "abc", "IN-1", true, ui::msgText(session, 479)},
         {"not one number", "IN-1", "FrmPtINEditDel", "5/3", "IN-1", true,
          ui::msgText(session, 295)},
@@ -245,12 +245,13 @@ TEST_F(CorrectionWindowsTest, RefusedSavesWriteNothing) {
          QStringLiteral("数量超出范围，只能在-32768到32767之间！")},
         {"stock-out above the row's balance", "OUT-1", "FrmPtOutEditDel", "11", "OUT-1", true,
          QStringLiteral("出库数量比库存量大！")},
+        // The refusal says the most that may be returned.
         {"return above the last stock-out", "BACK-1", "FrmPtBackEditDel", "4", "BACK-1", true,
-         ui::msgText(session, 483)},
+         ui::msgText(session, 483) + QStringLiteral("\n") + ui::msgText(session, 9133).arg(3)},
         {"return of 0", "BACK-1", "FrmPtBackEditDel", "0", "BACK-1", true,
          ui::msgText(session, 295)},
-        {"return stored as 0", "BACK-1", "FrmPtBackEditDel", "-0.4", "BACK-1", true,
-         ui::msgText(session, 295)},
+        {"return of a fraction", "BACK-1", "FrmPtBackEditDel", "-0.4", "BACK-1", true,
+         ui::msgText(session, 9132)},
         {"adjustment unchanged", "盘盈", "FrmPtAdjustEditDel", "5", " 盘盈 ", true,
          ui::msgText(session, 362)},
     };
@@ -335,30 +336,54 @@ TEST_F(CorrectionWindowsTest, AnAdjustmentWritesItsReasonIntoBothColumns) {
 
 // ---------------------------------------------------------------- keys
 
-TEST_F(CorrectionWindowsTest, QuantityKeysPassOnlyNumberCharacters) {
+TEST_F(CorrectionWindowsTest, QuantityKeysPassOnlyNumberCharactersWithoutAMessage) {
     FrmPtSchListMH* window = list();
     doubleClick(window, QStringLiteral("盘盈"));
     CorrectionWindow* adj = correction("FrmPtAdjustEditDel");
     adj->cmdEdit_Click();
     adj->txtQty->clear();
+    dialogs.clear();
     QTest::keyClicks(adj->txtQty, QStringLiteral("-3a"));
     EXPECT_EQ(adj->txtQty->text(), QStringLiteral("-3"));
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text, ui::msgText(session, 295));
-    EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Critical);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
 
-    dialogs.clear();
     doubleClick(window, QStringLiteral("IN-1"));
     CorrectionWindow* in = correction("FrmPtINEditDel");
     in->cmdEdit_Click();
     in->txtQty->clear();
     QTest::keyClicks(in->txtQty, QStringLiteral("1x"));
     EXPECT_EQ(in->txtQty->text(), QStringLiteral("1"));
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("请输入一个正数！"));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
     QTest::keyClick(in->txtQty, Qt::Key_Return);
-    EXPECT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_TRUE(in->txtRefNo->hasFocus());
+
+    // A fraction is told when the box is left; the box keeps it and the focus.
+    in->txtQty->setFocus();
+    in->txtQty->setText(QStringLiteral("1.5"));
+    in->txtRefNo->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, ui::msgText(session, 9132));
+    EXPECT_EQ(in->txtQty->text(), QStringLiteral("1.5"));
+    EXPECT_TRUE(in->txtQty->hasFocus());
+}
+
+TEST_F(CorrectionWindowsTest, ADoubleClickedWindowTakesTheFocusAndEnterOnSaveSaves) {
+    FrmPtSchListMH* window = list();
+    doubleClick(window, QStringLiteral("IN-1"));
+    CorrectionWindow* in = correction("FrmPtINEditDel");
+    ASSERT_NE(in, nullptr);
+    // The window is the active one with the focus inside: Alt+E starts editing at once.
+    EXPECT_TRUE(in->cmdEdit->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
+    EXPECT_TRUE(in->txtQty->isEnabled());
+    in->txtQty->setText(QStringLiteral("12"));
+    in->cmdSave->setFocus();
+    dialogs.clear();
+    QTest::keyClick(in->cmdSave, Qt::Key_Return);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("入库修改与删除成功！"));
+    EXPECT_EQ(balances(QStringLiteral("P-1")), chain({"12 N", "9 N", "11 N", "16 Y"}));
 }
 
 // ---------------------------------------------------------------- delete
@@ -380,8 +405,14 @@ TEST_F(CorrectionWindowsTest, DeleteAsksWithTheEffectAndReChains) {
     EXPECT_EQ(dialogs.messages[0].buttons, ui::MsgButtons::YesNo);
     EXPECT_EQ(rows(QStringLiteral("P-1"), QStringLiteral("id")).size(), 4);
 
+    // Below zero: the administrator is asked again, No by default, and says Yes.
+    dialogs.clear();
+    dialogs.answer(ui::MsgResult::Yes);
     dialogs.answer(ui::MsgResult::Yes);
     w->cmdDel_Click();
+    ASSERT_EQ(dialogs.messages.size(), 3);
+    EXPECT_EQ(dialogs.messages[1].text, ui::msgText(session, 9130).arg(-3));
+    EXPECT_EQ(dialogs.messages[1].defaultButton, ui::MsgResult::No);
     EXPECT_EQ(dialogs.messages.last().title, QStringLiteral("入库修改与删除成功！"));
     EXPECT_EQ(balances(QStringLiteral("P-1")), chain({"-3 N", "-1 N", "4 Y"}));
     QApplication::processEvents();

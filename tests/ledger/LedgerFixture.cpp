@@ -26,6 +26,8 @@ ledger::PostResult LedgerHelpers::post(ledger::Action action, const QString& par
     posting.userId = user;
     posting.reference = QStringLiteral("REF");
     posting.reason = QStringLiteral("盘点");
+    // An administrator's posting: a balance below zero, where a case leads to one, stands.
+    posting.negative = {true, core::Role::Admin};
     if (action == ledger::Action::StockIn) {
         const double price = quantity != 0 ? localMoney / quantity : 0;
         posting.currency = QStringLiteral("人民币");

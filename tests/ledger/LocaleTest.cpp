@@ -52,7 +52,7 @@ protected:
         w->Combo1->setEditText(partNo);
         w->Combo1_KeyUp(Qt::Key_Return, 0);
         w->Combo1->hidePopup();
-        w->txtQty->setText(QStringLiteral("2.5"));
+        w->txtQty->setText(QStringLiteral("2"));
         w->txtRefNo->setText(QStringLiteral("R-1"));
         w->Combo3->setCurrentText(QStringLiteral("欧元"));
         w->txtPrice->setText(QStringLiteral("12.5"));
@@ -72,7 +72,6 @@ TEST_F(DecimalCommaTest, StockInStoresWhatWasTypedWithAPoint) {
         QStringLiteral("insert into tb_exchg values(3,'欧元',7.85,'2026-01-01','N','Y','admin')"));
     addPart(QStringLiteral("P-C"));
     addPart(QStringLiteral("P-COMMA"));
-    // 2.5 is stored as 2: the money is that of 2.
     const QStringList expected{
         QStringLiteral("25"),         QStringLiteral("7.85"),
         QStringLiteral("1.59"),       QStringLiteral("3.18"),

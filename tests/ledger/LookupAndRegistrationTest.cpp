@@ -269,10 +269,10 @@ TEST_F(RegistrationTest, SafetyStockBoxProposesOneAndTakesOnlyNumbers) {
     w->txtSfStore_GotFocus();
     EXPECT_EQ(w->txtSfStore->text(), QStringLiteral("1"));
     w->txtSfStore->clear();
+    dialogs.clear();
     QTest::keyClicks(w->txtSfStore, QStringLiteral("1x5"));
     EXPECT_EQ(w->txtSfStore->text(), QStringLiteral("15"));
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("请输入有效的数字！"));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << "no message per key";
 }
 
 TEST_F(RegistrationTest, WindowsOpenByNameWithTheirCaptions) {

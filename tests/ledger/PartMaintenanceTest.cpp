@@ -125,10 +125,16 @@ TEST_F(PartMaintenanceTest, SafetyStockKeysFollowTheRegistrationRules) {
     window->txtSfStore_GotFocus();
     EXPECT_EQ(window->txtSfStore->text(), QStringLiteral("1")) << "an empty box proposes 1";
     window->txtSfStore->clear();
+    // Keys that type no number are dropped without a message; Backspace works, and no more can
+    // be typed than a balance can reach.
+    dialogs.clear();
     QTest::keyClicks(window->txtSfStore, QStringLiteral("4a"));
     EXPECT_EQ(window->txtSfStore->text(), QStringLiteral("4"));
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text, ui::msgText(session, 295));
+    QTest::keyClick(window->txtSfStore, Qt::Key_Backspace);
+    EXPECT_TRUE(window->txtSfStore->text().isEmpty());
+    QTest::keyClicks(window->txtSfStore, QStringLiteral("-999999"));
+    EXPECT_EQ(window->txtSfStore->text(), QStringLiteral("9999"));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
 TEST_F(PartMaintenanceTest, DeleteMovesThePartAndAllItsRowsIntoTheArchive) {

@@ -6,6 +6,7 @@
 #include "ledger/FrmPtBACK.h"
 #include "ledger/FrmPtIN.h"
 #include "ledger/FrmPtOUT.h"
+#include "ui/QuantityBox.h"
 #include "ui/Texts.h"
 
 #include <QApplication>
@@ -62,9 +63,8 @@ TEST_F(PostingWindowsTest, StockInWritesEveryColumnOfTheFirstAndOfALaterPosting)
          "P-100001\t2026-12-12 09:30:00\tadmin\t1\t10\tA，1（x）\t10\tadmin\t2026-12-12 "
          "09:30:00\tY\t"
          "欧元\t3.0000\t8.000000\t0.38\t3.75\tNULL\tNULL"},
-        // A later posting adds to the balance; the old current row loses its mark. 2.5 is
-        // stored as 2, and the money is that of 2.
-        {"2.5",
+        // A later posting adds to the balance; the old current row loses its mark.
+        {"2",
          "12.5",
          "人民币",
          "O'Brien\\n 100%_",
@@ -124,7 +124,9 @@ TEST_F(PostingWindowsTest, StockInRefusals) {
     } cases[] = {
         {"NOPART", "1", "R", "1", "人民币", "物品编码不存在！"},
         {"P-200001", "0", "R", "1", "人民币", "请填写入库数量！"},
-        {"P-200001", "0.4", "R", "1", "人民币", "请填写入库数量！"},
+        // Quantities are whole numbers: a fraction is refused, never rounded away.
+        {"P-200001", "0.4", "R", "1", "人民币", "数量必须是整数！"},
+        {"P-200001", "2.5", "R", "1", "人民币", "数量必须是整数！"},
         {"P-200001", "5/3", "R", "1", "人民币", "请输入有效的数字！"},
         {"P-200001", "40000", "R", "1", "人民币", "数量超出范围，只能在-32768到32767之间！"},
         {"P-200001", "3", "  ", "1", "人民币", "请填写入库单编码！"},
@@ -148,27 +150,39 @@ TEST_F(PostingWindowsTest, StockInRefusals) {
     EXPECT_EQ(ledgerDump(), QString());
 }
 
-TEST_F(PostingWindowsTest, TheWindowShowsTheQuantityAsStoredAndItsMoney) {
+TEST_F(PostingWindowsTest, AFractionIsRefusedOnLeavingTheBoxAndAtSave) {
     addPart(QStringLiteral("P-250001"));
     auto* w = open<ledger::FrmPtIN>();
     choosePart(w, QStringLiteral("P-250001"));
     w->txtPrice->setText(QStringLiteral("1"));
     QApplication::setActiveWindow(w);
     w->txtQty->setFocus();
+    dialogs.clear();
     QTest::keyClicks(w->txtQty, QStringLiteral("2.5"));
-    EXPECT_EQ(w->txtLocalTotal->text(), QStringLiteral("2"));
-    // Leaving the box shows the whole number the ledger will store.
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << "no message while typing";
+    // Leaving the box tells the clerk; the box keeps the text and the focus.
     w->txtRefNo->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(w->txtQty->text(), QStringLiteral("2"));
-    w->txtQty->setText(QStringLiteral("3.5"));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("数量必须是整数！"));
+    EXPECT_EQ(dialogs.messages[0].title, w->windowTitle());
+    EXPECT_EQ(w->txtQty->text(), QStringLiteral("2.5"));
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(w->txtQty));
+    // A whole number written with decimals is one: it shows as stored and the focus moves on.
+    w->txtQty->setText(QStringLiteral("3.0"));
+    dialogs.clear();
+    w->txtRefNo->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(w->txtQty->text(), QStringLiteral("3"));
     w->txtRefNo->setText(QStringLiteral("R-1"));
+    // At save, as on leaving: nothing is written.
+    w->txtQty->setText(QStringLiteral("3.5"));
     dialogs.clear();
     w->cmdSave_Click();
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(lastRow(QStringLiteral("P-250001"), QStringLiteral("min_qty,local_money")),
-              QStringLiteral("4\t4.00"));
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("数量必须是整数！"));
+    EXPECT_EQ(w->txtQty->text(), QStringLiteral("3.5"));
+    EXPECT_TRUE(rows(QStringLiteral("P-250001"), QStringLiteral("id")).isEmpty());
 
-    // The adjustment refuses a quantity stored as 0 as it refuses 0.
     auto* a = open<ledger::FrmPtAdjust>();
     choosePart(a, QStringLiteral("P-250001"));
     a->txtQty->setText(QStringLiteral("-0.4"));
@@ -176,9 +190,8 @@ TEST_F(PostingWindowsTest, TheWindowShowsTheQuantityAsStoredAndItsMoney) {
     dialogs.clear();
     a->cmdSave_Click();
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("请填写调整数量！"));
-    EXPECT_EQ(a->txtQty->text(), QStringLiteral("0"));
-    EXPECT_EQ(rows(QStringLiteral("P-250001"), QStringLiteral("id")).size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("数量必须是整数！"));
+    EXPECT_TRUE(rows(QStringLiteral("P-250001"), QStringLiteral("id")).isEmpty());
 }
 
 TEST_F(PostingWindowsTest, AmountsUpToTheLimitPostAndBeyondItAreRefusedInTheWindowsWords) {
@@ -293,9 +306,12 @@ TEST_F(PostingWindowsTest, AdjustmentIsSignedAndNeedsAReason) {
     w->txtQty->setText(QStringLiteral("-10"));
     w->txtReason->setText(QStringLiteral("  ") + reason);
     EXPECT_EQ(w->txtReason->text(), (QStringLiteral("  ") + reason).left(100));
+    // Below zero after the administrator's Yes to the question.
+    dialogs.answer(ui::MsgResult::Yes);
     w->cmdSave_Click();
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("调整库存量"));
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(dialogs.messages[0].buttons, ui::MsgButtons::YesNo);
+    EXPECT_EQ(dialogs.messages[1].title, QStringLiteral("调整库存量"));
     EXPECT_EQ(lastRow(QStringLiteral("P-400001"),
                       QStringLiteral(
                           "actions,min_qty,balance,menu,local_price,local_money,isbalance,aj_rsn")),
@@ -340,7 +356,8 @@ TEST_F(PostingWindowsTest, ReturnIsCheckedAgainstTheLatestStockOutOfTheStaffMemb
         const char* message;
     } cases[] = {
         // Issued 5 yesterday and 2 today: at most 2 now, each return checked on its own.
-        {"clerk1", "", "3", "退库数量多于最后一次出库！"},
+        // The refusal says the most that may be returned.
+        {"clerk1", "", "3", "退库数量多于最后一次出库！\n最多可退 2。"},
         {"clerk1", "", "2", "操作成功！"},
         {"clerk1", "", "2", "操作成功！"},
         // Never issued the part, although it has stock.
@@ -407,25 +424,49 @@ TEST_F(PostingWindowsTest, ProxyAccountMustChooseAUserForStockInAndOut) {
               QStringLiteral("dkitmuzxw\tdkitmuzxw\t4"));
 }
 
-TEST_F(PostingWindowsTest, QuantityKeysAndEnterMoveAsInAnEntryWindow) {
+TEST_F(PostingWindowsTest, QuantityBoxesTakeWhatTheLedgerHoldsWithoutAMessagePerKey) {
     addPart(QStringLiteral("P-700001"));
     auto* w = open<ledger::FrmPtOUT>();
     auto* a = open<ledger::FrmPtAdjust>();
-    // The refused key selects the whole box, so the next digit replaces it.
-    QTest::keyClicks(w->txtQty, QStringLiteral("1a2"));
-    EXPECT_EQ(w->txtQty->text(), QStringLiteral("2"));
-    ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("请输入一个正数！"));
-    EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Critical);
+    const struct {
+        ui::QuantityBox* box;
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        // Letters and a minus where only sizes count are dropped; Backspace works.
+        {w->txtQty, "1a2", "12"},
+        {w->txtQty, "-3", "3"},
+        {w->txtQty, "12\b", "1"},
+        // Nothing beyond what the ledger holds can be typed.
+        {w->txtQty, "999999", "9999"},
+        {w->txtQty, "32767", "32767"},
+        {w->txtQty, "32768", "3276"},
+        {a->txtQty, "-3x", "-3"},
+        {a->txtQty, "-32768", "-32768"},
+        {a->txtQty, "-32769", "-3276"},
+    };
+    for (const auto& c : cases) {
+        c.box->clear();
+        dialogs.clear();
+        for (const QChar ch : QString::fromUtf8(c.typed)) {
+            if (ch == QLatin1Char('\b'))
+                QTest::keyClick(c.box, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(c.box, QString(ch));
+        }
+        EXPECT_EQ(c.box->text(), QString::fromUtf8(c.shown)) << c.typed;
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << c.typed;
+    }
 
-    w->txtQty->setText(QStringLiteral("-3"));
+    // Enter without a quantity the window allows is refused; with one it moves on to the
+    // voucher number. Leaving with a negative stock-out quantity (pasted) empties the box.
+    QApplication::setActiveWindow(w);
+    w->txtQty->setText(QStringLiteral("0"));
+    w->txtQty->setFocus();
     dialogs.clear();
     QTest::keyClick(w->txtQty, Qt::Key_Return);
-    EXPECT_EQ(dialogs.messages.size(), 1);
-
-    // A positive quantity and Enter: on to the voucher number; leaving with a negative one empties
-    // it.
-    QApplication::setActiveWindow(w);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("请输入一个正数！"));
     w->txtQty->setText(QStringLiteral("5"));
     w->txtQty->setFocus();
     QTest::keyClick(w->txtQty, Qt::Key_Return);
@@ -434,12 +475,23 @@ TEST_F(PostingWindowsTest, QuantityKeysAndEnterMoveAsInAnEntryWindow) {
     w->txtQty->setFocus();
     w->txtRefNo->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(w->txtQty->text().isEmpty());
+}
 
+TEST_F(PostingWindowsTest, EnterOnTheFocusedSaveButtonSaves) {
+    addPart(QStringLiteral("P-710001"));
+    post(Action::StockIn, QStringLiteral("P-710001"), 10, QStringLiteral("admin"), 10);
+    auto* w = open<ledger::FrmPtOUT>();
+    choosePart(w, QStringLiteral("P-710001"));
+    w->txtQty->setText(QStringLiteral("4"));
+    w->txtRefNo->setText(QStringLiteral("CK-1"));
+    QApplication::setActiveWindow(w);
+    w->cmdSave->setFocus();
     dialogs.clear();
-    QTest::keyClicks(a->txtQty, QStringLiteral("-3x"));
-    EXPECT_EQ(a->txtQty->text(), QStringLiteral("-3"));
+    QTest::keyClick(w->cmdSave, Qt::Key_Return);
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("请输入有效的数字！"));
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("出库单填写成功！"));
+    EXPECT_EQ(lastRow(QStringLiteral("P-710001"), QStringLiteral("min_qty,balance")),
+              QStringLiteral("4\t6"));
 }
 
 TEST_F(PostingWindowsTest, ASaveAfterTheLinkWasLostRunsOnANewLink) {

@@ -91,6 +91,18 @@ bool fits(const Span& span, int delta) {
     return low >= kBalanceLow && high <= kBalanceHigh;
 }
 
+// A shift that lowers the rows and leaves one below zero stands only with a consent that counts;
+// true when it is refused (the outcome then names the lowest balance).
+bool refuseNegative(const Span& span, int delta, const ledger::NegativeConsent& negative,
+                    Outcome& outcome) {
+    if (span.rows == 0 || !ledger::needsNegativeConsent(delta, span.low + delta) ||
+        negative.given())
+        return false;
+    outcome.kind = Outcome::Kind::WouldGoNegative;
+    outcome.lowestBalance = span.low + delta;
+    return true;
+}
+
 // The average stock-in price (rounded to cents) times the quantity as stored, counted exactly;
 // 0 without an average. Nothing when it is too large to count.
 std::optional<core::Money> moneyOf(data::Connection& conn, const QString& partNo,
@@ -101,10 +113,12 @@ std::optional<core::Money> moneyOf(data::Connection& conn, const QString& partNo
 // A return may not exceed the latest stock-out of the staff who posted it, as it stands under the
 // part's lock; the new quantity itself counts, not the change.
 std::optional<Outcome::Kind> refuseReturn(data::Connection& conn, const HeldPosting& held,
-                                          const LockedRow& row, core::Quantity newQty) {
+                                          const LockedRow& row, core::Quantity newQty,
+                                          Outcome& outcome) {
     const std::optional<int> lastOut = ledger::latestStockOutQty(conn, held.partNo, row.staff);
     if (!lastOut)
         return Outcome::Kind::NoStockOut;
+    outcome.lastStockOut = *lastOut;
     if (newQty.units() > *lastOut)
         return Outcome::Kind::ExceedsLastStockOut;
     return std::nullopt;
@@ -176,7 +190,7 @@ Outcome editPosting(data::Connection& conn, const HeldPosting& held, const Edit&
             return outcome;
         }
         if (held.action == Action::Return) {
-            if (const auto refusal = refuseReturn(conn, held, *row, edit.newQty)) {
+            if (const auto refusal = refuseReturn(conn, held, *row, edit.newQty, outcome)) {
                 outcome.kind = *refusal;
                 return outcome;
             }
@@ -195,6 +209,8 @@ Outcome editPosting(data::Connection& conn, const HeldPosting& held, const Edit&
                 outcome.kind = Outcome::Kind::BalanceOutOfRange;
                 return outcome;
             }
+            if (refuseNegative(span, delta, edit.negative, outcome))
+                return outcome;
         }
         // Taken before the row is rewritten: a stock-in's own old quantity still counts.
         const std::optional<core::Money> amount = moneyOf(conn, held.partNo, edit.newQty);
@@ -227,7 +243,8 @@ Outcome editPosting(data::Connection& conn, const HeldPosting& held, const Edit&
     });
 }
 
-Outcome deletePosting(data::Connection& conn, const HeldPosting& held) {
+Outcome deletePosting(data::Connection& conn, const HeldPosting& held,
+                      const ledger::NegativeConsent& negative) {
     return data::runUnitOfWork(conn, [&] {
         Outcome outcome;
         data::Transaction transaction(conn, data::Transaction::Isolation::ReadCommitted);
@@ -255,6 +272,8 @@ Outcome deletePosting(data::Connection& conn, const HeldPosting& held) {
                 outcome.kind = Outcome::Kind::BalanceOutOfRange;
                 return outcome;
             }
+            if (refuseNegative(later, delta, negative, outcome))
+                return outcome;
             conn.execute(
                 Statement::of(QStringLiteral("delete from tb_store where id=?"), held.postingId));
             if (delta != 0) {

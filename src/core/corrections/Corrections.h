@@ -65,6 +65,7 @@ struct Edit {
     core::Quantity newQty; // the typed quantity as stored; money follows it
     QString newRefNo;      // trimmed, at most 30 characters
     QString reason;        // adjustments only: trimmed, at most 100 characters
+    ledger::NegativeConsent negative;
 };
 
 struct Outcome {
@@ -83,11 +84,16 @@ struct Outcome {
         BalanceOutOfRange,
         // The money of the row would not fit its column.
         MoneyOutOfRange,
+        // The correction lowers balances of the part and leaves one below zero (`lowestBalance`)
+        // without a consent that counts. Nothing was written.
+        WouldGoNegative,
     };
     Kind kind = Kind::Done;
     int shiftedRows = 0;    // rows whose balance moved
     int delta = 0;          // by how much
     bool wasLatest = false; // delete: the row was the part's current one
+    int lastStockOut = 0;   // return: the staff's latest stock-out, read under the lock
+    int lowestBalance = 0;  // WouldGoNegative: the lowest balance the correction would leave
 };
 
 // Rewrites the row's quantity, reference (and reason) and money, and shifts the balance of the
@@ -97,8 +103,10 @@ struct Outcome {
 Outcome editPosting(data::Connection& conn, const HeldPosting& held, const Edit& edit);
 
 // Deletes the row in one transaction under the part's lock. The part's current row hands its
-// mark to the row before it; an earlier row shifts every later balance back by its effect.
-Outcome deletePosting(data::Connection& conn, const HeldPosting& held);
+// mark to the row before it; an earlier row shifts every later balance back by its effect. A shift
+// that leaves a balance below zero needs the consent, as an edit's does.
+Outcome deletePosting(data::Connection& conn, const HeldPosting& held,
+                      const ledger::NegativeConsent& negative = {});
 
 // ---------------------------------------------------------------- effect shown before writing
 

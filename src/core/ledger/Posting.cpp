@@ -142,6 +142,14 @@ data::Recordset belowSafetyList(data::Connection& conn) {
 
 // ---------------------------------------------------------------- posting
 
+bool NegativeConsent::given() const {
+    return confirmed && core::canConfirmNegativeBalance(role);
+}
+
+bool needsNegativeConsent(int delta, int lowest) {
+    return delta < 0 && lowest < 0;
+}
+
 namespace {
 
 int signedEffect(Action action, core::Quantity quantity) {
@@ -270,9 +278,15 @@ PostResult postInTransaction(data::Connection& conn, const Posting& posting) {
         result.outcome = PostResult::Outcome::ExceedsStock;
         return result;
     }
-    const int balance = result.balanceBefore + signedEffect(posting.action, posting.quantity);
+    const int effect = signedEffect(posting.action, posting.quantity);
+    const int balance = result.balanceBefore + effect;
     if (!core::Quantity::of(balance)) {
         result.outcome = PostResult::Outcome::BalanceOutOfRange;
+        return result;
+    }
+    if (needsNegativeConsent(effect, balance) && !posting.negative.given()) {
+        result.outcome = PostResult::Outcome::WouldGoNegative;
+        result.lowestBalance = balance;
         return result;
     }
     result.balance = balance;

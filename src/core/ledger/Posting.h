@@ -3,6 +3,7 @@
 #include "base/Money.h"
 #include "base/Quantity.h"
 #include "data/Recordset.h"
+#include "session/Role.h"
 
 #include <QString>
 #include <QStringList>
@@ -72,6 +73,18 @@ data::Recordset belowSafetyList(data::Connection& conn);
 
 // ---------------------------------------------------------------- posting
 
+// A save that lowers balances of a part and leaves one of them below zero goes through only with
+// the user's consent, and only a role that may give it (core::canConfirmNegativeBalance) counts.
+struct NegativeConsent {
+    bool confirmed = false; // the user answered the question with Yes
+    core::Role role = core::Role::Normal;
+    bool given() const;
+};
+
+// Whether a save that moves balances by `delta` (the lowest of them becoming `lowest`) needs the
+// consent: it lowers them and leaves one below zero.
+bool needsNegativeConsent(int delta, int lowest);
+
 struct Posting {
     Action action = Action::StockIn;
     QString partNo;
@@ -82,6 +95,7 @@ struct Posting {
     // Returns only: the staff whose latest stock-out bounds the return (the proxy account returns
     // for the user it chose); the posting's user when not given.
     std::optional<QString> returnFor;
+    NegativeConsent negative;
     // Stock-in only: the values the window shows, rounded here to their columns' decimals.
     QString currency;
     core::Money price;
@@ -102,6 +116,9 @@ struct PostResult {
         // A return above the quantity of its staff's latest stock-out of the part.
         ExceedsLastStockOut,
         BalanceOutOfRange,
+        // The posting lowers the balance below zero (`lowestBalance`) and has no consent that
+        // counts: the window asks a user who may give it, and tells any other that he may not.
+        WouldGoNegative,
         // An amount to be written (price, money, rate) would not fit its column or the money
         // limit of 1e13, such as a large quantity valued at a large average price.
         MoneyOutOfRange
@@ -111,14 +128,15 @@ struct PostResult {
     int balanceBefore = 0;   // the part's balance read under its lock
     int balance = 0;         // the new row's balance when posted
     int lastStockOut = 0;    // return: the latest stock-out's quantity, read under the lock
+    int lowestBalance = 0;   // WouldGoNegative: the balance the posting would leave
     core::Quantity quantity; // min_qty written
     core::Money localPrice;  // as written
     core::Money localMoney;
 };
 
 // One posting as one transaction: locks the part's master row, reads its current balance (and,
-// for a return, the staff's latest stock-out) under that lock, refuses what they do not allow,
-// takes the average price (stock-out,
+// for a return, the staff's latest stock-out) under that lock, refuses what they do not allow
+// (a balance below zero without the consent that counts), takes the average price (stock-out,
 // return, adjustment) and refuses amounts that would not fit their columns, then un-marks the
 // current row, takes the time stamp and inserts the new current row. A refusal writes nothing.
 // A database error rolls everything back and is thrown as data::DbError.

@@ -30,5 +30,7 @@ bool canSeeMoney(Role role);
 // Guests register nothing and post nothing; adjustments are for administrators and managers.
 bool canPost(Role role);
 bool canAdjustStock(Role role);
+// Administrators and managers may confirm a save that leaves a balance of a part below zero.
+bool canConfirmNegativeBalance(Role role);
 
 } // namespace core

@@ -60,6 +60,10 @@ bool canAdjustStock(Role role) {
     return role == Role::Admin || role == Role::Manager;
 }
 
+bool canConfirmNegativeBalance(Role role) {
+    return role == Role::Admin || role == Role::Manager;
+}
+
 Session::~Session() = default;
 
 data::Connection& Session::db() const {

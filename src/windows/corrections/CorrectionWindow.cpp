@@ -18,6 +18,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTimer>
 
@@ -33,6 +35,7 @@ constexpr int kEditShifts = 9102;
 constexpr int kNoShift = 9103;
 constexpr int kDeleteShifts = 9104;
 constexpr int kDeleteLatest = 9105;
+constexpr int kReturnAtMost = 9133;
 
 const QString kBalanceRange = QStringLiteral("结存将超出范围，只能在-32768到32767之间！");
 
@@ -102,6 +105,11 @@ CorrectionWindow::CorrectionWindow(core::Session& session, Action action, const 
     m_grid->setColumnStretch(1, 1);
     m_grid->setColumnStretch(3, 1);
     ui::layOutAboveButtons(this, m_grid, 8, {cmdEdit, cmdSave, cmdDel, cmdCancel});
+    // Enter on a focused button presses it, as Space does.
+    for (QPushButton* button : {cmdEdit, cmdSave, cmdDel, cmdCancel, cmdSch}) {
+        if (button)
+            button->setAutoDefault(true);
+    }
     setTabOrder(txtQty, txtRefNo);
     setTabOrder(txtRefNo, cmdSave);
 
@@ -149,6 +157,14 @@ void CorrectionWindow::fillFromList(const QString& id, const ListedRow& row,
     txtPartName->setText(row.partName);
     // A long name shows its beginning, which tells parts apart, not its end.
     txtPartName->setCursorPosition(0);
+    takeFocus();
+}
+
+void CorrectionWindow::takeFocus() {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub->mdiArea())
+        sub->mdiArea()->setActiveSubWindow(sub);
+    activateWindow();
+    cmdEdit->setFocus(Qt::OtherFocusReason);
 }
 
 void CorrectionWindow::takeListedState(bool listedAsLatest, int listedQty,
@@ -208,12 +224,18 @@ void CorrectionWindow::cmdSave_Click() {
         edit.newQty = *quantity;
         edit.newRefNo = newRefNo;
         edit.reason = reason;
+        edit.negative.role = m_session.role();
         // The correction may wait on another clerk's lock of the part: the clerk can cancel it.
         const HeldPosting posting = held();
-        const std::optional<Outcome> outcome =
-            ui::runSave(m_session, this, [&posting, &edit](data::Connection& conn) {
-                return editPosting(conn, posting, edit);
-            });
+        const auto save = [&posting, &edit](data::Connection& conn) {
+            return editPosting(conn, posting, edit);
+        };
+        std::optional<Outcome> outcome = ui::runSave(m_session, this, save);
+        // Below zero only with the user's Yes, decided again under the part's lock.
+        if (negativeConfirmed(outcome)) {
+            edit.negative.confirmed = true;
+            outcome = ui::runSave(m_session, this, save);
+        }
         if (outcome && accepted(*outcome))
             finish(false);
     } catch (const data::DbError& error) {
@@ -234,10 +256,16 @@ void CorrectionWindow::cmdDel_Click() {
                        ui::MsgResult::Yes) != ui::MsgResult::Yes)
             return;
         const HeldPosting posting = held();
-        const std::optional<Outcome> outcome =
-            ui::runSave(m_session, this, [&posting](data::Connection& conn) {
-                return deletePosting(conn, posting);
-            });
+        ledger::NegativeConsent negative;
+        negative.role = m_session.role();
+        const auto remove = [&posting, &negative](data::Connection& conn) {
+            return deletePosting(conn, posting, negative);
+        };
+        std::optional<Outcome> outcome = ui::runSave(m_session, this, remove);
+        if (negativeConfirmed(outcome)) {
+            negative.confirmed = true;
+            outcome = ui::runSave(m_session, this, remove);
+        }
         if (outcome && accepted(*outcome))
             finish(true);
     } catch (const data::DbError& error) {
@@ -251,6 +279,11 @@ void CorrectionWindow::cmdCancel_Click() {
 
 void CorrectionWindow::cmdSch_Click() {
     ui::reopenWorkWindow(QStringLiteral("FrmSchInfoINa"));
+}
+
+bool CorrectionWindow::negativeConfirmed(const std::optional<Outcome>& outcome) {
+    return outcome && outcome->kind == Outcome::Kind::WouldGoNegative &&
+           ledger::confirmNegativeBalance(m_session, this, outcome->lowestBalance);
 }
 
 bool CorrectionWindow::accepted(const Outcome& outcome) {
@@ -267,7 +300,14 @@ bool CorrectionWindow::accepted(const Outcome& outcome) {
         ui::ShowMsgById(m_session, this, 481, ui::MsgIcon::Critical);
         return false;
     case Outcome::Kind::ExceedsLastStockOut:
-        ui::ShowMsgById(m_session, this, 483, ui::MsgIcon::Critical);
+        ui::msgBox(this,
+                   ui::msgText(m_session, 483) + QLatin1Char('\n') +
+                       ui::msgText(m_session, kReturnAtMost).arg(outcome.lastStockOut),
+                   windowTitle(), ui::MsgIcon::Critical);
+        selectQuantity();
+        return false;
+    case Outcome::Kind::WouldGoNegative:
+        // The user was asked (or told he may not): nothing was written, the window stays.
         selectQuantity();
         return false;
     case Outcome::Kind::ExceedsStock:

@@ -66,7 +66,8 @@ public:
     void txtRefNo_KeyPress(int& keyAscii);
 
     // The movement list's hand-over: the boxes first (reason: adjustments only), then, once the
-    // window shows, the values the correction is measured against.
+    // window shows, the values the correction is measured against. Filling the boxes brings the
+    // window forward with the focus on cmdEdit, so its Alt+letter keys work without a click.
     void fillFromList(const QString& id, const ListedRow& row, const QString& reason);
     void takeListedState(bool listedAsLatest, int listedQty, const QString& listedRefOrReason);
 
@@ -96,9 +97,12 @@ protected:
 
 private:
     HeldPosting held() const;
+    void takeFocus();
     void setEditable(bool editable);
     void updateEffect();
     QString effectText(const Effect& effect, bool deleting) const;
+    // The ledger refused a balance below zero and the user, whose role may allow it, said Yes.
+    bool negativeConfirmed(const std::optional<Outcome>& outcome);
     // Shows what the ledger refused; true when the correction stood.
     bool accepted(const Outcome& outcome);
     // After success: message 292, the safety-stock re-check, the list's refresh, close.

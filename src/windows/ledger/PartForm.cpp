@@ -3,6 +3,7 @@
 #include "base/Numbers.h"
 #include "ledger/PostingWindow.h"
 #include "session/SharedRoutines.h"
+#include "ui/QuantityBox.h"
 #include "ui/Texts.h"
 #include "ui/Widgets.h"
 #include "ui/WorkWindows.h"
@@ -44,6 +45,10 @@ PartForm::PartForm(core::Session& session, const QString& objectName, const QStr
     txtMkName = ui::newBox(this, "txtMkName", 100);
     lblSfStore = ui::newLabel(this, "lblSfStore", QStringLiteral("安全库存"));
     txtSfStore = ui::newBox(this, "txtSfStore", 6);
+    // A safety stock is compared with balances, which never leave -32768..32767: whole units up
+    // to 32767 can be typed, and nothing else (no message per key).
+    txtSfStore->setValidator(
+        new ui::NumberValidator(txtSfStore, 0, core::Quantity::kHighest, false));
     lblLocation = ui::newLabel(this, "lblLocation", QStringLiteral("存放位置"));
     txtLocation = ui::newBox(this, "txtLocation", 100);
     cmdSave = ui::newButton(this, "cmdSave", QStringLiteral("保存"));
@@ -127,17 +132,11 @@ void PartForm::txtSfStore_GotFocus() {
 }
 
 void PartForm::txtSfStore_KeyPress(int& keyAscii) {
-    if (keyAscii == 13) {
-        if (core::leadingNumber(txtSfStore->text()) > 0) {
-            keyAscii = 0;
-            moveFocusOn(txtSfStore);
-            return;
-        }
-    } else if (keyAscii >= 45 && keyAscii <= 57) {
+    // The box's validator drops what cannot be stored; the save checks the rest.
+    if (keyAscii != 13)
         return;
-    }
     keyAscii = 0;
-    ui::ShowMsgById(m_session, this, 295, ui::MsgIcon::Critical);
+    moveFocusOn(txtSfStore);
 }
 
 bool PartForm::ReplaceQuotes() {

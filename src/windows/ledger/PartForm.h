@@ -15,8 +15,8 @@ class QPushButton;
 namespace ledger {
 
 // What the registration and the maintenance window share: the seven boxes of a part's master
-// data with their limits and key rules (Enter moves on, the safety stock takes only number keys
-// and proposes 1), and the replacement of commas and apostrophes before a save.
+// data with their limits and key rules (Enter moves on, the safety stock takes only whole numbers
+// a balance can reach and proposes 1), and the replacement of commas and apostrophes before a save.
 class PartForm : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PartForm)

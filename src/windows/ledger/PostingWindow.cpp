@@ -27,6 +27,16 @@
 
 namespace ledger {
 
+namespace {
+
+// Rows of the text table: the question before a balance goes below zero, the refusal for a role
+// that may not allow it, and the most a return may take back.
+constexpr int kMsgNegativeQuestion = 9130;
+constexpr int kMsgNegativeNotAllowed = 9131;
+constexpr int kMsgReturnAtMost = 9133;
+
+} // namespace
+
 PostingWindow::PostingWindow(core::Session& session, Action action, const QString& objectName,
                              const QString& caption, bool withProxyChoice, QWidget* parent)
     : QWidget(parent)
@@ -66,6 +76,9 @@ PostingWindow::PostingWindow(core::Session& session, Action action, const QStrin
                                                           : ui::QuantityBox::Sign::Positive);
     cmdSave = ui::newButton(this, "cmdSave", QStringLiteral("保存"));
     cmdCancel = ui::newButton(this, "cmdCancel", QStringLiteral("取消"));
+    // Enter on a focused button presses it, as Space does.
+    for (QPushButton* button : {cmdSch, cmdSave, cmdCancel})
+        button->setAutoDefault(true);
 
     Combo1->installEventFilter(this);
     Combo1->view()->installEventFilter(this);
@@ -253,6 +266,17 @@ int asciiOfKey(const QKeyEvent* key) {
     return -1;
 }
 
+bool confirmNegativeBalance(const core::Session& session, QWidget* window, int lowest) {
+    if (!core::canConfirmNegativeBalance(session.role())) {
+        ui::msgBox(window, ui::msgText(session, kMsgNegativeNotAllowed).arg(lowest),
+                   window->windowTitle(), ui::MsgIcon::Exclamation);
+        return false;
+    }
+    return ui::msgBox(window, ui::msgText(session, kMsgNegativeQuestion).arg(lowest),
+                      window->windowTitle(), ui::MsgIcon::Question, ui::MsgButtons::YesNo,
+                      ui::MsgResult::No) == ui::MsgResult::Yes;
+}
+
 bool userMovedFocus(const QEvent* event) {
     const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
     return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
@@ -362,11 +386,19 @@ void PostingWindow::savePosting(const QString& title, std::initializer_list<QLin
         // The checks have refused text that is no quantity the ledger can hold.
         posting.quantity = txtQty->quantity().value_or(core::Quantity());
         posting.userId = m_session.userId();
+        posting.negative.role = m_session.role();
         fillPosting(posting);
+        const auto post = [&posting](data::Connection& conn) {
+            return postMovement(conn, posting);
+        };
         // The posting may wait on another clerk's lock of the part: the clerk can cancel it.
-        const std::optional<PostResult> result =
-            ui::runSave(m_session, this,
-                        [&posting](data::Connection& conn) { return postMovement(conn, posting); });
+        std::optional<PostResult> result = ui::runSave(m_session, this, post);
+        // Below zero only with the user's Yes, decided again under the part's lock.
+        if (result && result->outcome == PostResult::Outcome::WouldGoNegative &&
+            confirmNegativeBalance(m_session, this, result->lowestBalance)) {
+            posting.negative.confirmed = true;
+            result = ui::runSave(m_session, this, post);
+        }
         if (!result || !handleRefusal(*result, txtQty))
             return;
         finishSave(title, boxes);
@@ -398,8 +430,13 @@ bool PostingWindow::handleRefusal(const PostResult& result, QLineEdit* quantityB
         // The clerk changes the part or the user, not the quantity.
         return false;
     case Outcome::ExceedsLastStockOut:
-        ui::msgBox(this, QStringLiteral("退库数量多于最后一次出库！"),
+        ui::msgBox(this,
+                   QStringLiteral("退库数量多于最后一次出库！\n") +
+                       ui::msgText(m_session, kMsgReturnAtMost).arg(result.lastStockOut),
                    QStringLiteral("退库单数量有误！"), ui::MsgIcon::Critical);
+        break;
+    case Outcome::WouldGoNegative:
+        // The user was asked (or told he may not): nothing was saved, the quantity stays.
         break;
     case Outcome::NoQuantity:
         // The window's own checks refuse it first; the key rule's words if one ever gets here.

@@ -28,6 +28,10 @@ namespace ledger {
 int asciiOfKey(const QKeyEvent* key);
 // Whether a focus event is the user's move: a list or a message box opening or closing is not.
 bool userMovedFocus(const QEvent* event);
+// A save the ledger refused because it leaves a balance below zero (`lowest`): a user whose role
+// may allow it is asked (No by default), any other is told he may not. True when the user
+// confirmed; the window then saves again with the consent.
+bool confirmNegativeBalance(const core::Session& session, QWidget* window, int lowest);
 
 // What the four posting windows share: the part lookup group (Combo1 with its companion boxes
 // and the search button), the proxy account's user list, the quantity box, the ledger's refusals
