@@ -20,6 +20,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+using testsupport::child;
+using testsupport::childAt;
+
 namespace {
 
 class IntegrationTest : public MainFixture {
@@ -70,7 +73,8 @@ TEST_F(IntegrationTest, MenuCommandsOpenTheirWindowsOnce) {
         if (c.schMode >= 0) {
             auto* list = qobject_cast<queries::QueryForm*>(window);
             ASSERT_NE(list, nullptr);
-            EXPECT_TRUE(list->Option1[static_cast<std::size_t>(c.schMode)]->isChecked());
+            EXPECT_TRUE(childAt<QRadioButton>(*list, "Option1", static_cast<std::size_t>(c.schMode))
+                            ->isChecked());
         }
         // A second command brings the same window forward instead of opening another; the
         // catalogue alone starts afresh, in place of the open one.
@@ -107,16 +111,15 @@ TEST_F(IntegrationTest, CataloguePicksAPartIntoTheStockOutWindow) {
         qobject_cast<queries::FrmSchInfoINa*>(openWindow(QStringLiteral("FrmSchInfoINa")));
     ASSERT_NE(catalogue, nullptr);
     EXPECT_EQ(catalogue->pickCaller(), QStringLiteral("FrmPtOUT"));
-    QTest::mouseClick(catalogue->cmdSch, Qt::LeftButton);
-    ASSERT_EQ(catalogue->DataGrid1->model()->rowCount(), 2);
+    QTest::mouseClick(child<QPushButton>(*catalogue, "cmdSch"), Qt::LeftButton);
+    QTableView* grid = child<QTableView>(*catalogue, "DataGrid1");
+    ASSERT_EQ(grid->model()->rowCount(), 2);
 
     // Pick the seal: find its row, whatever the order.
     int row = 0;
-    while (catalogue->DataGrid1->model()->index(row, 0).data().toString() !=
-           QStringLiteral("SEAL-30"))
+    while (grid->model()->index(row, 0).data().toString() != QStringLiteral("SEAL-30"))
         ++row;
-    catalogue->DataGrid1->setCurrentIndex(catalogue->DataGrid1->model()->index(row, 0));
-    catalogue->DataGrid1_DblClick();
+    testsupport::doubleClickRow(grid, row);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     EXPECT_EQ(out->Combo1->currentText(), QStringLiteral("SEAL-30"));

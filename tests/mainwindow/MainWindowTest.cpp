@@ -256,7 +256,8 @@ TEST_F(MainWindowTest, ListCommandsChooseTheMovementTypeAndUserCommandsOpenTheir
         auto* list = qobject_cast<queries::FrmPtSchListMH*>(
             ui::findWorkWindow(QStringLiteral("FrmPtSchListMH")));
         ASSERT_NE(list, nullptr) << command->objectName().toStdString();
-        EXPECT_TRUE(list->Option1[static_cast<std::size_t>(mode)]->isChecked())
+        EXPECT_TRUE(
+            testsupport::childAt<QRadioButton>(*list, QStringLiteral("Option1"), mode)->isChecked())
             << command->objectName().toStdString();
     }
 
