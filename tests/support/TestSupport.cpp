@@ -45,6 +45,10 @@ void trigger(const QObject& parent, const QString& name) {
     child<QAction>(parent, name)->trigger();
 }
 
+void timeout(QTimer* timer) {
+    QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
+}
+
 void clickHeader(QTableView* grid, int column) {
     QHeaderView* header = grid->horizontalHeader();
     const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 class QTableView;
+class QTimer;
 class QWidget;
 
 #include <gtest/gtest.h>
@@ -108,6 +109,9 @@ void trigger(const QObject& parent, const QString& name);
 void clickHeader(QTableView* grid, int column);
 // A double-click on a grid row, as the clerk picks a listed row.
 void doubleClickRow(QTableView* grid, int row, int column = 0);
+
+// Fires the timer once, as the end of its interval would.
+void timeout(QTimer* timer);
 
 // Deletes every window the test left open (and what they deleted later).
 void closeAllWindows();
