@@ -2,12 +2,29 @@
 
 #include "data/Connection.h"
 
+#include <QObject>
 #include <QString>
 
 #include <chrono>
 #include <functional>
 
+class QTableView;
+
 namespace bench {
+
+// A window's control by the system's name (its object name), as the tests find them; a control
+// array's members share one name and are told apart by index. Throws when there is none.
+QObject* findNamed(const QObject& parent, const QString& name, const QMetaObject& type, int index);
+template <typename T> T* child(const QObject& parent, const QString& name) {
+    return static_cast<T*>(findNamed(parent, name, T::staticMetaObject, -1));
+}
+template <typename T> T* childAt(const QObject& parent, const QString& name, int index) {
+    return static_cast<T*>(findNamed(parent, name, T::staticMetaObject, index));
+}
+// Clicks the named button.
+void click(const QObject& parent, const QString& name);
+// What a click on the grid's column header sends.
+void clickHeader(QTableView* grid, int column);
 
 // Two ways of doing the same work, timed in turns (see compareInTurns).
 struct Comparison {

@@ -1,18 +1,47 @@
 #include "Bench.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QProcess>
+#include <QTableView>
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <stdexcept>
 #include <vector>
 
 #include <pwd.h>
 #include <unistd.h>
 
 namespace bench {
+
+QObject* findNamed(const QObject& parent, const QString& name, const QMetaObject& type, int index) {
+    QList<QObject*> found;
+    for (QObject* candidate : parent.findChildren<QObject*>(name)) {
+        if (type.cast(candidate))
+            found << candidate;
+    }
+    if (index < 0 && found.size() == 1)
+        return found.front();
+    if (index >= 0 && index < found.size())
+        return found[index];
+    throw std::runtime_error(QStringLiteral("%1 has %2 %3 named %4")
+                                 .arg(parent.objectName())
+                                 .arg(found.size())
+                                 .arg(QString::fromLatin1(type.className()), name)
+                                 .toStdString());
+}
+
+void click(const QObject& parent, const QString& name) {
+    child<QAbstractButton>(parent, name)->click();
+}
+
+void clickHeader(QTableView* grid, int column) {
+    emit grid->horizontalHeader()->sectionClicked(column);
+}
 
 namespace {
 

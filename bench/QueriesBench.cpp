@@ -126,7 +126,8 @@ void movementList(bench::Context& context) {
     request.listMode = 3;
     std::unique_ptr<QWidget> created(queries::createWindow(request, session));
     auto* window = static_cast<queries::FrmPtSchListMH*>(created.get());
-    window->Option1[4]->setChecked(true);
+    bench::childAt<QRadioButton>(*window, "Option1", 4)->setChecked(true);
+    QTableView* grid = bench::child<QTableView>(*window, "DataGrid1");
     window->resize(1200, 700);
     window->show();
     QApplication::processEvents();
@@ -137,15 +138,15 @@ void movementList(bench::Context& context) {
     const long rssBefore = residentKiB();
     // Count and first screen: the search, then the grid painted.
     auto search = [&] {
-        window->cmdSch_Click();
-        window->DataGrid1->viewport()->repaint();
+        bench::click(*window, "cmdSch");
+        grid->viewport()->repaint();
     };
     search();
     malloc_trim(0);
     const long rssAfter = residentKiB();
-    const QString statement = window->LastSql.sql();
+    const QString statement = window->lastStatement().sql();
     const int rows = window->Result()->recordCount();
-    if (rows != kRows || !window->LastSql.params().isEmpty())
+    if (rows != kRows || !window->lastStatement().params().isEmpty())
         throw data::DbError(QStringLiteral("unexpected result: %1 rows").arg(rows));
 
     // Alternate the two so that load from elsewhere on the machine hits both alike.
@@ -162,7 +163,8 @@ void movementList(bench::Context& context) {
     const double cli = median(cliRuns);
     const double windowMs = median(windowRuns);
     data::Recordset alone;
-    const double openMs = bench::medianMs(3, [&] { alone = context.conn.query(window->LastSql); });
+    const double openMs =
+        bench::medianMs(3, [&] { alone = context.conn.query(window->lastStatement()); });
     alone = data::Recordset();
     context.report(QStringLiteral("queries_list_200k_search_to_first_screen_ms"), windowMs,
                    QStringLiteral("ms"));
@@ -188,8 +190,8 @@ void movementList(bench::Context& context) {
     const int date = window->Result()->columnIndex(QStringLiteral("fill_date"));
     auto sortMs = [&](int column) {
         return bench::medianMs(3, [&] {
-            window->DataGrid1_HeadClick(column);
-            window->DataGrid1->viewport()->repaint();
+            bench::clickHeader(grid, column);
+            grid->viewport()->repaint();
         });
     };
     context.report(QStringLiteral("queries_list_200k_header_sort_text_unique_ms"), sortMs(refNo),
@@ -201,7 +203,7 @@ void movementList(bench::Context& context) {
     context.report(QStringLiteral("queries_list_200k_header_sort_date_ms"), sortMs(date),
                    QStringLiteral("ms"));
 
-    const double exportMs = bench::medianMs(1, [&] { window->cmdExl_Click(); });
+    const double exportMs = bench::medianMs(1, [&] { bench::click(*window, "cmdExl"); });
     context.report(QStringLiteral("queries_list_200k_export_xlsx_ms"), exportMs,
                    QStringLiteral("ms"));
     if (!launcher.opened.isEmpty()) {

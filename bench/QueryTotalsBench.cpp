@@ -103,11 +103,12 @@ struct Timing {
 };
 Timing compare(bench::Context& context, queries::QueryForm& window, const QString& sql) {
     std::vector<double> windows, clis, ratios;
+    QTableView* grid = bench::child<QTableView>(window, "DataGrid1");
     for (int round = 0; round < 3; ++round) {
         clis.push_back(context.cliFetchMs(sql));
         windows.push_back(bench::medianMs(1, [&] {
-            window.cmdSch_Click();
-            window.DataGrid1->viewport()->repaint();
+            bench::click(window, "cmdSch");
+            grid->viewport()->repaint();
         }));
         ratios.push_back(windows.back() / clis.back());
     }
@@ -138,11 +139,11 @@ void totals(bench::Context& context) {
     for (const Window& w : {Window{"FrmStkStaknnf", "queries_totals_1m"},
                             Window{"FrmMoneySchTotalMH", "queries_money_totals_1m"}}) {
         Opened opened = openWindow(session, w.name);
-        opened.window->Option1[4]->setChecked(true);
+        bench::childAt<QRadioButton>(*opened.window, "Option1", 4)->setChecked(true);
         const long long diskBefore = diskTemporaryTables(session);
-        opened.window->cmdSch_Click();
+        bench::click(*opened.window, "cmdSch");
         const long long disk = diskTemporaryTables(session) - diskBefore;
-        const QString sql = opened.window->LastSql.sql();
+        const QString sql = opened.window->lastStatement().sql();
         const int rows = opened.window->Result() ? opened.window->Result()->recordCount() : -1;
         std::printf("%s: %d groups; plan:\n%s\n", w.name, rows,
                     qPrintable(context.adminSql(QStringLiteral("explain ") + sql)));
@@ -157,7 +158,8 @@ void totals(bench::Context& context) {
             std::vector<double> ratios;
             for (int round = 0; round < 3; ++round) {
                 const double floorMs = context.cliFetchMs(floorSql);
-                const double windowMs = bench::medianMs(1, [&] { opened.window->cmdSch_Click(); });
+                const double windowMs =
+                    bench::medianMs(1, [&] { bench::click(*opened.window, "cmdSch"); });
                 ratios.push_back(windowMs / floorMs);
             }
             context.report(QStringLiteral("queries_totals_1m_floor_cli_ms"),
@@ -168,7 +170,7 @@ void totals(bench::Context& context) {
                 "set session tmp_table_size=16777216, max_heap_table_size=16777216")));
             const long long before = diskTemporaryTables(session);
             context.report(QStringLiteral("queries_totals_1m_default_tmp_limit_search_ms"),
-                           bench::medianMs(3, [&] { opened.window->cmdSch_Click(); }),
+                           bench::medianMs(3, [&] { bench::click(*opened.window, "cmdSch"); }),
                            QStringLiteral("ms"));
             context.report(QStringLiteral("queries_totals_1m_default_tmp_limit_disk_tables"),
                            static_cast<double>(diskTemporaryTables(session) - before),
@@ -180,8 +182,8 @@ void totals(bench::Context& context) {
 
     {
         Opened opened = openWindow(session, "FrmPtSchTotalMH");
-        opened.window->cmdSch_Click();
-        const Timing t = compare(context, *opened.window, opened.window->LastSql.sql());
+        bench::click(*opened.window, "cmdSch");
+        const Timing t = compare(context, *opened.window, opened.window->lastStatement().sql());
         context.report(QStringLiteral("queries_stock_status_20k_search_ms"), t.windowMs,
                        QStringLiteral("ms"));
         context.ratio(QStringLiteral("queries_stock_status_20k_vs_cli"), t.ratio);
@@ -191,11 +193,11 @@ void totals(bench::Context& context) {
     context.adminSql(QStringLiteral("delete from tb_store where id>200000"));
     {
         Opened opened = openWindow(session, "FrmPtSchListMH");
-        opened.window->Option1[4]->setChecked(true);
-        opened.window->cmdSch_Click();
+        bench::childAt<QRadioButton>(*opened.window, "Option1", 4)->setChecked(true);
+        bench::click(*opened.window, "cmdSch");
         QElapsedTimer timer;
         timer.start();
-        opened.window->cmdDrjc_Click();
+        bench::click(*opened.window, "cmdDrjc");
         QApplication::processEvents();
         const double firstPageMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
         report::ReportPreview* preview = report::findPreview(QStringLiteral("Drkmx"));

@@ -54,6 +54,17 @@ public:
     // Seconds since midnight when the alert started; 0 when not set.
     double alertStart() const { return m_alertStart; }
 
+    // Shows the logged-in user's id in the status bar.
+    void ShowCurrentUser();
+
+    // The picture `image` of imlToolbarIcons (null when there is none).
+    QIcon toolbarIcon(int image) const { return imlToolbarIcons.value(image); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
     // --- handlers
     void mnuInfoInput_Click();
     void mnuInfoSchEditDel_Click();
@@ -161,14 +172,6 @@ public:
     QAction* mnubar21 = nullptr;
     QAction* mnuStarExit = nullptr;
 
-    // Shows the logged-in user's id in the status bar.
-    void ShowCurrentUser();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void openLocalHelp();
     void BuildMenus();
     void BuildToolbar();

@@ -33,9 +33,9 @@ TEST_F(CorrectionsWindowTest, StockInCorrectionInEditModeRenders) {
     main->show();
     auto* list = qobject_cast<queries::FrmPtSchListMH*>(ui::openMovementList(0));
     ASSERT_NE(list, nullptr);
-    list->cmdSch_Click();
-    list->DataGrid1->setCurrentIndex(list->DataGrid1->model()->index(0, 0));
-    list->DataGrid1_DblClick();
+    testsupport::click(*list, QStringLiteral("cmdSch"));
+    testsupport::doubleClickRow(testsupport::child<QTableView>(*list, QStringLiteral("DataGrid1")),
+                                0);
     auto* window = dynamic_cast<corrections::CorrectionWindow*>(
         ui::findWorkWindow(QStringLiteral("FrmPtINEditDel")));
     ASSERT_NE(window, nullptr);

@@ -52,7 +52,7 @@ protected:
         main->show();
         auto* window = qobject_cast<FrmPtSchListMH*>(ui::openMovementList(4));
         if (window)
-            window->cmdSch_Click();
+            testsupport::click(*window, QStringLiteral("cmdSch"));
         return window;
     }
 
@@ -61,8 +61,8 @@ protected:
         const data::Recordset* rows = window->Result();
         for (int r = 0; rows && r < rows->recordCount(); ++r) {
             if (rows->displayText(r, 7) == key || rows->displayText(r, 10) == key) {
-                window->DataGrid1->setCurrentIndex(window->DataGrid1->model()->index(r, 0));
-                window->DataGrid1_DblClick();
+                testsupport::doubleClickRow(
+                    testsupport::child<QTableView>(*window, QStringLiteral("DataGrid1")), r);
                 QApplication::processEvents();
                 return;
             }

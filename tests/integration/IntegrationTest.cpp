@@ -20,6 +20,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+using testsupport::child;
+using testsupport::childAt;
+
 namespace {
 
 class IntegrationTest : public MainFixture {
@@ -50,12 +53,18 @@ TEST_F(IntegrationTest, MenuCommandsOpenTheirWindowsOnce) {
         int schMode; // -1: not a list command
     };
     const QList<Case> cases{
-        {main->mnuInfoInput, "FrmPtNewIN", -1},   {main->mnuInData, "FrmPtIN", -1},
-        {main->mnuOutData, "FrmPtOUT", -1},       {main->mnuBackData, "FrmPtBACK", -1},
-        {main->mnuAdjustData, "FrmPtAdjust", -1}, {main->mnuExchange, "FrmSettingRate", -1},
-        {main->mnuUserRight, "FrmUserRight", -1}, {main->mnuInfoSchEditDel, "FrmSchInfoINa", -1},
-        {main->mnuInSch, "FrmPtSchListMH", 0},    {main->mnuOutSch, "FrmPtSchListMH", 1},
-        {main->mnuBackSch, "FrmPtSchListMH", 2},  {main->mnuAdjustSch, "FrmPtSchListMH", 3},
+        {child<QAction>(*main, "mnuInfoInput"), "FrmPtNewIN", -1},
+        {child<QAction>(*main, "mnuInData"), "FrmPtIN", -1},
+        {child<QAction>(*main, "mnuOutData"), "FrmPtOUT", -1},
+        {child<QAction>(*main, "mnuBackData"), "FrmPtBACK", -1},
+        {child<QAction>(*main, "mnuAdjustData"), "FrmPtAdjust", -1},
+        {child<QAction>(*main, "mnuExchange"), "FrmSettingRate", -1},
+        {child<QAction>(*main, "mnuUserRight"), "FrmUserRight", -1},
+        {child<QAction>(*main, "mnuInfoSchEditDel"), "FrmSchInfoINa", -1},
+        {child<QAction>(*main, "mnuInSch"), "FrmPtSchListMH", 0},
+        {child<QAction>(*main, "mnuOutSch"), "FrmPtSchListMH", 1},
+        {child<QAction>(*main, "mnuBackSch"), "FrmPtSchListMH", 2},
+        {child<QAction>(*main, "mnuAdjustSch"), "FrmPtSchListMH", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window);
@@ -70,7 +79,8 @@ TEST_F(IntegrationTest, MenuCommandsOpenTheirWindowsOnce) {
         if (c.schMode >= 0) {
             auto* list = qobject_cast<queries::QueryForm*>(window);
             ASSERT_NE(list, nullptr);
-            EXPECT_TRUE(list->Option1[static_cast<std::size_t>(c.schMode)]->isChecked());
+            EXPECT_TRUE(childAt<QRadioButton>(*list, "Option1", static_cast<std::size_t>(c.schMode))
+                            ->isChecked());
         }
         // A second command brings the same window forward instead of opening another; the
         // catalogue alone starts afresh, in place of the open one.
@@ -98,7 +108,7 @@ TEST_F(IntegrationTest, CataloguePicksAPartIntoTheStockOutWindow) {
     shell::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
     QApplication::setActiveWindow(main);
     ASSERT_TRUE(QTest::qWaitForWindowActive(main));
-    main->mnuOutData->trigger();
+    child<QAction>(*main, "mnuOutData")->trigger();
     auto* out = qobject_cast<ledger::FrmPtOUT*>(openWindow(QStringLiteral("FrmPtOUT")));
     ASSERT_NE(out, nullptr);
 
@@ -107,16 +117,15 @@ TEST_F(IntegrationTest, CataloguePicksAPartIntoTheStockOutWindow) {
         qobject_cast<queries::FrmSchInfoINa*>(openWindow(QStringLiteral("FrmSchInfoINa")));
     ASSERT_NE(catalogue, nullptr);
     EXPECT_EQ(catalogue->pickCaller(), QStringLiteral("FrmPtOUT"));
-    QTest::mouseClick(catalogue->cmdSch, Qt::LeftButton);
-    ASSERT_EQ(catalogue->DataGrid1->model()->rowCount(), 2);
+    QTest::mouseClick(child<QPushButton>(*catalogue, "cmdSch"), Qt::LeftButton);
+    QTableView* grid = child<QTableView>(*catalogue, "DataGrid1");
+    ASSERT_EQ(grid->model()->rowCount(), 2);
 
     // Pick the seal: find its row, whatever the order.
     int row = 0;
-    while (catalogue->DataGrid1->model()->index(row, 0).data().toString() !=
-           QStringLiteral("SEAL-30"))
+    while (grid->model()->index(row, 0).data().toString() != QStringLiteral("SEAL-30"))
         ++row;
-    catalogue->DataGrid1->setCurrentIndex(catalogue->DataGrid1->model()->index(row, 0));
-    catalogue->DataGrid1_DblClick();
+    testsupport::doubleClickRow(grid, row);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     EXPECT_EQ(out->Combo1->currentText(), QStringLiteral("SEAL-30"));
@@ -131,9 +140,9 @@ TEST_F(IntegrationTest, CataloguePicksAPartIntoTheStockOutWindow) {
 TEST_F(IntegrationTest, AStockInThatLiftsTheLastPartAboveSafetyStopsTheWarning) {
     shell::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
     ASSERT_TRUE(session.flags.belowSafety); // the seal: 1 below 2
-    ASSERT_TRUE(main->Timer1->isActive());
+    ASSERT_TRUE(child<QTimer>(*main, "Timer1")->isActive());
 
-    main->mnuInData->trigger();
+    child<QAction>(*main, "mnuInData")->trigger();
     auto* in = qobject_cast<ledger::PostingWindow*>(openWindow(QStringLiteral("FrmPtIN")));
     ASSERT_NE(in, nullptr);
     in->ReceivePickedPart(QStringLiteral("SEAL-30"));
@@ -152,7 +161,7 @@ TEST_F(IntegrationTest, AStockInThatLiftsTheLastPartAboveSafetyStopsTheWarning) 
         QStringLiteral("2"))
         << dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(session.flags.belowSafety);
-    EXPECT_FALSE(main->Timer1->isActive());
+    EXPECT_FALSE(child<QTimer>(*main, "Timer1")->isActive());
     EXPECT_FALSE(main->toolbarButton(4)->isEnabled());
 }
 

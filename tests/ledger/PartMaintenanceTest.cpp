@@ -269,9 +269,9 @@ TEST_F(PartMaintenanceTest, CatalogueDoubleClickOpensMaintenanceAndRereadsAfterw
     auto* catalogue =
         qobject_cast<queries::FrmSchInfoINa*>(ui::openWorkWindow(QStringLiteral("FrmSchInfoINa")));
     ASSERT_NE(catalogue, nullptr);
-    catalogue->cmdSch_Click();
+    testsupport::click(*catalogue, QStringLiteral("cmdSch"));
     auto doubleClick = [&](int row) {
-        QTableView* grid = catalogue->DataGrid1;
+        QTableView* grid = testsupport::child<QTableView>(*catalogue, QStringLiteral("DataGrid1"));
         const QRect cell = grid->visualRect(grid->model()->index(row, 0));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
@@ -288,7 +288,12 @@ TEST_F(PartMaintenanceTest, CatalogueDoubleClickOpensMaintenanceAndRereadsAfterw
     window->txtPartName->setText(QStringLiteral("甲改"));
     window->cmdSave->click();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(catalogue->DataGrid1->model()->index(0, 1).data().toString(), QStringLiteral("甲改"));
+    EXPECT_EQ(testsupport::child<QTableView>(*catalogue, QStringLiteral("DataGrid1"))
+                  ->model()
+                  ->index(0, 1)
+                  .data()
+                  .toString(),
+              QStringLiteral("甲改"));
 
     doubleClick(1);
     window = qobject_cast<FrmPtUpdDel*>(ui::findWorkWindow(QStringLiteral("FrmPtUpdDel")));
@@ -296,7 +301,10 @@ TEST_F(PartMaintenanceTest, CatalogueDoubleClickOpensMaintenanceAndRereadsAfterw
     EXPECT_EQ(window->txtPartNo->text(), QStringLiteral("PM-CAT2"));
     dialogs.answer(ui::MsgResult::Yes);
     window->cmdDel->click();
-    EXPECT_EQ(catalogue->DataGrid1->model()->rowCount(), 1);
+    EXPECT_EQ(testsupport::child<QTableView>(*catalogue, QStringLiteral("DataGrid1"))
+                  ->model()
+                  ->rowCount(),
+              1);
 
     // A part deleted since the search opens nothing.
     testsupport::adminSql(QStringLiteral("delete from tb_part where part_no='PM-CAT1'"));

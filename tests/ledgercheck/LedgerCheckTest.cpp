@@ -20,6 +20,9 @@
 
 #include <memory>
 
+using testsupport::child;
+using testsupport::click;
+
 namespace {
 
 // Seven parts, one break each; their ids interleave so that the pass must keep parts apart.
@@ -109,7 +112,7 @@ protected:
 
     QStringList listedParts(const queries::FrmLedgerCheck& window) {
         QStringList parts;
-        const QAbstractItemModel* model = window.DataGrid1->model();
+        const QAbstractItemModel* model = child<QTableView>(window, "DataGrid1")->model();
         for (int row = 0; row < model->rowCount(); ++row)
             parts << model->index(row, 0).data().toString();
         return parts;
@@ -298,13 +301,14 @@ TEST_F(LedgerCheckTest, WrongRunningSumsAreListedAndRecounted) {
 TEST_F(LedgerCheckTest, WindowChecksRepairsAChosenPartThenAllAndChecksAgain) {
     plantBreaks();
     auto window = openCheckWindow();
-    window->cmdSch_Click();
+    click(*window, "cmdSch");
     EXPECT_EQ(listedParts(*window).join(QLatin1Char(',')), QStringLiteral("B,C,D,E,F,G"));
 
-    window->DataGrid1->setCurrentIndex(window->DataGrid1->model()->index(3, 0));
+    child<QTableView>(*window, "DataGrid1")
+        ->setCurrentIndex(child<QTableView>(*window, "DataGrid1")->model()->index(3, 0));
     dialogs.answer(ui::MsgResult::Yes);
     dialogs.clear();
-    window->cmdRepair_Click();
+    click(*window, "cmdRepair");
     ASSERT_EQ(dialogs.messages.size(), 2);
     EXPECT_EQ(dialogs.messages[0].text, ui::msgText(session, 9210).arg(QLatin1Char('E')));
     EXPECT_EQ(dialogs.messages[1].text, ui::msgText(session, 9212).arg(1).arg(2).arg(0));
@@ -312,7 +316,7 @@ TEST_F(LedgerCheckTest, WindowChecksRepairsAChosenPartThenAllAndChecksAgain) {
 
     dialogs.answer(ui::MsgResult::Yes);
     dialogs.clear();
-    window->cmdRepairAll_Click();
+    click(*window, "cmdRepairAll");
     ASSERT_EQ(dialogs.messages.size(), 2);
     EXPECT_EQ(dialogs.messages[1].text, ui::msgText(session, 9212).arg(4).arg(1).arg(6) +
                                             QLatin1Char('\n') +
@@ -323,7 +327,9 @@ TEST_F(LedgerCheckTest, WindowChecksRepairsAChosenPartThenAllAndChecksAgain) {
 TEST_F(LedgerCheckTest, OnlyAnAdministratorCanCheckOrRepair) {
     actAs(QStringLiteral("boss"), 2);
     auto window = openCheckWindow();
-    for (QPushButton* button : {window->cmdSch, window->cmdRepair, window->cmdRepairAll})
+    for (QPushButton* button :
+         {child<QPushButton>(*window, "cmdSch"), child<QPushButton>(*window, "cmdRepair"),
+          child<QPushButton>(*window, "cmdRepairAll")})
         EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
 }
 
@@ -331,12 +337,12 @@ TEST_F(LedgerCheckTest, OnlyAnAdministratorCanCheckOrRepair) {
 TEST_F(LedgerCheckTest, WindowAndReportRender) {
     plantBreaks();
     auto window = openCheckWindow();
-    window->cmdSch_Click();
+    click(*window, "cmdSch");
     window->resize(1180, 420);
     QApplication::processEvents();
     const QPixmap shot = window->grab();
     EXPECT_FALSE(shot.isNull());
-    window->cmdDrjc_Click();
+    click(*window, "cmdDrjc");
     EXPECT_NE(report::findPreview(QStringLiteral("DrLedgerCheck")), nullptr);
     const QString folder = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR");
     if (!folder.isEmpty()) {

@@ -7,6 +7,9 @@
 #include <QTest>
 #include <QTimer>
 
+using testsupport::child;
+using testsupport::timeout;
+
 using namespace testsupport;
 
 namespace {
@@ -24,9 +27,9 @@ protected:
     // Ticks as the running timer would, 100 ms apart, until it stops or `limit` ticks passed.
     int tickUntilStopped(shell::MdiFrmMain* main, int limit, QList<int>* images = nullptr) {
         int ticks = 0;
-        while (main->Timer1->isActive() && ticks < limit) {
+        while (child<QTimer>(*main, "Timer1")->isActive() && ticks < limit) {
             clock->sleep(100);
-            main->Timer1_Timer();
+            timeout(child<QTimer>(*main, "Timer1"));
             if (images)
                 *images << main->toolbarImage(4);
             ++ticks;
@@ -39,10 +42,11 @@ TEST_F(AlertTest, NothingBelowSafetyLeavesTheButtonDimAndDisabled) {
     loadStockAtOrAboveSafety(); // equal to safety, and below only in an older row
     shell::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
     EXPECT_FALSE(session.flags.belowSafety);
-    EXPECT_FALSE(main->Timer1->isActive());
+    EXPECT_FALSE(child<QTimer>(*main, "Timer1")->isActive());
     EXPECT_EQ(main->toolbarImage(4), kDim);
     EXPECT_FALSE(main->toolbarButton(4)->isEnabled());
-    EXPECT_TRUE(main->mnuWarning->isEnabled()) << "the list can still be opened from the menu";
+    EXPECT_TRUE(child<QAction>(*main, "mnuWarning")->isEnabled())
+        << "the list can still be opened from the menu";
 }
 
 TEST_F(AlertTest, BlinksForAboutASecondThenRestsLitAndEnabled) {
@@ -50,13 +54,13 @@ TEST_F(AlertTest, BlinksForAboutASecondThenRestsLitAndEnabled) {
     postLowPart(3);
     shell::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
     EXPECT_TRUE(session.flags.belowSafety);
-    EXPECT_TRUE(main->Timer1->isActive());
-    EXPECT_EQ(main->Timer1->interval(), 100);
+    EXPECT_TRUE(child<QTimer>(*main, "Timer1")->isActive());
+    EXPECT_EQ(child<QTimer>(*main, "Timer1")->interval(), 100);
     EXPECT_EQ(storedStart().toDouble(), 9.5 * 3600) << "start time kept in Config.ini";
     // The running timer drives the handler (the test clock stands still meanwhile).
     QTest::qWait(350);
     EXPECT_TRUE(main->blinkState() || main->toolbarImage(4) == kLit);
-    EXPECT_TRUE(main->Timer1->isActive());
+    EXPECT_TRUE(child<QTimer>(*main, "Timer1")->isActive());
 
     QList<int> images;
     const int ticks = tickUntilStopped(main, 100, &images);
@@ -65,29 +69,30 @@ TEST_F(AlertTest, BlinksForAboutASecondThenRestsLitAndEnabled) {
     // Alternating pictures while it blinks.
     for (int i = 1; i + 1 < images.size(); ++i)
         EXPECT_NE(images[i], images[i - 1]) << "tick " << i;
-    EXPECT_FALSE(main->Timer1->isActive());
+    EXPECT_FALSE(child<QTimer>(*main, "Timer1")->isActive());
     EXPECT_EQ(main->toolbarImage(4), kLit);
     EXPECT_TRUE(main->toolbarButton(4)->isEnabled());
-    EXPECT_TRUE(main->mnuWarning->isEnabled());
+    EXPECT_TRUE(child<QAction>(*main, "mnuWarning")->isEnabled());
 }
 
 TEST_F(AlertTest, APostingThatLiftsTheLastPartAboveSafetyEndsTheAlertAtOnce) {
     postLowPart(3);
     shell::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
     tickUntilStopped(main, 3); // still blinking
-    ASSERT_TRUE(main->Timer1->isActive());
+    ASSERT_TRUE(child<QTimer>(*main, "Timer1")->isActive());
 
     postLowPart(10); // equal to its safety stock
     ui::workWindows().ledgerChanged(session);
     EXPECT_FALSE(session.flags.belowSafety);
-    EXPECT_FALSE(main->Timer1->isActive());
+    EXPECT_FALSE(child<QTimer>(*main, "Timer1")->isActive());
     EXPECT_EQ(main->toolbarImage(4), kDim);
     EXPECT_FALSE(main->toolbarButton(4)->isEnabled());
-    EXPECT_TRUE(main->mnuWarning->isEnabled());
+    EXPECT_TRUE(child<QAction>(*main, "mnuWarning")->isEnabled());
 
     postLowPart(2);
     ui::workWindows().ledgerChanged(session);
-    EXPECT_TRUE(main->Timer1->isActive()) << "the next posting below safety starts it again";
+    EXPECT_TRUE(child<QTimer>(*main, "Timer1")->isActive())
+        << "the next posting below safety starts it again";
 }
 
 TEST_F(AlertTest, ATickWithoutAStartTimeTakesTheOneInConfig) {
@@ -109,9 +114,9 @@ TEST_F(AlertTest, ATickWithoutAStartTimeTakesTheOneInConfig) {
         session.flags.belowSafety = true;
         core::WriteIniValue(QStringLiteral("runtime"), QStringLiteral("bgTimer"),
                             QString::fromLatin1(c.stored), session.workstation.configPath);
-        fresh->Timer1->start(100);
-        fresh->Timer1_Timer();
-        EXPECT_EQ(fresh->Timer1->isActive(), c.stillBlinking) << c.stored;
+        child<QTimer>(*fresh, "Timer1")->start(100);
+        timeout(child<QTimer>(*fresh, "Timer1"));
+        EXPECT_EQ(child<QTimer>(*fresh, "Timer1")->isActive(), c.stillBlinking) << c.stored;
         if (c.stillBlinking) {
             EXPECT_TRUE(fresh->toolbarButton(4)->isEnabled()) << c.stored;
         } else {
@@ -130,7 +135,7 @@ TEST_F(AlertTest, AnAlertStartedJustBeforeMidnightKeepsBlinkingAfterIt) {
     // The reading starts again from 0 at midnight, so "reading - 1" stays below the start.
     const int ticks = tickUntilStopped(main, 50);
     EXPECT_EQ(ticks, 50);
-    EXPECT_TRUE(main->Timer1->isActive());
+    EXPECT_TRUE(child<QTimer>(*main, "Timer1")->isActive());
     EXPECT_TRUE(main->toolbarButton(4)->isEnabled());
     EXPECT_EQ(clock->now().date(), QDate(2026, 12, 13));
 }

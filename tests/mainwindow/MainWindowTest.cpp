@@ -23,6 +23,9 @@
 
 #include <set>
 
+using testsupport::child;
+using testsupport::childAt;
+
 using namespace testsupport;
 
 namespace {
@@ -77,9 +80,9 @@ TEST_F(MainWindowTest, MenusFollowTheRole) {
         for (const char* name :
              {"mnuInfoEditDel", "mnuINEditDel", "mnuSafStore", "mnuHelpExp", "mnuBar001"})
             EXPECT_FALSE(item(main, name)->isVisible()) << name;
-        EXPECT_FALSE(main->mnuLang1->isEnabled());
-        EXPECT_FALSE(main->mnuLang3->isEnabled());
-        EXPECT_TRUE(main->mnuLang2->isChecked());
+        EXPECT_FALSE(child<QAction>(*main, "mnuLang1")->isEnabled());
+        EXPECT_FALSE(child<QAction>(*main, "mnuLang3")->isEnabled());
+        EXPECT_TRUE(child<QAction>(*main, "mnuLang2")->isChecked());
         closeAllWindows();
     }
 }
@@ -87,9 +90,9 @@ TEST_F(MainWindowTest, MenusFollowTheRole) {
 TEST_F(MainWindowTest, LoadsCaptionsToolTipsAndStatusBar) {
     shell::MdiFrmMain* main = login(QStringLiteral("liqiang"), 3);
     EXPECT_EQ(main->windowTitle(), QStringLiteral("KorvaneV5.0 Client"));
-    EXPECT_EQ(main->mnuInData->text(), QStringLiteral("入库管理"));
-    EXPECT_EQ(main->mnuSysConfg->text(), QStringLiteral("设置(&S)"));
-    EXPECT_EQ(main->mnuLanguage->text(), QStringLiteral("语言"));
+    EXPECT_EQ(child<QAction>(*main, "mnuInData")->text(), QStringLiteral("入库管理"));
+    EXPECT_EQ(child<QAction>(*main, "mnuSysConfg")->text(), QStringLiteral("设置(&S)"));
+    EXPECT_EQ(child<QAction>(*main, "mnuLanguage")->text(), QStringLiteral("语言"));
     EXPECT_EQ(main->panelText(1), QStringLiteral("KorvaneV5.0"));
     EXPECT_EQ(main->panelText(2), QStringLiteral("当前用户：liqiang"));
     EXPECT_EQ(main->panelText(3), QStringLiteral("登录时间：2026-12-12 09:30"));
@@ -99,8 +102,8 @@ TEST_F(MainWindowTest, LoadsCaptionsToolTipsAndStatusBar) {
     for (int button : {1, 3, 4})
         EXPECT_FALSE(main->toolbarButton(button)->icon().pixmap(32).isNull())
             << "picture of button " << button;
-    const QImage dim = main->imlToolbarIcons.value(61).pixmap(32).toImage();
-    const QImage lit = main->imlToolbarIcons.value(62).pixmap(32).toImage();
+    const QImage dim = main->toolbarIcon(61).pixmap(32).toImage();
+    const QImage lit = main->toolbarIcon(62).pixmap(32).toImage();
     ASSERT_FALSE(dim.isNull());
     EXPECT_NE(dim, lit) << "the two warning pictures differ";
 
@@ -110,15 +113,16 @@ TEST_F(MainWindowTest, LoadsCaptionsToolTipsAndStatusBar) {
         const char* find;
         const char* warning;
         QAction* checked;
-    } tips[] = {{1, "Add", "Find", "Warning", main->mnuLang1},
-                {2, "增加", "查询", "预警", main->mnuLang2},
-                {3, "增加", "查詢", "預警", main->mnuLang3}};
+    } tips[] = {{1, "Add", "Find", "Warning", child<QAction>(*main, "mnuLang1")},
+                {2, "增加", "查询", "预警", child<QAction>(*main, "mnuLang2")},
+                {3, "增加", "查詢", "預警", child<QAction>(*main, "mnuLang3")}};
     for (const auto& t : tips) {
         main->MnuTolbar(t.lang);
         EXPECT_EQ(main->toolbarButton(1)->toolTip(), QString::fromUtf8(t.add));
         EXPECT_EQ(main->toolbarButton(3)->toolTip(), QString::fromUtf8(t.find));
         EXPECT_EQ(main->toolbarButton(4)->toolTip(), QString::fromUtf8(t.warning));
-        for (QAction* lang : {main->mnuLang1, main->mnuLang2, main->mnuLang3})
+        for (QAction* lang : {child<QAction>(*main, "mnuLang1"), child<QAction>(*main, "mnuLang2"),
+                              child<QAction>(*main, "mnuLang3")})
             EXPECT_EQ(lang->isChecked(), lang == t.checked) << t.lang;
     }
 }
@@ -143,11 +147,11 @@ TEST_F(MainWindowTest, LanguageCommandRewritesConfigAndRecaptionsOnlyTheMainWind
         "UPDATE tb_lang SET chs='关闭窗口' WHERE formname='FrmUserRight' AND ctrlname='cmdExit';"));
     session.setLangIndex(1);
     resets = 0;
-    main->mnuLang2->trigger();
+    child<QAction>(*main, "mnuLang2")->trigger();
 
     EXPECT_EQ(session.langIndex(), 2);
     EXPECT_EQ(resets, 1);
-    EXPECT_EQ(main->mnuInData->text(), QStringLiteral("入库登记"));
+    EXPECT_EQ(child<QAction>(*main, "mnuInData")->text(), QStringLiteral("入库登记"));
     EXPECT_EQ(cmdExit->text(), exitCaption) << "open windows keep their captions";
     EXPECT_EQ(core::ReadIniValue(QStringLiteral("LoginInfo"), QStringLiteral("language"),
                                  session.workstation.configPath),
@@ -156,14 +160,14 @@ TEST_F(MainWindowTest, LanguageCommandRewritesConfigAndRecaptionsOnlyTheMainWind
                                  session.workstation.configPath),
               qEnvironmentVariable("KORVANE_TEST_SERVER"))
         << "the rest of Config.ini stays";
-    EXPECT_TRUE(main->mnuLang2->isChecked());
+    EXPECT_TRUE(child<QAction>(*main, "mnuLang2")->isChecked());
     counter = nullptr;
 }
 
 TEST_F(MainWindowTest, LogOutAsksAndCancelKeepsEverything) {
     shell::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
     dialogs.answer(ui::MsgResult::Cancel);
-    main->mnuLogOut->trigger();
+    child<QAction>(*main, "mnuLogOut")->trigger();
 
     ASSERT_EQ(dialogs.messages.size(), 1);
     const ui::MessageRequest& asked = dialogs.messages[0];
@@ -197,7 +201,7 @@ TEST_F(MainWindowTest, LogOutReturnsToAFreshLoginAndTheNextUserGetsAFreshMainWin
     ASSERT_TRUE(child);
 
     dialogs.answer(ui::MsgResult::Ok);
-    main->mnuLogOut->trigger();
+    testsupport::trigger(*main, QStringLiteral("mnuLogOut"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(shell::existingMainWindow(), nullptr);
     EXPECT_FALSE(child) << "child windows close with the main window";
@@ -216,7 +220,8 @@ TEST_F(MainWindowTest, LogOutReturnsToAFreshLoginAndTheNextUserGetsAFreshMainWin
     shell::MdiFrmMain* next = shell::existingMainWindow();
     ASSERT_NE(next, nullptr);
     EXPECT_TRUE(next->isVisible());
-    EXPECT_FALSE(next->mnuSysConfg->isVisible()) << "menus of the new user's role";
+    EXPECT_FALSE(testsupport::child<QAction>(*next, QStringLiteral("mnuSysConfg"))->isVisible())
+        << "menus of the new user's role";
     EXPECT_EQ(next->panelText(2), QStringLiteral("当前用户：zhaomin"));
     EXPECT_EQ(next->windowTitle(), QStringLiteral("KorvaneV5.0 Client"));
 
@@ -232,7 +237,7 @@ TEST_F(MainWindowTest, ExitAsksAndEndsOnlyOnOk) {
     shell::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
     session.flags.loggingOut = true; // a cancelled log-out earlier
     dialogs.answer(ui::MsgResult::Cancel);
-    main->mnuStarExit->trigger();
+    child<QAction>(*main, "mnuStarExit")->trigger();
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].text, ui::msgText(session, 290));
     EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Question);
@@ -240,7 +245,7 @@ TEST_F(MainWindowTest, ExitAsksAndEndsOnlyOnOk) {
     EXPECT_TRUE(main->isVisible());
 
     dialogs.answer(ui::MsgResult::Ok);
-    main->mnuStarExit->trigger();
+    child<QAction>(*main, "mnuStarExit")->trigger();
     EXPECT_TRUE(session.flags.programEnded);
     EXPECT_EQ(loginWindow(), nullptr);
     EXPECT_EQ(dialogs.messages.size(), 2) << "ending closes the window without asking again";
@@ -248,25 +253,27 @@ TEST_F(MainWindowTest, ExitAsksAndEndsOnlyOnOk) {
 
 TEST_F(MainWindowTest, ListCommandsChooseTheMovementTypeAndUserCommandsOpenTheirWindows) {
     shell::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
-    const std::pair<QAction*, short> lists[] = {
-        {main->mnuAdjustSch, 3}, {main->mnuInSch, 0}, {main->mnuBackSch, 2}, {main->mnuOutSch, 1}};
+    const std::pair<QAction*, short> lists[] = {{child<QAction>(*main, "mnuAdjustSch"), 3},
+                                                {child<QAction>(*main, "mnuInSch"), 0},
+                                                {child<QAction>(*main, "mnuBackSch"), 2},
+                                                {child<QAction>(*main, "mnuOutSch"), 1}};
     for (const auto& [command, mode] : lists) {
         ASSERT_TRUE(ui::unloadWorkWindow(QStringLiteral("FrmPtSchListMH")));
         command->trigger();
         auto* list = qobject_cast<queries::FrmPtSchListMH*>(
             ui::findWorkWindow(QStringLiteral("FrmPtSchListMH")));
         ASSERT_NE(list, nullptr) << command->objectName().toStdString();
-        EXPECT_TRUE(list->Option1[static_cast<std::size_t>(mode)]->isChecked())
+        EXPECT_TRUE(childAt<QRadioButton>(*list, QStringLiteral("Option1"), mode)->isChecked())
             << command->objectName().toStdString();
     }
 
-    main->mnuUserRight->trigger();
+    child<QAction>(*main, "mnuUserRight")->trigger();
     QWidget* rights = ui::findWorkWindow(QStringLiteral("FrmUserRight"));
     ASSERT_NE(rights, nullptr);
     EXPECT_NE(qobject_cast<QMdiSubWindow*>(rights->parentWidget()), nullptr)
         << "a child of the main window";
 
-    main->mnuchgPwd->trigger();
+    child<QAction>(*main, "mnuchgPwd")->trigger();
     auto* password = ui::findWorkWindow(QStringLiteral("FrmChgPwd"));
     ASSERT_NE(password, nullptr);
     EXPECT_EQ(password->findChild<QLineEdit*>(QStringLiteral("txtLoginId"))->text(),
@@ -276,13 +283,13 @@ TEST_F(MainWindowTest, ListCommandsChooseTheMovementTypeAndUserCommandsOpenTheir
     main->toolbarButton(4)->trigger();
     QWidget* list = ui::findWorkWindow(QStringLiteral("DrWarning"));
     ASSERT_NE(list, nullptr);
-    main->mnuWarning->trigger();
+    child<QAction>(*main, "mnuWarning")->trigger();
     EXPECT_EQ(ui::findWorkWindow(QStringLiteral("DrWarning")), list) << "one list at a time";
 }
 
 TEST_F(MainWindowTest, HelpOpensTheLocalPageAndOnlyWebAddressesOnline) {
     shell::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
-    main->mnuHelpExp->trigger();
+    child<QAction>(*main, "mnuHelpExp")->trigger();
     ASSERT_EQ(launches.opened.size(), 1);
     EXPECT_EQ(launches.opened[0], core::applicationFolder() + QStringLiteral("/index.htm"));
     // The build puts the page beside the executable.
@@ -300,7 +307,7 @@ TEST_F(MainWindowTest, HelpOpensTheLocalPageAndOnlyWebAddressesOnline) {
         launches.opened.clear();
         core::WriteIniValue(QStringLiteral("HelpInfo"), QStringLiteral("onlineHelp"), configured,
                             session.workstation.configPath);
-        main->mnuHelpOnLine->trigger();
+        child<QAction>(*main, "mnuHelpOnLine")->trigger();
         ASSERT_EQ(launches.opened.size(), 1);
         EXPECT_EQ(launches.opened[0], opened) << configured.toStdString();
     }
@@ -310,7 +317,7 @@ TEST_F(MainWindowTest, HelpOpensTheLocalPageAndOnlyWebAddressesOnline) {
     launches.opened.clear();
     launches.succeed = false;
     dialogs.clear();
-    main->mnuHelpOnLine->trigger();
+    child<QAction>(*main, "mnuHelpOnLine")->trigger();
     const QString page = core::applicationFolder() + QStringLiteral("/index.htm");
     ASSERT_EQ(launches.opened.size(), 2);
     EXPECT_EQ(launches.opened[1], page);
@@ -330,7 +337,7 @@ TEST_F(MainWindowTest, WindowsStackOrSitSideBySide) {
     }
     const QRect area = main->mdiArea()->viewport()->rect();
 
-    main->mnuWindow1->trigger();
+    child<QAction>(*main, "mnuWindow1")->trigger();
     std::set<int> tops;
     for (QMdiSubWindow* sub : subs) {
         EXPECT_EQ(sub->width(), area.width());
@@ -338,7 +345,7 @@ TEST_F(MainWindowTest, WindowsStackOrSitSideBySide) {
     }
     EXPECT_EQ(tops.size(), 3u) << "one above the other";
 
-    main->mnuWindow2->trigger();
+    child<QAction>(*main, "mnuWindow2")->trigger();
     std::set<int> lefts;
     for (QMdiSubWindow* sub : subs) {
         EXPECT_EQ(sub->height(), area.height());

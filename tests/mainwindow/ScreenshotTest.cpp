@@ -10,6 +10,10 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTimer>
+
+using testsupport::child;
+using testsupport::timeout;
 
 using namespace testsupport;
 
@@ -40,7 +44,7 @@ TEST_F(ScreenshotTest, MainWindowUserRightsAndWarningList) {
     main->resize(1100, 720);
     for (int i = 0; i < 12; ++i) { // let the alert finish its blink
         clock->sleep(100);
-        main->Timer1_Timer();
+        timeout(child<QTimer>(*main, "Timer1"));
     }
 
     // The user-rights window with a user chosen.

@@ -7,6 +7,7 @@
 #include "ui/WorkWindows.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QDir>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -18,9 +19,22 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
+using testsupport::child;
+
 using namespace testsupport;
 
 namespace {
+
+// The items the window menu lists after its own commands: a divider and one per open window.
+QList<QAction*> windowListItems(const QMenu& menu) {
+    QList<QAction*> items = menu.actions();
+    const auto close = std::find_if(items.begin(), items.end(), [](const QAction* item) {
+        return item->objectName() == QLatin1String("mnuWindowClose");
+    });
+    return items.mid(close == items.end() ? items.size() : close - items.begin() + 1);
+}
 
 class WorkWindowsTest : public MainFixture {
 protected:
@@ -58,7 +72,8 @@ TEST_F(WorkWindowsTest, WorkWindowMnemonicWinsOverTheMainMenu) {
     auto* save = stockIn->findChild<QPushButton*>(QStringLiteral("cmdSave"));
     ASSERT_NE(save, nullptr);
     ASSERT_EQ(QKeySequence::mnemonic(save->text()), QKeySequence(Qt::ALT | Qt::Key_S));
-    ASSERT_EQ(QKeySequence::mnemonic(main->mnuSysConfg->text()), QKeySequence(Qt::ALT | Qt::Key_S));
+    ASSERT_EQ(QKeySequence::mnemonic(child<QAction>(*main, "mnuSysConfg")->text()),
+              QKeySequence(Qt::ALT | Qt::Key_S));
     QSignalSpy pressed(save, &QPushButton::clicked);
     auto* quantity = stockIn->findChild<QLineEdit*>(QStringLiteral("txtQty"));
 
@@ -100,11 +115,11 @@ TEST_F(WorkWindowsTest, WindowMenuListsOpenWindowsAndNewWindowsCascade) {
     EXPECT_GT(second.x(), first.x());
     EXPECT_GT(second.y(), first.y());
 
-    QMenu* menu = main->mnuWindow->menu();
+    QMenu* menu = child<QAction>(*main, "mnuWindow")->menu();
     emit menu->aboutToShow();
     QStringList listed;
     QAction* firstItem = nullptr;
-    for (QAction* item : std::as_const(main->windowListItems)) {
+    for (QAction* item : windowListItems(*menu)) {
         if (item->isSeparator())
             continue;
         listed << item->text() + (item->isChecked() ? QStringLiteral(" *") : QString());
@@ -122,8 +137,9 @@ TEST_F(WorkWindowsTest, WindowMenuListsOpenWindowsAndNewWindowsCascade) {
     ui::closeWorkWindow(stockOut);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     emit menu->aboutToShow();
-    EXPECT_EQ(main->windowListItems.size(), 2) << "one divider and one window";
-    EXPECT_EQ(main->mnuWindowClose->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F4));
+    EXPECT_EQ(windowListItems(*menu).size(), 2) << "one divider and one window";
+    EXPECT_EQ(child<QAction>(*main, "mnuWindowClose")->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::Key_F4));
 }
 
 // Size and place of the main window survive a log-out in Config.ini.
@@ -133,7 +149,7 @@ TEST_F(WorkWindowsTest, MainWindowPlacementIsRemembered) {
     QApplication::processEvents();
     const QPoint framePlace = main->frameGeometry().topLeft();
     dialogs.answer(ui::MsgResult::Ok);
-    main->mnuLogOut->trigger();
+    child<QAction>(*main, "mnuLogOut")->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(shell::existingMainWindow(), nullptr);
 

@@ -9,7 +9,12 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTimer>
+
+using testsupport::child;
+using testsupport::childAt;
+using testsupport::click;
 
 namespace {
 
@@ -52,10 +57,10 @@ long long runningSelects() {
 
 TEST_F(BusySearchTest, CancelStopsTheStatementOnTheServerAndKeepsTheGrid) {
     auto window = querytest::openWindow<queries::FrmStkStaknnf>("FrmStkStaknnf");
-    window->cmdSch_Click();
+    click(*window, "cmdSch");
     ASSERT_EQ(window->Result()->recordCount(), 7);
     const data::Recordset* before = window->Result();
-    window->Option1[1]->setChecked(true);
+    childAt<QRadioButton>(*window, "Option1", 1)->setChecked(true);
     lockLedger();
 
     bool indicatorShown = false;
@@ -69,19 +74,19 @@ TEST_F(BusySearchTest, CancelStopsTheStatementOnTheServerAndKeepsTheGrid) {
     });
     QElapsedTimer timer;
     timer.start();
-    window->cmdSch_Click();
+    click(*window, "cmdSch");
     EXPECT_LT(timer.elapsed(), 10000) << "the search returned soon after cancel";
     EXPECT_TRUE(indicatorShown);
     EXPECT_EQ(runningWhileBusy, 1) << "the statement was waiting on the server";
     EXPECT_EQ(runningSelects(), 0) << "and is gone after cancel";
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join(u'|').toStdString();
     EXPECT_EQ(window->Result(), before) << "the previous result stays";
-    EXPECT_EQ(window->DataGrid1->model()->rowCount(), 7);
+    EXPECT_EQ(child<QTableView>(*window, "DataGrid1")->model()->rowCount(), 7);
     EXPECT_EQ(busyIndicator(), nullptr);
 
     // The connection serves the next search as usual.
     m_blocker.execute(data::Statement(QStringLiteral("UNLOCK TABLES")));
-    window->cmdSch_Click();
+    click(*window, "cmdSch");
     EXPECT_EQ(window->Result()->recordCount(), 2);
 }
 
@@ -89,7 +94,7 @@ TEST_F(BusySearchTest, AQuickSearchShowsNoIndicatorAndASlowOneFinishesOnItsOwn) 
     auto window = querytest::openWindow<queries::FrmStkStaknnf>("FrmStkStaknnf");
     bool shownQuick = false;
     QTimer::singleShot(0, [&] { shownQuick = busyIndicator() != nullptr; });
-    window->cmdSch_Click();
+    click(*window, "cmdSch");
     EXPECT_FALSE(shownQuick);
 
     lockLedger();
@@ -98,8 +103,8 @@ TEST_F(BusySearchTest, AQuickSearchShowsNoIndicatorAndASlowOneFinishesOnItsOwn) 
         shownSlow = busyIndicator() != nullptr;
         m_blocker.execute(data::Statement(QStringLiteral("UNLOCK TABLES")));
     });
-    window->Option1[0]->setChecked(true);
-    window->cmdSch_Click();
+    childAt<QRadioButton>(*window, "Option1", 0)->setChecked(true);
+    click(*window, "cmdSch");
     EXPECT_TRUE(shownSlow);
     EXPECT_EQ(window->Result()->recordCount(), 3);
     EXPECT_EQ(busyIndicator(), nullptr);
@@ -107,7 +112,7 @@ TEST_F(BusySearchTest, AQuickSearchShowsNoIndicatorAndASlowOneFinishesOnItsOwn) 
 
 TEST_F(BusySearchTest, ASlowReportCanBeCancelledToo) {
     auto window = querytest::openWindow<queries::FrmStkStaknnf>("FrmStkStaknnf");
-    window->cmdSch_Click();
+    click(*window, "cmdSch");
     lockLedger();
     bool indicatorShown = false;
     QTimer::singleShot(900, [&] {
@@ -116,7 +121,7 @@ TEST_F(BusySearchTest, ASlowReportCanBeCancelledToo) {
         if (busy)
             busy->findChild<QPushButton*>()->click();
     });
-    window->cmdDrjc_Click();
+    click(*window, "cmdDrjc");
     EXPECT_TRUE(indicatorShown);
     EXPECT_EQ(report::findPreview(QStringLiteral("Drhz")), nullptr);
     EXPECT_TRUE(dialogs.messages.isEmpty());

@@ -15,11 +15,16 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <functional>
+
+using testsupport::child;
+using testsupport::click;
 
 using queries::FrmSchInfoINa;
 using querytest::gridColumn;
@@ -67,7 +72,7 @@ protected:
     static void doubleClickPart(FrmSchInfoINa& window, const QString& partNo) {
         const int row = gridColumn(window, 0).indexOf(partNo);
         ASSERT_GE(row, 0);
-        QTableView* grid = window.DataGrid1;
+        QTableView* grid = child<QTableView>(window, "DataGrid1");
         const QRect cell = grid->visualRect(grid->model()->index(row, 0));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
@@ -85,53 +90,53 @@ TEST_F(CatalogueTest, EachFilterListsThePartsItSelects) {
         {"nothing ticked", [](FrmSchInfoINa&) {}, {"B2000", "C300", "D400", "XA12"}},
         {"part number A1 finds XA12",
          [](FrmSchInfoINa& w) {
-             w.chkPartNo->setChecked(true);
-             w.Combo1->setEditText(QStringLiteral("A1"));
+             child<QCheckBox>(w, "chkPartNo")->setChecked(true);
+             child<QComboBox>(w, "Combo1")->setEditText(QStringLiteral("A1"));
          },
          {"XA12"}},
         {"part name",
          [](FrmSchInfoINa& w) {
-             w.chkPartName->setChecked(true);
-             w.txtPartName->setText(QStringLiteral("轴承"));
+             child<QCheckBox>(w, "chkPartName")->setChecked(true);
+             child<QLineEdit>(w, "txtPartName")->setText(QStringLiteral("轴承"));
          },
          {"XA12"}},
         {"model",
          [](FrmSchInfoINa& w) {
-             w.chkMchMod->setChecked(true);
-             w.txtMchMod->setText(QStringLiteral("tc"));
+             child<QCheckBox>(w, "chkMchMod")->setChecked(true);
+             child<QLineEdit>(w, "txtMchMod")->setText(QStringLiteral("tc"));
          },
          {"B2000"}},
         {"maker",
          [](FrmSchInfoINa& w) {
-             w.chkPartMkName->setChecked(true);
-             w.txtPartMkName->setText(QStringLiteral("密封"));
+             child<QCheckBox>(w, "chkPartMkName")->setChecked(true);
+             child<QLineEdit>(w, "txtPartMkName")->setText(QStringLiteral("密封"));
          },
          {"B2000", "D400"}},
         {"location",
          [](FrmSchInfoINa& w) {
-             w.chkLocation->setChecked(true);
-             w.txtLocation->setText(QStringLiteral("C区"));
+             child<QCheckBox>(w, "chkLocation")->setChecked(true);
+             child<QLineEdit>(w, "txtLocation")->setText(QStringLiteral("C区"));
          },
          {"C300"}},
         {"registered by",
          [](FrmSchInfoINa& w) {
-             w.chkUser->setChecked(true);
+             child<QCheckBox>(w, "chkUser")->setChecked(true);
              querytest::chooseUser(w, QStringLiteral("clerk2"));
          },
          {"C300"}},
         {"registered on one day, up to its last minute only",
          [](FrmSchInfoINa& w) {
-             w.chkDate->setChecked(true);
-             w.DTPicker1->setDate(QDate(2026, 12, 5));
-             w.DTPicker2->setDate(QDate(2026, 12, 5));
+             child<QCheckBox>(w, "chkDate")->setChecked(true);
+             child<QDateEdit>(w, "DTPicker1")->setDate(QDate(2026, 12, 5));
+             child<QDateEdit>(w, "DTPicker2")->setDate(QDate(2026, 12, 5));
          },
          {"B2000"}},
         {"a typed quote is cleaned and matches the stored cleaned name",
          [](FrmSchInfoINa& w) {
-             w.chkMchMod->setChecked(true);
-             w.txtMchMod->setText(QStringLiteral("OR-"));
-             w.chkPartMkName->setChecked(true);
-             w.txtPartMkName->setText(QStringLiteral("恒力"));
+             child<QCheckBox>(w, "chkMchMod")->setChecked(true);
+             child<QLineEdit>(w, "txtMchMod")->setText(QStringLiteral("OR-"));
+             child<QCheckBox>(w, "chkPartMkName")->setChecked(true);
+             child<QLineEdit>(w, "txtPartMkName")->setText(QStringLiteral("恒力"));
          },
          {"D400"}},
     };
@@ -139,11 +144,11 @@ TEST_F(CatalogueTest, EachFilterListsThePartsItSelects) {
         SCOPED_TRACE(c.name);
         auto window = open();
         c.set(*window);
-        window->cmdSch_Click();
+        click(*window, "cmdSch");
         EXPECT_TRUE(dialogs.messages.isEmpty())
             << dialogs.texts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(gridColumn(*window, 0), c.parts);
-        EXPECT_EQ(window->lblResult->text(),
+        EXPECT_EQ(child<QLabel>(*window, "lblResult")->text(),
                   QStringLiteral("找到　%1 条记录.").arg(c.parts.size()));
         dialogs.clear();
     }
@@ -152,37 +157,41 @@ TEST_F(CatalogueTest, EachFilterListsThePartsItSelects) {
 TEST_F(CatalogueTest, InputChecksRunInTheCataloguesOrderAndCleanOnlySomeBoxes) {
     auto window = open();
     for (QCheckBox* box :
-         {window->chkPartNo, window->chkPartName, window->chkMchMod, window->chkLocation,
-          window->chkPartMkName, window->chkUser, window->chkDate})
+         {child<QCheckBox>(*window, "chkPartNo"), child<QCheckBox>(*window, "chkPartName"),
+          child<QCheckBox>(*window, "chkMchMod"), child<QCheckBox>(*window, "chkLocation"),
+          child<QCheckBox>(*window, "chkPartMkName"), child<QCheckBox>(*window, "chkUser"),
+          child<QCheckBox>(*window, "chkDate")})
         box->setChecked(true);
-    window->DTPicker1->setDate(QDate(2026, 12, 6));
-    window->DTPicker2->setDate(QDate(2026, 12, 5));
+    child<QDateEdit>(*window, "DTPicker1")->setDate(QDate(2026, 12, 6));
+    child<QDateEdit>(*window, "DTPicker2")->setDate(QDate(2026, 12, 5));
     const QList<std::pair<int, std::function<void()>>> steps = {
-        {308, [&] { window->Combo1->setEditText(QStringLiteral("A,1")); }},
-        {309, [&] { window->txtPartName->setText(QStringLiteral("a,b")); }},
-        {322, [&] { window->txtMchMod->setText(QStringLiteral("(x)")); }},
-        {364, [&] { window->txtLocation->setText(QStringLiteral("c,d")); }},
-        {319, [&] { window->txtPartMkName->setText(QStringLiteral("e'f")); }},
+        {308, [&] { child<QComboBox>(*window, "Combo1")->setEditText(QStringLiteral("A,1")); }},
+        {309, [&] { child<QLineEdit>(*window, "txtPartName")->setText(QStringLiteral("a,b")); }},
+        {322, [&] { child<QLineEdit>(*window, "txtMchMod")->setText(QStringLiteral("(x)")); }},
+        {364, [&] { child<QLineEdit>(*window, "txtLocation")->setText(QStringLiteral("c,d")); }},
+        {319, [&] { child<QLineEdit>(*window, "txtPartMkName")->setText(QStringLiteral("e'f")); }},
         {310, [&] { querytest::chooseUser(*window, QStringLiteral("admin")); }},
-        {311, [&] { window->DTPicker2->setDate(QDate(2026, 12, 6)); }},
+        {311, [&] { child<QDateEdit>(*window, "DTPicker2")->setDate(QDate(2026, 12, 6)); }},
     };
     for (const auto& [id, fix] : steps) {
         dialogs.clear();
-        window->cmdSch_Click();
+        click(*window, "cmdSch");
         ASSERT_EQ(dialogs.messages.size(), 1) << id;
         EXPECT_EQ(dialogs.messages[0].text, ui::msgText(session, id));
         EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Exclamation);
         fix();
     }
     dialogs.clear();
-    window->cmdSch_Click();
+    click(*window, "cmdSch");
     EXPECT_TRUE(dialogs.messages.isEmpty());
     // Cleaned as registration stored the columns: commas and apostrophes, brackets kept.
-    EXPECT_EQ(window->Combo1->currentText(), QStringLiteral("A，1"));
-    EXPECT_EQ(window->txtMchMod->text(), QStringLiteral("(x)"));
-    EXPECT_EQ(window->txtPartMkName->text(), QStringLiteral("e’f"));
-    EXPECT_EQ(window->txtPartName->text(), QStringLiteral("a,b")) << "the part name is not cleaned";
-    EXPECT_EQ(window->txtLocation->text(), QStringLiteral("c,d")) << "the location is not cleaned";
+    EXPECT_EQ(child<QComboBox>(*window, "Combo1")->currentText(), QStringLiteral("A，1"));
+    EXPECT_EQ(child<QLineEdit>(*window, "txtMchMod")->text(), QStringLiteral("(x)"));
+    EXPECT_EQ(child<QLineEdit>(*window, "txtPartMkName")->text(), QStringLiteral("e’f"));
+    EXPECT_EQ(child<QLineEdit>(*window, "txtPartName")->text(), QStringLiteral("a,b"))
+        << "the part name is not cleaned";
+    EXPECT_EQ(child<QLineEdit>(*window, "txtLocation")->text(), QStringLiteral("c,d"))
+        << "the location is not cleaned";
 }
 
 TEST_F(CatalogueTest, APartIsFoundByTypingWhatWasRegistered) {
@@ -207,22 +216,28 @@ TEST_F(CatalogueTest, APartIsFoundByTypingWhatWasRegistered) {
         const char* typed;
         const char* found;
     } searches[] = {
-        {window->chkPartNo, [&](const QString& t) { window->Combo1->setEditText(t); }, "UI2-A(1)",
+        {child<QCheckBox>(*window, "chkPartNo"),
+         [&](const QString& t) { child<QComboBox>(*window, "Combo1")->setEditText(t); }, "UI2-A(1)",
          "UI2-A(1)"},
-        {window->chkPartNo, [&](const QString& t) { window->Combo1->setEditText(t); }, "O'Ring",
+        {child<QCheckBox>(*window, "chkPartNo"),
+         [&](const QString& t) { child<QComboBox>(*window, "Combo1")->setEditText(t); }, "O'Ring",
          "O’Ring"},
-        {window->chkPartName, [&](const QString& t) { window->txtPartName->setText(t); },
+        {child<QCheckBox>(*window, "chkPartName"),
+         [&](const QString& t) { child<QLineEdit>(*window, "txtPartName")->setText(t); },
          "O'Ring, 20", "UI2-A(1)"},
-        {window->chkPartMkName, [&](const QString& t) { window->txtPartMkName->setText(t); }, "M'k",
+        {child<QCheckBox>(*window, "chkPartMkName"),
+         [&](const QString& t) { child<QLineEdit>(*window, "txtPartMkName")->setText(t); }, "M'k",
          "UI2-A(1)"},
     };
     for (const auto& search : searches) {
         SCOPED_TRACE(search.typed);
-        for (QCheckBox* box : {window->chkPartNo, window->chkPartName, window->chkPartMkName})
+        for (QCheckBox* box :
+             {child<QCheckBox>(*window, "chkPartNo"), child<QCheckBox>(*window, "chkPartName"),
+              child<QCheckBox>(*window, "chkPartMkName")})
             box->setChecked(box == search.check);
         search.type(QString::fromUtf8(search.typed));
         dialogs.clear();
-        window->cmdSch_Click();
+        click(*window, "cmdSch");
         EXPECT_TRUE(dialogs.messages.isEmpty())
             << dialogs.texts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(gridColumn(*window, 0), QStringList{QString::fromUtf8(search.found)});
@@ -231,23 +246,23 @@ TEST_F(CatalogueTest, APartIsFoundByTypingWhatWasRegistered) {
 
 TEST_F(CatalogueTest, ReversedDateRangeStopsTheSearch) {
     auto window = open();
-    window->chkDate->setChecked(true);
-    window->DTPicker1->setDate(QDate(2026, 12, 6));
-    window->DTPicker2->setDate(QDate(2026, 12, 5));
-    window->cmdSch_Click();
+    child<QCheckBox>(*window, "chkDate")->setChecked(true);
+    child<QDateEdit>(*window, "DTPicker1")->setDate(QDate(2026, 12, 6));
+    child<QDateEdit>(*window, "DTPicker2")->setDate(QDate(2026, 12, 5));
+    click(*window, "cmdSch");
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].text, ui::msgText(session, 311));
     EXPECT_EQ(dialogs.messages[0].title, window->windowTitle());
     EXPECT_EQ(window->Result(), nullptr);
-    EXPECT_EQ(window->SSTab1->currentIndex(), 0);
+    EXPECT_EQ(child<QTabWidget>(*window, "SSTab1")->currentIndex(), 0);
 }
 
 TEST_F(CatalogueTest, GridShowsTextCaptionsAndFillerEvenWithoutRows) {
     auto window = open();
-    window->chkPartNo->setChecked(true);
-    window->Combo1->setEditText(QStringLiteral("NOSUCH"));
-    window->cmdSch_Click();
-    const QAbstractItemModel* model = window->DataGrid1->model();
+    child<QCheckBox>(*window, "chkPartNo")->setChecked(true);
+    child<QComboBox>(*window, "Combo1")->setEditText(QStringLiteral("NOSUCH"));
+    click(*window, "cmdSch");
+    const QAbstractItemModel* model = child<QTableView>(*window, "DataGrid1")->model();
     EXPECT_EQ(model->rowCount(), 0);
     ASSERT_EQ(model->columnCount(), 9) << "the catalogue binds its grid even without rows";
     QStringList headers;
@@ -257,10 +272,10 @@ TEST_F(CatalogueTest, GridShowsTextCaptionsAndFillerEvenWithoutRows) {
                                     "安全库存", "存放位置", "录入日期", "filler"}));
     EXPECT_EQ(window->Captions().mid(0, 9), headers);
     // The declared widths are minimums.
-    EXPECT_GE(window->DataGrid1->columnWidth(0), ui::twips(700));
-    EXPECT_GE(window->DataGrid1->columnWidth(7), ui::twips(1300));
-    EXPECT_GE(window->DataGrid1->columnWidth(8), ui::twips(800));
-    EXPECT_EQ(window->lblResult->text(), QStringLiteral("找到　0 条记录."));
+    EXPECT_GE(child<QTableView>(*window, "DataGrid1")->columnWidth(0), ui::twips(700));
+    EXPECT_GE(child<QTableView>(*window, "DataGrid1")->columnWidth(7), ui::twips(1300));
+    EXPECT_GE(child<QTableView>(*window, "DataGrid1")->columnWidth(8), ui::twips(800));
+    EXPECT_EQ(child<QLabel>(*window, "lblResult")->text(), QStringLiteral("找到　0 条记录."));
 }
 
 TEST_F(CatalogueTest, PickFromTheStockOutWindowFillsItsPartBoxAndCloses) {
@@ -270,7 +285,7 @@ TEST_F(CatalogueTest, PickFromTheStockOutWindowFillsItsPartBoxAndCloses) {
     auto owned = open(QStringLiteral("FrmPtOUT"));
     QPointer<FrmSchInfoINa> window(owned.release());
     window->setAttribute(Qt::WA_DeleteOnClose);
-    window->cmdSch_Click();
+    click(*window, "cmdSch");
 
     doubleClickPart(*window, QStringLiteral("C300"));
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -288,7 +303,7 @@ TEST_F(CatalogueTest, DoubleClickHandsNothingOverForGuestsOrWithoutACaller) {
         SCOPED_TRACE(role);
         actAs(QStringLiteral("clerk1"), role);
         auto window = open(caller);
-        window->cmdSch_Click();
+        click(*window, "cmdSch");
         doubleClickPart(*window, QStringLiteral("XA12"));
         EXPECT_TRUE(stockOut.Combo1->currentText().isEmpty());
         EXPECT_EQ(window->pickCaller(), caller);
@@ -299,10 +314,12 @@ TEST_F(CatalogueTest, DoubleClickHandsNothingOverForGuestsOrWithoutACaller) {
 TEST_F(CatalogueTest, GuestCannotExport) {
     actAs(QStringLiteral("clerk1"), 4);
     auto window = open();
-    EXPECT_FALSE(window->cmdExl->isEnabled());
-    window->cmdSch_Click();
-    EXPECT_EQ(window->DataGrid1->model()->rowCount(), 4);
-    window->cmdExl_Click();
+    EXPECT_FALSE(child<QPushButton>(*window, "cmdExl")->isEnabled());
+    click(*window, "cmdSch");
+    EXPECT_EQ(child<QTableView>(*window, "DataGrid1")->model()->rowCount(), 4);
+    // The command refuses a guest even when its button is reached.
+    child<QPushButton>(*window, "cmdExl")->setEnabled(true);
+    click(*window, "cmdExl");
     EXPECT_TRUE(launches.opened.isEmpty());
 }
 

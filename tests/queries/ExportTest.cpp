@@ -11,8 +11,14 @@
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTimer>
 #include <QXmlStreamReader>
+
+using testsupport::child;
+using testsupport::childAt;
+using testsupport::click;
+using testsupport::clickHeader;
 
 namespace {
 
@@ -67,9 +73,9 @@ double serialOf(const QDateTime& when) {
 
 TEST_F(ExportTest, MovementListWorkbookHoldsAllCaptionsAndTypedRows) {
     auto window = querytest::openWindow<queries::FrmPtSchListMH>("FrmPtSchListMH");
-    window->Option1[4]->setChecked(true);
-    window->cmdSch_Click();
-    window->cmdExl_Click();
+    childAt<QRadioButton>(*window, "Option1", 4)->setChecked(true);
+    click(*window, "cmdSch");
+    click(*window, "cmdExl");
 
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     ASSERT_EQ(launches.opened.size(), 1);
@@ -113,10 +119,10 @@ TEST_F(ExportTest, MovementListWorkbookHoldsAllCaptionsAndTypedRows) {
 
 TEST_F(ExportTest, ExportFollowsTheSortedGridAndTheCatalogueCaptions) {
     auto window = querytest::openWindow<queries::FrmSchInfoINa>("FrmSchInfoINa");
-    window->cmdSch_Click();
-    window->DataGrid1_HeadClick(0);
-    window->DataGrid1_HeadClick(0); // descending
-    window->cmdExl_Click();
+    click(*window, "cmdSch");
+    clickHeader(child<QTableView>(*window, "DataGrid1"), 0);
+    clickHeader(child<QTableView>(*window, "DataGrid1"), 0); // descending
+    click(*window, "cmdExl");
     ASSERT_EQ(launches.opened.size(), 1);
     const auto cells = querytest::readSheet(launches.opened[0]);
     QStringList header;
@@ -139,20 +145,22 @@ TEST_F(ExportTest, EveryWindowsWorkbookHasTheGridsHeadersFrozenAndColumnsFitting
         launches.opened.clear();
         auto window = querytest::openWindow<queries::QueryForm>(name);
         ASSERT_TRUE(window);
-        if (window->Option1[4])
-            window->Option1[4]->setChecked(true);
-        window->cmdSch_Click();
+        // The catalogue has no action options.
+        const auto options = window->findChildren<QRadioButton*>(QStringLiteral("Option1"));
+        if (options.size() > 4)
+            options[4]->setChecked(true);
+        click(*window, "cmdSch");
         ASSERT_GT(window->Result()->recordCount(), 0);
-        window->cmdExl_Click();
+        click(*window, "cmdExl");
         ASSERT_EQ(launches.opened.size(), 1);
         const QString path = launches.opened[0];
         const auto cells = querytest::readSheet(path);
         const QMap<int, double> widths = columnWidths(path);
-        const QAbstractItemModel* grid = window->DataGrid1->model();
+        const QAbstractItemModel* grid = child<QTableView>(*window, "DataGrid1")->model();
 
         for (int c = 0; c < grid->columnCount(); ++c) {
             const QString header = cells.value(column(c) + QStringLiteral("1")).value;
-            if (!window->DataGrid1->isColumnHidden(c)) {
+            if (!child<QTableView>(*window, "DataGrid1")->isColumnHidden(c)) {
                 EXPECT_EQ(header, grid->headerData(c, Qt::Horizontal).toString()) << c;
             }
             // Wide enough for the header and every value; a date needs 19 digits' room.
@@ -173,8 +181,8 @@ TEST_F(ExportTest, EveryWindowsWorkbookHasTheGridsHeadersFrozenAndColumnsFitting
 
 TEST_F(ExportTest, NothingHappensBeforeASearch) {
     auto window = querytest::openWindow<queries::FrmPtSchListMH>("FrmPtSchListMH");
-    window->cmdExl_Click();
-    window->cmdDrjc_Click();
+    click(*window, "cmdExl");
+    click(*window, "cmdDrjc");
     EXPECT_TRUE(launches.opened.isEmpty());
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }

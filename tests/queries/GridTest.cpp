@@ -11,8 +11,14 @@
 #include <QHelpEvent>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 #include <QToolTip>
+
+using testsupport::child;
+using testsupport::childAt;
+using testsupport::click;
+using testsupport::clickHeader;
 
 using queries::FrmSchInfoINa;
 
@@ -27,7 +33,7 @@ protected:
 
     static std::unique_ptr<FrmSchInfoINa> searchedCatalogue() {
         auto window = querytest::openWindow<FrmSchInfoINa>("FrmSchInfoINa");
-        window->cmdSch_Click();
+        click(*window, "cmdSch");
         QApplication::processEvents();
         return window;
     }
@@ -49,7 +55,7 @@ protected:
 // least its declared width and the last one reaches the grid's right edge.
 TEST_F(GridTest, CatalogueColumnsFitHeadersContentAndFillTheGrid) {
     auto window = searchedCatalogue();
-    QTableView* grid = window->DataGrid1;
+    QTableView* grid = child<QTableView>(*window, "DataGrid1");
     QHeaderView* header = grid->horizontalHeader();
     const QAbstractItemModel* model = grid->model();
     ASSERT_EQ(model->rowCount(), 4);
@@ -84,7 +90,7 @@ TEST_F(GridTest, CutCellShowsItsWholeTextAsToolTip) {
                        "filler) VALUES ('A-LONG', '%1', 1, 'Y', '2026-12-01', 'admin')")
             .arg(longName));
     auto window = searchedCatalogue();
-    QTableView* grid = window->DataGrid1;
+    QTableView* grid = child<QTableView>(*window, "DataGrid1");
     ASSERT_EQ(grid->model()->index(0, 1).data().toString(), longName);
     EXPECT_LT(grid->columnWidth(1), ui::cellTextWidth(grid, longName));
     EXPECT_EQ(toolTipOver(grid, 0, 1), longName);
@@ -94,14 +100,14 @@ TEST_F(GridTest, CutCellShowsItsWholeTextAsToolTip) {
 // A width the clerk gives a column survives new searches and sorting for the window's life.
 TEST_F(GridTest, ColumnWidthsTheUserSetAreKept) {
     auto window = searchedCatalogue();
-    QHeaderView* header = window->DataGrid1->horizontalHeader();
+    QHeaderView* header = child<QTableView>(*window, "DataGrid1")->horizontalHeader();
     header->resizeSection(1, 41);
     header->resizeSection(4, 222);
-    window->DataGrid1_HeadClick(4);
-    window->chkPartNo->setChecked(true);
-    window->Combo1->setEditText(QStringLiteral("C3"));
-    window->cmdSch_Click();
-    ASSERT_EQ(window->DataGrid1->model()->rowCount(), 1);
+    clickHeader(child<QTableView>(*window, "DataGrid1"), 4);
+    child<QCheckBox>(*window, "chkPartNo")->setChecked(true);
+    child<QComboBox>(*window, "Combo1")->setEditText(QStringLiteral("C3"));
+    click(*window, "cmdSch");
+    ASSERT_EQ(child<QTableView>(*window, "DataGrid1")->model()->rowCount(), 1);
     EXPECT_EQ(header->sectionSize(1), 41);
     EXPECT_EQ(header->sectionSize(4), 222);
     EXPECT_GE(header->sectionSize(0), ui::twips(700)) << "other columns are fitted as before";
@@ -111,23 +117,23 @@ TEST_F(GridTest, ColumnWidthsTheUserSetAreKept) {
 // column clicked, and gone once a search shows rows in the statement's order again.
 TEST_F(GridTest, SortArrowShowsTheTrueOrder) {
     auto window = querytest::openWindow<queries::FrmPtSchListMH>("FrmPtSchListMH");
-    window->Option1[4]->setChecked(true);
-    window->cmdSch_Click();
-    QHeaderView* header = window->DataGrid1->horizontalHeader();
+    childAt<QRadioButton>(*window, "Option1", 4)->setChecked(true);
+    click(*window, "cmdSch");
+    QHeaderView* header = child<QTableView>(*window, "DataGrid1")->horizontalHeader();
     EXPECT_FALSE(header->isSortIndicatorShown());
 
-    window->DataGrid1_HeadClick(0);
+    clickHeader(child<QTableView>(*window, "DataGrid1"), 0);
     EXPECT_TRUE(header->isSortIndicatorShown());
     EXPECT_EQ(header->sortIndicatorSection(), 0);
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
-    window->DataGrid1_HeadClick(0);
+    clickHeader(child<QTableView>(*window, "DataGrid1"), 0);
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
     EXPECT_EQ(querytest::gridColumn(*window, 0).front(), QStringLiteral("XA12"));
-    window->DataGrid1_HeadClick(4);
+    clickHeader(child<QTableView>(*window, "DataGrid1"), 4);
     EXPECT_EQ(header->sortIndicatorSection(), 4);
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
 
-    window->cmdSch_Click();
+    click(*window, "cmdSch");
     EXPECT_FALSE(header->isSortIndicatorShown()) << "rows are back in the statement's order";
     window->rereadRows();
     EXPECT_FALSE(header->isSortIndicatorShown());

@@ -10,6 +10,8 @@
 #include <QTableView>
 #include <QXmlStreamReader>
 
+using testsupport::child;
+
 namespace querytest {
 
 void loadFixture() {
@@ -40,7 +42,7 @@ void loadFixture() {
 
 QStringList gridColumn(const queries::QueryForm& window, int column) {
     QStringList values;
-    const QAbstractItemModel* model = window.DataGrid1->model();
+    const QAbstractItemModel* model = child<QTableView>(window, "DataGrid1")->model();
     for (int row = 0; row < model->rowCount(); ++row)
         values << model->index(row, column).data().toString();
     return values;
@@ -54,9 +56,9 @@ QStringList gridColumn(const queries::QueryForm& window, const QString& field) {
 }
 
 void chooseUser(queries::QueryForm& window, const QString& userId) {
-    const int index = window.cmbUsers->findText(userId);
+    const int index = child<QComboBox>(window, "cmbUsers")->findText(userId);
     EXPECT_GE(index, 0) << userId.toStdString();
-    window.cmbUsers->setCurrentIndex(index);
+    child<QComboBox>(window, "cmbUsers")->setCurrentIndex(index);
 }
 
 QByteArray unzipPart(const QString& xlsx, const QString& part) {

@@ -9,9 +9,14 @@
 #include <QDateEdit>
 #include <QProcess>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <functional>
+
+using testsupport::child;
+using testsupport::childAt;
+using testsupport::click;
 
 namespace {
 
@@ -54,7 +59,7 @@ struct ReportCase {
 };
 
 void stockIn(queries::QueryForm& w) {
-    w.Option1[0]->setChecked(true);
+    childAt<QRadioButton>(w, "Option1", 0)->setChecked(true);
 }
 
 TEST_F(QueryReportsTest, EachWindowPrintsItsReportOfItsLastStatement) {
@@ -72,9 +77,9 @@ TEST_F(QueryReportsTest, EachWindowPrintsItsReportOfItsLastStatement) {
         {"FrmSchInfoINa",
          "Drinfo",
          [](queries::QueryForm& w) {
-             w.chkDate->setChecked(true);
-             w.DTPicker1->setDate(QDate(2026, 12, 1));
-             w.DTPicker2->setDate(QDate(2026, 12, 6));
+             child<QCheckBox>(w, "chkDate")->setChecked(true);
+             child<QDateEdit>(w, "DTPicker1")->setDate(QDate(2026, 12, 1));
+             child<QDateEdit>(w, "DTPicker2")->setDate(QDate(2026, 12, 6));
          },
          {"物品资料清单", "物品编码", "物品名称", "物品说明", "物品型号", "厂商名称", "安全库存",
           "存放位置", "输入日期"},
@@ -101,14 +106,14 @@ TEST_F(QueryReportsTest, EachWindowPrintsItsReportOfItsLastStatement) {
         SCOPED_TRACE(c.window);
         auto window = querytest::openWindow<queries::QueryForm>(c.window);
         ASSERT_TRUE(window);
-        window->cmdDrjc_Click();
+        click(*window, "cmdDrjc");
         EXPECT_EQ(report::findPreview(QString::fromLatin1(c.report)), nullptr)
             << "print before a search does nothing";
 
         c.set(*window);
-        window->cmdSch_Click();
+        click(*window, "cmdSch");
         ASSERT_EQ(window->Result()->recordCount(), 3);
-        window->cmdDrjc_Click();
+        click(*window, "cmdDrjc");
         queries::QueryReport* printed = openReport(c.report);
         ASSERT_NE(printed, nullptr);
         EXPECT_FALSE(printed->readFailed());
@@ -135,22 +140,23 @@ TEST_F(QueryReportsTest, EachWindowPrintsItsReportOfItsLastStatement) {
 TEST_F(QueryReportsTest, ReportReadsTheDatabaseAgainNotTheGrid) {
     auto window = querytest::openWindow<queries::QueryForm>("FrmPtSchListMH");
     stockIn(*window);
-    window->cmdSch_Click();
+    click(*window, "cmdSch");
     ASSERT_EQ(window->Result()->recordCount(), 3);
     testsupport::adminSql(
         QStringLiteral("INSERT INTO tb_store (part_no, staff, actions, min_qty, menu, balance, "
                        "fill_date, isbalance) VALUES "
                        "('D400','clerk1',1,4,'RK9',4,'2026-12-09 09:00:00','Y')"));
-    window->cmdDrjc_Click();
+    click(*window, "cmdDrjc");
     queries::QueryReport* printed = openReport("Drkmx");
     ASSERT_NE(printed, nullptr);
     EXPECT_EQ(printed->dataSource().recordCount(), 4);
     EXPECT_EQ(printed->labelCaption(QStringLiteral("lblret")), QStringLiteral("共有 4 条记录."));
-    EXPECT_EQ(window->DataGrid1->model()->rowCount(), 3) << "the grid keeps its search";
+    EXPECT_EQ(child<QTableView>(*window, "DataGrid1")->model()->rowCount(), 3)
+        << "the grid keeps its search";
 
     // Another press replaces the preview and reads again.
     testsupport::adminSql(QStringLiteral("DELETE FROM tb_store WHERE menu='RK9'"));
-    window->cmdDrjc_Click();
+    click(*window, "cmdDrjc");
     printed = openReport("Drkmx");
     ASSERT_NE(printed, nullptr);
     EXPECT_EQ(printed->dataSource().recordCount(), 3);
@@ -182,11 +188,11 @@ TEST_F(QueryReportsTest, TotalsReportsListPartByPartWithActionsInCodeOrder) {
 
     // The window's own statement, with its bound values, runs under the same order.
     auto window = querytest::openWindow<queries::QueryForm>("FrmStkStaknnf");
-    window->chkDate->setChecked(true);
-    window->DTPicker1->setDate(QDate(2026, 12, 1));
-    window->DTPicker2->setDate(QDate(2026, 12, 8));
-    window->cmdSch_Click();
-    window->cmdDrjc_Click();
+    child<QCheckBox>(*window, "chkDate")->setChecked(true);
+    child<QDateEdit>(*window, "DTPicker1")->setDate(QDate(2026, 12, 1));
+    child<QDateEdit>(*window, "DTPicker2")->setDate(QDate(2026, 12, 8));
+    click(*window, "cmdSch");
+    click(*window, "cmdDrjc");
     queries::QueryReport* totals = openReport("Drhz");
     ASSERT_NE(totals, nullptr);
     EXPECT_FALSE(totals->readFailed());

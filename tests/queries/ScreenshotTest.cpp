@@ -12,6 +12,9 @@
 #include <QPixmap>
 #include <QRadioButton>
 
+using testsupport::childAt;
+using testsupport::click;
+
 namespace {
 
 class ScreenshotTest : public querytest::QueryTest {};
@@ -22,15 +25,15 @@ TEST_F(ScreenshotTest, WindowsWithResultsRender) {
     const QString folder = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR");
 
     auto list = querytest::openWindow<queries::FrmPtSchListMH>("FrmPtSchListMH");
-    list->Option1[4]->setChecked(true);
-    list->cmdSch_Click();
+    childAt<QRadioButton>(*list, "Option1", 4)->setChecked(true);
+    click(*list, "cmdSch");
     // At the window's own size: the columns must be readable as the clerk first sees them.
     QApplication::processEvents();
     const QPixmap listShot = list->grab();
     EXPECT_FALSE(listShot.isNull());
 
     auto catalogue = querytest::openWindow<queries::FrmSchInfoINa>("FrmSchInfoINa");
-    catalogue->cmdSch_Click();
+    click(*catalogue, "cmdSch");
     QApplication::processEvents();
     const QPixmap catalogueShot = catalogue->grab();
     EXPECT_FALSE(catalogueShot.isNull());
@@ -50,13 +53,13 @@ TEST_F(ScreenshotTest, TotalsMoneyWindowsAndAReportPreviewRender) {
          {"FrmStkStaknnf", "FrmPtSchTotalMH", "FrmMoneySchListMH", "FrmMoneySchTotalMH"}) {
         auto window = querytest::openWindow<queries::QueryForm>(name);
         ASSERT_TRUE(window) << name;
-        window->cmdSch_Click();
+        click(*window, "cmdSch");
         EXPECT_GT(window->Result()->recordCount(), 0) << name;
         window->resize(1000, 520);
         QApplication::processEvents();
         shots.emplace_back(QString::fromLatin1(name), window->grab());
         if (QLatin1String(name) == QLatin1String("FrmPtSchTotalMH")) {
-            window->cmdDrjc_Click();
+            click(*window, "cmdDrjc");
             report::ReportPreview* preview = report::findPreview(QStringLiteral("DrJc"));
             ASSERT_NE(preview, nullptr);
             preview->resize(900, 700);

@@ -19,6 +19,10 @@
 #include <algorithm>
 #include <functional>
 
+using testsupport::child;
+using testsupport::childAt;
+using testsupport::click;
+
 using querytest::gridColumn;
 
 namespace {
@@ -65,9 +69,9 @@ template <typename Window> struct Case {
 };
 
 template <typename Window> void setMonth(Window& w, int month) {
-    w.chkDate->setChecked(true);
-    w.DTPicker1->setDate(QDate(2026, month, 1));
-    w.DTPicker2->setDate(QDate(2026, month, 1).addMonths(1).addDays(-1));
+    child<QCheckBox>(w, "chkDate")->setChecked(true);
+    child<QDateEdit>(w, "DTPicker1")->setDate(QDate(2026, month, 1));
+    child<QDateEdit>(w, "DTPicker2")->setDate(QDate(2026, month, 1).addMonths(1).addDays(-1));
 }
 
 class TotalsAndMoneyTest : public querytest::QueryTest {
@@ -86,7 +90,7 @@ protected:
             auto window = querytest::openWindow<Window>(windowName);
             ASSERT_TRUE(window);
             c.set(*window);
-            window->cmdSch_Click();
+            click(*window, "cmdSch");
             EXPECT_TRUE(dialogs.messages.isEmpty())
                 << dialogs.texts().join(QLatin1Char('|')).toStdString();
             ASSERT_NE(window->Result(), nullptr);
@@ -103,9 +107,9 @@ protected:
                 got = sortedRows(*window, fields);
             }
             EXPECT_EQ(got, c.rows) << got.join(QStringLiteral(" ; ")).toStdString();
-            EXPECT_EQ(window->lblResult->text(),
+            EXPECT_EQ(child<QLabel>(*window, "lblResult")->text(),
                       QStringLiteral("找到　%1 条记录.").arg(c.rows.size()));
-            EXPECT_EQ(window->ResultTab, 1);
+            EXPECT_EQ(window->resultTab(), 1);
             dialogs.clear();
         }
     }
@@ -115,11 +119,13 @@ protected:
 
 TEST_F(TotalsAndMoneyTest, MovementTotalsSumPerPartAndActionOverTheFilteredRows) {
     using W = queries::FrmStkStaknnf;
-    const auto option = [](int i) { return [i](W& w) { w.Option1[i]->setChecked(true); }; };
+    const auto option = [](int i) {
+        return [i](W& w) { childAt<QRadioButton>(w, "Option1", i)->setChecked(true); };
+    };
     const QList<Case<W>> cases = {
         {"stock out over December: the month's issues per part",
          [](W& w) {
-             w.Option1[1]->setChecked(true);
+             childAt<QRadioButton>(w, "Option1", 1)->setChecked(true);
              setMonth(w, 12);
          },
          {"C300|三角带|出库|2", "XA12|深沟球轴承|出库|15"}},
@@ -131,33 +137,35 @@ TEST_F(TotalsAndMoneyTest, MovementTotalsSumPerPartAndActionOverTheFilteredRows)
         {"return", option(2), {"C300|三角带|退库|1"}},
         {"user",
          [](W& w) {
-             w.chkUser->setChecked(true);
+             child<QCheckBox>(w, "chkUser")->setChecked(true);
              querytest::chooseUser(w, QStringLiteral("clerk2"));
          },
          {"C300|三角带|入库|3", "C300|三角带|出库|2", "C300|三角带|退库|1",
           "E500|液压油滤芯|入库|30", "XA12|深沟球轴承|出库|15"}},
         {"at or above safety: only each part's current row",
-         [](W& w) { w.chkMore->setChecked(true); },
+         [](W& w) { child<QCheckBox>(w, "chkMore")->setChecked(true); },
          {"B2000|骨架油封|调整|-1", "C300|三角带|退库|1", "E500|液压油滤芯|入库|30",
           "F600|熔断器芯|调整|-2"}},
-        {"below safety", [](W& w) { w.chkLess->setChecked(true); }, {"XA12|深沟球轴承|出库|15"}},
+        {"below safety",
+         [](W& w) { child<QCheckBox>(w, "chkLess")->setChecked(true); },
+         {"XA12|深沟球轴承|出库|15"}},
         {"model",
          [](W& w) {
-             w.chkMchMod->setChecked(true);
-             w.txtMchMod->setText(QStringLiteral("b-16"));
+             child<QCheckBox>(w, "chkMchMod")->setChecked(true);
+             child<QLineEdit>(w, "txtMchMod")->setText(QStringLiteral("b-16"));
          },
          {"C300|三角带|入库|3", "C300|三角带|出库|2", "C300|三角带|退库|1"}},
         {"maker, not tested: an empty text keeps every named maker",
          [](W& w) {
-             w.Option1[0]->setChecked(true);
-             w.chkPartMkName->setChecked(true);
+             childAt<QRadioButton>(w, "Option1", 0)->setChecked(true);
+             child<QCheckBox>(w, "chkPartMkName")->setChecked(true);
          },
          {"B2000|骨架油封|入库|8", "C300|三角带|入库|3", "E500|液压油滤芯|入库|40",
           "XA12|深沟球轴承|入库|20"}},
         {"nothing matches",
          [](W& w) {
-             w.chkPartName->setChecked(true);
-             w.txtPartName->setText(QStringLiteral("不存在"));
+             child<QCheckBox>(w, "chkPartName")->setChecked(true);
+             child<QLineEdit>(w, "txtPartName")->setText(QStringLiteral("不存在"));
          },
          {}},
     };
@@ -173,37 +181,41 @@ TEST_F(TotalsAndMoneyTest, StockStatusListsCurrentRowsNewestFirst) {
         {"no filter: every part with ledger rows, D400 has none",
          [](W&) {},
          {"F600|0", "E500|40", "C300|2", "B2000|7", "XA12|5"}},
-        {"today only (the clock's day)", [](W& w) { w.chkDate->setChecked(true); }, {"B2000|7"}},
+        {"today only (the clock's day)",
+         [](W& w) { child<QCheckBox>(w, "chkDate")->setChecked(true); },
+         {"B2000|7"}},
         {"balance equal to safety stock is at or above",
-         [](W& w) { w.chkMore->setChecked(true); },
+         [](W& w) { child<QCheckBox>(w, "chkMore")->setChecked(true); },
          {"F600|0", "E500|40", "C300|2", "B2000|7"}},
-        {"below", [](W& w) { w.chkLess->setChecked(true); }, {"XA12|5"}},
+        {"below", [](W& w) { child<QCheckBox>(w, "chkLess")->setChecked(true); }, {"XA12|5"}},
         {"maker",
          [](W& w) {
-             w.chkPartMkName->setChecked(true);
-             w.txtPartMkName->setText(QStringLiteral("恒力"));
+             child<QCheckBox>(w, "chkPartMkName")->setChecked(true);
+             child<QLineEdit>(w, "txtPartMkName")->setText(QStringLiteral("恒力"));
          },
          {"B2000|7"}},
     };
     runCases<W>("FrmPtSchTotalMH", cases, {"Part_NO", "balance"}, true);
 
     auto window = querytest::openWindow<W>("FrmPtSchTotalMH");
-    window->cmdSch_Click();
+    click(*window, "cmdSch");
     for (int column = 6; column <= 8; ++column)
-        EXPECT_TRUE(window->DataGrid1->isColumnHidden(column)) << column;
-    EXPECT_EQ(window->DataGrid1->model()->headerData(5, Qt::Horizontal).toString(),
-              QStringLiteral("操作日期"));
+        EXPECT_TRUE(child<QTableView>(*window, "DataGrid1")->isColumnHidden(column)) << column;
+    EXPECT_EQ(
+        child<QTableView>(*window, "DataGrid1")->model()->headerData(5, Qt::Horizontal).toString(),
+        QStringLiteral("操作日期"));
 }
 
 TEST_F(TotalsAndMoneyTest, StockStatusEndsAFailedSearchWithoutAMessage) {
     auto window = querytest::openWindow<queries::FrmPtSchTotalMH>("FrmPtSchTotalMH");
-    window->cmdSch_Click();
+    click(*window, "cmdSch");
     ASSERT_EQ(window->Result()->recordCount(), 5);
     testsupport::adminSql(QStringLiteral("RENAME TABLE tb_part TO tb_part_gone"));
-    window->cmdSch_Click();
+    click(*window, "cmdSch");
     testsupport::adminSql(QStringLiteral("RENAME TABLE tb_part_gone TO tb_part"));
     EXPECT_TRUE(dialogs.messages.isEmpty());
-    EXPECT_EQ(window->DataGrid1->model()->rowCount(), 5) << "the grid keeps what it showed";
+    EXPECT_EQ(child<QTableView>(*window, "DataGrid1")->model()->rowCount(), 5)
+        << "the grid keeps what it showed";
 }
 
 // ---------------------------------------------------------------- money list
@@ -218,7 +230,7 @@ TEST_F(TotalsAndMoneyTest, MoneyListOrdersByTimeThenPartNumber) {
     const QList<Case<W>> cases = {
         {"stock in over December, oldest first, same second by part number",
          [](W& w) {
-             w.Option1[0]->setChecked(true);
+             childAt<QRadioButton>(w, "Option1", 0)->setChecked(true);
              setMonth(w, 12);
          },
          {"XA12|入库|20|10.00|200.00|2026-12-01 09:00:00",
@@ -230,9 +242,9 @@ TEST_F(TotalsAndMoneyTest, MoneyListOrdersByTimeThenPartNumber) {
           "E500|入库|30|16.67|500.00|2026-12-09 09:30:00"}},
         {"model restricts the list",
          [](W& w) {
-             w.Option1[4]->setChecked(true);
-             w.chkMchMod->setChecked(true);
-             w.txtMchMod->setText(QStringLiteral("HF"));
+             childAt<QRadioButton>(w, "Option1", 4)->setChecked(true);
+             child<QCheckBox>(w, "chkMchMod")->setChecked(true);
+             child<QLineEdit>(w, "txtMchMod")->setText(QStringLiteral("HF"));
          },
          {"E500|入库|10|10.00|100.00|2026-12-09 09:00:00",
           "E500|入库|30|16.67|500.00|2026-12-09 09:30:00"}},
@@ -243,15 +255,16 @@ TEST_F(TotalsAndMoneyTest, MoneyListOrdersByTimeThenPartNumber) {
 
 TEST_F(TotalsAndMoneyTest, MoneyListWithoutRowsShowsAnEmptyGridAndExportsNothing) {
     auto window = querytest::openWindow<queries::FrmMoneySchListMH>("FrmMoneySchListMH");
-    window->chkPartNo->setChecked(true);
-    window->Combo1->setEditText(QStringLiteral("NO-SUCH"));
-    window->cmdSch_Click();
-    EXPECT_EQ(window->lblResult->text(), QStringLiteral("找到　0 条记录."));
-    EXPECT_EQ(window->DataGrid1->model()->rowCount(), 0);
-    EXPECT_EQ(window->DataGrid1->model()->headerData(0, Qt::Horizontal).toString(),
-              window->Captions().value(0))
+    child<QCheckBox>(*window, "chkPartNo")->setChecked(true);
+    child<QComboBox>(*window, "Combo1")->setEditText(QStringLiteral("NO-SUCH"));
+    click(*window, "cmdSch");
+    EXPECT_EQ(child<QLabel>(*window, "lblResult")->text(), QStringLiteral("找到　0 条记录."));
+    EXPECT_EQ(child<QTableView>(*window, "DataGrid1")->model()->rowCount(), 0);
+    EXPECT_EQ(
+        child<QTableView>(*window, "DataGrid1")->model()->headerData(0, Qt::Horizontal).toString(),
+        window->Captions().value(0))
         << "the header row stays";
-    window->cmdExl_Click();
+    click(*window, "cmdExl");
     EXPECT_TRUE(launches.opened.isEmpty());
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
@@ -263,19 +276,19 @@ TEST_F(TotalsAndMoneyTest, MoneyTotalsSumQuantityAndMoneyWithAnAveragePrice) {
     const QList<Case<W>> cases = {
         {"10 for 100.00 and 30 for 500.00",
          [](W& w) {
-             w.Option1[0]->setChecked(true);
-             w.chkPartNo->setChecked(true);
-             w.Combo1->setEditText(QStringLiteral("E5"));
+             childAt<QRadioButton>(w, "Option1", 0)->setChecked(true);
+             child<QCheckBox>(w, "chkPartNo")->setChecked(true);
+             child<QComboBox>(w, "Combo1")->setEditText(QStringLiteral("E5"));
          },
          {"E500|入库|40|600.00|15.00"}},
         {"a group whose quantities cancel out has average 0",
-         [](W& w) { w.Option1[3]->setChecked(true); },
+         [](W& w) { childAt<QRadioButton>(w, "Option1", 3)->setChecked(true); },
          {"B2000|调整|-1|-10.00|10.00", "F600|调整|0||0.00"}},
         {"all actions, one row per part and action word, model restricts",
          [](W& w) {
-             w.Option1[4]->setChecked(true);
-             w.chkMchMod->setChecked(true);
-             w.txtMchMod->setText(QStringLiteral("6204"));
+             childAt<QRadioButton>(w, "Option1", 4)->setChecked(true);
+             child<QCheckBox>(w, "chkMchMod")->setChecked(true);
+             child<QLineEdit>(w, "txtMchMod")->setText(QStringLiteral("6204"));
          },
          {"XA12|入库|20|200.00|10.00", "XA12|出库|19|190.00|10.00"}},
     };
@@ -297,21 +310,23 @@ TEST_F(TotalsAndMoneyTest, TypedFilterTextIsDataWhateverItHolds) {
         ASSERT_TRUE(window) << name;
         for (const QString& text : texts) {
             SCOPED_TRACE(std::string(name) + " " + text.left(20).toStdString());
-            for (QCheckBox* box : {window->chkPartName, window->chkPartMkName, window->chkMchMod})
+            for (QCheckBox* box : {child<QCheckBox>(*window, "chkPartName"),
+                                   child<QCheckBox>(*window, "chkPartMkName"),
+                                   child<QCheckBox>(*window, "chkMchMod")})
                 box->setChecked(true);
-            window->chkPartNo->setChecked(true);
-            window->Combo1->setEditText(text);
-            window->txtPartName->setText(text);
-            window->txtPartMkName->setText(text);
-            window->txtMchMod->setText(text);
-            window->cmdSch_Click();
+            child<QCheckBox>(*window, "chkPartNo")->setChecked(true);
+            child<QComboBox>(*window, "Combo1")->setEditText(text);
+            child<QLineEdit>(*window, "txtPartName")->setText(text);
+            child<QLineEdit>(*window, "txtPartMkName")->setText(text);
+            child<QLineEdit>(*window, "txtMchMod")->setText(text);
+            click(*window, "cmdSch");
             EXPECT_TRUE(dialogs.messages.isEmpty())
                 << dialogs.texts().join(QLatin1Char('|')).toStdString();
             ASSERT_NE(window->Result(), nullptr);
             EXPECT_EQ(window->Result()->recordCount(), 0);
-            EXPECT_EQ(window->LastSql.sql().count(QLatin1Char('?')),
-                      window->LastSql.params().size());
-            EXPECT_FALSE(window->LastSql.sql().contains(QStringLiteral("ZZZ")));
+            EXPECT_EQ(window->lastStatement().sql().count(QLatin1Char('?')),
+                      window->lastStatement().params().size());
+            EXPECT_FALSE(window->lastStatement().sql().contains(QStringLiteral("ZZZ")));
             dialogs.clear();
         }
     }
@@ -346,8 +361,8 @@ TEST_F(TotalsAndMoneyTest, EveryWindowExportsItsCaptionsAndTypedCells) {
         SCOPED_TRACE(c.window);
         launches.opened.clear();
         auto window = querytest::openWindow<queries::QueryForm>(c.window);
-        window->cmdSch_Click();
-        window->cmdExl_Click();
+        click(*window, "cmdSch");
+        click(*window, "cmdExl");
         ASSERT_EQ(launches.opened.size(), 1);
         const QString path = launches.opened[0];
         EXPECT_TRUE(querytest::unzipPart(path, QStringLiteral("xl/workbook.xml"))
@@ -373,16 +388,18 @@ TEST_F(TotalsAndMoneyTest, EveryWindowExportsItsCaptionsAndTypedCells) {
 
 TEST_F(TotalsAndMoneyTest, LanguageCommandMakesTheMoneyCaptionsFillAgain) {
     auto window = querytest::openWindow<queries::FrmMoneySchTotalMH>("FrmMoneySchTotalMH");
-    window->cmdSch_Click();
+    click(*window, "cmdSch");
     queries::MoneyTotalCaptions()[0] = QStringLiteral("stale");
-    window->cmdSch_Click();
-    EXPECT_EQ(window->DataGrid1->model()->headerData(0, Qt::Horizontal).toString(),
-              QStringLiteral("stale"))
+    click(*window, "cmdSch");
+    EXPECT_EQ(
+        child<QTableView>(*window, "DataGrid1")->model()->headerData(0, Qt::Horizontal).toString(),
+        QStringLiteral("stale"))
         << "filled once, kept until the language changes";
     ui::resetCaptionSets();
-    window->cmdSch_Click();
-    EXPECT_EQ(window->DataGrid1->model()->headerData(0, Qt::Horizontal).toString(),
-              QStringLiteral("物品编码"));
+    click(*window, "cmdSch");
+    EXPECT_EQ(
+        child<QTableView>(*window, "DataGrid1")->model()->headerData(0, Qt::Horizontal).toString(),
+        QStringLiteral("物品编码"));
 }
 
 } // namespace

@@ -4,15 +4,66 @@
 #include "WorkWindowFrame.h"
 #include "ui/Guard.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QPointer>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
 namespace testsupport {
+
+QObject* findNamed(const QObject& parent, const QString& name, const QMetaObject& type, int index) {
+    QList<QObject*> found;
+    for (QObject* candidate : parent.findChildren<QObject*>(name)) {
+        if (type.cast(candidate))
+            found << candidate;
+    }
+    const int wanted = index < 0 ? 0 : index;
+    if (wanted < found.size() && (index >= 0 || found.size() == 1))
+        return found[wanted];
+    const QString what = QStringLiteral("%1 has %2 %3 named %4")
+                             .arg(parent.objectName())
+                             .arg(found.size())
+                             .arg(QString::fromLatin1(type.className()), name);
+    ADD_FAILURE() << what.toStdString() << (index >= 0 ? ", wanted member " : "")
+                  << (index >= 0 ? std::to_string(index) : std::string());
+    throw MissingControl(what.toStdString());
+}
+
+void click(const QObject& parent, const QString& name) {
+    child<QAbstractButton>(parent, name)->click();
+}
+
+void trigger(const QObject& parent, const QString& name) {
+    child<QAction>(parent, name)->trigger();
+}
+
+void timeout(QTimer* timer) {
+    QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
+}
+
+void clickHeader(QTableView* grid, int column) {
+    QHeaderView* header = grid->horizontalHeader();
+    const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+}
+
+void doubleClickRow(QTableView* grid, int row, int column) {
+    const QModelIndex index = grid->model()->index(row, column);
+    grid->scrollTo(index);
+    const QPoint centre = grid->visualRect(index).center();
+    // What the system sends for a double-click: the first click picks the row.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, centre);
+}
 
 void closeAllWindows() {
     QList<QPointer<QWidget>> windows;

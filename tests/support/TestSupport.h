@@ -6,14 +6,18 @@
 #include "ui/Launcher.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
+class QTableView;
+class QTimer;
 class QWidget;
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <stdexcept>
 
 namespace testsupport {
 
@@ -72,6 +76,42 @@ protected:
     DialogRecorder dialogs;
     LaunchRecorder launches;
 };
+
+// Thrown when a test asks for a control the window does not have: the test has already failed
+// and cannot go on without it.
+struct MissingControl : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The controls a window holds, found by the system's names as a clerk would see them: widgets
+// and menu actions by object name, a control array's members by name and index. A missing one
+// fails the test and throws MissingControl.
+QObject* findNamed(const QObject& parent, const QString& name, const QMetaObject& type, int index);
+template <typename T> T* child(const QObject& parent, const QString& name) {
+    return static_cast<T*>(findNamed(parent, name, T::staticMetaObject, -1));
+}
+template <typename T> T* child(const QObject* parent, const QString& name) {
+    return child<T>(*parent, name);
+}
+// Member `index` of a control array, whose members share one name (in the order they were made).
+template <typename T> T* childAt(const QObject& parent, const QString& name, int index) {
+    return static_cast<T*>(findNamed(parent, name, T::staticMetaObject, index));
+}
+// Whether the window holds a control of that name and type.
+template <typename T> bool hasChild(const QObject& parent, const QString& name) {
+    return parent.findChild<T*>(name) != nullptr;
+}
+// Clicks the named button (nothing happens while it is disabled, as for a clerk).
+void click(const QObject& parent, const QString& name);
+// Triggers the named menu action (nothing happens while it is disabled).
+void trigger(const QObject& parent, const QString& name);
+// A mouse click on the grid's column header, where the clerk sees the column.
+void clickHeader(QTableView* grid, int column);
+// A double-click on a grid row, as the clerk picks a listed row.
+void doubleClickRow(QTableView* grid, int row, int column = 0);
+
+// Fires the timer once, as the end of its interval would.
+void timeout(QTimer* timer);
 
 // Deletes every window the test left open (and what they deleted later).
 void closeAllWindows();

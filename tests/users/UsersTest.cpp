@@ -489,7 +489,7 @@ TEST_F(UsersTest, TimeLimitTakesZeroToThirtyThousandDays) {
         dialogs.clear();
         const short before = session.chgErrDays();
         dialogs.answerInput(c.answer);
-        main->mnuRgTime->trigger();
+        testsupport::child<QAction>(*main, "mnuRgTime")->trigger();
         ASSERT_EQ(dialogs.inputs.size(), 1);
         EXPECT_EQ(dialogs.inputs[0].prompt,
                   ui::msgText(session, 474) + QLatin1Char('\n') + ui::msgText(session, 475));

@@ -18,6 +18,11 @@ public:
     void Form_Load() override;
     QStringList& Captions() override;
 
+protected:
+    void BeforeSearch() override;
+    void FillCaptions() override;
+
+private:
     void cmdRepair_Click();
     void cmdRepairAll_Click();
 
@@ -25,11 +30,6 @@ public:
     QPushButton* cmdRepairAll = nullptr;
     QLabel* lblAbout = nullptr;
 
-protected:
-    void BeforeSearch() override;
-    void FillCaptions() override;
-
-private:
     // The listed part of the grid's current row; empty when no row is chosen.
     QString chosenPart() const;
     // Repairs the parts one by one, each in its own unit of work, then checks the ledger again.

@@ -17,8 +17,6 @@ public:
     explicit FrmPtSchListMH(core::Session& session, short listMode = 0, QWidget* parent = nullptr);
 
     void Form_Load() override;
-    // Opens the correction window of the row's action, filled with the row.
-    void DataGrid1_DblClick() override;
 
     // Set when a double-click opened a correction window from this list; the correction
     // windows then search again after a save or delete.
@@ -28,6 +26,8 @@ public:
 
 protected:
     void BeforeSearch() override;
+    // Opens the correction window of the row's action, filled with the row.
+    void DataGrid1_DblClick() override;
 
 private:
     short m_listMode;

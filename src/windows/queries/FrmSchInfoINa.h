@@ -19,10 +19,10 @@ public:
     QStringList& Captions() override { return m_captions; }
     // The kind of the posting window a double-click picks for; empty from the menu.
     const QString& pickCaller() const { return m_pickCaller; }
-    void DataGrid1_DblClick() override;
 
 protected:
     void FillCaptions() override;
+    void DataGrid1_DblClick() override;
 
 private:
     // From the menu: the maintenance window for the chosen part, when the user may change it.

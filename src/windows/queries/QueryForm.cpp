@@ -48,9 +48,11 @@ using ui::named;
 // How a filter's input looks.
 enum class FilterInput : std::uint8_t { None, PartBox, Text, Users, Dates };
 
+} // namespace
+
 // One filter as the window builds it: its check box with the box's name, member and click
 // handler, and the input the box enables (a text input with its name and member).
-struct FilterDeclaration {
+struct QueryForm::FilterDeclaration {
     FilterId filter;
     const char* checkName;
     QCheckBox* QueryForm::*check;
@@ -60,34 +62,36 @@ struct FilterDeclaration {
     QLineEdit* QueryForm::*text = nullptr;
 };
 
-const FilterDeclaration kFilters[] = {
-    {FilterId::PartNo, "chkPartNo", &QueryForm::chkPartNo, &QueryForm::chkPartNo_Click,
-     FilterInput::PartBox},
-    {FilterId::PartName, "chkPartName", &QueryForm::chkPartName, &QueryForm::chkPartName_Click,
-     FilterInput::Text, "txtPartName", &QueryForm::txtPartName},
-    {FilterId::PartMkName, "chkPartMkName", &QueryForm::chkPartMkName,
-     &QueryForm::chkPartMkName_Click, FilterInput::Text, "txtPartMkName",
-     &QueryForm::txtPartMkName},
-    {FilterId::MchMod, "chkMchMod", &QueryForm::chkMchMod, &QueryForm::chkMchMod_Click,
-     FilterInput::Text, "txtMchMod", &QueryForm::txtMchMod},
-    {FilterId::Location, "chkLocation", &QueryForm::chkLocation, &QueryForm::chkLocation_Click,
-     FilterInput::Text, "txtLocation", &QueryForm::txtLocation},
-    {FilterId::User, "chkUser", &QueryForm::chkUser, &QueryForm::chkUser_Click, FilterInput::Users},
-    {FilterId::Date, "chkDate", &QueryForm::chkDate, &QueryForm::chkDate_Click, FilterInput::Dates},
-    {FilterId::More, "chkMore", &QueryForm::chkMore, &QueryForm::chkMore_Click},
-    {FilterId::Less, "chkLess", &QueryForm::chkLess, &QueryForm::chkLess_Click},
-};
+std::span<const QueryForm::FilterDeclaration> QueryForm::filterDeclarations() {
+    static const FilterDeclaration kFilters[] = {
+        {FilterId::PartNo, "chkPartNo", &QueryForm::chkPartNo, &QueryForm::chkPartNo_Click,
+         FilterInput::PartBox},
+        {FilterId::PartName, "chkPartName", &QueryForm::chkPartName, &QueryForm::chkPartName_Click,
+         FilterInput::Text, "txtPartName", &QueryForm::txtPartName},
+        {FilterId::PartMkName, "chkPartMkName", &QueryForm::chkPartMkName,
+         &QueryForm::chkPartMkName_Click, FilterInput::Text, "txtPartMkName",
+         &QueryForm::txtPartMkName},
+        {FilterId::MchMod, "chkMchMod", &QueryForm::chkMchMod, &QueryForm::chkMchMod_Click,
+         FilterInput::Text, "txtMchMod", &QueryForm::txtMchMod},
+        {FilterId::Location, "chkLocation", &QueryForm::chkLocation, &QueryForm::chkLocation_Click,
+         FilterInput::Text, "txtLocation", &QueryForm::txtLocation},
+        {FilterId::User, "chkUser", &QueryForm::chkUser, &QueryForm::chkUser_Click,
+         FilterInput::Users},
+        {FilterId::Date, "chkDate", &QueryForm::chkDate, &QueryForm::chkDate_Click,
+         FilterInput::Dates},
+        {FilterId::More, "chkMore", &QueryForm::chkMore, &QueryForm::chkMore_Click},
+        {FilterId::Less, "chkLess", &QueryForm::chkLess, &QueryForm::chkLess_Click},
+    };
+    return kFilters;
+}
 
-// Null for the action options, which have a frame of their own.
-const FilterDeclaration* declarationOf(FilterId filter) {
-    for (const FilterDeclaration& declared : kFilters) {
+const QueryForm::FilterDeclaration* QueryForm::declarationOf(FilterId filter) {
+    for (const FilterDeclaration& declared : filterDeclarations()) {
         if (declared.filter == filter)
             return &declared;
     }
     return nullptr;
 }
-
-} // namespace
 
 QueryForm::QueryForm(core::Session& session, QueryDefinition def, QWidget* parent)
     : QWidget(parent)
@@ -323,7 +327,7 @@ void QueryForm::EnableFilterInputs() {
         Combo1->setEnabled(chkPartNo->isChecked());
     if (chkUser)
         cmbUsers->setEnabled(chkUser->isChecked());
-    for (const FilterDeclaration& declared : kFilters) {
+    for (const FilterDeclaration& declared : filterDeclarations()) {
         QLineEdit* input = declared.text ? this->*declared.text : nullptr;
         if (!input)
             continue;

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 class QCheckBox;
 class QComboBox;
@@ -97,33 +98,13 @@ public:
     ~QueryForm() override;
 
     virtual void Form_Load();
-    void Form_Resize();
-
-    // Public: other windows refresh the list through it.
-    void cmdSch_Click();
     // Runs LastSql again and shows its rows, keeping the window's filters as they are.
     void rereadRows() override;
-    void cmdExl_Click();
-    void cmdDrjc_Click();
-    void cmdCancel_Click();
-    void DataGrid1_HeadClick(int column);
-    virtual void DataGrid1_DblClick();
-    void Combo1_KeyUp(int key, int shift);
-
-    void chkPartNo_Click();
-    void chkPartName_Click();
-    void chkPartMkName_Click();
-    void chkMchMod_Click();
-    void chkLocation_Click();
-    void chkUser_Click();
-    void chkDate_Click();
-    void chkMore_Click();
-    void chkLess_Click();
 
     // The last statement the search ran, with its bound values: the printed report runs it again.
-    data::Statement LastSql;
-    // The tab to show: 0 after loading, 1 after a search.
-    int ResultTab = 0;
+    const data::Statement& lastStatement() const { return LastSql; }
+    // The tab shown after the next resize: 0 after loading, 1 after a search.
+    int resultTab() const { return ResultTab; }
     // The result of the last search; null before the first one.
     const data::Recordset* Result() const { return m_rs.get(); }
     // The caption array of this window: grid captions and the export's header row.
@@ -131,39 +112,12 @@ public:
     // Index of the chosen action option, or -1.
     int ChosenOption() const;
 
-    QTabWidget* SSTab1 = nullptr;
-    QTableView* DataGrid1 = nullptr;
-    QLabel* lblResult = nullptr;
-    QPushButton* cmdSch = nullptr;
-    QPushButton* cmdExl = nullptr;
-    QPushButton* cmdDrjc = nullptr;
-    QPushButton* cmdCancel = nullptr;
-
-    // Filter controls; null when the window does not offer that filter.
-    QCheckBox* chkPartNo = nullptr;
-    QComboBox* Combo1 = nullptr;
-    QCheckBox* chkPartName = nullptr;
-    QLineEdit* txtPartName = nullptr;
-    QCheckBox* chkPartMkName = nullptr;
-    QLineEdit* txtPartMkName = nullptr;
-    QCheckBox* chkMchMod = nullptr;
-    QLineEdit* txtMchMod = nullptr;
-    QCheckBox* chkLocation = nullptr;
-    QLineEdit* txtLocation = nullptr;
-    QCheckBox* chkUser = nullptr;
-    QComboBox* cmbUsers = nullptr;
-    QCheckBox* chkDate = nullptr;
-    QDateEdit* DTPicker1 = nullptr;
-    QLabel* lblTo = nullptr;
-    QDateEdit* DTPicker2 = nullptr;
-    QCheckBox* chkMore = nullptr;
-    QCheckBox* chkLess = nullptr;
-    QGroupBox* Frame1 = nullptr;
-    std::array<QRadioButton*, 5> Option1{};
-
 protected:
     core::Session& m_session;
     explicit QueryForm(core::Session& session, QueryDefinition def, QWidget* parent = nullptr);
+
+    void cmdSch_Click();
+    virtual void DataGrid1_DblClick();
 
     // Start of every search, before the input check.
     virtual void BeforeSearch() {}
@@ -190,7 +144,64 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
+    QTabWidget* SSTab1 = nullptr;
+    QTableView* DataGrid1 = nullptr;
+    QPushButton* cmdSch = nullptr;
+    std::array<QRadioButton*, 5> Option1{};
+
 private:
+    // How the window builds one filter's check box and input (QueryForm.cpp).
+    struct FilterDeclaration;
+    static std::span<const FilterDeclaration> filterDeclarations();
+    // Null for the action options, which have a frame of their own.
+    static const FilterDeclaration* declarationOf(FilterId filter);
+
+    void Form_Resize();
+    void cmdExl_Click();
+    void cmdDrjc_Click();
+    void cmdCancel_Click();
+    void DataGrid1_HeadClick(int column);
+    void Combo1_KeyUp(int key, int shift);
+
+    void chkPartNo_Click();
+    void chkPartName_Click();
+    void chkPartMkName_Click();
+    void chkMchMod_Click();
+    void chkLocation_Click();
+    void chkUser_Click();
+    void chkDate_Click();
+    void chkMore_Click();
+    void chkLess_Click();
+
+    data::Statement LastSql;
+    int ResultTab = 0;
+
+    QLabel* lblResult = nullptr;
+    QPushButton* cmdExl = nullptr;
+    QPushButton* cmdDrjc = nullptr;
+    QPushButton* cmdCancel = nullptr;
+
+    // Filter controls; null when the window does not offer that filter.
+    QCheckBox* chkPartNo = nullptr;
+    QComboBox* Combo1 = nullptr;
+    QCheckBox* chkPartName = nullptr;
+    QLineEdit* txtPartName = nullptr;
+    QCheckBox* chkPartMkName = nullptr;
+    QLineEdit* txtPartMkName = nullptr;
+    QCheckBox* chkMchMod = nullptr;
+    QLineEdit* txtMchMod = nullptr;
+    QCheckBox* chkLocation = nullptr;
+    QLineEdit* txtLocation = nullptr;
+    QCheckBox* chkUser = nullptr;
+    QComboBox* cmbUsers = nullptr;
+    QCheckBox* chkDate = nullptr;
+    QDateEdit* DTPicker1 = nullptr;
+    QLabel* lblTo = nullptr;
+    QDateEdit* DTPicker2 = nullptr;
+    QCheckBox* chkMore = nullptr;
+    QCheckBox* chkLess = nullptr;
+    QGroupBox* Frame1 = nullptr;
+
     void buildControls();
     QWidget* buildConditionsTab();
     QCheckBox* checkBoxOf(FilterId filter) const;
