@@ -50,6 +50,11 @@ CREATE EVENT IF NOT EXISTS ev_prune_commit_tokens ON SCHEDULE EVERY 1 HOUR
 
 -- Message rows added since (the client shows "[id]" for a row it lacks).
 INSERT IGNORE INTO tb_lang (id, eng, chs, cht) VALUES
+(9101, 'This record was changed or deleted by another user after the list was shown. Nothing was saved; the list is searched again.', '该记录在列表显示后已被其他用户修改或删除，未作保存；列表将重新查询。', '該記錄在列表顯示後已被其他用戶修改或刪除，未作保存；列表將重新查詢。'),
+(9102, 'Saving shifts the balance of %1 row(s), this one and the later ones, by %2; lowest resulting balance: %3.', '保存后本条及其后共 %1 条记录的结存将变动 %2，变动后最低结存为 %3。', '保存後本條及其後共 %1 條記錄的結存將變動 %2，變動後最低結存為 %3。'),
+(9103, 'No balance changes.', '结存不变。', '結存不變。'),
+(9104, 'Deleting shifts the balance of the %1 later row(s) by %2; lowest resulting balance: %3.', '删除后其后 %1 条记录的结存将变动 %2，变动后最低结存为 %3。', '刪除後其後 %1 條記錄的結存將變動 %2，變動後最低結存為 %3。'),
+(9105, 'This is the part''s latest record: no balance changes and the record before it becomes the current one.', '这是该物品的最新记录：结存不变，前一条记录成为当前结存。', '這是該物品的最新記錄：結存不變，前一條記錄成為當前結存。'),
 (9110, 'The database cannot be reached. Check the network and that the database server is running, then try again.', '无法连接数据库。请检查网络及数据库服务器是否已启动，然后重试。', '無法連接資料庫。請檢查網路及資料庫伺服器是否已啟動，然後重試。'),
 (9111, 'The database cannot be reached: this change was NOT saved. Check the network and the database server, then save it again.', '无法连接数据库：本次修改未保存。请检查网络及数据库服务器，然后重新保存。', '無法連接資料庫：本次修改未保存。請檢查網路及資料庫伺服器，然後重新保存。'),
 (9112, 'The connection to the database was lost while saving, and whether this change was saved cannot be known now. Look the records up before entering it again.', '保存时与数据库的连接中断，目前无法确定本次修改是否已保存。请先查询核对记录，再决定是否重新录入。', '保存時與資料庫的連線中斷，目前無法確定本次修改是否已保存。請先查詢核對記錄，再決定是否重新錄入。'),
