@@ -11,6 +11,7 @@
 #include "ledger/Posting.h"
 #include "session/Session.h"
 #include "session/SharedRoutines.h"
+#include "session/Texts.h"
 #include "ui/Dialogs.h"
 
 #include <QComboBox>
@@ -415,8 +416,7 @@ void ledgerLookup(bench::Context& context) {
     {
         auto conn = std::make_unique<data::Connection>();
         conn->open(context.connectionString);
-        session.setMessageTexts(conn->query(
-            data::Statement(QStringLiteral("select id,eng,chs from tb_lang where id>280"))));
+        session.setMessageTexts(core::messageTexts(*conn));
         session.setConnection(std::move(conn));
     }
     session.signIn(QStringLiteral("clerk01"), QStringLiteral("clerk01"), core::Role::Normal);

@@ -7,6 +7,7 @@
 #include "queries/FrmPtSchListMH.h"
 #include "queries/QueriesWindows.h"
 #include "session/Session.h"
+#include "session/Texts.h"
 #include "ui/Dialogs.h"
 #include "ui/Launcher.h"
 #include "ui/WorkWindows.h"
@@ -116,8 +117,7 @@ void movementList(bench::Context& context) {
     {
         auto conn = std::make_unique<data::Connection>();
         conn->open(context.connectionString);
-        session.setMessageTexts(conn->query(
-            data::Statement(QStringLiteral("select id,eng,chs from tb_lang where id>280"))));
+        session.setMessageTexts(core::messageTexts(*conn));
         session.setConnection(std::move(conn));
     }
     session.signIn(QStringLiteral("admin"), QStringLiteral("admin"), core::Role::Admin);

@@ -3,6 +3,7 @@
 #include "base/IniFile.h"
 #include "data/Connection.h"
 #include "session/Session.h"
+#include "session/Texts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -153,8 +154,7 @@ void CoreDbTest::SetUp() {
     session.workstation.configPath = appFolder.path() + QStringLiteral("/Config.ini");
     auto conn = std::make_unique<data::Connection>();
     conn->open(connectionString());
-    session.setMessageTexts(conn->query(
-        data::Statement(QStringLiteral("select id,eng,chs from tb_lang where id>280"))));
+    session.setMessageTexts(core::messageTexts(*conn));
     session.setConnection(std::move(conn));
     session.setChgErrDays(3);
     actAs(QStringLiteral("admin"), 1);
