@@ -123,6 +123,11 @@ public:
         m_pendingPlaces.emplace_back(window, twips);
     }
 
+    void showStatus(const QString& text) override {
+        if (MdiFrmMain* main = existingMainWindow())
+            main->showStatusNote(text);
+    }
+
 private:
     // The place a window asked for before it had its frame, taken once.
     std::optional<QPoint> takePendingPlace(QWidget* window) {

@@ -166,8 +166,11 @@ TEST_F(WorkWindowsTest, MessageBoxesCentreOnTheMainWindowWithButtonsInTheInterfa
     ASSERT_NE(rates, nullptr);
     ASSERT_TRUE(ui::useQtLanguage(2)) << "Qt's Chinese catalogue is installed";
     const ui::MessageRequest question{QStringLiteral("确实要退出系统吗？"),
-                                      QStringLiteral("KorvaneV5.0 Client"), ui::MsgIcon::Question,
-                                      ui::MsgButtons::OkCancel, ui::MsgResult::Cancel};
+                                      QStringLiteral("KorvaneV5.0 Client"),
+                                      ui::MsgIcon::Question,
+                                      ui::MsgButtons::OkCancel,
+                                      ui::MsgResult::Cancel,
+                                      {}};
 
     QWidget loading; // a window not shown yet, as one that is still loading
     for (QWidget* parent : {rates, &loading, static_cast<QWidget*>(nullptr)}) {

@@ -4,6 +4,7 @@
 #include "queries/ExportToExcel.h"
 #include "queries/FrmPtSchListMH.h"
 #include "queries/FrmSchInfoINa.h"
+#include "report/ReportPreview.h"
 #include "session/Session.h"
 
 #include <QComboBox>
@@ -179,12 +180,20 @@ TEST_F(ExportTest, EveryWindowsWorkbookHasTheGridsHeadersFrozenAndColumnsFitting
     }
 }
 
-TEST_F(ExportTest, NothingHappensBeforeASearch) {
+TEST_F(ExportTest, ExportAndPrintBeforeASearchAskForOneFirst) {
     auto window = querytest::openWindow<queries::FrmPtSchListMH>("FrmPtSchListMH");
     click(*window, "cmdExl");
     click(*window, "cmdDrjc");
     EXPECT_TRUE(launches.opened.isEmpty());
-    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(report::findPreview(QStringLiteral("Drkmx")), nullptr);
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(dialogs.texts(),
+              (QStringList{ui::msgText(session, 9330), ui::msgText(session, 9331)}));
+    for (const ui::MessageRequest& shown : dialogs.messages) {
+        EXPECT_EQ(shown.icon, ui::MsgIcon::Exclamation);
+        EXPECT_EQ(shown.title, window->windowTitle());
+        EXPECT_FALSE(shown.text.startsWith(QLatin1Char('['))) << "the text row is there";
+    }
 }
 
 TEST_F(ExportTest, FailuresShowTheirDescriptionWithTheStopIcon) {
