@@ -243,10 +243,14 @@ TEST_F(ExportTest, WithoutASpreadsheetProgramTheClerkChoosesWhereToSaveTheWorkbo
     dialogs.answerSaveFile(target);
     EXPECT_TRUE(queries::ExportToExcel(nullptr, rows, captions, QStringLiteral("schResult")));
     EXPECT_EQ(dialogs.saveRequests.size(), 2);
-    ASSERT_EQ(dialogs.messages.size(), 1);
+    ASSERT_EQ(dialogs.messages.size(), 2);
     EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Critical);
     EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("missing-folder")));
     EXPECT_FALSE(dialogs.messages[0].text.contains(tempRoot.path())) << "no temporary path shown";
+    // The saved workbook is named with its whole path: nothing opens it to show it is there.
+    EXPECT_EQ(dialogs.messages[1].icon, ui::MsgIcon::Information);
+    EXPECT_TRUE(dialogs.messages[1].text.endsWith(QDir::toNativeSeparators(target)))
+        << dialogs.messages[1].text.toStdString();
     const auto cells = querytest::readSheet(target);
     EXPECT_EQ(cells.value(QStringLiteral("B1")).value, QStringLiteral("物品名称"));
     EXPECT_EQ(cells.value(QStringLiteral("A2")).value, QStringLiteral("B2000"));
