@@ -73,7 +73,47 @@ INSERT IGNORE INTO tb_lang (id, eng, chs, cht) VALUES
 (9130, 'This leaves a balance of the part below zero: the lowest balance will be %1. Go on anyway?', '此操作将使该物品的结存低于零，最低结存为 %1。仍要继续吗？', '此操作將使該物品的結存低於零，最低結存為 %1。仍要繼續嗎？'),
 (9131, 'This would leave a balance of the part below zero (lowest balance %1). Only administrators and managers may do that: nothing was saved.', '此操作将使该物品的结存低于零（最低结存 %1）。只有管理员和经理可以这样做：未作保存。', '此操作將使該物品的結存低於零（最低結存 %1）。只有管理員和經理可以這樣做：未作保存。'),
 (9132, 'Quantities are whole numbers!', '数量必须是整数！', '數量必須是整數！'),
-(9133, 'At most %1 can be returned.', '最多可退 %1。', '最多可退 %1。');
+(9133, 'At most %1 can be returned.', '最多可退 %1。', '最多可退 %1。'),
+-- a button that needs a search first, and a double-click past the correction limit (%1 days)
+(9330, 'Please search first: there is nothing to export yet.', '请先查询，目前没有可导出的结果。', '請先查詢，目前沒有可匯出的結果。'),
+(9331, 'Please search first: there is nothing to print yet.', '请先查询，目前没有可打印的结果。', '請先查詢，目前沒有可列印的結果。'),
+(9332, 'This record is older than the correction limit of %1 day(s): only an administrator or a manager can change it.', '该记录已超过 %1 天的改错时限，只有管理员或经理可以修改。', '該記錄已超過 %1 天的改錯時限，只有管理員或經理可以修改。'),
+-- the part catalogue's column of the registering user; the part delete question (%1 the part)
+(9333, 'Registered By', '录入人', '錄入人'),
+(9334, 'Part %1 and all its stock records will be deleted. Continue?', '物品 %1 及其全部出入库记录将被删除，确定吗？', '物品 %1 及其全部出入庫記錄將被刪除，確定嗎？'),
+-- the user rights window: the label before a login id, then the role list by position
+(9335, 'Login ID: ', '登录ID：', '登錄ID：'),
+(9336, 'Administrator', '管理员', '管理員'),
+(9337, 'Manager', '经理', '經理'),
+(9338, 'Normal User', '普通用户', '普通用戶'),
+(9339, 'Guest', '访客', '訪客'),
+(9340, 'Disabled', '停用', '停用');
+
+-- Captions of the main window's menus that gained access keys since (they are the client's own).
+REPLACE INTO tb_lang (id, eng, chs, cht, formname, ctrlname) VALUES
+(10001, '&Parts', '物品资料(&P)', '物品資料(&P)', 'MdiFrmMain', 'mnuInfoMgr'),
+(10002, '&New Part', '录入(&N)', '錄入(&N)', 'MdiFrmMain', 'mnuInfoInput'),
+(10003, '&Search', '查询(&S)', '查詢(&S)', 'MdiFrmMain', 'mnuInfoSchEditDel'),
+(10004, '&Edit/Delete', '修改与删除(&E)', '修改與刪除(&E)', 'MdiFrmMain', 'mnuInfoEditDel'),
+(10005, 'St&ock', '出入管理(&O)', '出入管理(&O)', 'MdiFrmMain', 'SysManager'),
+(10006, 'Stock &In', '入库管理(&I)', '入庫管理(&I)', 'MdiFrmMain', 'mnuInData'),
+(10007, 'Stock-I&n Query', '入库查询(&N)', '入庫查詢(&N)', 'MdiFrmMain', 'mnuInSch'),
+(10008, '&Edit/Delete', '修改与删除(&E)', '修改與刪除(&E)', 'MdiFrmMain', 'mnuINEditDel'),
+(10009, 'Stock &Out', '出库管理(&O)', '出庫管理(&O)', 'MdiFrmMain', 'mnuOutData'),
+(10010, 'Stock-O&ut Query', '出库查询(&U)', '出庫查詢(&U)', 'MdiFrmMain', 'mnuOutSch'),
+(10011, 'E&dit/Delete', '修改与删除(&D)', '修改與刪除(&D)', 'MdiFrmMain', 'mnuOutEditDel'),
+(10012, '&Return', '退库管理(&R)', '退庫管理(&R)', 'MdiFrmMain', 'mnuBackData'),
+(10013, 'Re&turn Query', '退库查询(&T)', '退庫查詢(&T)', 'MdiFrmMain', 'mnuBackSch'),
+(10014, 'Edit/De&lete', '修改与删除(&L)', '修改與刪除(&L)', 'MdiFrmMain', 'mnuBackEditDel'),
+(10015, '&Adjustment', '调整(&A)', '調整(&A)', 'MdiFrmMain', 'mnuAdjustData'),
+(10016, 'Ad&justment Query', '调整查询(&J)', '調整查詢(&J)', 'MdiFrmMain', 'mnuAdjustSch'),
+(10017, 'Edit/Delete (&K)', '修改与删除(&K)', '修改與刪除(&K)', 'MdiFrmMain', 'mnuAdjustEditDel'),
+(10018, '&Analysis', '物品分析(&A)', '物品分析(&A)', 'MdiFrmMain', 'MnuStkStat'),
+(10019, '&Stock Status', '结存查询(&S)', '結存查詢(&S)', 'MdiFrmMain', 'mnuStkStakLeft'),
+(10020, 'Movement &Totals', '汇总查询(&T)', '匯總查詢(&T)', 'MdiFrmMain', 'MnuStkStatnn'),
+(10021, '&Money Totals', '金额汇总查询(&M)', '金額匯總查詢(&M)', 'MdiFrmMain', 'mnuMoneyTotalSch'),
+(10022, 'Money &List', '金额明细查询(&L)', '金額明細查詢(&L)', 'MdiFrmMain', 'mnuMoneyListSch'),
+(10023, '&Warning', '预警(&W)', '預警(&W)', 'MdiFrmMain', 'mnuWarning');
 
 -- Parts registered before registration replaced commas and apostrophes: their numbers and texts
 -- take the stored form registration writes (',' -> U+FF0C '，', ''' -> U+2019 '’'), which every

@@ -18,10 +18,12 @@ namespace {
 using report::SectionKind;
 using report::TextStyle;
 
-// Column positions in millimetres across the 180 mm printable width of A4 portrait.
-constexpr double kNoLeft = 0, kNoWidth = 48;
-constexpr double kNameLeft = 48, kNameWidth = 76;
-constexpr double kBalanceLeft = 124, kBalanceWidth = 28;
+// Column positions in millimetres across the 180 mm printable width of A4 portrait; each column
+// ends a gap before the next one starts, so neighbouring texts never run together.
+constexpr double kGap = 3.5;
+constexpr double kNoLeft = 0, kNoWidth = 48 - kGap;
+constexpr double kNameLeft = 48, kNameWidth = 76 - kGap;
+constexpr double kBalanceLeft = 124, kBalanceWidth = 28 - kGap;
 constexpr double kSafetyLeft = 152, kSafetyWidth = 28;
 
 struct Captions {
@@ -33,6 +35,7 @@ struct Captions {
     const char* head;
     const char* page;
     const char* printed;
+    const char* count; // the footer's count line; %1 the number of parts listed
 };
 
 const Captions& captionsFor(int langIndex) {
@@ -43,7 +46,8 @@ const Captions& captionsFor(int langIndex) {
                                   "Report of Less Than Safety Store.",
                                   "Less Than Safety Store List",
                                   "Page %p of %P",
-                                  "Printed: "};
+                                  "Printed: ",
+                                  "%1 part(s) listed."};
     static const Captions simplified{"物品编码",
                                      "物品名称",
                                      "结存",
@@ -51,7 +55,8 @@ const Captions& captionsFor(int langIndex) {
                                      "低于安全库存设置清单",
                                      "低于安全库存设置清单",
                                      "第 %p 页，共 %P 页",
-                                     "打印日期："};
+                                     "打印日期：",
+                                     "共有 %1 条记录."};
     static const Captions traditional{"物品編碼",
                                       "物品名稱",
                                       "結存",
@@ -59,7 +64,8 @@ const Captions& captionsFor(int langIndex) {
                                       "低於安全庫存設置清單",
                                       "低於安全庫存設置清單",
                                       "第 %p 頁，共 %P 頁",
-                                      "列印日期："};
+                                      "列印日期：",
+                                      "共有 %1 條記錄."};
     if (langIndex == 1)
         return english;
     if (langIndex == 2)
@@ -106,8 +112,9 @@ DrWarning::DrWarning()
     sec4.addLabel(QStringLiteral("lblPage"), QRectF(0, 3, width, 6), {},
                   TextStyle{9, false, Qt::AlignCenter});
 
-    report::Section& sec5 = addSection(QStringLiteral("Sec5"), SectionKind::ReportFooter, 4);
+    report::Section& sec5 = addSection(QStringLiteral("Sec5"), SectionKind::ReportFooter, 10);
     sec5.addLine(QStringLiteral("Line2"), QRectF(0, 1, width, 0));
+    sec5.addLabel(QStringLiteral("lblret"), QRectF(0, 2, width, 6), {}, cellLeft);
 }
 
 void DrWarning::DataReport_Initialize(const core::Session& session) {
@@ -128,6 +135,8 @@ void DrWarning::DataReport_Initialize(const core::Session& session) {
     bindField(QStringLiteral("fldpartname"), QStringLiteral("part_name"));
     bindField(QStringLiteral("fldbalance"), QStringLiteral("balance"));
     bindField(QStringLiteral("fldsafetynum"), QStringLiteral("safety_num"));
+    setLabelCaption(QStringLiteral("lblret"),
+                    QString::fromUtf8(c.count).arg(dataSource().recordCount()));
 }
 
 QWidget* showDrWarning(const core::Session& session, QWidget* owner) {

@@ -148,44 +148,44 @@ MdiFrmMain::~MdiFrmMain() = default;
 void MdiFrmMain::BuildMenus() {
     QMenuBar* bar = menuBar();
 
-    QMenu* info = addMenu(bar, this, "mnuInfoMgr", QStringLiteral("物品资料"));
+    QMenu* info = addMenu(bar, this, "mnuInfoMgr", QStringLiteral("物品资料(&P)"));
     mnuInfoMgr = info->menuAction();
-    mnuInfoInput = addItem(info, "mnuInfoInput", QStringLiteral("录入"));
-    mnuInfoSchEditDel = addItem(info, "mnuInfoSchEditDel", QStringLiteral("查询"));
+    mnuInfoInput = addItem(info, "mnuInfoInput", QStringLiteral("录入(&N)"));
+    mnuInfoSchEditDel = addItem(info, "mnuInfoSchEditDel", QStringLiteral("查询(&S)"));
     mnuBar001 = addSeparator(info, "mnuBar001", false);
-    mnuInfoEditDel = addItem(info, "mnuInfoEditDel", QStringLiteral("修改与删除"), false);
+    mnuInfoEditDel = addItem(info, "mnuInfoEditDel", QStringLiteral("修改与删除(&E)"), false);
 
-    QMenu* stock = addMenu(bar, this, "SysManager", QStringLiteral("出入管理"));
+    QMenu* stock = addMenu(bar, this, "SysManager", QStringLiteral("出入管理(&O)"));
     SysManager = stock->menuAction();
-    mnuInData = addItem(stock, "mnuInData", QStringLiteral("入库管理"));
-    mnuInSch = addItem(stock, "mnuInSch", QStringLiteral("入库查询"));
+    mnuInData = addItem(stock, "mnuInData", QStringLiteral("入库管理(&I)"));
+    mnuInSch = addItem(stock, "mnuInSch", QStringLiteral("入库查询(&N)"));
     mnubar002 = addSeparator(stock, "mnubar002", false);
-    mnuINEditDel = addItem(stock, "mnuINEditDel", QStringLiteral("修改与删除"), false);
+    mnuINEditDel = addItem(stock, "mnuINEditDel", QStringLiteral("修改与删除(&E)"), false);
     mnuBar1000 = addSeparator(stock, "mnuBar1000");
-    mnuOutData = addItem(stock, "mnuOutData", QStringLiteral("出库管理"));
-    mnuOutSch = addItem(stock, "mnuOutSch", QStringLiteral("出库查询"));
+    mnuOutData = addItem(stock, "mnuOutData", QStringLiteral("出库管理(&O)"));
+    mnuOutSch = addItem(stock, "mnuOutSch", QStringLiteral("出库查询(&U)"));
     mnubar004 = addSeparator(stock, "mnubar004", false);
-    mnuOutEditDel = addItem(stock, "mnuOutEditDel", QStringLiteral("修改与删除"), false);
+    mnuOutEditDel = addItem(stock, "mnuOutEditDel", QStringLiteral("修改与删除(&D)"), false);
     mnuBar101 = addSeparator(stock, "mnuBar101");
-    mnuBackData = addItem(stock, "mnuBackData", QStringLiteral("退库管理"));
-    mnuBackSch = addItem(stock, "mnuBackSch", QStringLiteral("退库查询"));
+    mnuBackData = addItem(stock, "mnuBackData", QStringLiteral("退库管理(&R)"));
+    mnuBackSch = addItem(stock, "mnuBackSch", QStringLiteral("退库查询(&T)"));
     mnubar003 = addSeparator(stock, "mnubar003", false);
-    mnuBackEditDel = addItem(stock, "mnuBackEditDel", QStringLiteral("修改与删除"), false);
+    mnuBackEditDel = addItem(stock, "mnuBackEditDel", QStringLiteral("修改与删除(&L)"), false);
     mnuBar1001 = addSeparator(stock, "mnuBar1001");
-    mnuAdjustData = addItem(stock, "mnuAdjustData", QStringLiteral("调整"));
-    mnuAdjustSch = addItem(stock, "mnuAdjustSch", QStringLiteral("调整查询"));
+    mnuAdjustData = addItem(stock, "mnuAdjustData", QStringLiteral("调整(&A)"));
+    mnuAdjustSch = addItem(stock, "mnuAdjustSch", QStringLiteral("调整查询(&J)"));
     mnubar005 = addSeparator(stock, "mnubar005", false);
-    mnuAdjustEditDel = addItem(stock, "mnuAdjustEditDel", QStringLiteral("修改与删除"), false);
+    mnuAdjustEditDel = addItem(stock, "mnuAdjustEditDel", QStringLiteral("修改与删除(&K)"), false);
 
-    QMenu* analysis = addMenu(bar, this, "MnuStkStat", QStringLiteral("物品分析"));
+    QMenu* analysis = addMenu(bar, this, "MnuStkStat", QStringLiteral("物品分析(&A)"));
     MnuStkStat = analysis->menuAction();
-    mnuStkStakLeft = addItem(analysis, "mnuStkStakLeft", QStringLiteral("结存查询"));
-    MnuStkStatnn = addItem(analysis, "MnuStkStatnn", QStringLiteral("汇总查询"));
+    mnuStkStakLeft = addItem(analysis, "mnuStkStakLeft", QStringLiteral("结存查询(&S)"));
+    MnuStkStatnn = addItem(analysis, "MnuStkStatnn", QStringLiteral("汇总查询(&T)"));
     mnubar0101 = addSeparator(analysis, "mnubar0101");
-    mnuMoneyTotalSch = addItem(analysis, "mnuMoneyTotalSch", QStringLiteral("金额汇总查询"));
-    mnuMoneyListSch = addItem(analysis, "mnuMoneyListSch", QStringLiteral("金额明细查询"));
+    mnuMoneyTotalSch = addItem(analysis, "mnuMoneyTotalSch", QStringLiteral("金额汇总查询(&M)"));
+    mnuMoneyListSch = addItem(analysis, "mnuMoneyListSch", QStringLiteral("金额明细查询(&L)"));
     mnubar0105 = addSeparator(analysis, "mnubar0105");
-    mnuWarning = addItem(analysis, "mnuWarning", QStringLiteral("预警"));
+    mnuWarning = addItem(analysis, "mnuWarning", QStringLiteral("预警(&W)"));
 
     QMenu* settings = addMenu(bar, this, "mnuSysConfg", QStringLiteral("设置(&S)"));
     mnuSysConfg = settings->menuAction();
@@ -324,6 +324,16 @@ int MdiFrmMain::toolbarImage(int index) const {
 
 QString MdiFrmMain::panelText(int panel) const {
     return panel >= 1 && panel <= 3 ? m_panels[static_cast<std::size_t>(panel)]->text() : QString();
+}
+
+void MdiFrmMain::showStatusNote(const QString& text) {
+    // Long enough to be read after the click that caused it.
+    constexpr int kNoteMs = 15000;
+    StatusBar1->showMessage(text, kNoteMs);
+}
+
+QString MdiFrmMain::statusNote() const {
+    return StatusBar1->currentMessage();
 }
 
 void MdiFrmMain::SetButtonImage(int index, int image) {

@@ -56,6 +56,9 @@ public:
 
     // Shows the logged-in user's id in the status bar.
     void ShowCurrentUser();
+    // A passing note over the status bar's first panel; the panels come back after it.
+    void showStatusNote(const QString& text);
+    QString statusNote() const;
 
     // The picture `image` of imlToolbarIcons (null when there is none).
     QIcon toolbarIcon(int image) const { return imlToolbarIcons.value(image); }

@@ -72,8 +72,9 @@ void releaseInstanceLock() {
     instanceLock().reset();
 }
 
-void ShowStartupError(const QString& text) {
-    ui::msgBox(nullptr, text, QString::fromLatin1(core::kClientTitle), ui::MsgIcon::Critical);
+void ShowStartupError(const QString& text, const QString& details) {
+    ui::msgBoxWithDetails(nullptr, text, details, QString::fromLatin1(core::kClientTitle),
+                          ui::MsgIcon::Critical);
 }
 
 void endProgram(core::Session& session, int exitCode) {
@@ -121,7 +122,9 @@ void OpenConnection(core::Session& session, const QString& serverName) {
                                                       timeouts),
                    connectSeconds);
         session.setConnection(std::move(conn));
-    } catch (const data::DbError&) {
+    } catch (const data::DbError& error) {
+        // The clerk reads what to check; the driver's own line is for whoever checks it.
+        session.flags.pendingDetail = error.description();
         session.flags.pendingMsg =
             QStringLiteral("数据库连接失败,请检查:\r\n\r\n1)ODBC配置是否正确.\r\n"
                            "2)网络连接是否正常.\r\n3)服务器是否启动.\r\n如果不能解决,请访问 ") +
@@ -133,6 +136,7 @@ bool InitApp(core::Session& session) {
     core::Workstation& w = session.workstation;
     QString& pendingMsg = session.flags.pendingMsg;
     pendingMsg.clear();
+    session.flags.pendingDetail.clear();
     if (AnotherInstanceRuns()) {
         ShowStartupError(QStringLiteral("本软件只能启动一个实例。"));
         endProgram(session, 1);
@@ -158,7 +162,7 @@ bool InitApp(core::Session& session) {
     }
     OpenConnection(session, w.serverName);
     if (!pendingMsg.isEmpty()) {
-        ShowStartupError(pendingMsg);
+        ShowStartupError(pendingMsg, session.flags.pendingDetail);
         endProgram(session, 1);
         return false;
     }
@@ -168,7 +172,7 @@ bool InitApp(core::Session& session) {
         // Without its texts the client could not say anything it is asked; it cannot go on.
         ShowStartupError(QStringLiteral("无法读取系统提示信息，程序不能启动。\r\n"
                                         "The message texts could not be read; the program "
-                                        "cannot start.\r\n\r\n") +
+                                        "cannot start."),
                          error.description());
         endProgram(session, 1);
         return false;

@@ -14,9 +14,10 @@ int Main();
 // start-up error was shown and the program must end.
 bool InitApp(core::Session& session);
 // Builds the connection string from Config.ini and opens the session's connection; on failure
-// leaves the message in its pendingMsg.
+// leaves the message in its pendingMsg and the driver's text in its pendingDetail.
 void OpenConnection(core::Session& session, const QString& serverName);
-void ShowStartupError(const QString& text);
+// `details`, when given, waits behind the box's details button.
+void ShowStartupError(const QString& text, const QString& details = {});
 // Ends the program: closes every window and leaves the event loop.
 void endProgram(core::Session& session, int exitCode = 0);
 

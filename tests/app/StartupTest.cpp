@@ -108,6 +108,10 @@ TEST_F(StartupTest, ConnectionFailureMessageNamesTheChecksButNoSecret) {
     EXPECT_TRUE(text.contains(QStringLiteral("3)服务器是否启动.\r\n如果不能解决,请访问 ")));
     EXPECT_TRUE(text.endsWith(QStringLiteral(" 获取更多信息.")));
     EXPECT_FALSE(text.contains(QStringLiteral("WrongSecret")));
+    // The driver's own line is there for a technician, behind the details button.
+    const QString details = dialogs.messages[0].details;
+    EXPECT_FALSE(details.isEmpty());
+    EXPECT_FALSE(details.contains(QStringLiteral("WrongSecret")));
 }
 
 TEST_F(StartupTest, SecondInstanceIsRefused) {
@@ -129,7 +133,9 @@ TEST_F(StartupTest, UnreadableTextTableEndsStartupWithAClearMessage) {
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("KorvaneV5.0 Client"));
     EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Critical);
     EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("程序不能启动")));
-    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("tb_role")));
+    // The driver's words wait behind the details button, under the sentence the clerk reads.
+    EXPECT_FALSE(dialogs.messages[0].text.contains(QStringLiteral("tb_role")));
+    EXPECT_TRUE(dialogs.messages[0].details.contains(QStringLiteral("tb_role")));
 }
 
 TEST_F(StartupTest, MainRunsTheSplashAndShowsTheLoginWindow) {

@@ -166,6 +166,10 @@ TEST_F(CorrectionWindowsTest, WhoMayOpenWhatAndWhen) {
         EXPECT_EQ(correction("FrmPtINEditDel") != nullptr, c.opens);
         EXPECT_EQ(window->whoCall, c.opens);
         EXPECT_TRUE(dialogs.messages.isEmpty());
+        // A Normal clerk past the limit is told why nothing opened, in the status bar.
+        const bool pastLimit = c.role == 3 && !c.opens;
+        EXPECT_EQ(shell::mainWindow(session)->statusNote(),
+                  pastLimit ? ui::msgText(session, 9332).arg(3) : QString());
         testsupport::closeAllWindows();
     }
 }

@@ -73,7 +73,7 @@ TEST_F(DecimalCommaTest, StockInStoresWhatWasTypedWithAPoint) {
     addPart(QStringLiteral("P-C"));
     addPart(QStringLiteral("P-COMMA"));
     const QStringList expected{
-        QStringLiteral("25"),         QStringLiteral("7.85"),
+        QStringLiteral("25.00"),      QStringLiteral("7.85"),
         QStringLiteral("1.59"),       QStringLiteral("3.18"),
         QStringLiteral("操作成功！"), QStringLiteral("2\t2\t12.5000\t7.850000\t1.59\t3.18")};
     EXPECT_EQ(stockIn(QStringLiteral("P-C")), expected);

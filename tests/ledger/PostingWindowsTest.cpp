@@ -43,7 +43,7 @@ TEST_F(PostingWindowsTest, StockInWritesEveryColumnOfTheFirstAndOfALaterPosting)
     // Price typed before the quantity: the money boxes follow the quantity too.
     w->txtPrice->setText(QStringLiteral("2"));
     w->txtQty->setText(QStringLiteral("4"));
-    EXPECT_EQ(w->txtLocalTotal->text(), QStringLiteral("8"));
+    EXPECT_EQ(w->txtLocalTotal->text(), QStringLiteral("8.00"));
     w->txtPrice->clear();
 
     const struct {
@@ -59,7 +59,7 @@ TEST_F(PostingWindowsTest, StockInWritesEveryColumnOfTheFirstAndOfALaterPosting)
          "3",
          "欧元",
          "A,1(x)",
-         {"30", "8", "0.38", "3.75"},
+         {"30.00", "8", "0.38", "3.75"},
          "P-100001\t2026-12-12 09:30:00\tadmin\t1\t10\tA，1（x）\t10\tadmin\t2026-12-12 "
          "09:30:00\tY\t"
          "欧元\t3.0000\t8.000000\t0.38\t3.75\tNULL\tNULL"},
@@ -68,7 +68,7 @@ TEST_F(PostingWindowsTest, StockInWritesEveryColumnOfTheFirstAndOfALaterPosting)
          "12.5",
          "人民币",
          "O'Brien\\n 100%_",
-         {"25", "1", "12.5", "25"},
+         {"25.00", "1", "12.50", "25.00"},
          "P-100001\t2026-12-12 09:30:00\tadmin\t1\t2\tO“Brien\\\\n 100%_\t12\tadmin\t2026-12-12 "
          "09:30:00\tY\t"
          "人民币\t12.5000\t1.000000\t12.50\t25.00\tNULL\tNULL"},
@@ -583,8 +583,8 @@ TEST_F(PostingWindowsTest, StockInWindowPicture) {
     w->txtRefNo->setText(QStringLiteral("RK-2026-1212"));
     w->Combo3->setCurrentText(QStringLiteral("美元"));
     w->txtPrice->setText(QStringLiteral("1.75"));
-    EXPECT_EQ(w->txtLocalTotal->text(), QStringLiteral("125"));
-    EXPECT_EQ(w->txtLocalPrice->text(), QStringLiteral("12.5"));
+    EXPECT_EQ(w->txtLocalTotal->text(), QStringLiteral("125.00"));
+    EXPECT_EQ(w->txtLocalPrice->text(), QStringLiteral("12.50"));
     const QImage picture = w->grab().toImage();
     ASSERT_FALSE(picture.isNull());
     const QString folder = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR", QDir::tempPath());

@@ -171,6 +171,34 @@ TEST(LedgerNumbers, TheMoneyLimitIsDecidedOnTheDigitsWritten) {
     }
 }
 
+TEST(LedgerNumbers, MoneyIsShownWithItsCentsAndSumsExactly) {
+    const struct {
+        const char* stored;
+        const char* shown;
+    } texts[] = {
+        {"33.3", "33.30"},   {"237.86", "237.86"}, {"5", "5.00"},
+        {"-12.5", "-12.50"}, {"0.1250", "0.125"},  {"10.000000", "10.00"},
+        {".5", "0.50"},      {"-.5", "-0.50"},     {"", ""},
+        {"abc", "abc"},      {" 7.1 ", "7.10"},
+    };
+    for (const auto& t : texts)
+        EXPECT_EQ(core::moneyText(QString::fromLatin1(t.stored)), QString::fromLatin1(t.shown))
+            << t.stored;
+    EXPECT_EQ(core::Money::parse(QStringLiteral("33.3"))->moneyText(), QStringLiteral("33.30"));
+
+    const auto sum = [](const char* a, int da, const char* b, int db) {
+        const std::optional<core::Money> total =
+            core::Money::parse(QString::fromLatin1(a), da)
+                ->plus(*core::Money::parse(QString::fromLatin1(b), db));
+        return total ? total->text() : QStringLiteral("none");
+    };
+    EXPECT_EQ(sum("200", 2, "237.86", 2), QStringLiteral("437.86"));
+    EXPECT_EQ(sum("0.1", 2, "0.2", 2), QStringLiteral("0.3")) << "no binary noise";
+    EXPECT_EQ(sum("1.5", 2, "0.0001", 4), QStringLiteral("1.5001"));
+    EXPECT_EQ(sum("-3.25", 2, "3.25", 2), QStringLiteral("0"));
+    EXPECT_EQ(sum("9000000000000000", 2, "1", 6), QStringLiteral("none")) << "too large to count";
+}
+
 TEST(LedgerNumbers, MoneyAndQuantitiesFollowOneRoundingRule) {
     // The examples of the stock-in and stock-out windows: 3 / 8 = 0.375 is 0.38, an average of
     // 2/3 is 0.67 and three units of it 2.01.

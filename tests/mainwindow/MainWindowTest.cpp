@@ -90,7 +90,7 @@ TEST_F(MainWindowTest, MenusFollowTheRole) {
 TEST_F(MainWindowTest, LoadsCaptionsToolTipsAndStatusBar) {
     shell::MdiFrmMain* main = login(QStringLiteral("liqiang"), 3);
     EXPECT_EQ(main->windowTitle(), QStringLiteral("KorvaneV5.0 Client"));
-    EXPECT_EQ(child<QAction>(*main, "mnuInData")->text(), QStringLiteral("入库管理"));
+    EXPECT_EQ(child<QAction>(*main, "mnuInData")->text(), QStringLiteral("入库管理(&I)"));
     EXPECT_EQ(child<QAction>(*main, "mnuSysConfg")->text(), QStringLiteral("设置(&S)"));
     EXPECT_EQ(child<QAction>(*main, "mnuLanguage")->text(), QStringLiteral("语言"));
     EXPECT_EQ(main->panelText(1), QStringLiteral("KorvaneV5.0"));
@@ -124,6 +124,68 @@ TEST_F(MainWindowTest, LoadsCaptionsToolTipsAndStatusBar) {
         for (QAction* lang : {child<QAction>(*main, "mnuLang1"), child<QAction>(*main, "mnuLang2"),
                               child<QAction>(*main, "mnuLang3")})
             EXPECT_EQ(lang->isChecked(), lang == t.checked) << t.lang;
+    }
+}
+
+// The access key of a caption: the letter after its single '&' (upper case), or 0.
+QChar accessKey(const QString& caption) {
+    const qsizetype at = caption.indexOf(QLatin1Char('&'));
+    if (at < 0 || at + 1 >= caption.size() || caption.indexOf(QLatin1Char('&'), at + 1) >= 0)
+        return QChar();
+    return caption.at(at + 1).toUpper();
+}
+
+// Every caption of a group has its own access key.
+void expectOwnAccessKeys(const QStringList& captions, const std::string& group) {
+    std::set<char16_t> keys;
+    for (const QString& caption : captions) {
+        const QChar key = accessKey(caption);
+        EXPECT_FALSE(key.isNull()) << group << ": " << caption.toStdString() << " has no key";
+        EXPECT_TRUE(keys.insert(key.unicode()).second)
+            << group << ": " << caption.toStdString() << " repeats a key";
+    }
+}
+
+TEST_F(MainWindowTest, PartsStockAndAnalysisMenusHaveTheirOwnAccessKeysInEveryLanguage) {
+    shell::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
+    QStringList topCaptions;
+    QList<QPair<QString, QStringList>> menus; // menu name, its items' names
+    for (QAction* top : main->menuBar()->actions()) {
+        topCaptions << top->text();
+        if (!QStringList{"mnuInfoMgr", "SysManager", "MnuStkStat"}.contains(top->objectName()))
+            continue;
+        QStringList items;
+        for (QAction* action : top->menu()->actions()) {
+            if (!action->isSeparator())
+                items << action->objectName();
+        }
+        menus.append({top->objectName(), items});
+    }
+    ASSERT_EQ(menus.size(), 3);
+    expectOwnAccessKeys(topCaptions, "menu bar as shown");
+    for (const auto& [menu, items] : menus) {
+        QStringList shown;
+        for (const QString& name : items)
+            shown << child<QAction>(*main, name.toLatin1().constData())->text();
+        expectOwnAccessKeys(shown, menu.toStdString() + " as shown");
+    }
+    // The caption rows carry the keys, so they hold whichever language the window shows.
+    for (const char* column : {"eng", "chs", "cht"}) {
+        const auto captionsOf = [&](const QStringList& names) {
+            QStringList captions;
+            for (const QString& name : names)
+                captions << adminSql(QStringLiteral("select %1 from tb_lang where "
+                                                    "formname='MdiFrmMain' and ctrlname='%2'")
+                                         .arg(QLatin1String(column), name));
+            return captions;
+        };
+        QStringList bar;
+        for (const char* name :
+             {"mnuInfoMgr", "SysManager", "MnuStkStat", "mnuSysConfg", "mnuWindow", "mnuHelp"})
+            bar << QString::fromLatin1(name);
+        expectOwnAccessKeys(captionsOf(bar), std::string(column) + " menu bar");
+        for (const auto& [menu, items] : menus)
+            expectOwnAccessKeys(captionsOf(items), std::string(column) + " " + menu.toStdString());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "MainFixture.h"
 
 #include "DrWarning.h"
+#include "base/IniFile.h"
 #include "ui/Dialogs.h"
 #include "ui/QtLanguage.h"
 #include "ui/Widgets.h"
@@ -14,6 +15,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -166,8 +168,11 @@ TEST_F(WorkWindowsTest, MessageBoxesCentreOnTheMainWindowWithButtonsInTheInterfa
     ASSERT_NE(rates, nullptr);
     ASSERT_TRUE(ui::useQtLanguage(2)) << "Qt's Chinese catalogue is installed";
     const ui::MessageRequest question{QStringLiteral("确实要退出系统吗？"),
-                                      QStringLiteral("KorvaneV5.0 Client"), ui::MsgIcon::Question,
-                                      ui::MsgButtons::OkCancel, ui::MsgResult::Cancel};
+                                      QStringLiteral("KorvaneV5.0 Client"),
+                                      ui::MsgIcon::Question,
+                                      ui::MsgButtons::OkCancel,
+                                      ui::MsgResult::Cancel,
+                                      {}};
 
     QWidget loading; // a window not shown yet, as one that is still loading
     for (QWidget* parent : {rates, &loading, static_cast<QWidget*>(nullptr)}) {
@@ -220,6 +225,61 @@ TEST_F(WorkWindowsTest, ReportPreviewAndOversizedWindowsFitTheScreen) {
     EXPECT_GE(preview->frameGeometry().top(), screen.top());
     EXPECT_LE(preview->frameGeometry().bottom(), screen.bottom());
     delete preview;
+}
+
+} // namespace
+
+namespace {
+
+// The frame a work window lives in.
+QMdiSubWindow* frameOf(QWidget* window) {
+    return window ? qobject_cast<QMdiSubWindow*>(window->parentWidget()) : nullptr;
+}
+
+// Each kind opens at a size its contents fit and comes back where and as large as it was left.
+TEST_F(WorkWindowsTest, EachKindOpensAtAUsefulSizeAndReopensWhereItWasLeft) {
+    shell::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
+    main->setGeometry(20, 20, 1200, 860);
+    QApplication::processEvents();
+    const QSize area = main->mdiArea()->viewport()->size();
+    // The size each kind asks for: a form its layout's, a list as much as its columns need.
+    const std::pair<const char*, QSize> kinds[] = {
+        {"FrmPtIN", QSize()},
+        {"FrmPtSchListMH", QSize(ui::twips(16000), ui::twips(8000))},
+        {"FrmUserRight", QSize(720, 380)},
+    };
+    for (const auto& [kind, declared] : kinds) {
+        SCOPED_TRACE(kind);
+        QPointer<QWidget> window = open(kind);
+        QMdiSubWindow* frame = frameOf(window);
+        ASSERT_NE(frame, nullptr);
+        // Within the work area, never a frame cut short of what the window needs.
+        const QSize wanted = window->sizeHint().expandedTo(declared).boundedTo(area);
+        EXPECT_GE(window->width(), wanted.width() * 9 / 10);
+        EXPECT_GE(window->height(), wanted.height() * 9 / 10);
+
+        const QRect left(QPoint(30, 25), frame->size() + QSize(40, 30));
+        frame->setGeometry(left);
+        QApplication::processEvents();
+        ASSERT_TRUE(ui::closeWorkWindow(window));
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(window);
+        EXPECT_EQ(core::ReadIniValue(QStringLiteral("WorkWindows"), QString::fromLatin1(kind),
+                                     session.workstation.configPath),
+                  QStringLiteral("%1,%2,%3,%4")
+                      .arg(left.x())
+                      .arg(left.y())
+                      .arg(left.width())
+                      .arg(left.height()))
+            << "kept in this workstation's Config.ini";
+
+        QWidget* again = open(kind);
+        ASSERT_NE(frameOf(again), nullptr);
+        EXPECT_EQ(frameOf(again)->geometry(), left);
+        ui::closeWorkWindow(again);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 } // namespace

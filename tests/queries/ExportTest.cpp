@@ -4,6 +4,7 @@
 #include "queries/ExportToExcel.h"
 #include "queries/FrmPtSchListMH.h"
 #include "queries/FrmSchInfoINa.h"
+#include "report/ReportPreview.h"
 #include "session/Session.h"
 
 #include <QComboBox>
@@ -129,7 +130,7 @@ TEST_F(ExportTest, ExportFollowsTheSortedGridAndTheCatalogueCaptions) {
     for (int i = 0; i < 9; ++i)
         header << cells.value(column(i) + QStringLiteral("1")).value;
     EXPECT_EQ(header, (QStringList{"物品编码", "物品名称", "物品说明", "物品型号", "厂商名称",
-                                   "安全库存", "存放位置", "录入日期", "filler"}));
+                                   "安全库存", "存放位置", "录入日期", "录入人"}));
     QStringList parts;
     for (int row = 2; row <= 5; ++row)
         parts << cells.value(QStringLiteral("A%1").arg(row)).value;
@@ -179,12 +180,20 @@ TEST_F(ExportTest, EveryWindowsWorkbookHasTheGridsHeadersFrozenAndColumnsFitting
     }
 }
 
-TEST_F(ExportTest, NothingHappensBeforeASearch) {
+TEST_F(ExportTest, ExportAndPrintBeforeASearchAskForOneFirst) {
     auto window = querytest::openWindow<queries::FrmPtSchListMH>("FrmPtSchListMH");
     click(*window, "cmdExl");
     click(*window, "cmdDrjc");
     EXPECT_TRUE(launches.opened.isEmpty());
-    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(report::findPreview(QStringLiteral("Drkmx")), nullptr);
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(dialogs.texts(),
+              (QStringList{ui::msgText(session, 9330), ui::msgText(session, 9331)}));
+    for (const ui::MessageRequest& shown : dialogs.messages) {
+        EXPECT_EQ(shown.icon, ui::MsgIcon::Exclamation);
+        EXPECT_EQ(shown.title, window->windowTitle());
+        EXPECT_FALSE(shown.text.startsWith(QLatin1Char('['))) << "the text row is there";
+    }
 }
 
 TEST_F(ExportTest, FailuresShowTheirDescriptionWithTheStopIcon) {
@@ -234,10 +243,14 @@ TEST_F(ExportTest, WithoutASpreadsheetProgramTheClerkChoosesWhereToSaveTheWorkbo
     dialogs.answerSaveFile(target);
     EXPECT_TRUE(queries::ExportToExcel(nullptr, rows, captions, QStringLiteral("schResult")));
     EXPECT_EQ(dialogs.saveRequests.size(), 2);
-    ASSERT_EQ(dialogs.messages.size(), 1);
+    ASSERT_EQ(dialogs.messages.size(), 2);
     EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Critical);
     EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("missing-folder")));
     EXPECT_FALSE(dialogs.messages[0].text.contains(tempRoot.path())) << "no temporary path shown";
+    // The saved workbook is named with its whole path: nothing opens it to show it is there.
+    EXPECT_EQ(dialogs.messages[1].icon, ui::MsgIcon::Information);
+    EXPECT_TRUE(dialogs.messages[1].text.endsWith(QDir::toNativeSeparators(target)))
+        << dialogs.messages[1].text.toStdString();
     const auto cells = querytest::readSheet(target);
     EXPECT_EQ(cells.value(QStringLiteral("B1")).value, QStringLiteral("物品名称"));
     EXPECT_EQ(cells.value(QStringLiteral("A2")).value, QStringLiteral("B2000"));

@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QProcess>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -135,6 +136,39 @@ TEST_F(QueryReportsTest, EachWindowPrintsItsReportOfItsLastStatement) {
         EXPECT_EQ(report::findPreview(QString::fromLatin1(c.report)), nullptr)
             << "the preview closes with its window";
     }
+}
+
+TEST_F(QueryReportsTest, PrintingToAPdfFileReadsBackCleanWithCentsAGapAndTheMoneyTotal) {
+    testsupport::adminSql(
+        QStringLiteral("UPDATE tb_store SET local_price=10, local_money=200 WHERE id=1;"
+                       "UPDATE tb_store SET local_price=29.73, local_money=237.86 WHERE id=3;"
+                       "UPDATE tb_store SET local_price=11.1, local_money=33.3 WHERE id=5;"));
+    auto window = querytest::openWindow<queries::QueryForm>("FrmMoneySchListMH");
+    childAt<QRadioButton>(*window, "Option1", 0)->setChecked(true);
+    click(*window, "cmdSch");
+    ASSERT_EQ(window->Result()->recordCount(), 3);
+    click(*window, "cmdDrjc");
+    report::ReportPreview* preview = report::findPreview(QStringLiteral("Drmpd"));
+    ASSERT_NE(preview, nullptr);
+
+    // The print dialog's "print to file" as PDF, the way the recorder answers it.
+    const QString printed = m_out.filePath(QStringLiteral("printed.pdf"));
+    dialogs.printToPdf = printed;
+    preview->cmdPrint_Click();
+    ASSERT_EQ(dialogs.printDialogs, 1);
+    const QString text = pdfText(printed);
+    EXPECT_TRUE(text.contains(QStringLiteral("入库"))) << "found as typed, not as radicals\n"
+                                                       << text.toStdString();
+    for (const QChar c : text)
+        EXPECT_FALSE(c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF)
+            << "radical U+" << QString::number(c.unicode(), 16).toStdString();
+    // Money with its cents, the columns apart, and the list's total at its end.
+    for (const char* shown : {"200.00", "237.86", "33.30", "11.10", "10.00"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(shown))) << shown;
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("本位金额\\s+操作日期"))))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("本位金额合计：471.16"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("共有 3 条记录.")));
 }
 
 TEST_F(QueryReportsTest, ReportReadsTheDatabaseAgainNotTheGrid) {

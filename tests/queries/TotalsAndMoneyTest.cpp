@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableView>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <functional>
@@ -337,25 +338,53 @@ struct ExportCase {
     QStringList header;
     const char* numberCell; // a cell that must be a number
     const char* dateCell;   // a cell that must be a date, or null
+    QStringList moneyCells; // cells that must show two decimals
 };
+
+// The number format of a cell style of an exported workbook ("0.00"), or "" for the general one.
+QString numberFormatOf(const QString& xlsx, int style) {
+    QXmlStreamReader styles(querytest::unzipPart(xlsx, QStringLiteral("xl/styles.xml")));
+    QMap<int, QString> formats{{2, QStringLiteral("0.00")}}; // the built-in one for two decimals
+    bool inCellFormats = false;
+    int index = 0;
+    while (!styles.atEnd()) {
+        const auto token = styles.readNext();
+        if (token == QXmlStreamReader::EndElement && styles.name() == u"cellXfs")
+            inCellFormats = false;
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        const auto a = styles.attributes();
+        if (styles.name() == u"numFmt")
+            formats.insert(a.value(QLatin1String("numFmtId")).toInt(),
+                           a.value(QLatin1String("formatCode")).toString());
+        else if (styles.name() == u"cellXfs")
+            inCellFormats = true;
+        else if (inCellFormats && styles.name() == u"xf" && index++ == style)
+            return formats.value(a.value(QLatin1String("numFmtId")).toInt());
+    }
+    return {};
+}
 
 TEST_F(TotalsAndMoneyTest, EveryWindowExportsItsCaptionsAndTypedCells) {
     const QList<ExportCase> cases = {
-        {"FrmStkStaknnf", {"物品编码", "物品名称", "操作类型", "出入库总数"}, "D2", nullptr},
+        {"FrmStkStaknnf", {"物品编码", "物品名称", "操作类型", "出入库总数"}, "D2", nullptr, {}},
         {"FrmPtSchTotalMH",
          {"物品编码", "物品名称", "结存", "位置", "安全库存", "操作日期", "操作人", "产品型号",
           "厂家"},
          "C2",
-         "F2"},
+         "F2",
+         {}},
         {"FrmMoneySchListMH",
          {"物品编码", "物品名称", "操作类型", "出入库数量", "折合本位价", "折合本位金", "操作日期",
           "操作人"},
          "F2",
-         "G2"},
+         "G2",
+         {"E2", "F2"}},
         {"FrmMoneySchTotalMH",
          {"物品编码", "物品名称", "操作类型", "出入库总数量", "涉及总金额", "平均价格"},
          "F2",
-         nullptr},
+         nullptr,
+         {"E2", "F2"}},
     };
     for (const ExportCase& c : cases) {
         SCOPED_TRACE(c.window);
@@ -382,6 +411,18 @@ TEST_F(TotalsAndMoneyTest, EveryWindowExportsItsCaptionsAndTypedCells) {
             EXPECT_EQ(date.type, QString());
             EXPECT_GT(date.value.toDouble(), 46000.0) << "a serial date of 2026";
             EXPECT_GE(date.style, 1);
+        }
+        // Money stays a number and shows its cents: 10.00, not 10.
+        for (const QString& ref : c.moneyCells) {
+            const auto money = cells.value(ref);
+            EXPECT_EQ(money.type, QString()) << ref.toStdString();
+            EXPECT_EQ(numberFormatOf(path, money.style), QStringLiteral("0.00"))
+                << ref.toStdString();
+        }
+        // Column D holds the quantities of both money windows.
+        if (!c.moneyCells.isEmpty()) {
+            EXPECT_EQ(numberFormatOf(path, cells.value(QStringLiteral("D2")).style), QString())
+                << "quantities stay whole";
         }
     }
 }

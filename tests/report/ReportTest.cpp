@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <string_view>
+
 using namespace testsupport;
 
 namespace {
@@ -116,6 +118,7 @@ TEST_F(ReportTest, WarningListShowsExactlyTheCurrentRowsBelowSafety) {
     for (qsizetype i = 1; i < order.size(); ++i)
         EXPECT_LT(text.indexOf(order[i - 1]), text.indexOf(order[i])) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("打印日期：2026-12-12 09:30"))) << "the test clock";
+    EXPECT_TRUE(text.contains(QStringLiteral("共有 4 条记录."))) << "the list ends with its count";
 }
 
 TEST_F(ReportTest, EmptyWarningListStillPrintsItsHeadingsInEachLanguage) {
@@ -322,7 +325,17 @@ TEST_F(ReportTest, PreviewShowsPagesPrintsAndSavesThroughItsButtons) {
     QTest::mouseClick(preview->cmdSavePdf, Qt::LeftButton);
     dialogs.printToPdf = pdfPath(QStringLiteral("printed.pdf"));
     QTest::mouseClick(preview->cmdPrint, Qt::LeftButton);
-    EXPECT_TRUE(dialogs.messages.isEmpty());
+    // Each written file is named with its whole path; nothing else says it was written.
+    ASSERT_EQ(dialogs.messages.size(), 2) << dialogs.texts().join(u'|').toStdString();
+    for (const char* name : {"from-preview.pdf", "printed.pdf"}) {
+        const ui::MessageRequest& told =
+            dialogs.messages[name == std::string_view("printed.pdf") ? 1 : 0];
+        EXPECT_EQ(told.icon, ui::MsgIcon::Information);
+        EXPECT_TRUE(
+            told.text.endsWith(QDir::toNativeSeparators(pdfPath(QString::fromLatin1(name)))))
+            << told.text.toStdString();
+    }
+    dialogs.clear();
     EXPECT_TRUE(
         pdfText(pdfPath(QStringLiteral("printed.pdf"))).contains(QStringLiteral("P-NOW-LOW")));
     EXPECT_TRUE(
@@ -332,6 +345,8 @@ TEST_F(ReportTest, PreviewShowsPagesPrintsAndSavesThroughItsButtons) {
     QTest::mouseClick(preview->cmdSavePdf, Qt::LeftButton);
     ASSERT_EQ(dialogs.messages.size(), 1) << "a file that cannot be written is reported";
     EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Critical);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("未保存")));
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("missing-folder")));
     delete preview;
 
     session.setLangIndex(1);

@@ -2,6 +2,7 @@
 
 #include "base/Numbers.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace core {
@@ -58,6 +59,18 @@ std::optional<Money> Money::times(Quantity quantity) const {
     return Money(units, m_decimals);
 }
 
+std::optional<Money> Money::plus(const Money& other) const {
+    const int decimals = std::max(m_decimals, other.m_decimals);
+    long long mine = 0;
+    long long theirs = 0;
+    long long sum = 0;
+    if (__builtin_mul_overflow(m_units, powerOfTen(decimals - m_decimals), &mine) ||
+        __builtin_mul_overflow(other.m_units, powerOfTen(decimals - other.m_decimals), &theirs) ||
+        __builtin_add_overflow(mine, theirs, &sum))
+        return std::nullopt;
+    return Money(sum, decimals);
+}
+
 std::optional<Money> Money::dividedBy(const Money& divisor, int decimals) const {
     if (divisor.m_units == 0 || decimals < 0 || decimals > kMaxDecimals)
         return std::nullopt;
@@ -98,6 +111,10 @@ QString Money::text() const {
         text += QLatin1Char('.') + fraction;
     }
     return m_units < 0 ? QLatin1Char('-') + text : text;
+}
+
+QString Money::moneyText() const {
+    return core::moneyText(text());
 }
 
 } // namespace core

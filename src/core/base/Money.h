@@ -34,6 +34,9 @@ public:
     std::optional<Money> rounded(int decimals) const;
     // `quantity` times this amount, exactly; nothing when it is too large to count.
     std::optional<Money> times(Quantity quantity) const;
+    // This amount plus `other`, exactly, with the larger number of decimals of the two; nothing
+    // when the sum is too large to count.
+    std::optional<Money> plus(const Money& other) const;
     // This amount divided by `divisor`, rounded to `decimals`; nothing for a divisor of 0 or a
     // quotient too large to count.
     std::optional<Money> dividedBy(const Money& divisor, int decimals) const;
@@ -43,6 +46,8 @@ public:
     bool fitsMoney() const { return fitsWholeDigits(kWholeDigits); }
     // "#.##": no trailing zeros, no point for a whole amount ("-12.5", "3", "0").
     QString text() const;
+    // At least two decimals, as money is shown ("-12.50", "3.00", "0.6667").
+    QString moneyText() const;
 
     bool operator==(const Money& other) const { return text() == other.text(); }
 

@@ -196,6 +196,24 @@ QString roundedText(double value, int decimals) {
     return roundedText(significantText(value), decimals);
 }
 
+QString moneyText(const QString& decimalText) {
+    constexpr qsizetype kMoneyDecimals = 2;
+    const QString text = decimalText.trimmed();
+    if (!fitsWholeDigits(text, std::numeric_limits<int>::max()))
+        return decimalText;
+    qsizetype point = text.indexOf(QLatin1Char('.'));
+    QString shown = point < 0 ? text + QLatin1Char('.') : text;
+    point = shown.indexOf(QLatin1Char('.'));
+    // Zeros past the cents say nothing; missing cents are written out.
+    while (shown.size() - point - 1 > kMoneyDecimals && shown.endsWith(QLatin1Char('0')))
+        shown.chop(1);
+    while (shown.size() - point - 1 < kMoneyDecimals)
+        shown += QLatin1Char('0');
+    if (point == 0 || (point == 1 && !shown.at(0).isDigit()))
+        shown.insert(point, QLatin1Char('0'));
+    return shown;
+}
+
 double Round2(double value) {
     if (!std::isfinite(value))
         return 0;

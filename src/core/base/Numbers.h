@@ -54,6 +54,10 @@ QString numberText(double value);
 // on the decimal digits, so a value such as 2.675 rounds as written.
 QString roundedText(const QString& decimalText, int decimals = 2);
 QString roundedText(double value, int decimals = 2);
+// An amount of money as the clerk reads it: at least two decimals, more only where the amount
+// has them ("33.3" -> "33.30", "5" -> "5.00", "0.1250" -> "0.125"). Text that is no plain decimal
+// (empty, "abc") comes back as it was.
+QString moneyText(const QString& decimalText);
 
 // ---------------------------------------------------------------- texts
 

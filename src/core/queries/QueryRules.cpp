@@ -318,4 +318,10 @@ QStringList activeUserIds(data::Connection& conn) {
     return ids;
 }
 
+bool isMoneyColumn(const QString& column) {
+    static const QStringList money{QStringLiteral("local_price"), QStringLiteral("local_money"),
+                                   QStringLiteral("totalMoney"), QStringLiteral("avgprice")};
+    return money.contains(column, Qt::CaseInsensitive);
+}
+
 } // namespace queries

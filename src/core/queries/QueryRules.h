@@ -79,6 +79,10 @@ data::Recordset runSearch(data::Connection& conn, const data::Statement& stateme
 // the server.
 data::Statement partByPartStatement(const data::Statement& statement);
 
+// Whether a column of the query statements holds an amount of local money (prices, amounts,
+// their sums and averages): shown, exported and printed with two decimals. Any letter case.
+bool isMoneyColumn(const QString& column);
+
 // The ids of the active users, in the order the user table returns them: the user filter's list.
 QStringList activeUserIds(data::Connection& conn);
 

@@ -27,6 +27,7 @@ struct ShellFlags {
     bool loggingOut = false;   // the main window's close box logs out instead of ending
     bool programEnded = false; // a start-up failure or the exit command ends the program
     QString pendingMsg;        // a start-up failure still to be shown
+    QString pendingDetail;     // the driver's own words on it, behind the box's details button
 };
 
 // One signed-in client: its connection, its user, its language and texts. Start-up creates it,

@@ -121,15 +121,15 @@ void FrmPtIN::txtPrice_Change() {
         return;
     }
     txtRate->setText(m_amounts->rate.text());
-    txtTotal->setText(m_amounts->total.text());
+    txtTotal->setText(m_amounts->total.moneyText());
     // A rate of 0 (older data) has no local value; the save refuses it.
     if (!m_amounts->hasLocal) {
         txtLocalTotal->clear();
         txtLocalPrice->clear();
         return;
     }
-    txtLocalTotal->setText(m_amounts->localTotal.text());
-    txtLocalPrice->setText(m_amounts->localPrice.text());
+    txtLocalTotal->setText(m_amounts->localTotal.moneyText());
+    txtLocalPrice->setText(m_amounts->localPrice.moneyText());
 }
 
 bool FrmPtIN::CheckInput() {

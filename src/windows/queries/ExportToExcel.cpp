@@ -3,6 +3,7 @@
 
 #include "base/Numbers.h"
 #include "data/Recordset.h"
+#include "queries/QueryRules.h"
 #include "ui/Dialogs.h"
 #include "ui/Launcher.h"
 
@@ -98,8 +99,14 @@ bool offerToSave(QWidget* window, const QString& written) {
         if (!chosen)
             return false;
         QString reason;
-        if (copyWhole(written, *chosen, reason))
+        if (copyWhole(written, *chosen, reason)) {
+            // Nothing opens it, so nothing else would show the clerk it is there.
+            ui::msgBox(window,
+                       QStringLiteral("导出文件已保存：") +
+                           QDir::toNativeSeparators(QFileInfo(*chosen).absoluteFilePath()),
+                       QString::fromLatin1(core::kClientTitle), ui::MsgIcon::Information);
             return true;
+        }
         showFailure(window, QStringLiteral("导出文件无法保存到 %1：%2")
                                 .arg(QDir::toNativeSeparators(*chosen), reason));
     }
@@ -114,7 +121,12 @@ public:
         format_set_num_format(m_dateTime, "yyyy-mm-dd hh:mm:ss");
         m_date = workbook_add_format(workbook);
         format_set_num_format(m_date, "yyyy-mm-dd");
+        // Money stays a number the sheet can add up, shown with its cents.
+        m_moneyFormat = workbook_add_format(workbook);
+        format_set_num_format(m_moneyFormat, "0.00");
         m_widths.assign(static_cast<std::size_t>(rows.columnCount()), 0);
+        for (int column = 0; column < rows.columnCount(); ++column)
+            m_money.push_back(isMoneyColumn(rows.columnName(column)));
     }
 
     lxw_error writeHeader(const QStringList& captions) {
@@ -149,15 +161,19 @@ public:
             case data::ColumnKind::Double: {
                 const double value = m_rows.doubleAt(viewRow, column);
                 // The general format shows at most about eleven characters of a number.
-                widen(column, static_cast<int>(QByteArray::number(value, 'g', 10).size()));
-                error = worksheet_write_number(m_sheet, sheetRow, col, value, nullptr);
+                widen(column, money(column)
+                                  ? moneyWidth(QString::number(value, 'f', 2))
+                                  : static_cast<int>(QByteArray::number(value, 'g', 10).size()));
+                error = worksheet_write_number(m_sheet, sheetRow, col, value, formatOf(column));
                 break;
             }
             case data::ColumnKind::Decimal: {
                 const std::string_view text = m_rows.bytesAt(viewRow, column);
-                widen(column, static_cast<int>(text.size()));
+                widen(column, money(column) ? moneyWidth(QString::fromLatin1(
+                                                  text.data(), static_cast<qsizetype>(text.size())))
+                                            : static_cast<int>(text.size()));
                 error = worksheet_write_number(m_sheet, sheetRow, col, core::decimalValue(text),
-                                               nullptr);
+                                               formatOf(column));
                 break;
             }
             case data::ColumnKind::DateTime:
@@ -202,6 +218,12 @@ public:
     }
 
 private:
+    bool money(int column) const { return m_money[static_cast<std::size_t>(column)]; }
+    lxw_format* formatOf(int column) const { return money(column) ? m_moneyFormat : nullptr; }
+    static int moneyWidth(const QString& decimalText) {
+        return static_cast<int>(core::moneyText(decimalText).size());
+    }
+
     void widen(int column, int width) {
         double& widest = m_widths[static_cast<std::size_t>(column)];
         widest = std::max(widest, static_cast<double>(width));
@@ -211,6 +233,8 @@ private:
     lxw_worksheet* m_sheet = nullptr;
     lxw_format* m_dateTime = nullptr;
     lxw_format* m_date = nullptr;
+    lxw_format* m_moneyFormat = nullptr;
+    std::vector<bool> m_money;
     std::string m_text;
     std::vector<double> m_widths;
 };

@@ -9,6 +9,7 @@
 #include "queries/RecordsetModel.h"
 #include "session/Session.h"
 #include "session/SharedRoutines.h"
+#include "ui/Texts.h"
 #include "ui/WorkWindows.h"
 
 #include <QRadioButton>
@@ -89,6 +90,13 @@ void FrmPtSchListMH::BeforeSearch() {
         array[i] = captions[i];
 }
 
+namespace {
+
+// "Older than the correction limit of %1 days": said in the status bar.
+constexpr int kPastCorrectionLimit = 9332;
+
+} // namespace
+
 void FrmPtSchListMH::DataGrid1_DblClick() {
     const core::Session& s = m_session;
     const data::Recordset* rows = Result();
@@ -111,8 +119,11 @@ void FrmPtSchListMH::DataGrid1_DblClick() {
         const QDate today =
             QDate::fromString(core::NowStamp().left(10), QStringLiteral("yyyy-MM-dd"));
         if (!corrections::mayOpenCorrection(s.role(), s.chgErrDays(), listed.fillDate.date(),
-                                            today))
+                                            today)) {
+            // Nothing opens, but the clerk learns why instead of clicking again.
+            ui::showStatus(ui::msgText(s, kPastCorrectionLimit).arg(s.chgErrDays()));
             return;
+        }
         const std::optional<corrections::Action> action =
             corrections::actionOfWord(listed.actionWord);
         if (!action) {

@@ -45,6 +45,10 @@ namespace {
 
 using ui::named;
 
+// Export and print work on the last search's rows: before one there is nothing to take.
+constexpr int kSearchBeforeExport = 9330;
+constexpr int kSearchBeforePrint = 9331;
+
 // How a filter's input looks.
 enum class FilterInput : std::uint8_t { None, PartBox, Text, Users, Dates };
 
@@ -592,8 +596,12 @@ void QueryForm::DataGrid1_DblClick() {}
 // ---------------------------------------------------------------- export and report
 
 void QueryForm::cmdExl_Click() {
-    if (m_exporting || !m_rs || !core::canExport(m_session.role()))
+    if (m_exporting || !core::canExport(m_session.role()))
         return;
+    if (!m_rs) {
+        ui::ShowMsgById(m_session, this, kSearchBeforeExport, ui::MsgIcon::Exclamation);
+        return;
+    }
     FillCaptions();
     m_exporting = true;
     ExportToExcel(this, *m_rs, exportHeaders(*DataGrid1, Captions()), QStringLiteral("schResult"));
@@ -601,8 +609,12 @@ void QueryForm::cmdExl_Click() {
 }
 
 void QueryForm::cmdDrjc_Click() {
-    if (m_exporting || !m_rs)
+    if (m_exporting)
         return;
+    if (!m_rs) {
+        ui::ShowMsgById(m_session, this, kSearchBeforePrint, ui::MsgIcon::Exclamation);
+        return;
+    }
     ShowReport();
 }
 

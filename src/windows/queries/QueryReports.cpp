@@ -2,6 +2,7 @@
 #include "session/Session.h"
 
 #include "base/Clock.h"
+#include "base/Money.h"
 #include "data/DbError.h"
 #include "queries/QueryRules.h"
 #include "report/ReportPreview.h"
@@ -35,7 +36,14 @@ struct ReportDeclaration {
     // Grouped totals, whose statement states no order, print part by part; the others print
     // in their statement's own order.
     bool partByPart = false;
+    // A money column whose sum the report footer prints after this text; null: no total line.
+    const char* totalColumn = nullptr;
+    const char* totalText = nullptr;
 };
+
+// Room between neighbouring columns, so a number that ends at its column's right edge never runs
+// into the text of the next column.
+constexpr double kColumnGapMm = 3.5;
 
 // The heading labels are layout slots, filled left to right.
 const char* const kHeadingSlots[] = {"lblPartNo",  "lblPartName", "lblbalance",
@@ -109,7 +117,10 @@ const ReportDeclaration& declarationOf(QueryReportKind kind) {
                                           {"t4", "local_price", "本位单价", 30, true},
                                           {"t5", "local_money", "本位金额", 32, true},
                                           {"t6", "fill_date", "操作日期", 40},
-                                          {"t7", "staff", "操作人", 26}}};
+                                          {"t7", "staff", "操作人", 26}},
+                                         false,
+                                         "local_money",
+                                         "本位金额合计："};
     static const ReportDeclaration drLedgerCheck{"DrLedgerCheck",
                                                  "账目自检清单",
                                                  " 种物品.",
@@ -193,11 +204,13 @@ QueryReport::QueryReport(QueryReportKind kind)
     double left = 0;
     for (std::size_t i = 0; i < d.columns.size(); ++i) {
         const ReportColumn& c = d.columns[i];
-        // A gap keeps right-aligned numbers off the next column's text.
-        const QRectF rect(left, 0.5, c.widthMm - 1.5, 6);
+        // The last column has no neighbour to keep off.
+        const bool last = i + 1 == d.columns.size();
+        const QRectF rect(left, 0.5, c.widthMm - (last ? 0 : kColumnGapMm), 6);
         sec2.addLabel(QString::fromLatin1(kHeadingSlots[i]), rect.translated(0, 0.5),
                       QString::fromUtf8(c.heading), headingStyle(c.right));
-        sec3.addField(QString::fromLatin1(c.field), rect, {}, cellStyle(c.right));
+        sec3.addField(QString::fromLatin1(c.field), rect, {}, cellStyle(c.right)).money =
+            isMoneyColumn(QString::fromLatin1(c.column));
         left += c.widthMm;
     }
     sec2.addLine(QStringLiteral("Line1"), QRectF(0, 9.5, width, 0));
@@ -212,6 +225,8 @@ QueryReport::QueryReport(QueryReportKind kind)
     report::Control& failed =
         sec5.addLabel(QStringLiteral("lblFailed"), QRectF(0, 9, width, 6), {});
     failed.visible = false;
+    if (d.totalColumn)
+        sec5.addLabel(QStringLiteral("lblTotal"), QRectF(0, 9, width, 6), {});
 }
 
 void QueryReport::DataReport_Initialize(data::Connection& conn, const data::Statement& lastSql,
@@ -241,7 +256,32 @@ void QueryReport::DataReport_Initialize(data::Connection& conn, const data::Stat
     setLabelCaption(QStringLiteral("lblret"), QStringLiteral("共有 ") +
                                                   QString::number(dataSource().recordCount()) +
                                                   QString::fromUtf8(d.countSuffix));
+    if (d.totalColumn) {
+        report::Control* total = control(QStringLiteral("lblTotal"));
+        total->caption =
+            QString::fromUtf8(d.totalText) + columnTotal(QString::fromLatin1(d.totalColumn));
+        // A failed read says so on that line; a total of nothing would look like a result.
+        total->visible = !m_readFailed;
+    }
     invalidate();
+}
+
+QString QueryReport::columnTotal(const QString& column) const {
+    const data::Recordset& rows = dataSource();
+    const int index = rows.columnIndex(column);
+    core::Money sum;
+    for (int row = 0; index >= 0 && row < rows.recordCount(); ++row) {
+        if (rows.isNull(row, index))
+            continue;
+        const std::optional<core::Money> amount =
+            core::Money::parse(rows.displayText(row, index), 2);
+        const std::optional<core::Money> added = amount ? sum.plus(*amount) : std::nullopt;
+        // An amount that cannot be counted exactly leaves no total rather than a wrong one.
+        if (!added)
+            return QStringLiteral("—");
+        sum = *added;
+    }
+    return sum.moneyText();
 }
 
 report::ReportPreview* showQueryReport(QueryReportKind kind, const core::Session& session,

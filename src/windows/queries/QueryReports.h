@@ -52,6 +52,9 @@ public:
     bool readFailed() const { return m_readFailed; }
 
 private:
+    // The sum of a money column over every row read, with two decimals.
+    QString columnTotal(const QString& column) const;
+
     QueryReportKind m_kind;
     bool m_readFailed = false;
 };

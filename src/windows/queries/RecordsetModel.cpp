@@ -1,6 +1,8 @@
 #include "queries/RecordsetModel.h"
 
+#include "base/Numbers.h"
 #include "data/Recordset.h"
+#include "queries/QueryRules.h"
 
 namespace queries {
 
@@ -12,6 +14,9 @@ void RecordsetModel::setRecordset(const data::Recordset* recordset) {
     m_recordset = recordset;
     m_captions.clear();
     m_centred.assign(recordset ? static_cast<std::size_t>(recordset->columnCount()) : 0, false);
+    m_money.assign(m_centred.size(), false);
+    for (std::size_t column = 0; column < m_money.size(); ++column)
+        m_money[column] = isMoneyColumn(recordset->columnName(static_cast<int>(column)));
     endResetModel();
 }
 
@@ -47,8 +52,10 @@ int RecordsetModel::columnCount(const QModelIndex& parent) const {
 QVariant RecordsetModel::data(const QModelIndex& index, int role) const {
     if (!m_recordset || !index.isValid())
         return {};
-    if (role == Qt::DisplayRole)
-        return m_recordset->displayText(index.row(), index.column());
+    if (role == Qt::DisplayRole) {
+        const QString text = m_recordset->displayText(index.row(), index.column());
+        return m_money[static_cast<std::size_t>(index.column())] ? core::moneyText(text) : text;
+    }
     if (role == Qt::TextAlignmentRole) {
         if (m_centred[static_cast<std::size_t>(index.column())])
             return int(Qt::AlignCenter);

@@ -41,6 +41,8 @@ private:
     const data::Recordset* m_recordset = nullptr;
     QHash<int, QString> m_captions;
     std::vector<bool> m_centred;
+    // Columns of money amounts: shown with two decimals.
+    std::vector<bool> m_money;
 };
 
 } // namespace queries

@@ -1,5 +1,6 @@
 #include "report/Report.h"
 
+#include "base/Numbers.h"
 #include "base/Titles.h"
 
 #include "report/PdfText.h"
@@ -274,7 +275,8 @@ QString Report::fieldText(const Control& field, int row) const {
     const int column = m_rows.columnIndex(field.dataField);
     if (column < 0)
         return {};
-    return m_rows.displayText(row, column);
+    const QString text = m_rows.displayText(row, column);
+    return field.money ? core::moneyText(text) : text;
 }
 
 void Report::paintBand(QPainter& painter, const Band& band, int page, double dpiX, double dpiY) {
@@ -332,6 +334,11 @@ bool Report::render(QPagedPaintDevice& device) {
 }
 
 bool Report::print(QPrinter& printer) {
+    // "Print to file" as PDF: the printer's own PDF engine names CJK glyphs by the radicals that
+    // share them, so the file would read "⼊库" for "入库". The saved PDF is the same pages with
+    // its text layer repaired.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        return savePdf(printer.outputFileName());
     // The bands were laid out for the report's own paper and margins.
     printer.setPageLayout(m_pageLayout);
     printer.setDocName(m_caption.isEmpty() ? m_name : m_caption);

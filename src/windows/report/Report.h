@@ -43,6 +43,8 @@ struct Control {
     QString caption;
     // Field: the column of the data source whose value is printed (any letter case).
     QString dataField;
+    // Field: an amount of money, printed with two decimals.
+    bool money = false;
     bool visible = true;
 };
 
@@ -130,6 +132,7 @@ public:
     void paintPage(QPainter& painter, int page, double dpiX, double dpiY);
     // Renders every page onto a paged device (printer, PDF writer); false when painting failed.
     bool render(QPagedPaintDevice& device);
+    // A printer set to write a PDF file gets the file savePdf writes, text layer repaired.
     bool print(QPrinter& printer);
     // Writes the whole report as a PDF file; false when the file could not be written.
     bool savePdf(const QString& path);

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QKeyEvent>
@@ -143,8 +144,31 @@ void ReportPreview::cmdPrint_Click() {
     printer.setPageLayout(m_report->pageLayout());
     if (!ui::printDialogBox(this, printer))
         return;
-    if (!m_report->print(printer))
-        ui::msgBox(this, QStringLiteral("打印失败。"), windowTitle(), ui::MsgIcon::Critical);
+    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat;
+    const QString file = printer.outputFileName();
+    if (!m_report->print(printer)) {
+        if (toFile)
+            tellNotWritten(file);
+        else
+            ui::msgBox(this, QStringLiteral("打印失败。"), windowTitle(), ui::MsgIcon::Critical);
+        return;
+    }
+    if (toFile)
+        tellWritten(file);
+}
+
+void ReportPreview::tellWritten(const QString& path) {
+    ui::msgBox(this,
+               QStringLiteral("PDF 文件已保存：") +
+                   QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
+               windowTitle(), ui::MsgIcon::Information);
+}
+
+void ReportPreview::tellNotWritten(const QString& path) {
+    ui::msgBox(this,
+               QStringLiteral("无法写入文件，PDF 未保存：") +
+                   QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
+               windowTitle(), ui::MsgIcon::Critical);
 }
 
 void ReportPreview::cmdSavePdf_Click() {
@@ -155,9 +179,10 @@ void ReportPreview::cmdSavePdf_Click() {
     if (!chosen)
         return;
     const QString& path = *chosen;
-    if (!m_report->savePdf(path))
-        ui::msgBox(this, QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(path),
-                   windowTitle(), ui::MsgIcon::Critical);
+    if (m_report->savePdf(path))
+        tellWritten(path);
+    else
+        tellNotWritten(path);
 }
 
 void ReportPreview::keyPressEvent(QKeyEvent* event) {

@@ -59,6 +59,9 @@ protected:
 
 private:
     void refresh();
+    // Where a PDF was written, or that it was not: the file itself gives no sign.
+    void tellWritten(const QString& path);
+    void tellNotWritten(const QString& path);
 
     std::unique_ptr<Report> m_report;
     int m_page = 0;

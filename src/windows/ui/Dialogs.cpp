@@ -137,6 +137,8 @@ std::unique_ptr<QMessageBox> newMessageBox(QWidget* parent, const MessageRequest
     auto box = std::make_unique<QMessageBox>(iconOf(request.icon), request.title, request.text,
                                              buttonsOf(request.buttons), visibleOwner(parent));
     box->setDefaultButton(toQt(request.defaultButton));
+    if (!request.details.isEmpty())
+        box->setDetailedText(request.details);
     return box;
 }
 
@@ -150,7 +152,23 @@ void setDialogs(Dialogs* implementation) {
 
 MsgResult msgBox(QWidget* parent, const QString& text, const QString& title, MsgIcon icon,
                  MsgButtons buttons, MsgResult defaultButton) {
-    return dialogs().message(parent, MessageRequest{text, title, icon, buttons, defaultButton});
+    MessageRequest request;
+    request.text = text;
+    request.title = title;
+    request.icon = icon;
+    request.buttons = buttons;
+    request.defaultButton = defaultButton;
+    return dialogs().message(parent, request);
+}
+
+MsgResult msgBoxWithDetails(QWidget* parent, const QString& text, const QString& details,
+                            const QString& title, MsgIcon icon) {
+    MessageRequest request;
+    request.text = text;
+    request.title = title;
+    request.icon = icon;
+    request.details = details;
+    return dialogs().message(parent, request);
 }
 
 std::optional<QString> saveFileBox(QWidget* parent, const QString& title,

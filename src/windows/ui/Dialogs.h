@@ -21,6 +21,8 @@ struct MessageRequest {
     MsgIcon icon = MsgIcon::None;
     MsgButtons buttons = MsgButtons::Ok;
     MsgResult defaultButton = MsgResult::Ok;
+    // Shown behind the box's details button: what only a technician needs (a driver's text).
+    QString details;
 };
 
 struct InputRequest {
@@ -63,6 +65,10 @@ std::unique_ptr<QMessageBox> newMessageBox(QWidget* parent, const MessageRequest
 MsgResult msgBox(QWidget* parent, const QString& text, const QString& title,
                  MsgIcon icon = MsgIcon::None, MsgButtons buttons = MsgButtons::Ok,
                  MsgResult defaultButton = MsgResult::Ok);
+
+// An OK box whose text says what happened and whose details button holds `details`.
+MsgResult msgBoxWithDetails(QWidget* parent, const QString& text, const QString& details,
+                            const QString& title, MsgIcon icon);
 
 std::optional<QString> saveFileBox(QWidget* parent, const QString& title,
                                    const QString& suggestedPath, const QString& filter);

@@ -38,6 +38,8 @@ public:
     void currentUserChanged() override {}
     // Top-level windows stay where the window system puts them.
     void place(QWidget*, QPoint) override {}
+    // No status bar to show it in.
+    void showStatus(const QString&) override {}
 };
 
 StandAlone standAlone;
@@ -127,6 +129,10 @@ void placeWorkWindow(QWidget* window, int leftTwips, int topTwips) {
 
 void placeWorkWindow(QWidget* window) {
     placeWorkWindow(window, 1000, 600);
+}
+
+void showStatus(const QString& text) {
+    workWindows().showStatus(text);
 }
 
 } // namespace ui

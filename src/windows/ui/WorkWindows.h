@@ -59,6 +59,8 @@ public:
     // Moves a work window to a place given in twips inside the frame's work area; a window not
     // yet in its frame goes there when it gets one.
     virtual void place(QWidget* window, QPoint twips) = 0;
+    // A short note in the frame's status bar, for something a click did not do and why.
+    virtual void showStatus(const QString& text) = 0;
 };
 
 WorkWindows& workWindows();
@@ -90,6 +92,9 @@ bool closeWorkWindow(QWidget* window);
 void placeWorkWindow(QWidget* window, int leftTwips, int topTwips);
 // The place most work windows open at.
 void placeWorkWindow(QWidget* window);
+
+// WorkWindows::showStatus.
+void showStatus(const QString& text);
 
 // A window listing rows that another window's save can change: it reads them again on request.
 class RowsView {
