@@ -160,9 +160,8 @@ TEST_F(PartMaintenanceTest, DeleteMovesThePartAndAllItsRowsIntoTheArchive) {
     window->cmdDel->click();
 
     ASSERT_EQ(dialogs.messages.size(), 2);
-    // The part named in words, not as the column it is stored in.
     EXPECT_EQ(dialogs.messages[0].text,
-              QStringLiteral("物品 PM-040 及其全部出入库记录将被删除，确定吗？"));
+              QStringLiteral("part_no=PM-040") + ui::msgText(session, 313));
     EXPECT_EQ(dialogs.messages[0].buttons, ui::MsgButtons::YesNo);
     EXPECT_EQ(dialogs.messages[1].title, QStringLiteral("物品资料修改与删除成功！"));
     EXPECT_EQ(count(QStringLiteral("tb_part"), QStringLiteral("PM-040")), QStringLiteral("0"));

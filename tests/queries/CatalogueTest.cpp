@@ -269,7 +269,7 @@ TEST_F(CatalogueTest, GridShowsTextCaptionsAndFillerEvenWithoutRows) {
     for (int column = 0; column < 9; ++column)
         headers << model->headerData(column, Qt::Horizontal).toString();
     EXPECT_EQ(headers, (QStringList{"物品编码", "物品名称", "物品说明", "物品型号", "厂商名称",
-                                    "安全库存", "存放位置", "录入日期", "录入人"}));
+                                    "安全库存", "存放位置", "录入日期", "filler"}));
     EXPECT_EQ(window->Captions().mid(0, 9), headers);
     // The declared widths are minimums.
     EXPECT_GE(child<QTableView>(*window, "DataGrid1")->columnWidth(0), ui::twips(700));

@@ -566,29 +566,3 @@ TEST_F(UsersTest, ASaveChecksAgainUnderTheLockWhatTheWindowCheckedBefore) {
     EXPECT_EQ(adminSql(QStringLiteral("SELECT user_name FROM tb_user WHERE user_id='liqiang'")),
               QStringLiteral("李强"));
 }
-
-TEST_F(UsersTest, TheRoleListNamesTheRolesInTheClerksLanguage) {
-    struct Case {
-        short langIndex;
-        QStringList roles;
-    };
-    const Case cases[] = {
-        {2, {"管理员", "经理", "普通用户", "访客", "停用"}},
-        {1, {"Administrator", "Manager", "Normal User", "Guest", "Disabled"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.langIndex);
-        session.setLangIndex(c.langIndex);
-        auto* rights = open<users::FrmUserRight>("FrmUserRight");
-        ASSERT_NE(rights, nullptr);
-        QStringList shown;
-        for (int row = 0; row < rights->List2->count(); ++row)
-            shown << rights->List2->item(row)->text();
-        EXPECT_EQ(shown, c.roles);
-        // The entries still stand for roles 1 to 4 and the disabled mark by their position.
-        selectUser(rights, QStringLiteral("liqiang"));
-        EXPECT_EQ(shownRole(rights), 2);
-        ui::closeWorkWindow(rights);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}

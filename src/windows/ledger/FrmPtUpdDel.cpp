@@ -130,19 +130,12 @@ void FrmPtUpdDel::cmdSave_Click() {
     finish();
 }
 
-namespace {
-
-// "Part %1 and all its stock records will be deleted": the number in words, not as a column.
-constexpr int kDeletePartQuestion = 9334;
-
-} // namespace
-
 void FrmPtUpdDel::cmdDel_Click() {
     if (txtPartNo->text().isEmpty() || m_partNo.isEmpty())
         return;
     const ui::MsgResult answer =
-        ui::msgBox(this, ui::msgText(m_session, kDeletePartQuestion).arg(m_partNo), windowTitle(),
-                   ui::MsgIcon::Question, ui::MsgButtons::YesNo, ui::MsgResult::No);
+        ui::msgBox(this, QStringLiteral("part_no=") + m_partNo + ui::msgText(m_session, 313),
+                   windowTitle(), ui::MsgIcon::Question, ui::MsgButtons::YesNo, ui::MsgResult::No);
     if (answer != ui::MsgResult::Yes)
         return;
     ArchiveResult result;

@@ -14,8 +14,6 @@ namespace queries {
 
 namespace {
 
-constexpr int kRegisteredBy = 9333;
-
 QueryDefinition catalogueDefinition() {
     QueryDefinition def;
     def.windowName = QStringLiteral("FrmSchInfoINa");
@@ -37,7 +35,7 @@ QueryDefinition catalogueDefinition() {
         {FilterId::Date, 311, false},
     };
     def.columns = {
-        {700}, {900}, {900}, {600}, {600}, {600}, {800}, {1300}, {800},
+        {700}, {900}, {900}, {600}, {600}, {600}, {800}, {1300}, {800, false, false},
     };
     def.resizeMarginTwips = 400;
     def.widthTwips = 12000;
@@ -58,8 +56,7 @@ void FrmSchInfoINa::FillCaptions() {
             m_captions[i] = m_session.messageTextIfAny(503 + i).value_or(QString());
         m_captionsFilled = true;
     }
-    // Who registered the part, in words rather than as the column's name.
-    m_captions[8] = m_session.messageText(kRegisteredBy);
+    m_captions[8] = QStringLiteral("filler");
 }
 
 void FrmSchInfoINa::DataGrid1_DblClick() {

@@ -24,18 +24,11 @@ namespace {
 
 const QString kUserRightTitle = QStringLiteral("用户级别设置成功！");
 
-// The label drawn before a user's login id, and the role list's names by position (Admin,
-// Manager, Normal, Guest, disabled): words of the interface language, not the stored marks.
-constexpr int kLoginIdLabel = 9335;
-constexpr int kFirstRoleName = 9336;
-
 // Entries carry the name padded with blanks before "login_id="; with Chinese names blanks do not
-// line up, so the id part is drawn at a column of its own, after a label in the clerk's language.
+// line up, so the id part is drawn at a column of its own.
 class UserEntryDelegate final : public QStyledItemDelegate {
 public:
-    UserEntryDelegate(QObject* parent, QString idLabel)
-        : QStyledItemDelegate(parent)
-        , m_idLabel(std::move(idLabel)) {}
+    using QStyledItemDelegate::QStyledItemDelegate;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
@@ -47,7 +40,7 @@ public:
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
         const qsizetype mark = entry.lastIndexOf(QStringLiteral(" login_id="));
         const QString name = mark < 0 ? entry : entry.left(mark).trimmed();
-        const QString id = mark < 0 ? QString() : m_idLabel + userIdFromEntry(entry);
+        const QString id = mark < 0 ? QString() : entry.mid(mark + 1);
         const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
         const int idColumn = text.left() + text.width() * 11 / 20;
         painter->save();
@@ -60,9 +53,6 @@ public:
                           Qt::AlignLeft | Qt::AlignVCenter, id);
         painter->restore();
     }
-
-private:
-    QString m_idLabel;
 };
 
 } // namespace
@@ -75,7 +65,7 @@ FrmUserRight::FrmUserRight(core::Session& session, QWidget* parent)
     Label1 = ui::newLabel(this, "Label1", QStringLiteral("用户："));
     Label2 = ui::newLabel(this, "Label2", QStringLiteral("级别："));
     List1 = ui::named(new QListWidget(this), "List1");
-    List1->setItemDelegate(new UserEntryDelegate(List1, ui::msgText(m_session, kLoginIdLabel)));
+    List1->setItemDelegate(new UserEntryDelegate(List1));
     List2 = ui::named(new QListWidget(this), "List2");
     List2->setSelectionMode(QAbstractItemView::SingleSelection);
     cmdadd = ui::newButton(this, "cmdadd", QStringLiteral("添加用户(&A)"));
@@ -142,8 +132,7 @@ void FrmUserRight::FillUserLists() {
                                      m_users.text(QStringLiteral("user_id"))));
     }
     List1->setCurrentRow(-1);
-    for (qsizetype position = 0; position < roleEntries().size(); ++position)
-        List2->addItem(ui::msgText(m_session, kFirstRoleName + static_cast<int>(position)));
+    List2->addItems(roleEntries());
 }
 
 QString FrmUserRight::selectedUserId() const {
