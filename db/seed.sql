@@ -88,16 +88,6 @@ INSERT INTO tb_lang (id, eng, chs, cht) VALUES
 (9330, 'Please search first: there is nothing to export yet.', '请先查询，目前没有可导出的结果。', '請先查詢，目前沒有可匯出的結果。'),
 (9331, 'Please search first: there is nothing to print yet.', '请先查询，目前没有可打印的结果。', '請先查詢，目前沒有可列印的結果。'),
 (9332, 'This record is older than the correction limit of %1 day(s): only an administrator or a manager can change it.', '该记录已超过 %1 天的改错时限，只有管理员或经理可以修改。', '該記錄已超過 %1 天的改錯時限，只有管理員或經理可以修改。'),
--- the part catalogue's column of the registering user; the part delete question (%1 the part)
-(9333, 'Registered By', '录入人', '錄入人'),
-(9334, 'Part %1 and all its stock records will be deleted. Continue?', '物品 %1 及其全部出入库记录将被删除，确定吗？', '物品 %1 及其全部出入庫記錄將被刪除，確定嗎？'),
--- the user rights window: the label before a login id, then the role list by position
-(9335, 'Login ID: ', '登录ID：', '登錄ID：'),
-(9336, 'Administrator', '管理员', '管理員'),
-(9337, 'Manager', '经理', '經理'),
-(9338, 'Normal User', '普通用户', '普通用戶'),
-(9339, 'Guest', '访客', '訪客'),
-(9340, 'Disabled', '停用', '停用'),
 -- column captions of the part catalogue, in column order
 (503, 'Part No', '物品编码', '物品編碼'),
 (504, 'Part Name', '物品名称', '物品名稱'),
