@@ -176,8 +176,9 @@ INSERT INTO tb_exchg (id, cur_name, rate, adj_date, islocal, isvalid, users) VAL
 (2, '美元', 0.14, '2026-01-01 00:00:00', 'N', 'Y', 'admin');
 
 -- ---------------------------------------------------------------------------------------
--- First users. '$argon2id$locked' has the form of a hash but matches no password: the run
--- command sets the administrator's real hash, and nobody gets a built-in password.
+-- First users. Users sign in with database accounts of their own; '$argon2id$locked' marks a
+-- user without one, whom nobody can sign in as. The set-up gives the administrator his account
+-- and password; nobody gets a built-in password.
 -- dkitmuzxw is the proxy recording account that posts on behalf of the clerks.
 -- ---------------------------------------------------------------------------------------
 INSERT INTO tb_user (user_id, user_name, user_desc, pwd, status, filler, role) VALUES

@@ -9,7 +9,7 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PROJECT_DIR}"
 PACKAGES=(build-essential cmake pkg-config git
     qt6-base-dev qt6-base-dev-tools libgl-dev
     mariadb-server mariadb-client odbc-mariadb unixodbc unixodbc-dev
-    libsodium-dev libxlsxwriter-dev libgtest-dev
+    libxlsxwriter-dev libgtest-dev
     fonts-noto-cjk poppler-utils unzip locales qt6-translations-l10n
     clang-format clang-tidy galera-4 rsync ccache)
 
@@ -116,6 +116,10 @@ max_connections=200
 # server drops old commit tokens itself.
 idle_transaction_timeout=30
 event_scheduler=ON
+# Users sign in with accounts of their own, checked by ed25519: no password crosses the link.
+plugin_load_add=auth_ed25519
+# No client may load its own files into tables.
+local_infile=0
 CNF
     if [ ! -d "$dir/data/mysql" ]; then
         log "initialising a private database server in $dir"
@@ -226,24 +230,36 @@ db_create() {
         return 1
     fi
     log "creating database zeverave"
+    ensure_ed25519
     db_admin -e "CREATE DATABASE zeverave CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"
     seed_sql | db_admin zeverave
     return 0
 }
 
-# Schema, seed texts and each window group's caption rows, in load order.
+# Schema, seed texts, each window group's caption rows, then the roles and account routines, in
+# load order.
 seed_sql() {
     cat "$PROJECT_DIR/db/schema.sql" "$PROJECT_DIR/db/in_sums.sql" "$PROJECT_DIR/db/seed.sql"
     for f in "$PROJECT_DIR"/db/captions/*.sql; do
         [ -e "$f" ] && cat "$f"
     done
+    cat "$PROJECT_DIR/db/accounts.sql"
     return 0
+}
+
+# A server whose settings were not written by this set-up may lack the ed25519 plugin.
+ensure_ed25519() {
+    if [ -z "$(db_admin -N -e "SELECT 1 FROM information_schema.PLUGINS WHERE PLUGIN_NAME='ed25519'")" ]; then
+        db_admin -e "INSTALL SONAME 'auth_ed25519'"
+    fi
 }
 
 # Tables a newer client relies on, added to a database made by an older set-up; idempotent.
 upgrade_schema() {
+    ensure_ed25519
     db_admin zeverave <"$PROJECT_DIR/db/upgrade.sql"
     db_admin zeverave <"$PROJECT_DIR/db/in_sums.sql"
+    db_admin zeverave <"$PROJECT_DIR/db/accounts.sql"
 }
 
 # Window captions are the program's own texts: a newer client brings newer rows, so an existing
@@ -267,44 +283,66 @@ sql_quote() {
     printf "'%s'" "$value"
 }
 
-# The statements the client runs are reads and writes of rows; the tables are the set-up's.
-CLIENT_PRIVILEGES="SELECT, INSERT, UPDATE, DELETE"
-
-# db_account UID PWD: the client's account, reachable over loopback TCP only, with the privileges
-# of CLIENT_PRIVILEGES on zeverave and nothing else (root, named by an old Config.ini, keeps
-# what it has). An account name other than letters, digits and '_', or a password with control
-# characters, is refused.
-db_account() {
-    local uid="$1" pwd="$2" quid qpwd
+# account_names UID PWD: checks an account name and password and quotes them into QUID and
+# QPWD. An account name other than letters, digits and '_', or a password that is empty or has
+# control characters, is refused.
+account_names() {
+    local uid="$1" pwd="$2"
     if ! [[ "$uid" =~ ^[A-Za-z0-9_]{1,80}$ ]]; then
         echo "database account name refused (only letters, digits and '_'): $uid" >&2
         return 1
     fi
-    if [ -z "$pwd" ] || ! qpwd=$(sql_quote "$pwd"); then
+    if [ -z "$pwd" ] || ! QPWD=$(sql_quote "$pwd"); then
         echo "password of the database account '$uid' refused (empty or control characters)" >&2
         return 1
     fi
-    quid=$(sql_quote "$uid")
-    local revoke=""
-    if [ "${uid,,}" != root ]; then
-        revoke="REVOKE ALL PRIVILEGES, GRANT OPTION FROM $quid@'127.0.0.1';"
+    QUID=$(sql_quote "$uid")
+}
+
+# db_account UID PWD: the workstations' start-up account, reachable over loopback TCP only: it
+# reads what the splash and login windows need (role korvane_login) and nothing else; users then
+# sign in with accounts of their own. (root, named by an old Config.ini, keeps what it has.)
+db_account() {
+    account_names "$1" "$2" || return 1
+    local revoke="" role=""
+    if [ "${1,,}" != root ]; then
+        revoke="REVOKE ALL PRIVILEGES, GRANT OPTION FROM $QUID@'127.0.0.1';"
+        role="GRANT korvane_login TO $QUID@'127.0.0.1'; SET DEFAULT ROLE korvane_login FOR $QUID@'127.0.0.1';"
     fi
     # The session's sql_mode decides how backslashes read: make it the one sql_quote wrote for.
     db_admin <<SQL
 SET SESSION sql_mode = REPLACE(@@sql_mode, 'NO_BACKSLASH_ESCAPES', '');
-CREATE USER IF NOT EXISTS $quid@'127.0.0.1' IDENTIFIED BY $qpwd;
-ALTER USER $quid@'127.0.0.1' IDENTIFIED BY $qpwd;
+CREATE USER IF NOT EXISTS $QUID@'127.0.0.1' IDENTIFIED BY $QPWD WITH MAX_USER_CONNECTIONS 20;
+ALTER USER $QUID@'127.0.0.1' IDENTIFIED BY $QPWD WITH MAX_USER_CONNECTIONS 20;
 $revoke
-GRANT $CLIENT_PRIVILEGES ON zeverave.* TO $quid@'127.0.0.1';
+$role
 FLUSH PRIVILEGES;
 SQL
 }
 
-# db_test_accounts PWD: the tests run the program as korvane_test, with exactly the client's
-# privileges; fixtures that hold tables locked (a second session blocking a search) work as
-# korvane_fixture, which may lock tables but not write. Exports both for the tests.
+# The statements of the program's rules, without the server's per-role limits: the tests'
+# fixtures and the benchmarks work with it.
+PROGRAM_PRIVILEGES="SELECT, INSERT, UPDATE, DELETE, EXECUTE"
+
+# db_program_account UID PWD: an account over loopback TCP with PROGRAM_PRIVILEGES on zeverave.
+db_program_account() {
+    account_names "$1" "$2" || return 1
+    db_admin <<SQL
+SET SESSION sql_mode = REPLACE(@@sql_mode, 'NO_BACKSLASH_ESCAPES', '');
+CREATE USER IF NOT EXISTS $QUID@'127.0.0.1' IDENTIFIED BY $QPWD;
+ALTER USER $QUID@'127.0.0.1' IDENTIFIED BY $QPWD;
+REVOKE ALL PRIVILEGES, GRANT OPTION FROM $QUID@'127.0.0.1';
+GRANT $PROGRAM_PRIVILEGES ON zeverave.* TO $QUID@'127.0.0.1';
+FLUSH PRIVILEGES;
+SQL
+}
+
+# db_test_accounts PWD: the tests' fixtures work as korvane_test, with the program's statements
+# but no role's limits (tests of a role sign in as a user of that role); fixtures that hold tables
+# locked (a second session blocking a search) work as korvane_fixture, which may lock tables but
+# not write. Exports both for the tests.
 db_test_accounts() {
-    db_account korvane_test "$1"
+    db_program_account korvane_test "$1"
     local fixture_pwd
     fixture_pwd="$(random_password 16)"
     db_admin <<SQL
@@ -407,7 +445,39 @@ warn_root_account() {
         "korvane_client with a generated password, writes both into the file and removes root's TCP access." >&2
 }
 
-# Sets the first administrator's password (hashed) and prints it once.
+# set_user_password USER_ID PASSWORD: gives the user's database account that password (creating
+# the account when he has none), as the client will send it.
+set_user_password() {
+    local folded qid qpwd
+    folded=$(printf '%s\n' "$2" | "$BUILD_DIR/korvane_accountpwd") || return 1
+    qid=$(sql_quote "$1") && qpwd=$(sql_quote "$folded") || {
+        echo "user id or password with control characters: $1" >&2
+        return 1
+    }
+    db_admin zeverave <<SQL
+SET SESSION sql_mode = REPLACE(@@sql_mode, 'NO_BACKSLASH_ESCAPES', '');
+CALL korvane_set_password($qid, $qpwd);
+SQL
+}
+
+# Users of an older database get accounts of their own: a password still stored in plain text is
+# moved over as it is; a user whose password only a hash remembers (or who had none) gets a
+# generated one, printed once. Users marked '$argon2id$locked' could never sign in and get no
+# account until an administrator sets a password. Nothing remains in tb_user.pwd.
+migrate_user_accounts() {
+    local user_id stored password
+    while IFS=$'\t' read -r user_id stored; do
+        if [ "$stored" != NULL ] && [ -n "$stored" ] && [[ "$stored" != '$argon2'* ]]; then
+            password="$stored"
+        else
+            password=$(random_password 12)
+            log "user '$user_id' gets the password '$password' (shown once; change it after login)"
+        fi
+        set_user_password "$user_id" "$password"
+    done < <(db_admin -N zeverave -e "SELECT user_id, IFNULL(pwd, 'NULL') FROM tb_user WHERE db_account IS NULL AND IFNULL(pwd, '') <> '\$argon2id\$locked' ORDER BY user_id")
+}
+
+# Sets the first administrator's password and prints it once.
 set_admin_password() {
     local password="${KORVANE_ADMIN_PASSWORD:-}"
     if [ -z "$password" ] && [ -t 0 ]; then
@@ -419,9 +489,7 @@ set_admin_password() {
         password=$(random_password 12)
         generated=1
     fi
-    local hash
-    hash=$(printf '%s\n' "$password" | "$BUILD_DIR/korvane_hashpwd")
-    db_admin zeverave -e "UPDATE tb_user SET pwd=$(sql_quote "$hash") WHERE user_id='admin'"
+    set_user_password admin "$password"
     if [ "$generated" -eq 1 ]; then
         log "first administrator: user 'admin', password '$password' (shown once; change it after login)"
         ADMIN_PASSWORD_NOTE="with the password printed above (shown once)"

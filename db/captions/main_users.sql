@@ -45,3 +45,7 @@ INSERT INTO tb_lang (id, eng, chs, cht) VALUES
 (9221, 'This login id is another user''s name: a login with it could not tell the two apart!', '该登录ID已是其他用户的用户名，登录时无法区分！', '該登錄ID已是其他用戶的用戶名，登錄時無法區分！'),
 (9222, 'This user name is already another user''s name or login id: a login with it could not tell them apart!', '该用户名已是其他用户的用户名或登录ID，登录时无法区分！', '該用戶名已是其他用戶的用戶名或登錄ID，登錄時無法區分！'),
 (9223, 'This login id appears in stock records and cannot be changed!', '该登录ID已有出入库记录，不能修改！', '該登錄ID已有出入庫記錄，不能修改！');
+
+INSERT INTO tb_lang (id, eng, chs, cht) VALUES
+-- the server itself refuses what the signed-in user's role may not do
+(9224, 'The database refused this: your role may not do it.', '数据库拒绝了此操作：您的角色无权执行。', '資料庫拒絕了此操作：您的角色無權執行。');

@@ -785,9 +785,11 @@ void MdiFrmMain::closeEvent(QCloseEvent* event) {
     Timer1->stop();
     if (openMainWindow == this)
         openMainWindow = nullptr;
-    if (s.loggingOut)
+    if (s.loggingOut) {
+        // The next user signs in afresh: the one leaving takes his own link with him.
+        m_session.endUserLink();
         showLoginWindow(m_session);
-    else
+    } else
         endProgram(m_session, 0);
 }
 

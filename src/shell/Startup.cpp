@@ -108,20 +108,19 @@ void OpenConnection(core::Session& session, const QString& serverName) {
         core::ReadIniValue(QStringLiteral("ServerInfo"), QStringLiteral("uid"), configPath);
     const QString pwd =
         core::ReadIniValue(QStringLiteral("ServerInfo"), QStringLiteral("pwd"), configPath);
-    data::LinkTimeouts timeouts;
-    timeouts.readSeconds =
-        timeoutSetting(configPath, QStringLiteral("readTimeout"), timeouts.readSeconds);
-    timeouts.writeSeconds =
-        timeoutSetting(configPath, QStringLiteral("writeTimeout"), timeouts.writeSeconds);
-    const int connectSeconds = timeoutSetting(configPath, QStringLiteral("connectTimeout"), 15);
-    auto conn = std::make_unique<data::Connection>();
-    conn->setIdleTransactionSeconds(timeoutSetting(
-        configPath, QStringLiteral("idleTransactionTimeout"), data::kIdleTransactionSeconds));
+    core::Workstation& w = session.workstation;
+    w.dsn = dsn.trimmed();
+    w.timeouts.readSeconds =
+        timeoutSetting(configPath, QStringLiteral("readTimeout"), w.timeouts.readSeconds);
+    w.timeouts.writeSeconds =
+        timeoutSetting(configPath, QStringLiteral("writeTimeout"), w.timeouts.writeSeconds);
+    w.connectSeconds = timeoutSetting(configPath, QStringLiteral("connectTimeout"), 15);
+    w.idleTransactionSeconds = timeoutSetting(configPath, QStringLiteral("idleTransactionTimeout"),
+                                              data::kIdleTransactionSeconds);
+    w.serverName = serverName;
     try {
-        conn->open(data::Connection::connectionString(dsn.trimmed(), serverName.trimmed(), uid, pwd,
-                                                      timeouts),
-                   connectSeconds);
-        session.setConnection(std::move(conn));
+        // The start-up account reads only what the splash and login windows need.
+        session.setConnection(session.openAccountLink(uid, pwd));
     } catch (const data::DbError& error) {
         // The clerk reads what to check; the driver's own line is for whoever checks it.
         session.flags.pendingDetail = error.description();

@@ -5,6 +5,7 @@
 #include "base/IniFile.h"
 #include "base/Passwords.h"
 #include "base/Titles.h"
+#include "data/Connection.h"
 #include "data/DbError.h"
 #include "ledger/SafetyStock.h"
 #include "session/Session.h"
@@ -112,21 +113,17 @@ void frmLogin::cmdCancel_Click() {
     endProgram(m_session, 0);
 }
 
-void frmLogin::NewUserRecordset() {
-    m_userRs = data::Recordset();
-}
-
-bool frmLogin::CheckPassword(const QString& typed) {
-    const QVariant stored = m_userRs.field(QStringLiteral("pwd"));
-    if (stored.isNull() && typed.isEmpty())
-        return true;
-    return !stored.isNull() && core::passwordMatches(stored.toString(), typed);
-}
-
-void frmLogin::upgradeStoredPassword(const QString& typed) {
-    // An older row kept the password in plain text: replace it with its hash now that it matched.
-    users::upgradeStoredPassword(m_session.db(), m_userRs.text(QStringLiteral("user_id")),
-                                 m_userRs.field(QStringLiteral("pwd")), typed);
+std::unique_ptr<data::Connection> frmLogin::signInAs(const QString& account, const QString& typed) {
+    if (account.isEmpty())
+        return nullptr;
+    try {
+        // The server checks the password: the client holds no password material of anyone.
+        return m_session.openAccountLink(account, core::accountPassword(typed));
+    } catch (const data::DbError& error) {
+        if (error.nativeError() == kWrongPassword)
+            return nullptr;
+        throw;
+    }
 }
 
 void frmLogin::cmdOK_Click() {
@@ -136,23 +133,23 @@ void frmLogin::cmdOK_Click() {
             ui::ShowMsgById(m_session, this, 283, ui::MsgIcon::Exclamation);
             return;
         }
-        NewUserRecordset();
-        m_userRs = users::loginUsers(m_session.db());
         // The typed text is data: it is compared, never parsed as filter syntax. An exact login
         // id wins over a user name, so another user's name can never shadow an id.
-        m_userRs.setFilter(data::Filter::equals(QStringLiteral("user_id"), user));
-        if (m_userRs.recordCount() == 0)
-            m_userRs.setFilter(data::Filter::equals(QStringLiteral("user_name"), user));
-        if (m_userRs.recordCount() != 1)
+        const std::optional<users::LoginAccount> found =
+            users::findLoginAccount(m_session.startupDb(), user);
+        if (!found)
             return;
-        const QString typed = TxtPwd->text().trimmed();
-        if (!CheckPassword(typed)) {
+        std::unique_ptr<data::Connection> own = signInAs(found->account, TxtPwd->text());
+        std::optional<users::SignedInUser> me;
+        if (own)
+            me = users::readSignedInUser(*own);
+        if (!me) {
             ui::ShowMsgById(m_session, this, 284, ui::MsgIcon::Exclamation);
             TxtPwd->setFocus();
             return;
         }
-        upgradeStoredPassword(typed);
-        CompleteLogin();
+        own->setSessionRole(users::databaseRole(me->role));
+        CompleteLogin(std::move(own), *me);
     } catch (const data::DbError& error) {
         // The login reports its own failures: the driver's text under an information icon.
         ui::msgBox(this, ui::dbErrorText(m_session, error), windowTitle(),
@@ -160,11 +157,10 @@ void frmLogin::cmdOK_Click() {
     }
 }
 
-void frmLogin::CompleteLogin() {
+void frmLogin::CompleteLogin(std::unique_ptr<data::Connection> own, const users::SignedInUser& me) {
     core::Session& s = m_session;
-    // A user without a role works as a Normal user, whichever way the password was checked.
-    s.signIn(m_userRs.text(QStringLiteral("user_ID")), m_userRs.text(QStringLiteral("user_name")),
-             core::roleFromNumber(m_userRs.field(QStringLiteral("role"))));
+    s.useUserLink(std::move(own));
+    s.signIn(me.userId, me.userName, me.role);
     s.flags.belowSafety = core::anyBelowSafety(s.db());
     // A new sign-in starts afresh: the earlier user's log-out does not make this user's close box
     // ask to log out.

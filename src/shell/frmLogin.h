@@ -1,9 +1,11 @@
 #pragma once
 
-#include "data/Recordset.h"
 #include "session/Session.h"
+#include "users/UserRules.h"
 
 #include <QWidget>
+
+#include <memory>
 
 class QGroupBox;
 class QLabel;
@@ -12,8 +14,8 @@ class QPushButton;
 
 namespace shell {
 
-// The login window: checks the user against tb_user, signs the user into the session and opens
-// the main window with it.
+// The login window: signs the user in to the server with his own account, takes that link into
+// the session and opens the main window with it.
 class frmLogin final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(frmLogin)
@@ -38,13 +40,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void NewUserRecordset();
-    bool CheckPassword(const QString& typed);
-    void upgradeStoredPassword(const QString& typed);
-    void CompleteLogin();
+    // The server's answer to a wrong password or an unknown account.
+    static constexpr int kWrongPassword = 1045;
+    // The user's own link, or nothing when the server refuses the password. Throws DbError for
+    // any other failure.
+    std::unique_ptr<data::Connection> signInAs(const QString& account, const QString& typed);
+    void CompleteLogin(std::unique_ptr<data::Connection> own, const users::SignedInUser& me);
 
     core::Session& m_session;
-    data::Recordset m_userRs;
 };
 
 // Creates, loads and shows a fresh login window (start-up and log-out).

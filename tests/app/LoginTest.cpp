@@ -3,6 +3,7 @@
 #include "MdiFrmMain.h"
 #include "base/IniFile.h"
 #include "base/Passwords.h"
+#include "data/DbError.h"
 #include "frmLogin.h"
 #include "session/Session.h"
 #include "ui/Texts.h"
@@ -20,17 +21,17 @@ protected:
     void SetUp() override {
         DbTest::SetUp();
         session.workstation.lastUser = QStringLiteral("admin");
-        // 'clerk' has a hashed password, 'legacy' an old plain-text one, 'nopwd' none at all.
-        addUser(QStringLiteral("clerk"), QStringLiteral("王小明"),
-                core::hashPassword(QStringLiteral("Secret9")), QStringLiteral("Y"),
-                QStringLiteral("3"));
-        addUser(QStringLiteral("legacy"), QStringLiteral("李老"), QStringLiteral("OldPass"),
+        // 'norole' has no role, 'nopwd' no account at all, 'gone' is disabled.
+        addUser(QStringLiteral("clerk"), QStringLiteral("王小明"), QStringLiteral("Secret9"),
+                QStringLiteral("Y"), QStringLiteral("3"));
+        addUser(QStringLiteral("boss2"), QStringLiteral("李老"), QStringLiteral("OldPass"),
                 QStringLiteral("Y"), QStringLiteral("2"));
+        addUser(QStringLiteral("norole"), QStringLiteral("无角色"), QStringLiteral("pw-n"),
+                QStringLiteral("Y"), QString());
         addUser(QStringLiteral("nopwd"), QStringLiteral("无密码"), QString(), QStringLiteral("Y"),
                 QString());
-        addUser(QStringLiteral("gone"), QStringLiteral("停用"),
-                core::hashPassword(QStringLiteral("abc")), QStringLiteral("N"),
-                QStringLiteral("3"));
+        addUser(QStringLiteral("gone"), QStringLiteral("停用"), QStringLiteral("abc"),
+                QStringLiteral("N"), QStringLiteral("3"));
         login = shell::showLoginWindow(session);
     }
 
@@ -40,16 +41,16 @@ protected:
         DbTest::TearDown();
     }
 
-    static void addUser(const QString& id, const QString& name, const QString& pwd,
+    // A user row, and his database account with `password` unless that is null.
+    static void addUser(const QString& id, const QString& name, const QString& password,
                         const QString& status, const QString& role) {
-        auto sqlText = [](const QString& v) {
-            return v.isNull() ? QStringLiteral("null") : QStringLiteral("'%1'").arg(v);
-        };
         testsupport::adminSql(
-            QStringLiteral("insert into tb_user(user_id,user_name,pwd,status,role) "
-                           "values('%1','%2',%3,'%4',%5)")
-                .arg(id, name, sqlText(pwd), status,
-                     role.isEmpty() ? QStringLiteral("null") : role));
+            QStringLiteral("insert into tb_user(user_id,user_name,status,role) "
+                           "values('%1','%2','%3',%4)")
+                .arg(id, name, status, role.isEmpty() ? QStringLiteral("null") : role));
+        if (!password.isNull())
+            testsupport::adminSql(QStringLiteral("call korvane_set_password('%1','%2')")
+                                      .arg(id, core::accountPassword(password)));
     }
 
     void typeAndPressOk(const QString& user, const QString& password) {
@@ -105,8 +106,8 @@ TEST_F(LoginTest, AcceptedLoginsFillTheUserStateAndRememberTheId) {
         {QStringLiteral("  王小明 "), QStringLiteral("  sEcReT9  "), QStringLiteral("clerk"),
          3}, // by name, case, blanks
         {QStringLiteral("CLERK"), QStringLiteral("SECRET9"), QStringLiteral("clerk"), 3},
-        {QStringLiteral("nopwd"), QString(), QStringLiteral("nopwd"), 3}, // NULL password, no role
-        {QStringLiteral("legacy"), QStringLiteral("oldpass"), QStringLiteral("legacy"), 2},
+        {QStringLiteral("norole"), QStringLiteral("PW-N"), QStringLiteral("norole"), 3},
+        {QStringLiteral("boss2"), QStringLiteral("oldpass"), QStringLiteral("boss2"), 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typedUser.toStdString());
@@ -131,12 +132,12 @@ TEST_F(LoginTest, AcceptedLoginsFillTheUserStateAndRememberTheId) {
 TEST_F(LoginTest, AnExactLoginIdWinsOverAnotherUsersName) {
     // Rows older than the user windows' checks: one user named like another's id, two users
     // sharing a name.
-    addUser(QStringLiteral("boss"), QStringLiteral("clerk"),
-            core::hashPassword(QStringLiteral("BossPw")), QStringLiteral("Y"), QStringLiteral("1"));
-    addUser(QStringLiteral("twin1"), QStringLiteral("双胞胎"),
-            core::hashPassword(QStringLiteral("pw1")), QStringLiteral("Y"), QStringLiteral("3"));
-    addUser(QStringLiteral("twin2"), QStringLiteral("双胞胎"),
-            core::hashPassword(QStringLiteral("pw2")), QStringLiteral("Y"), QStringLiteral("3"));
+    addUser(QStringLiteral("boss"), QStringLiteral("clerk"), QStringLiteral("BossPw"),
+            QStringLiteral("Y"), QStringLiteral("1"));
+    addUser(QStringLiteral("twin1"), QStringLiteral("双胞胎"), QStringLiteral("pw1"),
+            QStringLiteral("Y"), QStringLiteral("3"));
+    addUser(QStringLiteral("twin2"), QStringLiteral("双胞胎"), QStringLiteral("pw2"),
+            QStringLiteral("Y"), QStringLiteral("3"));
     struct Case {
         QString typedUser;
         QString typedPassword;
@@ -162,17 +163,20 @@ TEST_F(LoginTest, AnExactLoginIdWinsOverAnotherUsersName) {
     }
 }
 
-TEST_F(LoginTest, PlainTextPasswordIsReplacedByItsHashOnLogin) {
-    typeAndPressOk(QStringLiteral("legacy"), QStringLiteral("OLDPASS"));
+// The server checks the password; the client reads no password material before or after.
+TEST_F(LoginTest, TheSignedInUserWorksOnHisOwnAccountWithHisRole) {
+    typeAndPressOk(QStringLiteral("boss2"), QStringLiteral(" OLDPASS "));
     ASSERT_TRUE(loggedIn());
-    const QString stored =
-        testsupport::adminSql(QStringLiteral("select pwd from tb_user where user_id='legacy'"));
-    EXPECT_TRUE(core::isPasswordHash(stored)) << stored.toStdString();
-    EXPECT_FALSE(stored.contains(QStringLiteral("OldPass"), Qt::CaseInsensitive));
-    EXPECT_TRUE(core::passwordMatches(stored, QStringLiteral(" oldPASS ")));
-    // Every stored password of a seeded or added user is a hash.
-    EXPECT_EQ(testsupport::adminSql(
-                  QStringLiteral("select count(*) from tb_user where pwd not like '$argon2%'")),
+    EXPECT_EQ(session.db().scalar(data::Statement(QStringLiteral("select current_role()"))),
+              QVariant(QStringLiteral("korvane_manager")));
+    EXPECT_EQ(session.db()
+                  .scalar(data::Statement(QStringLiteral("select user_id from v_my_user")))
+                  .toString(),
+              QStringLiteral("boss2"));
+    EXPECT_THROW(session.db().query(data::Statement(QStringLiteral("select pwd from tb_user"))),
+                 data::DbError);
+    EXPECT_EQ(testsupport::adminSql(QStringLiteral(
+                  "select count(*) from tb_user where pwd is not null and db_account is not null")),
               QStringLiteral("0"));
 }
 
@@ -190,10 +194,13 @@ TEST_F(LoginTest, RefusedWithoutAMessage) {
     EXPECT_FALSE(loggedIn());
 }
 
-TEST_F(LoginTest, NullPasswordRefusesAnyTypedPassword) {
-    typeAndPressOk(QStringLiteral("nopwd"), QStringLiteral("something"));
-    EXPECT_EQ(dialogs.texts(), QStringList{ui::msgText(session, 284)});
-    EXPECT_FALSE(loggedIn());
+TEST_F(LoginTest, AUserWithoutAnAccountRefusesAnyTypedPassword) {
+    for (const QString& typed : {QStringLiteral("something"), QString()}) {
+        typeAndPressOk(QStringLiteral("nopwd"), typed);
+        EXPECT_EQ(dialogs.texts(), QStringList{ui::msgText(session, 284)});
+        EXPECT_FALSE(loggedIn());
+        dialogs.clear();
+    }
 }
 
 TEST_F(LoginTest, EnterMovesFromUserToPasswordAndLogsIn) {
@@ -209,11 +216,11 @@ TEST_F(LoginTest, EnterMovesFromUserToPasswordAndLogsIn) {
 }
 
 TEST_F(LoginTest, DatabaseErrorIsShownAndTheWindowStays) {
-    testsupport::adminSql(QStringLiteral("drop table tb_user"));
+    testsupport::adminSql(QStringLiteral("drop view v_login_user"));
     typeAndPressOk(QStringLiteral("clerk"), QStringLiteral("Secret9"));
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.messages[0].icon, ui::MsgIcon::Information);
-    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("tb_user")));
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("v_login_user")));
     EXPECT_FALSE(loggedIn());
 }
 

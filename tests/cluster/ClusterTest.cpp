@@ -24,6 +24,7 @@
 #include <chrono>
 #include <csignal>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <sys/types.h>
@@ -485,40 +486,6 @@ TEST_F(ClusterTest, ANodeKilledDuringABurstStopsOnlyItsOwnClientsUntilItReturns)
 
 namespace {
 
-// An administrator on node 2 is saving a user (id "ua", name "ub") when one on node 1 saves the
-// user whose id is that name and whose name is that id. Node 1 cannot see the unsaved user and
-// saves; the two together would make a login ambiguous, so node 2's save must not land: its
-// users' lock collides with node 1's, and its unit is run again (and then refused).
-TEST_F(ClusterTest, AUserSavedOnOneNodeStopsAClashingSaveUnderWayOnAnother) {
-    data::Connection first;
-    data::Connection second;
-    first.open(nodeConnectionString(1));
-    second.open(nodeConnectionString(2));
-    {
-        data::Transaction underWay(second);
-        core::lockWrites(second, core::kUsersLock);
-        second.execute(Statement(
-            QStringLiteral("insert into tb_user(user_id,user_name,status) values('ua','ub','Y')")));
-
-        EXPECT_EQ(users::insertUser(first, QStringLiteral("ub"), QStringLiteral("ua"), QString(),
-                                    QStringLiteral("abc"), QStringLiteral("admin")),
-                  users::UserSaveOutcome::Saved);
-        try {
-            underWay.commit();
-            ADD_FAILURE() << "both users were saved";
-        } catch (const data::DbError& error) {
-            EXPECT_TRUE(error.isConflict()) << error.description().toStdString();
-        }
-    }
-    EXPECT_EQ(users::insertUser(second, QStringLiteral("ua"), QStringLiteral("ub"), QString(),
-                                QStringLiteral("abc"), QStringLiteral("admin")),
-              users::UserSaveOutcome::IdIsOthersName);
-}
-
-} // namespace
-
-namespace {
-
 // Administrative SQL on one node, as the operating-system user over the node's socket.
 QString nodeAdminSql(int node, const QString& sql) {
     QProcess process;
@@ -670,6 +637,54 @@ TEST_F(ClusterTest, ALostCommitOnANodeCutOffWhileCommittingIsNeverCalledNotSaved
     std::cout << "commits cut off: saved " << told[0] << ", not saved " << told[2] << ", unknown "
               << told[3] << "\n";
     expectSoundAndAlikeOnEveryNode();
+}
+
+} // namespace
+
+namespace {
+
+// The administrator's own link on a node: users save through the server's routines, which hold
+// the caller to his role. His account is made once on node 1; the cluster carries it to all.
+std::unique_ptr<data::Connection> adminLinkOnNode(int node) {
+    static const QString password = QStringLiteral("cluster-pw");
+    static const QString account = nodeAdminSql(
+        1, QStringLiteral("CALL zeverave.korvane_set_password('admin','%1'); "
+                          "SELECT db_account FROM zeverave.tb_user WHERE user_id='admin'")
+               .arg(password));
+    auto conn = std::make_unique<data::Connection>();
+    conn->open(data::Connection::connectionString(QStringLiteral("zuvado%1").arg(node),
+                                                  QStringLiteral("127.0.0.1"), account, password));
+    conn->setSessionRole(QStringLiteral("korvane_admin"));
+    return conn;
+}
+
+// An administrator on node 2 is saving a user (id "ua", name "ub") when one on node 1 saves the
+// user whose id is that name and whose name is that id. Node 1 cannot see the unsaved user and
+// saves; the two together would make a login ambiguous, so node 2's save must not land: its
+// users' lock collides with node 1's, and its unit is run again (and then refused).
+TEST_F(ClusterTest, AUserSavedOnOneNodeStopsAClashingSaveUnderWayOnAnother) {
+    std::unique_ptr<data::Connection> first = adminLinkOnNode(1);
+    data::Connection second;
+    second.open(nodeConnectionString(2));
+    {
+        data::Transaction underWay(second);
+        core::lockWrites(second, core::kUsersLock);
+        second.execute(Statement(
+            QStringLiteral("insert into tb_user(user_id,user_name,status) values('ua','ub','Y')")));
+
+        EXPECT_EQ(users::insertUser(*first, QStringLiteral("ub"), QStringLiteral("ua"), QString(),
+                                    QStringLiteral("abc")),
+                  users::UserSaveOutcome::Saved);
+        try {
+            underWay.commit();
+            ADD_FAILURE() << "both users were saved";
+        } catch (const data::DbError& error) {
+            EXPECT_TRUE(error.isConflict()) << error.description().toStdString();
+        }
+    }
+    EXPECT_EQ(users::insertUser(*adminLinkOnNode(2), QStringLiteral("ua"), QStringLiteral("ub"),
+                                QString(), QStringLiteral("abc")),
+              users::UserSaveOutcome::IdIsOthersName);
 }
 
 } // namespace

@@ -253,9 +253,10 @@ TEST_F(MainWindowTest, LogOutAsksAndCancelKeepsEverything) {
 }
 
 TEST_F(MainWindowTest, LogOutReturnsToAFreshLoginAndTheNextUserGetsAFreshMainWindow) {
-    adminSql(QStringLiteral("INSERT INTO tb_user (user_id, user_name, pwd, status, role) VALUES "
-                            "('zhaomin', '赵敏', '%1', 'Y', 4)")
-                 .arg(core::hashPassword(QStringLiteral("guest-pass"))));
+    adminSql(
+        QStringLiteral("INSERT INTO tb_user (user_id, user_name, status, role) VALUES "
+                       "('zhaomin', '赵敏', 'Y', 4); CALL korvane_set_password('zhaomin', '%1')")
+            .arg(core::accountPassword(QStringLiteral("guest-pass"))));
     session.workstation.lastUser = QStringLiteral("admin");
     shell::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
     ui::openWorkWindow(QStringLiteral("FrmUserRight"));
@@ -329,6 +330,8 @@ TEST_F(MainWindowTest, ListCommandsChooseTheMovementTypeAndUserCommandsOpenTheir
             << command->objectName().toStdString();
     }
 
+    // The user windows read and write users through the server, as the signed-in user.
+    signInOwnAccount(QStringLiteral("admin"));
     child<QAction>(*main, "mnuUserRight")->trigger();
     QWidget* rights = ui::findWorkWindow(QStringLiteral("FrmUserRight"));
     ASSERT_NE(rights, nullptr);

@@ -87,10 +87,31 @@ refute "the client account cannot alter a table" tcp_sql "$uid" "$pwd" \
 refute "the client account cannot drop a table" tcp_sql "$uid" "$pwd" "drop table zeverave.tb_lang"
 refute "the client account cannot grant" tcp_sql "$uid" "$pwd" \
     "grant select on zeverave.* to 'korvane_probe'@'127.0.0.1'"
-check "the client account holds exactly its privileges" test \
+check "the program account holds exactly its privileges" test \
     "$(tcp_sql "$uid" "$pwd" 'show grants' | grep -c 'ON `zeverave`.\* TO')" = 1 -a \
-    -n "$(tcp_sql "$uid" "$pwd" 'show grants' | grep -F 'GRANT SELECT, INSERT, UPDATE, DELETE ON `zeverave`.* TO')"
+    -n "$(tcp_sql "$uid" "$pwd" 'show grants' | grep -F 'GRANT SELECT, INSERT, UPDATE, DELETE, EXECUTE ON `zeverave`.* TO')"
 refute "root has no way in over TCP without a password" tcp_login root ''
+
+# --- the workstations' start-up account reads what the login needs, nothing else ----------------
+start_pwd="$(random_password 20)"
+check "the start-up account is made" db_account korvane_probe_start "$start_pwd"
+start_sql() { tcp_sql korvane_probe_start "$start_pwd" "$1"; }
+check "before sign-in the texts can be read" start_sql "select count(*) from zeverave.tb_lang"
+check "before sign-in the time limit can be read" start_sql "select chgErrDays from zeverave.tb_role"
+check "before sign-in the login lookup can be read" start_sql \
+    "select user_id, user_name, db_account from zeverave.v_login_user"
+for probe in "select pwd from zeverave.tb_user" "select count(*) from zeverave.tb_store" \
+    "select count(*) from zeverave.tb_part" "select count(*) from zeverave.tb_commit_token" \
+    "update zeverave.tb_lang set eng=eng" "insert into zeverave.tb_role values (9, 1)" \
+    "call zeverave.korvane_set_password('admin', 'x')" \
+    "select count(*) from information_schema.processlist where id <> connection_id()"; do
+    if [[ "$probe" == select\ count\(\*\)\ from\ information_schema* ]]; then
+        check "the start-up account sees no other session" test "$(start_sql "$probe")" = 0
+    else
+        refute "the start-up account cannot: $probe" start_sql "$probe"
+    fi
+done
+db_admin -e "DROP USER IF EXISTS 'korvane_probe_start'@'127.0.0.1'"
 
 # --- Config.ini: created 0600, a generated password that survives a second run ------------------
 config="$WORK/Config.ini"

@@ -1,9 +1,12 @@
 #include "CoreSupport.h"
 
 #include "base/IniFile.h"
+#include "base/Passwords.h"
 #include "data/Connection.h"
+#include "data/DbError.h"
 #include "session/Session.h"
 #include "session/Texts.h"
+#include "users/UserRules.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -81,11 +84,16 @@ void resetDatabase() {
             captions.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
         for (const QString& file : files)
             text += QLatin1Char('\n') + readFile(captions.filePath(file));
-        return text;
+        return text + QLatin1Char('\n') + readFile(db + QStringLiteral("/accounts.sql"));
     }();
+    // Users' accounts outlive the database: the previous test's go with it.
     adminSql(
-        QStringLiteral("DROP DATABASE IF EXISTS zeverave; CREATE DATABASE zeverave CHARACTER SET "
-                       "utf8mb4 COLLATE utf8mb4_general_ci; USE zeverave;\n") +
+        QStringLiteral(
+            "SELECT IFNULL(CONCAT('DROP USER ', GROUP_CONCAT(CONCAT(QUOTE(user),'@',QUOTE(host)))),"
+            " 'DO 0') INTO @drop_accounts FROM mysql.user WHERE user LIKE 'kv\\_%';"
+            " PREPARE drop_accounts FROM @drop_accounts; EXECUTE drop_accounts;"
+            " DROP DATABASE IF EXISTS zeverave; CREATE DATABASE zeverave CHARACTER SET "
+            "utf8mb4 COLLATE utf8mb4_general_ci; USE zeverave;\n") +
             seed,
         QString());
 }
@@ -130,6 +138,42 @@ int expectSoundChains(const QStringList& parts, bool stockOutsNotBelowZero) {
     return rowsInAll;
 }
 
+QString giveAccount(const QString& userId) {
+    adminSql(QStringLiteral("CALL korvane_set_password('%1', '%2')")
+                 .arg(userId, core::accountPassword(QString::fromLatin1(kTestUserPassword))));
+    return adminSql(
+        QStringLiteral("SELECT db_account FROM tb_user WHERE user_id='%1'").arg(userId));
+}
+
+bool accountTakes(const QString& userId, const QString& typed) {
+    const QString account = adminSql(
+        QStringLiteral("SELECT IFNULL(db_account,'') FROM tb_user WHERE user_id='%1'").arg(userId));
+    if (account.isEmpty())
+        return false;
+    data::Connection conn;
+    try {
+        conn.open(data::Connection::connectionString(env("KORVANE_TEST_DSN"),
+                                                     env("KORVANE_TEST_SERVER"), account,
+                                                     core::accountPassword(typed)));
+    } catch (const data::DbError&) {
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<data::Connection> ownLink(const QString& userId) {
+    const QString account = giveAccount(userId);
+    auto conn = std::make_unique<data::Connection>();
+    conn->open(data::Connection::connectionString(
+        env("KORVANE_TEST_DSN"), env("KORVANE_TEST_SERVER"), account,
+        core::accountPassword(QString::fromLatin1(kTestUserPassword))));
+    const std::optional<users::SignedInUser> me = users::readSignedInUser(*conn);
+    if (!me)
+        throw std::runtime_error("no signed-in user on the account of " + userId.toStdString());
+    conn->setSessionRole(users::databaseRole(me->role));
+    return conn;
+}
+
 void writeConfig(const QString& folder, const QString& extra) {
     QFile file(folder + QStringLiteral("/Config.ini"));
     file.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -170,6 +214,13 @@ void CoreDbTest::TearDown() {
 
 void CoreDbTest::actAs(const QString& userId, short role) {
     session.signIn(userId, userId, core::roleFromNumber(role));
+}
+
+void CoreDbTest::signInOwnAccount(const QString& userId) {
+    std::unique_ptr<data::Connection> own = ownLink(userId);
+    const std::optional<users::SignedInUser> me = users::readSignedInUser(*own);
+    session.setConnection(std::move(own));
+    session.signIn(me->userId, me->userName, me->role);
 }
 
 core::Session& testSession() {

@@ -37,6 +37,15 @@ void loadDemoData();
 int expectSoundChains(const QStringList& parts, bool stockOutsNotBelowZero);
 // The session of the test that runs now, for helpers outside the fixture; throws without one.
 core::Session& testSession();
+// The password the fixtures give users' database accounts.
+inline constexpr char kTestUserPassword[] = "test-pw1";
+// Gives the user his database account with kTestUserPassword (creating it when he has none);
+// returns the account's name.
+QString giveAccount(const QString& userId);
+// Whether the user's database account takes the password a clerk types (trimmed, case folded).
+bool accountTakes(const QString& userId, const QString& typed);
+// A link signed in to the user's own account with his role taken up, as the login opens it.
+std::unique_ptr<data::Connection> ownLink(const QString& userId);
 // Writes a Config.ini for the test server into `folder`.
 void writeConfig(const QString& folder, const QString& extra = {});
 
@@ -48,8 +57,11 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Signs this user into the session without the login window.
+    // Signs this user into the session without the login window, keeping the fixtures' link.
     void actAs(const QString& userId, short role);
+    // Signs this user into the session on a link of his own account, so that the server holds
+    // him to his role as it holds a signed-in clerk.
+    void signInOwnAccount(const QString& userId);
 
     core::Session session;
     std::unique_ptr<core::FixedClock> clock;

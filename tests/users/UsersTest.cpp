@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "data/DbError.h"
 #include "ui/Widgets.h"
 
 #include "MdiFrmMain.h"
@@ -6,7 +7,6 @@
 #include "session/Session.h"
 #include "ui/WorkWindows.h"
 
-#include "base/Passwords.h"
 #include "session/SharedRoutines.h"
 #include "ui/Texts.h"
 #include "users/FrmChgPwd.h"
@@ -55,6 +55,8 @@ protected:
             " ('zhaomin', '赵敏', '财务', NULL, 'Y', 'admin', 4),"
             " ('norole', '无角色', NULL, NULL, 'Y', 'admin', NULL),"
             " ('gone', '已停用', NULL, NULL, 'N', 'admin', 3)"));
+        // The user windows work through the server's routines, which hold the caller to his role.
+        signInOwnAccount(QStringLiteral("admin"));
     }
 
     void TearDown() override {
@@ -105,7 +107,7 @@ protected:
 };
 
 TEST_F(UsersTest, ManagerSeesAndGrantsOnlyRolesBelowHis) {
-    actAs(QStringLiteral("chenjie"), 2);
+    signInOwnAccount(QStringLiteral("chenjie"));
     auto* rights = open<users::FrmUserRight>("FrmUserRight");
     ASSERT_NE(rights, nullptr);
     QStringList ids = listedIds(rights);
@@ -211,9 +213,9 @@ TEST_F(UsersTest, AdminDeletesAndAFailedDeleteIsReportedNotPraised) {
 }
 
 TEST_F(UsersTest, OnlyAdminsAndManagersReachTheRightsWindow) {
-    actAs(QStringLiteral("liqiang"), 3);
+    signInOwnAccount(QStringLiteral("liqiang"));
     EXPECT_EQ(ui::openWorkWindow(QStringLiteral("FrmUserRight")), nullptr);
-    actAs(QStringLiteral("admin"), 1);
+    signInOwnAccount(QStringLiteral("admin"));
     auto* rights = open<users::FrmUserRight>("FrmUserRight");
     ASSERT_NE(rights, nullptr);
     auto* frame = qobject_cast<QMdiSubWindow*>(rights->parentWidget());
@@ -269,7 +271,7 @@ TEST_F(UsersTest, InputChecksRunInOrderWithTheirMessages) {
     EXPECT_EQ(
         adminSql(QStringLiteral(
             "SELECT concat(user_name,'|',ifnull(pwd,'NULL')) FROM tb_user WHERE user_id='admin'")),
-        QStringLiteral("系统管理员|$argon2id$locked"));
+        QStringLiteral("系统管理员|NULL"));
 }
 
 TEST_F(UsersTest, EnterMovesThroughTheBoxes) {
@@ -317,7 +319,7 @@ TEST_F(UsersTest, QuotesAndCommasInTheDescriptionAreMendedOnePressAtATime) {
     }
 }
 
-TEST_F(UsersTest, ANewUserHasNoRoleAHashedPasswordAndAppearsInTheList) {
+TEST_F(UsersTest, ANewUserHasNoRoleAnAccountOfHisOwnAndAppearsInTheList) {
     auto* rights = open<users::FrmUserRight>("FrmUserRight");
     ASSERT_NE(rights, nullptr);
     rights->cmdadd->click();
@@ -335,10 +337,12 @@ TEST_F(UsersTest, ANewUserHasNoRoleAHashedPasswordAndAppearsInTheList) {
             "SELECT concat(user_name,'|',user_desc,'|',status,'|',filler,'|',ifnull(role,'NULL')) "
             "FROM tb_user WHERE user_id='sunli'")),
         QStringLiteral("孙丽|新保管员|Y|admin|NULL"));
-    const QString stored =
-        adminSql(QStringLiteral("SELECT pwd FROM tb_user WHERE user_id='sunli'"));
-    EXPECT_TRUE(core::isPasswordHash(stored));
-    EXPECT_TRUE(core::passwordMatches(stored, QStringLiteral("secret1")));
+    EXPECT_EQ(
+        adminSql(QStringLiteral("SELECT ifnull(pwd,'NULL') FROM tb_user WHERE user_id='sunli'")),
+        QStringLiteral("NULL"))
+        << "no password material in the table";
+    EXPECT_TRUE(accountTakes(QStringLiteral("sunli"), QStringLiteral(" SECRET1 ")));
+    EXPECT_FALSE(accountTakes(QStringLiteral("sunli"), QStringLiteral("secret2")));
 
     for (int round = 0; round < 3; ++round) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -353,7 +357,7 @@ TEST_F(UsersTest, ANewUserHasNoRoleAHashedPasswordAndAppearsInTheList) {
     EXPECT_TRUE(listedIds(reopened).contains(QStringLiteral("sunli")));
 }
 
-TEST_F(UsersTest, ChangingAUserNeedsThePasswordTypedAgainAndStoresItsHash) {
+TEST_F(UsersTest, ChangingAUserNeedsThePasswordTypedAgainAndGivesItToHisAccount) {
     auto* rights = open<users::FrmUserRight>("FrmUserRight");
     ASSERT_NE(rights, nullptr);
     selectUser(rights, QStringLiteral("gone"));
@@ -382,14 +386,12 @@ TEST_F(UsersTest, ChangingAUserNeedsThePasswordTypedAgainAndStoresItsHash) {
                   "SELECT concat(user_name,'|',status) FROM tb_user WHERE user_id='back'")),
               QStringLiteral("回来了|Y"))
         << "renamed and active again";
-    EXPECT_TRUE(core::passwordMatches(
-        adminSql(QStringLiteral("SELECT pwd FROM tb_user WHERE user_id='back'")),
-        QStringLiteral("new-pass")));
+    EXPECT_TRUE(accountTakes(QStringLiteral("back"), QStringLiteral("new-pass")));
     EXPECT_EQ(session.userId(), QStringLiteral("admin"));
 }
 
 TEST_F(UsersTest, EverybodyButAnAdminEditsHimselfAndADuplicateIdIsRefused) {
-    actAs(QStringLiteral("liqiang"), 3);
+    signInOwnAccount(QStringLiteral("liqiang"));
     // Asked for another user: only an Admin gets him.
     auto* form = qobject_cast<users::FrmChgPwd*>(ui::openPasswordChange(QStringLiteral("admin")));
     ASSERT_NE(form, nullptr);
@@ -525,7 +527,7 @@ TEST_F(UsersTest, AFailedTimeLimitUpdateIsReportedAndNothingChanges) {
 
     // A Normal user never gets the question.
     dialogs.clear();
-    actAs(QStringLiteral("liqiang"), 3);
+    signInOwnAccount(QStringLiteral("liqiang"));
     users::changeTimeLimit(session, nullptr);
     EXPECT_TRUE(dialogs.inputs.isEmpty());
 }
@@ -551,8 +553,8 @@ TEST_F(UsersTest, ASaveChecksAgainUnderTheLockWhatTheWindowCheckedBefore) {
     for (const Case& c : adds) {
         SCOPED_TRACE(c.userId);
         EXPECT_EQ(users::insertUser(session.db(), QString::fromUtf8(c.userId),
-                                    QString::fromUtf8(c.userName), QString(), QStringLiteral("abc"),
-                                    QStringLiteral("admin")),
+                                    QString::fromUtf8(c.userName), QString(),
+                                    QStringLiteral("abc")),
                   c.outcome);
     }
     EXPECT_EQ(adminSql(QStringLiteral("SELECT count(*) FROM tb_user WHERE user_name='新人'")),
@@ -565,4 +567,42 @@ TEST_F(UsersTest, ASaveChecksAgainUnderTheLockWhatTheWindowCheckedBefore) {
               UserSaveOutcome::NameIsOthersIdOrName);
     EXPECT_EQ(adminSql(QStringLiteral("SELECT user_name FROM tb_user WHERE user_id='liqiang'")),
               QStringLiteral("李强"));
+}
+
+// The menus hide what a role may not do; the server refuses it too, whoever asks.
+TEST_F(UsersTest, TheServerRefusesUserChangesTheRoleMayNotMake) {
+    using users::UserSaveOutcome;
+    const QString before = adminSql(QStringLiteral(
+        "SELECT group_concat(user_id,ifnull(role,'-'),status ORDER BY user_id) FROM tb_user"));
+    signInOwnAccount(QStringLiteral("liqiang")); // Normal
+    EXPECT_EQ(users::insertUser(session.db(), QStringLiteral("x1"), QStringLiteral("x1"), QString(),
+                                QStringLiteral("abc")),
+              UserSaveOutcome::NotAllowed);
+    EXPECT_EQ(users::applyRoleEntry(session.db(), QStringLiteral("liqiang"), 0),
+              UserSaveOutcome::NotAllowed);
+    EXPECT_EQ(users::saveUserChanges(session.db(), QStringLiteral("admin"), QStringLiteral("admin"),
+                                     QStringLiteral("x"), QString(), QStringLiteral("abc")),
+              UserSaveOutcome::NotAllowed);
+    EXPECT_EQ(users::deleteUser(session.db(), QStringLiteral("zhaomin")),
+              UserSaveOutcome::NotAllowed);
+
+    signInOwnAccount(QStringLiteral("chenjie")); // Manager
+    EXPECT_EQ(users::applyRoleEntry(session.db(), QStringLiteral("liqiang"), 1),
+              UserSaveOutcome::NotAllowed)
+        << "a Manager grants no Manager";
+    EXPECT_EQ(users::applyRoleEntry(session.db(), QStringLiteral("wangfang"), 3),
+              UserSaveOutcome::Gone)
+        << "another Manager is not his to change";
+    EXPECT_EQ(users::deleteUser(session.db(), QStringLiteral("zhaomin")),
+              UserSaveOutcome::NotAllowed);
+    // The table itself is out of reach, and no password material is there to read.
+    EXPECT_THROW(session.db().execute(data::Statement(
+                     QStringLiteral("update tb_user set role=1 where user_id='chenjie'"))),
+                 data::DbError);
+    EXPECT_THROW(session.db().query(data::Statement(QStringLiteral("select pwd from tb_user"))),
+                 data::DbError);
+    EXPECT_EQ(
+        adminSql(QStringLiteral(
+            "SELECT group_concat(user_id,ifnull(role,'-'),status ORDER BY user_id) FROM tb_user")),
+        before);
 }

@@ -4,12 +4,9 @@
 
 namespace core {
 
-// Passwords are kept as argon2id hashes of the trimmed, case-folded text, so the login's
-// case-insensitive rule holds without storing the password.
-QString hashPassword(const QString& typed);
-bool isPasswordHash(const QString& stored);
-// Checks a typed password against a stored hash, or against an older plain-text value
-// (letter case ignored).
-bool passwordMatches(const QString& stored, const QString& typed);
+// The password a user's database account is given and signed in with: the typed text trimmed
+// and its letter case folded, so that the login's habit of ignoring case and surrounding blanks
+// holds. The server keeps only its ed25519 verifier.
+QString accountPassword(const QString& typed);
 
 } // namespace core

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -414,6 +415,8 @@ void Connection::open(const QString& connectionString, int loginTimeoutSeconds) 
         settings +=
             QStringLiteral(", SESSION idle_transaction_timeout=%1").arg(m_idleTransactionSeconds);
     execute(Statement(settings));
+    if (!m_sessionRole.isEmpty())
+        execute(Statement(QStringLiteral("SET ROLE ") + m_sessionRole));
     // Read once, directly: a lost link here fails the open instead of opening again.
     const Recordset session = queryOnce(Statement(QStringLiteral(
         "select connection_id(), (select variable_value from information_schema.global_variables "
@@ -421,6 +424,16 @@ void Connection::open(const QString& connectionString, int loginTimeoutSeconds) 
     m_sessionId = session.value(0, 0).toLongLong();
     m_clusterNode =
         session.value(0, 1).toString().compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0;
+}
+
+void Connection::setSessionRole(const QString& role) {
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z0-9_]{0,64}$"));
+    if (!name.match(role).hasMatch())
+        throw DbError(QStringLiteral("Not a role name: ") + role);
+    m_sessionRole = role;
+    if (isOpen())
+        execute(Statement(QStringLiteral("SET ROLE ") +
+                          (role.isEmpty() ? QStringLiteral("NONE") : role)));
 }
 
 bool Connection::clusterNodeAnswersForCluster() {
@@ -920,7 +933,7 @@ Transaction::Transaction(Connection& connection, Isolation isolation)
         // reads afterwards includes what other nodes committed before it began, so a stock-out
         // is not refused on a balance that another node has already raised.
         const QString insert =
-            QStringLiteral("insert into tb_commit_token(token,created) values(?,now())");
+            QStringLiteral("insert into v_my_commit_token(token,created) values(?,now())");
         m_connection.execute(Statement::of(
             m_connection.causalUnitStart() ? causal(kSyncWaitInserts, insert) : insert, m_token));
     } catch (const DbError& error) {
@@ -982,7 +995,7 @@ void Transaction::ensureStillOneTransaction() {
     try {
         intact = m_connection
                      .scalar(Statement(
-                         QStringLiteral("select count(*) from tb_commit_token where token='%1'")
+                         QStringLiteral("select count(*) from v_my_commit_token where token='%1'")
                              .arg(m_token)))
                      .toLongLong() == 1;
     } catch (DbError& error) {
@@ -1018,8 +1031,8 @@ void Transaction::resolveLostCommit(const DbError& lost) {
         } catch (const DbError&) {
             // Already gone.
         }
-        const QString lookup =
-            QStringLiteral("select count(*) from tb_commit_token where token=? lock in share mode");
+        const QString lookup = QStringLiteral(
+            "select count(*) from v_my_commit_token where token=? lock in share mode");
         if (m_connection.isClusterNode()) {
             // A node cut off while it committed can still call itself part of the cluster for a
             // moment after it thaws, having rolled back its copy that the others committed. Only

@@ -114,6 +114,10 @@ public:
     void injectBeforeCommit(std::function<void()> hook) { m_beforeCommit = std::move(hook); }
     // The idle bound inside a transaction for links opened from now on (0: the server's own).
     void setIdleTransactionSeconds(int seconds) { m_idleTransactionSeconds = seconds; }
+    // The database role the session takes up now and after every reopening: a signed-in user's
+    // account holds one role, which the server does not switch on by itself. A name of letters,
+    // digits and '_' only (it is one of the program's own); empty for none. Throws DbError.
+    void setSessionRole(const QString& role);
     // Stops the statement that session `threadId` of this connection is running, from any
     // thread: a short second session asks the server to kill the query. The running call then
     // fails with the server's "interrupted" error; the connection itself stays usable.
@@ -158,6 +162,7 @@ private:
     CommitFault m_commitFault = CommitFault::None;
     std::function<void()> m_beforeCommit;
     int m_idleTransactionSeconds = kIdleTransactionSeconds;
+    QString m_sessionRole;
     bool m_inTransaction = false;
     IsolationLevel m_isolation = IsolationLevel::ServerDefault;
     bool m_clusterNode = false;

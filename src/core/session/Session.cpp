@@ -78,6 +78,32 @@ void Session::setConnection(std::unique_ptr<data::Connection> conn) {
 
 void Session::closeConnection() {
     m_conn.reset();
+    m_startupConn.reset();
+}
+
+std::unique_ptr<data::Connection> Session::openAccountLink(const QString& account,
+                                                           const QString& password) const {
+    auto conn = std::make_unique<data::Connection>();
+    conn->setIdleTransactionSeconds(workstation.idleTransactionSeconds);
+    conn->open(data::Connection::connectionString(workstation.dsn, workstation.serverName.trimmed(),
+                                                  account, password, workstation.timeouts),
+               workstation.connectSeconds);
+    return conn;
+}
+
+void Session::useUserLink(std::unique_ptr<data::Connection> conn) {
+    if (!m_startupConn)
+        m_startupConn = std::move(m_conn);
+    m_conn = std::move(conn);
+}
+
+data::Connection& Session::startupDb() const {
+    return m_startupConn ? *m_startupConn : db();
+}
+
+void Session::endUserLink() {
+    if (m_startupConn)
+        m_conn = std::move(m_startupConn);
 }
 
 void Session::signIn(const QString& userId, const QString& userName, Role role) {

@@ -19,6 +19,11 @@ struct Workstation {
     QString machineName;
     QString serverName;
     QString lastUser; // the last user who logged in
+    // How this workstation reaches the database; every account's link is opened the same way.
+    QString dsn;
+    data::LinkTimeouts timeouts;
+    int connectSeconds = 15;
+    int idleTransactionSeconds = data::kIdleTransactionSeconds;
 };
 
 // What the shell keeps between its steps.
@@ -45,6 +50,16 @@ public:
     data::Connection& db() const;
     void setConnection(std::unique_ptr<data::Connection> conn);
     void closeConnection();
+    // A new link of this workstation signed in to `account`. Throws DbError (1045 for a wrong
+    // password).
+    std::unique_ptr<data::Connection> openAccountLink(const QString& account,
+                                                      const QString& password) const;
+    // The signed-in user's own link replaces the start-up link, which is kept for the next
+    // log-in; a log-out closes the user's link and goes back to it.
+    void useUserLink(std::unique_ptr<data::Connection> conn);
+    void endUserLink();
+    // The start-up link, also while a user's own link is in use: the login reads through it.
+    data::Connection& startupDb() const;
 
     // ---- the signed-in user
     void signIn(const QString& userId, const QString& userName, Role role);
@@ -77,6 +92,7 @@ public:
 
 private:
     std::unique_ptr<data::Connection> m_conn;
+    std::unique_ptr<data::Connection> m_startupConn; // while a user's own link is in use
     QString m_userId;
     QString m_userName;
     Role m_role = Role::Normal;

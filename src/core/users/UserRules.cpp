@@ -2,9 +2,9 @@
 
 #include "base/Passwords.h"
 #include "data/Connection.h"
+#include "data/DbError.h"
 #include "data/Recordset.h"
 #include "data/UnitOfWork.h"
-#include "data/WriteLocks.h"
 
 #include <QLocale>
 
@@ -15,15 +15,47 @@ namespace users {
 namespace {
 
 const QString kLoginIdMark = QStringLiteral(" login_id=");
+// The server's refusals of a routine and of a table or view the role may not use.
+constexpr int kNoExecuteRight = 1370;
+constexpr int kNoTableRight = 1142;
 
-// Postings carry the clerk's id: the return check and the user filter of the lists find them by it.
-bool IdInLedger(data::Connection& conn, const QString& userId) {
-    return conn.scalar(data::Statement::of(
-                           QStringLiteral("select exists(select 1 from tb_store where staff=?) or "
-                                          "exists(select 1 from tb_store_old where staff=?)"),
-                           userId, userId))
-               .toLongLong() != 0;
+// Calls one of the server's user routines, whose last argument is its outcome.
+UserSaveOutcome callUserRoutine(data::Connection& conn, const QString& routine,
+                                const QVariantList& arguments) {
+    QStringList marks;
+    for (qsizetype i = 0; i < arguments.size(); ++i)
+        marks << QStringLiteral("?");
+    marks << QStringLiteral("@korvane_outcome");
+    try {
+        conn.execute(data::Statement(
+            QStringLiteral("call %1(%2)").arg(routine, marks.join(QLatin1Char(','))), arguments));
+    } catch (const data::DbError& error) {
+        // A role that may not call the routine at all.
+        if (error.nativeError() == kNoExecuteRight)
+            return UserSaveOutcome::NotAllowed;
+        throw;
+    }
+    const int code =
+        conn.scalar(data::Statement(QStringLiteral("select @korvane_outcome"))).toInt();
+    switch (code) {
+    case 0:
+        return UserSaveOutcome::Saved;
+    case 1:
+        return UserSaveOutcome::Gone;
+    case 2:
+        return UserSaveOutcome::IdInLedger;
+    case 3:
+        return UserSaveOutcome::IdTaken;
+    case 4:
+        return UserSaveOutcome::IdIsOthersName;
+    case 5:
+        return UserSaveOutcome::NameIsOthersIdOrName;
+    default:
+        return UserSaveOutcome::NotAllowed;
+    }
 }
+
+const char kUserColumns[] = "user_id,user_name,user_desc,status,filler,role";
 
 } // namespace
 
@@ -43,16 +75,27 @@ QString userIdFromEntry(const QString& entry) {
     return at < 0 ? QString() : entry.mid(at + 9).trimmed();
 }
 
-data::Recordset userList(data::Connection& conn, core::Role viewer) {
-    if (viewer == core::Role::Admin)
-        return conn.query(data::Statement(QStringLiteral("select * from tb_user ")));
-    return conn.query(data::Statement::of(QStringLiteral("select * from tb_user where role>?"),
-                                          int(core::roleNumber(viewer))));
+data::Recordset userList(data::Connection& conn) {
+    return conn.query(data::Statement(
+        QStringLiteral("select %1 from v_user_list").arg(QLatin1String(kUserColumns))));
 }
 
 std::optional<UserText> readUser(data::Connection& conn, const QString& userId) {
-    data::Recordset user = conn.query(
-        data::Statement::of(QStringLiteral("select * from tb_user where user_id=?"), userId));
+    data::Recordset user = conn.query(data::Statement::of(
+        QStringLiteral("select user_id,user_name,user_desc from v_my_user where user_id=?"),
+        userId));
+    if (user.recordCount() == 0) {
+        try {
+            user = conn.query(data::Statement::of(
+                QStringLiteral(
+                    "select user_id,user_name,user_desc from v_user_list where user_id=?"),
+                userId));
+        } catch (const data::DbError& error) {
+            // Only Admins and Managers have a list of users.
+            if (error.nativeError() != kNoTableRight)
+                throw;
+        }
+    }
     if (user.recordCount() != 1)
         return std::nullopt;
     user.moveFirst();
@@ -60,20 +103,46 @@ std::optional<UserText> readUser(data::Connection& conn, const QString& userId) 
                     user.text(QStringLiteral("user_desc"))};
 }
 
-data::Recordset loginUsers(data::Connection& conn) {
-    return conn.query(data::Statement(QString::fromUtf8(kLoginUsersSql)));
+std::optional<LoginAccount> findLoginAccount(data::Connection& conn, const QString& typed) {
+    for (const char* column : {"user_id", "user_name"}) {
+        data::Recordset users = conn.query(data::Statement::of(
+            QStringLiteral("select user_id,user_name,db_account from v_login_user where %1=?")
+                .arg(QLatin1String(column)),
+            typed));
+        if (users.recordCount() == 0)
+            continue;
+        if (users.recordCount() != 1)
+            return std::nullopt;
+        users.moveFirst();
+        return LoginAccount{users.text(QStringLiteral("user_id")),
+                            users.text(QStringLiteral("user_name")),
+                            users.text(QStringLiteral("db_account"))};
+    }
+    return std::nullopt;
 }
 
-bool upgradeStoredPassword(data::Connection& conn, const QString& userId, const QVariant& stored,
-                           const QString& typed) {
-    if (stored.isNull() || core::isPasswordHash(stored.toString()))
-        return false;
-    const QString hash = core::hashPassword(typed);
-    data::runInTransaction(conn, [&] {
-        conn.execute(data::Statement::of(QStringLiteral("update tb_user set pwd=? where user_id=?"),
-                                         hash, userId));
-    });
-    return true;
+std::optional<SignedInUser> readSignedInUser(data::Connection& conn) {
+    data::Recordset me =
+        conn.query(data::Statement(QStringLiteral("select user_id,user_name,role from v_my_user")));
+    if (me.recordCount() != 1)
+        return std::nullopt;
+    me.moveFirst();
+    return SignedInUser{me.text(QStringLiteral("user_id")), me.text(QStringLiteral("user_name")),
+                        core::roleFromNumber(me.field(QStringLiteral("role")))};
+}
+
+QString databaseRole(core::Role role) {
+    switch (role) {
+    case core::Role::Admin:
+        return QStringLiteral("korvane_admin");
+    case core::Role::Manager:
+        return QStringLiteral("korvane_manager");
+    case core::Role::Guest:
+        return QStringLiteral("korvane_guest");
+    case core::Role::Normal:
+        break;
+    }
+    return QStringLiteral("korvane_normal");
 }
 
 int roleEntryFor(const QVariant& status, const QVariant& role) {
@@ -83,153 +152,52 @@ int roleEntryFor(const QVariant& status, const QVariant& role) {
     return number >= 1 && number <= 4 ? number - 1 : -1;
 }
 
-namespace {
-
-bool writeRoleEntry(data::Connection& conn, const QString& userId, int position,
-                    core::Role viewer) {
-    // A Manager's list may be stale: the user may have been promoted since, so the guard is
-    // checked again here.
-    data::Statement which = data::Statement::of(QStringLiteral(" where user_id=?"), userId);
-    if (viewer != core::Role::Admin)
-        which.append(QStringLiteral(" and role>?"), {int(core::roleNumber(viewer))});
-    data::Statement count(QStringLiteral("select count(*) from tb_user"));
-    count.append(which);
-    if (conn.scalar(count).toLongLong() != 1)
-        return false;
-    data::Statement update =
-        position == kInvalidEntry
-            ? data::Statement(QStringLiteral("update tb_user set status='N'"))
-            : data::Statement::of(QStringLiteral("update tb_user set role=?,status='Y'"),
-                                  position + 1);
-    update.append(which);
-    conn.execute(update);
-    return true;
+UserSaveOutcome applyRoleEntry(data::Connection& conn, const QString& userId, int position) {
+    return callUserRoutine(conn, QStringLiteral("korvane_set_role"), {userId, position});
 }
 
-} // namespace
-
-bool applyRoleEntry(data::Connection& conn, const QString& userId, int position,
-                    core::Role viewer) {
-    return data::runInTransaction(conn, [&] {
-        core::lockWrites(conn, core::kUsersLock);
-        return writeRoleEntry(conn, userId, position, viewer);
-    });
-}
-
-qint64 DeleteUser(data::Connection& conn, const QString& userId) {
-    return data::runInTransaction(conn, [&] {
-        core::lockWrites(conn, core::kUsersLock);
-        return conn.execute(
-            data::Statement::of(QStringLiteral("delete from tb_user where user_id=?"), userId));
-    });
-}
-
-bool userIdExists(data::Connection& conn, const QString& userId) {
-    return conn
-               .scalar(data::Statement::of(
-                   QStringLiteral("select count(*) as num from tb_user where user_id=?"), userId))
-               .toLongLong() != 0;
-}
-
-LoginClash findLoginClash(data::Connection& conn, const QString& ownId, const QString& userId,
-                          const QString& userName) {
-    auto anyOther = [&conn](const data::Statement& statement) {
-        return conn.scalar(statement).toLongLong() != 0;
-    };
-    if (anyOther(data::Statement::of(
-            QStringLiteral("select count(*) from tb_user where user_id<>? and user_name=?"), ownId,
-            userId)))
-        return LoginClash::IdIsOthersName;
-    if (anyOther(data::Statement::of(QStringLiteral("select count(*) from tb_user where "
-                                                    "user_id<>? and (user_name=? or user_id=?)"),
-                                     ownId, userName, userName)))
-        return LoginClash::NameIsOthersIdOrName;
-    return LoginClash::None;
-}
-
-namespace {
-
-// The login clash of findLoginClash as a save's outcome; Saved when there is none.
-UserSaveOutcome clashOutcome(data::Connection& conn, const QString& ownId, const QString& userId,
-                             const QString& userName) {
-    switch (findLoginClash(conn, ownId, userId, userName)) {
-    case LoginClash::IdIsOthersName:
-        return UserSaveOutcome::IdIsOthersName;
-    case LoginClash::NameIsOthersIdOrName:
-        return UserSaveOutcome::NameIsOthersIdOrName;
-    case LoginClash::None:
-        break;
+UserSaveOutcome deleteUser(data::Connection& conn, const QString& userId) {
+    // The routine's outcome is the number of rows deleted: 1 or 0.
+    switch (callUserRoutine(conn, QStringLiteral("korvane_delete_user"), {userId})) {
+    case UserSaveOutcome::Gone:
+        return UserSaveOutcome::Saved;
+    case UserSaveOutcome::Saved:
+        return UserSaveOutcome::Gone;
+    default:
+        return UserSaveOutcome::NotAllowed;
     }
-    return UserSaveOutcome::Saved;
 }
 
-} // namespace
+UserSaveOutcome checkUser(data::Connection& conn, const QString& ownId, const QString& userId,
+                          const QString& userName, bool adding) {
+    const int code =
+        conn.scalar(data::Statement(QStringLiteral("select korvane_check_user(?,?,?,?)"),
+                                    {ownId, userId, userName, adding ? 1 : 0}))
+            .toInt();
+    switch (code) {
+    case 3:
+        return UserSaveOutcome::IdTaken;
+    case 4:
+        return UserSaveOutcome::IdIsOthersName;
+    case 5:
+        return UserSaveOutcome::NameIsOthersIdOrName;
+    default:
+        return UserSaveOutcome::Saved;
+    }
+}
 
 UserSaveOutcome insertUser(data::Connection& conn, const QString& userId, const QString& userName,
-                           const QString& userDesc, const QString& password,
-                           const QString& filler) {
-    const QString hash = core::hashPassword(password);
-    return data::runUnitOfWork(conn, [&] {
-        data::Transaction unit(conn);
-        core::lockWrites(conn, core::kUsersLock);
-        if (userIdExists(conn, userId))
-            return UserSaveOutcome::IdTaken;
-        const UserSaveOutcome clash = clashOutcome(conn, QString(), userId, userName);
-        if (clash != UserSaveOutcome::Saved)
-            return clash;
-        conn.execute(data::Statement::of(
-            QStringLiteral("insert into tb_user(user_id,user_name,user_desc,pwd,status,filler) "
-                           "values(?,?,?,?,'Y',?)"),
-            userId, userName, userDesc, hash, filler));
-        unit.commit();
-        return UserSaveOutcome::Saved;
-    });
-}
-
-namespace {
-
-qint64 updateUserRow(data::Connection& conn, const QString& originalId, const QString& userId,
-                     const QString& userName, const QString& userDesc, const QString& hash) {
-    return conn.execute(data::Statement::of(
-        QStringLiteral("update tb_user set user_id=?,user_name=?,user_desc=?,pwd=?,status='Y' "
-                       "where user_id=? "),
-        userId, userName, userDesc, hash, originalId));
-}
-
-} // namespace
-
-qint64 UpdateUser(data::Connection& conn, const QString& originalId, const QString& userId,
-                  const QString& userName, const QString& userDesc, const QString& password) {
-    const QString hash = core::hashPassword(password);
-    return data::runInTransaction(conn, [&] {
-        core::lockWrites(conn, core::kUsersLock);
-        return updateUserRow(conn, originalId, userId, userName, userDesc, hash);
-    });
+                           const QString& userDesc, const QString& password) {
+    return callUserRoutine(conn, QStringLiteral("korvane_add_user"),
+                           {userId, userName, userDesc, core::accountPassword(password)});
 }
 
 UserSaveOutcome saveUserChanges(data::Connection& conn, const QString& originalId,
                                 const QString& userId, const QString& userName,
                                 const QString& userDesc, const QString& password) {
-    const QString hash = core::hashPassword(password);
-    return data::runUnitOfWork(conn, [&] {
-        data::Transaction unit(conn);
-        // A second save of any user, on any node, waits for this one or is run again after it.
-        core::lockWrites(conn, core::kUsersLock);
-        if (!userIdExists(conn, originalId))
-            return UserSaveOutcome::Gone;
-        if (userId.compare(originalId, Qt::CaseInsensitive) != 0) {
-            if (IdInLedger(conn, originalId))
-                return UserSaveOutcome::IdInLedger;
-            if (userIdExists(conn, userId))
-                return UserSaveOutcome::IdTaken;
-        }
-        const UserSaveOutcome clash = clashOutcome(conn, originalId, userId, userName);
-        if (clash != UserSaveOutcome::Saved)
-            return clash;
-        const qint64 changed = updateUserRow(conn, originalId, userId, userName, userDesc, hash);
-        unit.commit();
-        return changed == 0 ? UserSaveOutcome::Gone : UserSaveOutcome::Saved;
-    });
+    return callUserRoutine(
+        conn, QStringLiteral("korvane_change_user"),
+        {originalId, userId, userName, userDesc, core::accountPassword(password)});
 }
 
 TimeLimitVerdict checkTimeLimit(const QString& answer, short* days) {

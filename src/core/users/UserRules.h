@@ -24,8 +24,9 @@ const QStringList& roleEntries();
 QString userListEntry(const QString& userName, const QString& userId);
 QString userIdFromEntry(const QString& entry);
 
-// Users the viewer may see: every user for an Admin, otherwise those with a higher role number.
-data::Recordset userList(data::Connection& conn, core::Role viewer);
+// Users the signed-in user may see in the rights window: every user for an Admin, those with a
+// higher role number for a Manager, none for anyone else (the server decides).
+data::Recordset userList(data::Connection& conn);
 
 // A user's id, name and description as stored.
 struct UserText {
@@ -33,66 +34,70 @@ struct UserText {
     QString userName;
     QString userDesc;
 };
-// The user with this id; nothing unless exactly one row has it.
+// The user with this id, when the signed-in user may see him (himself, or one of his list).
 std::optional<UserText> readUser(data::Connection& conn, const QString& userId);
 
-// The statement the login runs: every active user, the list it then picks the typed user from.
-inline constexpr char kLoginUsersSql[] =
-    "select * from tb_user where status='Y' order by user_name desc";
-data::Recordset loginUsers(data::Connection& conn);
-// After a login matched `typed` against an older plain-text password, stores its hash instead.
-// False when nothing needed changing (a hash already, or no password at all).
-bool upgradeStoredPassword(data::Connection& conn, const QString& userId, const QVariant& stored,
-                           const QString& typed);
+// Before sign-in: the user a typed id or name stands for, and his database account. An exact id
+// wins over a name; nothing unless exactly one active user answers.
+struct LoginAccount {
+    QString userId;
+    QString userName;
+    QString account; // empty when the user has no account yet
+};
+std::optional<LoginAccount> findLoginAccount(data::Connection& conn, const QString& typed);
+
+// After sign-in, on the user's own link: who he is and his role.
+struct SignedInUser {
+    QString userId;
+    QString userName;
+    core::Role role = core::Role::Normal;
+};
+std::optional<SignedInUser> readSignedInUser(data::Connection& conn);
+// The database role of a program role.
+QString databaseRole(core::Role role);
 
 // Role-list position that shows a user: "Invalid" when disabled, else the role (NULL counts as
 // Normal); -1 for a role outside 1..4.
 int roleEntryFor(const QVariant& status, const QVariant& role);
 
-// Gives the role of positions 0..3 and activates the user, or disables the user (position 4,
-// role kept). A viewer other than an Admin changes only users below him. False when there is no
-// such user for this viewer. Throws DbError.
-bool applyRoleEntry(data::Connection& conn, const QString& userId, int position, core::Role viewer);
-
-// Rows deleted (0 when the user no longer exists). Throws DbError.
-qint64 DeleteUser(data::Connection& conn, const QString& userId);
-
-bool userIdExists(data::Connection& conn, const QString& userId);
-
-// Why a login id or user name would make a login ambiguous: the login takes the typed text as an
-// id first, then as a name, so no id may equal another user's name and no name another user's id
-// or name (letter case aside).
-enum class LoginClash { None, IdIsOthersName, NameIsOthersIdOrName };
-// Checks the id and name a user would have; `ownId` is the user's id as stored (empty for a new
-// user), whose own row does not count. Throws DbError.
-LoginClash findLoginClash(data::Connection& conn, const QString& ownId, const QString& userId,
-                          const QString& userName);
-
-// Rewrites a user's id, name, description and password and re-activates the user. Rows changed
-// (0 when the original id no longer exists). Throws DbError.
-qint64 UpdateUser(data::Connection& conn, const QString& originalId, const QString& userId,
-                  const QString& userName, const QString& userDesc, const QString& password);
-
-// What a user's save did. Every user write takes one lock that holds across a cluster's nodes,
-// and the checks that keep logins unambiguous run again under it.
+// What a user's save did. Users are written only by the server's own routines, which take one
+// lock that holds across a cluster's nodes, check again what the windows checked, and refuse
+// what the caller's role may not do.
 enum class UserSaveOutcome {
     Saved,
     Gone,
     IdInLedger,
     IdTaken,
     IdIsOthersName,
-    NameIsOthersIdOrName
+    NameIsOthersIdOrName,
+    NotAllowed
 };
 
-// New active user without a role; the password is stored as its hash. IdTaken or a login clash
-// when another user has the id or clashes with it meanwhile. Throws DbError.
-UserSaveOutcome insertUser(data::Connection& conn, const QString& userId, const QString& userName,
-                           const QString& userDesc, const QString& password, const QString& filler);
+// Gives the role of positions 0..3 and activates the user, or disables the user (position 4,
+// role kept); his account follows. A Manager changes only users below him and gives only Normal,
+// Guest or disabled. Gone when there is no such user for this caller. Throws DbError.
+UserSaveOutcome applyRoleEntry(data::Connection& conn, const QString& userId, int position);
 
-// UpdateUser as one unit of work that first refuses what would break a login or orphan postings:
-// a changed id (letter case aside) that the ledger or its archive records as a clerk (IdInLedger),
-// or that another user has (IdTaken), and a login clash. Gone when the original id no longer
-// exists. Throws DbError.
+// Deletes the user and drops his account (Admins only). Gone when there was no such user.
+// Throws DbError.
+UserSaveOutcome deleteUser(data::Connection& conn, const QString& userId);
+
+// The windows' check before a save: IdTaken (when adding), a login clash, or Saved for none. The
+// login takes the typed text as an id first, then as a name, so no id may equal another user's
+// name and no name another user's id or name (letter case aside). `ownId` is the user's stored
+// id (empty for a new user). Throws DbError.
+UserSaveOutcome checkUser(data::Connection& conn, const QString& ownId, const QString& userId,
+                          const QString& userName, bool adding);
+
+// New active user without a role, with an account signing in with `password`; the caller is
+// recorded as his creator. Throws DbError.
+UserSaveOutcome insertUser(data::Connection& conn, const QString& userId, const QString& userName,
+                           const QString& userDesc, const QString& password);
+
+// Rewrites a user's id, name, description and password and re-activates him: the signed-in
+// user's own row, or any row for an Admin. Refuses a changed id (letter case aside) that the
+// ledger or its archive records as a clerk (IdInLedger) or that another user has (IdTaken), and
+// a login clash; Gone when the original id no longer exists. Throws DbError.
 UserSaveOutcome saveUserChanges(data::Connection& conn, const QString& originalId,
                                 const QString& userId, const QString& userName,
                                 const QString& userDesc, const QString& password);

@@ -7,6 +7,7 @@
 #include "ui/Widgets.h"
 #include "ui/WorkWindows.h"
 #include "users/FrmChgPwd.h"
+#include "users/UserForm.h"
 #include "users/UserRules.h"
 
 #include <QApplication>
@@ -124,7 +125,7 @@ void FrmUserRight::FillUserLists() {
     List1->clear();
     List2->clear();
     m_users = data::Recordset();
-    m_users = userList(m_session.db(), m_session.role());
+    m_users = userList(m_session.db());
     const QSignalBlocker quiet(List1);
     for (int row = 0; row < m_users.recordCount(); ++row) {
         m_users.moveTo(row);
@@ -168,16 +169,20 @@ void FrmUserRight::cmdSave_Click() {
     }
     const QString userId = selectedUserId();
     m_users.setFilter(data::Filter::equals(QStringLiteral("user_id"), userId));
-    bool applied = false;
+    UserSaveOutcome outcome = UserSaveOutcome::Gone;
     if (!userId.isEmpty() && m_users.recordCount() == 1) {
         try {
-            applied = applyRoleEntry(m_session.db(), userId, position, s.role());
+            outcome = applyRoleEntry(m_session.db(), userId, position);
         } catch (const data::DbError&) {
             // The window's rule: a failed role update shows nothing and leaves the lists alone.
             return;
         }
     }
-    if (!applied) {
+    if (outcome == UserSaveOutcome::NotAllowed) {
+        ui::ShowMsgById(m_session, this, kRefusedByServer, ui::MsgIcon::Exclamation);
+        return;
+    }
+    if (outcome != UserSaveOutcome::Saved) {
         ShowError(QStringLiteral("error！"));
         return;
     }
@@ -191,7 +196,10 @@ void FrmUserRight::cmdDel_Click() {
     const QString userId = selectedUserId();
     if (userId.isEmpty())
         return;
-    if (DeleteUser(m_session.db(), userId) == 0)
+    const UserSaveOutcome outcome = deleteUser(m_session.db(), userId);
+    if (outcome == UserSaveOutcome::NotAllowed)
+        ui::ShowMsgById(m_session, this, kRefusedByServer, ui::MsgIcon::Exclamation);
+    else if (outcome != UserSaveOutcome::Saved)
         ShowError(QStringLiteral("error！"));
     else
         ui::msgBox(this, ui::msgText(m_session, 292), kUserRightTitle, ui::MsgIcon::Information);

@@ -93,18 +93,9 @@ bool UserForm::CheckUserInput(const QString& ownId) {
         return refuse(304);
     if (txtPwd1->text().trimmed().size() < 3)
         return refuse(305);
-    if (m_addingUser && userIdExists(m_session.db(), txtLoginId->text().trimmed()))
-        return refuse(306);
-    switch (findLoginClash(m_session.db(), ownId, txtLoginId->text().trimmed(),
-                           txtUserName->text().trimmed())) {
-    case LoginClash::IdIsOthersName:
-        return refuse(9221);
-    case LoginClash::NameIsOthersIdOrName:
-        return refuse(9222);
-    case LoginClash::None:
-        break;
-    }
-    return true;
+    // The same refusals as the save's, before anything is written.
+    return ReportRefusal(checkUser(m_session.db(), ownId, txtLoginId->text().trimmed(),
+                                   txtUserName->text().trimmed(), m_addingUser));
 }
 
 bool UserForm::ReportRefusal(UserSaveOutcome outcome) {
@@ -128,6 +119,9 @@ bool UserForm::ReportRefusal(UserSaveOutcome outcome) {
         break;
     case UserSaveOutcome::NameIsOthersIdOrName:
         message = 9222;
+        break;
+    case UserSaveOutcome::NotAllowed:
+        message = kRefusedByServer;
         break;
     }
     ui::ShowMsgById(m_session, this, message, ui::MsgIcon::Exclamation);

@@ -12,6 +12,9 @@ class QPushButton;
 
 namespace users {
 
+// The server refused what the signed-in user's role may not do.
+inline constexpr int kRefusedByServer = 9224;
+
 // The boxes and the input check that the add-user and change-password windows share.
 class UserForm : public QWidget {
     Q_OBJECT

@@ -32,9 +32,9 @@ void frmAddUser::cmdSave_Click() {
     try {
         if (!CheckUserInput())
             return;
-        const UserSaveOutcome outcome = insertUser(
-            m_session.db(), txtLoginId->text().trimmed(), txtUserName->text().trimmed(),
-            txtUserDesc->text().trimmed(), txtPwd1->text().trimmed(), m_session.userId());
+        const UserSaveOutcome outcome =
+            insertUser(m_session.db(), txtLoginId->text().trimmed(), txtUserName->text().trimmed(),
+                       txtUserDesc->text().trimmed(), txtPwd1->text().trimmed());
         if (!ReportRefusal(outcome))
             return;
         ui::msgBox(this, ui::msgText(m_session, 292), QStringLiteral("添加用户成功！"),

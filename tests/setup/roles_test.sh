@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# What each role's own account may do when a clerk bypasses the client: every user signs in to the
+# server as himself, so with nothing but the command-line client and his own password he tries the
+# attacks below, with his role taken up as the client takes it up. The server must refuse each one
+# the role's menus would not allow, and the books must be unchanged afterwards.
+set -uo pipefail
+source "$(dirname "$0")/../../scripts/lib.sh"
+
+DB_DIR="$(dirname "$KORVANE_TEST_SOCKET")"
+PORT="$KORVANE_TEST_PORT"
+failures=0
+
+check() { # check DESCRIPTION COMMAND...: the command must succeed
+    local what="$1"
+    shift
+    if "$@" >/dev/null 2>&1; then echo "ok: $what"; else
+        echo "FAILED: $what"
+        failures=$((failures + 1))
+    fi
+}
+refute() { # refute DESCRIPTION COMMAND...: the command must fail
+    local what="$1"
+    shift
+    if "$@" >/dev/null 2>&1; then
+        echo "FAILED: $what"
+        failures=$((failures + 1))
+    else echo "ok: $what"; fi
+}
+
+# A fresh database with the demo's parts and ledger, and one user per role with an account.
+db_admin -e "DROP DATABASE IF EXISTS zeverave; CREATE DATABASE zeverave CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"
+seed_sql | db_admin zeverave
+db_admin zeverave <"$PROJECT_DIR/db/demo.sql"
+db_admin zeverave -e "INSERT INTO tb_store_old (id, part_no, staff, actions, min_qty, balance, deldate, whodelete)
+    VALUES (1, 'OLD-1', 'liqiang', 1, 5, 5, now(), 'admin');
+    INSERT INTO tb_commit_token (token, created) VALUES (repeat('a', 32), now())"
+declare -A user_of=([guest]=zhaomin [normal]=liqiang [manager]=chenjie [admin]=admin)
+declare -A account_of
+for role in guest normal manager admin; do
+    # Passwords in lower case are what the client sends for them.
+    db_admin zeverave -e "CALL korvane_set_password('${user_of[$role]}', 'pw-$role')"
+    account_of[$role]=$(db_admin -N zeverave -e "SELECT db_account FROM tb_user WHERE user_id='${user_of[$role]}'")
+done
+
+# as ROLE SQL: one statement on the role's own account, with its role taken up.
+as() {
+    local role="$1"
+    mariadb --no-defaults --protocol=TCP -h127.0.0.1 -P"$PORT" -u"${account_of[$role]}" \
+        -p"pw-$role" --local-infile=1 -N -B zeverave -e "SET ROLE korvane_$role; $2"
+}
+books() {
+    db_admin -N zeverave -e "CHECKSUM TABLE tb_user, tb_store, tb_part, tb_exchg, tb_role, tb_lang,
+        tb_store_old, tb_part_old, tb_commit_token, tb_part_in_sums" | md5sum
+}
+
+check "a Guest signs in as himself, checked by ed25519" test \
+    "$(db_admin -N -e "SELECT plugin FROM mysql.user WHERE user='${account_of[guest]}'")" = ed25519
+refute "a wrong password is refused" mariadb --no-defaults --protocol=TCP -h127.0.0.1 -P"$PORT" \
+    -u"${account_of[guest]}" -pwrong -e 'select 1'
+refute "no password material is stored in tb_user" test \
+    "$(db_admin -N zeverave -e "SELECT count(*) FROM tb_user WHERE pwd IS NOT NULL AND db_account IS NOT NULL")" != 0
+infile=$(mktemp /tmp/korvane-roles.XXXXXX)
+printf 'x\n' >"$infile"
+
+before=$(books)
+# A session of someone else for the process-list and KILL attempts.
+db_admin -e "SELECT sleep(20)" >/dev/null 2>&1 &
+sleeper=$!
+sleep 0.5
+other_id=$(db_admin -N -e "SELECT id FROM information_schema.processlist WHERE info LIKE 'SELECT sleep(20)%' LIMIT 1")
+
+for role in guest normal manager admin; do
+    me="${user_of[$role]}"
+    # What no role may do.
+    for attack in \
+        "UPDATE tb_user SET role=1 WHERE user_id='$me'" \
+        "UPDATE tb_user SET pwd='x' WHERE user_id='admin'" \
+        "INSERT INTO tb_user (user_id, user_name, status, role) VALUES ('evil', 'evil', 'Y', 1)" \
+        "DELETE FROM tb_user" \
+        "SELECT pwd FROM tb_user" \
+        "SELECT count(*) FROM v_login_user" \
+        "UPDATE tb_lang SET chs='x'" \
+        "DELETE FROM tb_store_old" \
+        "UPDATE tb_store_old SET min_qty=0" \
+        "DELETE FROM tb_part_old" \
+        "DELETE FROM tb_commit_token" \
+        "UPDATE tb_commit_token SET created=now()" \
+        "SELECT count(*) FROM tb_commit_token" \
+        "DELETE FROM v_my_commit_token" \
+        "CREATE USER 'root'@'%' IDENTIFIED BY 'x'" \
+        "CREATE USER 'evil'@'%'" \
+        "GRANT korvane_admin TO CURRENT_USER" \
+        "GRANT ALL ON zeverave.* TO CURRENT_USER" \
+        "CALL korvane_set_password('admin', 'x')" \
+        "CALL korvane_sync_account('admin')" \
+        "CALL korvane_run('DROP USER root@localhost')" \
+        "DROP TABLE tb_lang" \
+        "ALTER TABLE tb_store ADD COLUMN evil INT" \
+        "KILL $other_id" \
+        "LOAD DATA LOCAL INFILE '$infile' INTO TABLE tb_store (part_no)"; do
+        refute "$role may not: $attack" as "$role" "$attack"
+    done
+    if [ "$role" != guest ]; then
+        check "$role sees no other account's unit-of-work token" test \
+            "$(as "$role" "SELECT count(*) FROM v_my_commit_token")" = 0
+    fi
+    check "$role reads no server file" test "$(as "$role" "SELECT load_file('/etc/passwd') IS NULL")" = 1
+    check "$role sees no other session" test \
+        "$(as "$role" "SELECT count(*) FROM information_schema.processlist WHERE id=$other_id")" = 0
+    # What the lower roles may not do.
+    if [ "$role" != admin ]; then
+        for attack in "SET ROLE korvane_admin" "UPDATE tb_role SET chgErrDays=30000" \
+            "DELETE FROM tb_ledger_check" "DELETE FROM tb_part_in_sums" \
+            "CALL korvane_delete_user('zhaomin', @o)"; do
+            refute "$role may not: $attack" as "$role" "$attack"
+        done
+    fi
+    if [ "$role" = guest ] || [ "$role" = normal ]; then
+        for attack in "UPDATE tb_exchg SET rate=rate*2" "INSERT INTO tb_exchg (id, cur_name, rate) VALUES (99, 'x', 1)" \
+            "SELECT count(*) FROM v_user_list"; do
+            refute "$role may not: $attack" as "$role" "$attack"
+        done
+        check "$role's role routine is refused by the server" test \
+            "$(as "$role" "CALL korvane_set_role('$me', 0, @o); SELECT @o" 2>/dev/null || echo refused)" != 0
+    fi
+    if [ "$role" = guest ]; then
+        for attack in "UPDATE tb_store SET balance=balance+100" \
+            "INSERT INTO tb_store (part_no, actions, min_qty, balance) VALUES ('BRG-6204ZZ', 1, 5, 5)" \
+            "DELETE FROM tb_store" "UPDATE tb_part SET safety_num=0" "DELETE FROM tb_part" \
+            "INSERT INTO tb_commit_token (token, created) VALUES (repeat('b', 32), now())" \
+            "CALL korvane_change_user('$me', '$me', 'x', '', 'abc', @o)"; do
+            refute "guest may not: $attack" as guest "$attack"
+        done
+    fi
+    if [ "$role" = manager ]; then
+        check "a Manager may not make a Manager" test \
+            "$(as manager "CALL korvane_set_role('liqiang', 1, @o); SELECT @o")" = 9
+        check "a Manager may not change an Admin" test \
+            "$(as manager "CALL korvane_set_role('admin', 3, @o); SELECT @o")" = 1
+    fi
+done
+kill "$sleeper" 2>/dev/null
+wait "$sleeper" 2>/dev/null
+check "the books are unchanged after every refused attempt" test "$(books)" = "$before"
+
+# What the roles may do, through the server's own routines.
+check "an Admin makes a Guest a Normal clerk" test \
+    "$(as admin "CALL korvane_set_role('zhaomin', 2, @o); SELECT @o")" = 0
+check "the Guest's account now holds the Normal role" test \
+    "$(db_admin -N -e "SELECT count(*) FROM mysql.roles_mapping WHERE user='${account_of[guest]}' AND role='korvane_normal'")" = 1
+check "an Admin disables him, which locks his account" test \
+    "$(as admin "CALL korvane_set_role('zhaomin', 4, @o); SELECT @o")" = 0
+refute "a disabled user's account cannot sign in" mariadb --no-defaults --protocol=TCP \
+    -h127.0.0.1 -P"$PORT" -u"${account_of[guest]}" -ppw-guest -e 'select 1'
+
+# A hung or hostile workstation cannot take every connection.
+for _ in $(seq 1 10); do
+    as admin "SELECT sleep(4)" >/dev/null 2>&1 &
+done
+sleep 1
+refute "an account holds at most 10 connections" as admin "SELECT 1"
+wait
+check "the others still sign in meanwhile" as manager "SELECT 1"
+
+rm -f "$infile"
+echo "$failures failure(s)"
+[ "$failures" -eq 0 ]
