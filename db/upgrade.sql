@@ -73,7 +73,46 @@ INSERT IGNORE INTO tb_lang (id, eng, chs, cht) VALUES
 (9130, 'This leaves a balance of the part below zero: the lowest balance will be %1. Go on anyway?', '此操作将使该物品的结存低于零，最低结存为 %1。仍要继续吗？', '此操作將使該物品的結存低於零，最低結存為 %1。仍要繼續嗎？'),
 (9131, 'This would leave a balance of the part below zero (lowest balance %1). Only administrators and managers may do that: nothing was saved.', '此操作将使该物品的结存低于零（最低结存 %1）。只有管理员和经理可以这样做：未作保存。', '此操作將使該物品的結存低於零（最低結存 %1）。只有管理員和經理可以這樣做：未作保存。'),
 (9132, 'Quantities are whole numbers!', '数量必须是整数！', '數量必須是整數！'),
-(9133, 'At most %1 can be returned.', '最多可退 %1。', '最多可退 %1。');
+(9133, 'At most %1 can be returned.', '最多可退 %1。', '最多可退 %1。'),
+-- texts of the query windows' shared design, by their simplified design text: filter check
+-- boxes, the action frame and its options, column captions and the result count (%1)
+(9300, 'Maker', '厂家', '廠家'),
+(9301, 'Model', '产品型号', '產品型號'),
+(9302, 'Staff', '操作人', '操作人'),
+(9303, 'Date', '操作日期', '操作日期'),
+(9304, 'Record Date', '记录日期', '記錄日期'),
+(9305, 'Stock at or above safety stock', '结存不低于安全库存', '結存不低於安全庫存'),
+(9306, 'Stock below safety stock', '结存低于安全库存', '結存低於安全庫存'),
+(9307, 'Registered by', '录入人', '錄入人'),
+(9308, 'Movement', '操作类型', '操作類型'),
+(9309, 'Found %1 record(s).', '找到　%1 条记录.', '找到　%1 條記錄.'),
+(9310, 'Quantity', '最小单位数量', '最小單位數量'),
+(9311, 'Balance', '结存', '結存'),
+(9312, 'Current', '是否结存', '是否結存'),
+(9313, 'Location', '位置', '位置'),
+(9314, 'Ref No', '单号', '單號'),
+(9315, 'Reason', '调整原因', '調整原因'),
+(9316, 'Total Quantity', '出入库总数', '出入庫總數'),
+(9317, 'Quantity', '出入库数量', '出入庫數量'),
+(9318, 'Local Price', '折合本位价', '折合本位價'),
+(9319, 'Local Amount', '折合本位金', '折合本位金'),
+(9320, 'Total Quantity', '出入库总数量', '出入庫總數量'),
+(9321, 'Total Amount', '涉及总金额', '涉及總金額'),
+(9322, 'Average Price', '平均价格', '平均價格'),
+(9323, 'Stock In', '入库', '入庫'),
+(9324, 'Stock Out', '出库', '出庫'),
+(9325, 'Return', '退库', '退庫'),
+(9326, 'Adjustment', '调整', '調整'),
+(9327, 'All', '全部', '全部'),
+-- the report preview's page line: %1 the page shown, %2 the number of pages
+(9328, 'Page %1 of %2', '第 %1 页，共 %2 页', '第 %1 頁，共 %2 頁');
+
+-- Caption rows added since.
+INSERT IGNORE INTO tb_lang (id, eng, chs, cht, formname, ctrlname) VALUES
+(10045, 'User Name:', '用户名：', '用戶名：', 'frmLogin', 'lblusername'),
+(10046, 'Password:', '密　码：', '密　碼：', 'frmLogin', 'lblpwd'),
+(10047, 'OK', '确定', '確定', 'frmLogin', 'cmdOK'),
+(10048, 'Cancel', '取消', '取消', 'frmLogin', 'cmdCancel');
 
 -- Parts registered before registration replaced commas and apostrophes: their numbers and texts
 -- take the stored form registration writes (',' -> U+FF0C '，', ''' -> U+2019 '’'), which every

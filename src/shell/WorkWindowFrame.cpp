@@ -83,6 +83,9 @@ public:
             return nullptr;
         }
         sub->adjustSize();
+        // The frame's size hint may fall short of what the window's texts need in a language
+        // with longer words: never smaller than that.
+        sub->resize(sub->size().expandedTo(sub->minimumSizeHint()));
         // A window places itself while loading, before it has its frame.
         if (const std::optional<QPoint> place = takePendingPlace(window)) {
             const QPoint asked(ui::twips(place->x()), ui::twips(place->y()));

@@ -5,6 +5,7 @@
 #include "data/CancellableRun.h"
 #include "data/DbError.h"
 #include "ledger/Posting.h"
+#include "queries/CaptionArrays.h"
 #include "queries/ExportToExcel.h"
 #include "queries/QueryReports.h"
 #include "queries/QueryRules.h"
@@ -247,7 +248,7 @@ void QueryForm::addCommandButton(QPushButton* button) {
 void QueryForm::Form_Load() {
     if (!core::canExport(m_session.role()))
         cmdExl->setEnabled(false);
-    ui::LoadCaptions(m_session, this);
+    ui::captionsFollowLanguage(m_session, this, [this] { RetranslateOwnTexts(); });
     for (QWidget* input :
          std::initializer_list<QWidget*>{Combo1, txtPartName, txtPartMkName, txtMchMod, txtLocation,
                                          cmbUsers, DTPicker1, DTPicker2}) {
@@ -525,10 +526,37 @@ void QueryForm::showRows(std::unique_ptr<data::Recordset> rows) {
     DataGrid1->horizontalHeader()->setSortIndicatorShown(false);
     // Bound even without rows: the header row still says what the search would have shown.
     m_model->setRecordset(m_rs.get());
-    lblResult->setText(QStringLiteral("找到　") + QString::number(m_rs->recordCount()) +
-                       QStringLiteral(" 条记录."));
+    ShowResultCount();
     FillCaptions();
     SetGridCaptionWidth();
+}
+
+void QueryForm::ShowResultCount() {
+    lblResult->setText(queryText(m_session, QStringLiteral("找到　%1 条记录."))
+                           .arg(m_rs ? m_rs->recordCount() : 0));
+}
+
+void QueryForm::RetranslateOwnTexts() {
+    for (const FilterControl& control : std::as_const(m_def.filters)) {
+        if (QCheckBox* box = checkBoxOf(control.filter))
+            box->setText(queryText(m_session, control.caption));
+    }
+    if (Frame1)
+        Frame1->setTitle(queryText(m_session, QStringLiteral("操作类型")));
+    if (DTPicker1) {
+        ui::useQtLanguageIn(DTPicker1);
+        ui::useQtLanguageIn(DTPicker2);
+    }
+    for (int i = 0; i < m_def.optionCaptions.size() && i < int(Option1.size()); ++i) {
+        if (QRadioButton* option = Option1[static_cast<std::size_t>(i)])
+            option->setText(queryText(m_session, m_def.optionCaptions[i]));
+    }
+    // A result on show takes the new language's captions and count at once.
+    if (m_rs && m_model->recordset() == m_rs.get()) {
+        ShowResultCount();
+        FillCaptions();
+        SetGridCaptionWidth();
+    }
 }
 
 QStringList& QueryForm::Captions() {
@@ -536,10 +564,13 @@ QStringList& QueryForm::Captions() {
 }
 
 void QueryForm::FillCaptions() {
-    if (m_def.fillCaptions)
-        m_def.fillCaptions(m_session.langIndex());
-    else if (!m_def.ownCaptions.isEmpty())
+    if (m_def.fillCaptions) {
+        m_def.fillCaptions(m_session);
+    } else if (!m_def.ownCaptions.isEmpty()) {
         m_captions = m_def.ownCaptions;
+        for (QString& caption : m_captions)
+            caption = queryText(m_session, caption);
+    }
 }
 
 void QueryForm::SetGridCaptionWidth() {
