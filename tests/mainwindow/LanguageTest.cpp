@@ -265,7 +265,7 @@ TEST_F(LanguageTest, PicturesInEnglishAndTraditionalChinese) {
     } languages[] = {{"mnuLang1", "eng"}, {"mnuLang3", "cht"}};
     for (const auto& l : languages) {
         shell::MdiFrmMain* main = login(QStringLiteral("admin"), 1);
-        main->resize(1200, 760);
+        main->resize(1200, 820);
         trigger(*main, QString::fromLatin1(l.command));
         trigger(*main, QStringLiteral("mnuInfoSchEditDel"));
         QWidget* catalogue = ui::findWorkWindow(QStringLiteral("FrmSchInfoINa"));
@@ -274,6 +274,10 @@ TEST_F(LanguageTest, PicturesInEnglishAndTraditionalChinese) {
         trigger(*main, QStringLiteral("mnuInData"));
         QWidget* stockIn = ui::findWorkWindow(QStringLiteral("FrmPtIN"));
         ASSERT_NE(stockIn, nullptr);
+        // The catalogue above, the stock-in window below it: both whole in the picture.
+        catalogue->parentWidget()->setGeometry(0, 0, 1190, 400);
+        QWidget* stockInFrame = stockIn->parentWidget();
+        stockInFrame->move(0, 405);
         QCoreApplication::processEvents();
         const QImage mainShot = main->grab().toImage();
         const QImage stockInShot = stockIn->grab().toImage();
