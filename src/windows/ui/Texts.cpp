@@ -107,7 +107,14 @@ void fitToTexts(QWidget* window) {
     const QList<QLayout*> layouts = window->findChildren<QLayout*>();
     for (QLayout* layout : layouts)
         layout->invalidate();
-    window->setMinimumSize(window->layout()->totalMinimumSize());
+    // Never below the minimum the window was designed with either.
+    constexpr const char* kDesignMinimum = "designMinimumSize";
+    QVariant designed = window->property(kDesignMinimum);
+    if (!designed.isValid()) {
+        designed = window->minimumSize();
+        window->setProperty(kDesignMinimum, designed);
+    }
+    window->setMinimumSize(designed.toSize().expandedTo(window->layout()->totalMinimumSize()));
     QWidget* outer = window;
     if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
         outer = frame;
