@@ -105,7 +105,9 @@ INSERT IGNORE INTO tb_lang (id, eng, chs, cht) VALUES
 (9326, 'Adjustment', '调整', '調整'),
 (9327, 'All', '全部', '全部'),
 -- the report preview's page line: %1 the page shown, %2 the number of pages
-(9328, 'Page %1 of %2', '第 %1 页，共 %2 页', '第 %1 頁，共 %2 頁');
+(9328, 'Page %1 of %2', '第 %1 页，共 %2 页', '第 %1 頁，共 %2 頁'),
+-- the query windows' busy indicator while a search runs
+(9329, 'Searching, please wait...', '正在查询，请稍候……', '正在查詢，請稍候……');
 
 -- Caption rows added since.
 INSERT IGNORE INTO tb_lang (id, eng, chs, cht, formname, ctrlname) VALUES

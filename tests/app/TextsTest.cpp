@@ -94,8 +94,8 @@ TEST_F(TextsTest, EveryMessageTheClientUsesHasTextInAllThreeLanguages) {
                        322, 362, 363, 364, 474, 475, 476, 479,  481,  482,  483, 503, 504,
                        505, 506, 507, 508, 509, 510, 541, 9130, 9131, 9132, 9133};
     std::vector<int> used(std::begin(ids), std::end(ids));
-    // The query windows' shared texts and the preview's page line.
-    for (int id = 9300; id <= 9328; ++id)
+    // The query windows' shared texts, the preview's page line and the search's busy text.
+    for (int id = 9300; id <= 9329; ++id)
         used.push_back(id);
     for (int id : used) {
         for (short lang : {short(1), short(2), short(3)}) {

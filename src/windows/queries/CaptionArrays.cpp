@@ -71,6 +71,7 @@ const QHash<QString, int>& queryTextRows() {
             {"退库", 9325},
             {"调整", 9326},
             {"全部", 9327},
+            {"正在查询，请稍候……", 9329},
         };
         QHash<QString, int> byText;
         for (const auto& [design, id] : list)

@@ -9,9 +9,9 @@ class Session;
 namespace queries {
 
 // A text the query windows' shared design carries (filter check boxes, the action frame and
-// options, column captions, the result count), named by its simplified Chinese design text: the
-// text of its row in the text table in the session's language, or the design text itself when
-// the text has no row.
+// options, column captions, the result count, the search's busy text), named by its simplified
+// Chinese design text: the text of its row in the text table in the session's language, or the
+// design text itself when the text has no row.
 QString queryText(const core::Session& session, const QString& design);
 
 // The caption array shared by the movement list and the stock status window (16 slots): the

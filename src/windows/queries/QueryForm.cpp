@@ -265,8 +265,6 @@ void QueryForm::Form_Load() {
         const QDate today = core::clock().now().date();
         DTPicker1->setDate(today);
         DTPicker2->setDate(today);
-        ui::useQtLanguageIn(DTPicker1);
-        ui::useQtLanguageIn(DTPicker2);
     }
     // Opened on a chosen action (all, mostly): the same rows as no option, but it is visible.
     if (m_def.initialOption >= 0)
@@ -497,8 +495,11 @@ std::unique_ptr<data::Recordset> QueryForm::runBusy(const data::Statement& state
     const auto done = qScopeGuard([this] { m_searching = false; });
     data::Connection& conn = m_session.db();
     try {
+        // The design's Chinese cancel caption; Qt's own caption in the other languages.
+        const QString cancel = m_session.langIndex() == 2 ? QStringLiteral("取消") : QString();
         ui::BusyIndicator busy(this, QStringLiteral("busySearch"),
-                               QStringLiteral("正在查询，请稍候……"), {}, QStringLiteral("取消"));
+                               queryText(m_session, QStringLiteral("正在查询，请稍候……")), {},
+                               cancel);
         return std::make_unique<data::Recordset>(data::runCancellable(
             conn, [&conn, &statement] { return runSearch(conn, statement); }, ui::kBusyQuietMs,
             busy.waiting()));
