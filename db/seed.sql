@@ -98,7 +98,41 @@ INSERT INTO tb_lang (id, eng, chs, cht) VALUES
 (509, 'Location', '存放位置', '存放位置'),
 (510, 'Registered', '录入日期', '錄入日期'),
 -- exchange rates
-(541, 'The currency name may not contain quotes or commas!', '币种名称不能含有引号或逗号！', '幣種名稱不能含有引號或逗號！');
+(541, 'The currency name may not contain quotes or commas!', '币种名称不能含有引号或逗号！', '幣種名稱不能含有引號或逗號！'),
+-- texts of the query windows' shared design, by their simplified design text: filter check
+-- boxes, the action frame and its options, column captions and the result count (%1)
+(9300, 'Maker', '厂家', '廠家'),
+(9301, 'Model', '产品型号', '產品型號'),
+(9302, 'Staff', '操作人', '操作人'),
+(9303, 'Date', '操作日期', '操作日期'),
+(9304, 'Record Date', '记录日期', '記錄日期'),
+(9305, 'Stock at or above safety stock', '结存不低于安全库存', '結存不低於安全庫存'),
+(9306, 'Stock below safety stock', '结存低于安全库存', '結存低於安全庫存'),
+(9307, 'Registered by', '录入人', '錄入人'),
+(9308, 'Movement', '操作类型', '操作類型'),
+(9309, 'Found %1 record(s).', '找到　%1 条记录.', '找到　%1 條記錄.'),
+(9310, 'Quantity', '最小单位数量', '最小單位數量'),
+(9311, 'Balance', '结存', '結存'),
+(9312, 'Current', '是否结存', '是否結存'),
+(9313, 'Location', '位置', '位置'),
+(9314, 'Ref No', '单号', '單號'),
+(9315, 'Reason', '调整原因', '調整原因'),
+(9316, 'Total Quantity', '出入库总数', '出入庫總數'),
+(9317, 'Quantity', '出入库数量', '出入庫數量'),
+(9318, 'Local Price', '折合本位价', '折合本位價'),
+(9319, 'Local Amount', '折合本位金', '折合本位金'),
+(9320, 'Total Quantity', '出入库总数量', '出入庫總數量'),
+(9321, 'Total Amount', '涉及总金额', '涉及總金額'),
+(9322, 'Average Price', '平均价格', '平均價格'),
+(9323, 'Stock In', '入库', '入庫'),
+(9324, 'Stock Out', '出库', '出庫'),
+(9325, 'Return', '退库', '退庫'),
+(9326, 'Adjustment', '调整', '調整'),
+(9327, 'All', '全部', '全部'),
+-- the report preview's page line: %1 the page shown, %2 the number of pages
+(9328, 'Page %1 of %2', '第 %1 页，共 %2 页', '第 %1 頁，共 %2 頁'),
+-- the query windows' busy indicator while a search runs
+(9329, 'Searching, please wait...', '正在查询，请稍候……', '正在查詢，請稍候……');
 
 -- ---------------------------------------------------------------------------------------
 -- Window captions: one block of 100 ids per window, keyed by formname and ctrlname.
@@ -110,7 +144,8 @@ INSERT INTO tb_lang (id, eng, chs, cht) VALUES
 --   11400-11499 FrmSettingRate       11500-11599 FrmPtSchListMH    11600-11699 FrmStkStaknnf
 --   11700-11799 FrmSchInfoINa        11800-11899 FrmPtSchTotalMH   11900-11999 FrmMoneySchListMH
 --   12000-12099 FrmMoneySchTotalMH   12200-12299 FrmLedgerCheck    12300 and up: free
--- The login window loads no captions. Separators have no rows: a caption would replace the line.
+-- Rows added to windows later, whatever their window, follow at 10045 (frmLogin). Separators
+-- have no rows: a caption would replace the line.
 -- ---------------------------------------------------------------------------------------
 INSERT INTO tb_lang (id, eng, chs, cht, formname, ctrlname) VALUES
 (10000, 'KorvaneV5.0 Client', 'KorvaneV5.0 Client', 'KorvaneV5.0 Client', 'MdiFrmMain', 'MdiFrmMain'),
@@ -156,7 +191,11 @@ INSERT INTO tb_lang (id, eng, chs, cht, formname, ctrlname) VALUES
 (10039, '&Contents', '说明(&A)', '說明(&A)', 'MdiFrmMain', 'mnuHelpExp'),
 (10040, 'Online Help', '在线帮助', '線上幫助', 'MdiFrmMain', 'mnuHelpOnLine'),
 (10041, 'Log Out', '登出', '登出', 'MdiFrmMain', 'mnuLogOut'),
-(10042, 'E&xit', '退出系统(&X)', '退出系統(&X)', 'MdiFrmMain', 'mnuStarExit');
+(10042, 'E&xit', '退出系统(&X)', '退出系統(&X)', 'MdiFrmMain', 'mnuStarExit'),
+(10045, 'User Name:', '用户名：', '用戶名：', 'frmLogin', 'lblusername'),
+(10046, 'Password:', '密　码：', '密　碼：', 'frmLogin', 'lblpwd'),
+(10047, 'OK', '确定', '確定', 'frmLogin', 'cmdOK'),
+(10048, 'Cancel', '取消', '取消', 'frmLogin', 'cmdCancel');
 
 -- ---------------------------------------------------------------------------------------
 -- Roles 1 Admin, 2 Manager, 3 Normal, 4 Guest. Only role 3's limit is read; the others

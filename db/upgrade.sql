@@ -77,7 +77,41 @@ INSERT IGNORE INTO tb_lang (id, eng, chs, cht) VALUES
 -- a button that needs a search first, and a double-click past the correction limit (%1 days)
 (9330, 'Please search first: there is nothing to export yet.', '请先查询，目前没有可导出的结果。', '請先查詢，目前沒有可匯出的結果。'),
 (9331, 'Please search first: there is nothing to print yet.', '请先查询，目前没有可打印的结果。', '請先查詢，目前沒有可列印的結果。'),
-(9332, 'This record is older than the correction limit of %1 day(s): only an administrator or a manager can change it.', '该记录已超过 %1 天的改错时限，只有管理员或经理可以修改。', '該記錄已超過 %1 天的改錯時限，只有管理員或經理可以修改。');
+(9332, 'This record is older than the correction limit of %1 day(s): only an administrator or a manager can change it.', '该记录已超过 %1 天的改错时限，只有管理员或经理可以修改。', '該記錄已超過 %1 天的改錯時限，只有管理員或經理可以修改。'),
+-- texts of the query windows' shared design, by their simplified design text: filter check
+-- boxes, the action frame and its options, column captions and the result count (%1)
+(9300, 'Maker', '厂家', '廠家'),
+(9301, 'Model', '产品型号', '產品型號'),
+(9302, 'Staff', '操作人', '操作人'),
+(9303, 'Date', '操作日期', '操作日期'),
+(9304, 'Record Date', '记录日期', '記錄日期'),
+(9305, 'Stock at or above safety stock', '结存不低于安全库存', '結存不低於安全庫存'),
+(9306, 'Stock below safety stock', '结存低于安全库存', '結存低於安全庫存'),
+(9307, 'Registered by', '录入人', '錄入人'),
+(9308, 'Movement', '操作类型', '操作類型'),
+(9309, 'Found %1 record(s).', '找到　%1 条记录.', '找到　%1 條記錄.'),
+(9310, 'Quantity', '最小单位数量', '最小單位數量'),
+(9311, 'Balance', '结存', '結存'),
+(9312, 'Current', '是否结存', '是否結存'),
+(9313, 'Location', '位置', '位置'),
+(9314, 'Ref No', '单号', '單號'),
+(9315, 'Reason', '调整原因', '調整原因'),
+(9316, 'Total Quantity', '出入库总数', '出入庫總數'),
+(9317, 'Quantity', '出入库数量', '出入庫數量'),
+(9318, 'Local Price', '折合本位价', '折合本位價'),
+(9319, 'Local Amount', '折合本位金', '折合本位金'),
+(9320, 'Total Quantity', '出入库总数量', '出入庫總數量'),
+(9321, 'Total Amount', '涉及总金额', '涉及總金額'),
+(9322, 'Average Price', '平均价格', '平均價格'),
+(9323, 'Stock In', '入库', '入庫'),
+(9324, 'Stock Out', '出库', '出庫'),
+(9325, 'Return', '退库', '退庫'),
+(9326, 'Adjustment', '调整', '調整'),
+(9327, 'All', '全部', '全部'),
+-- the report preview's page line: %1 the page shown, %2 the number of pages
+(9328, 'Page %1 of %2', '第 %1 页，共 %2 页', '第 %1 頁，共 %2 頁'),
+-- the query windows' busy indicator while a search runs
+(9329, 'Searching, please wait...', '正在查询，请稍候……', '正在查詢，請稍候……');
 
 -- Captions of the main window's menus that gained access keys since (they are the client's own).
 REPLACE INTO tb_lang (id, eng, chs, cht, formname, ctrlname) VALUES
@@ -104,6 +138,13 @@ REPLACE INTO tb_lang (id, eng, chs, cht, formname, ctrlname) VALUES
 (10021, '&Money Totals', '金额汇总查询(&M)', '金額匯總查詢(&M)', 'MdiFrmMain', 'mnuMoneyTotalSch'),
 (10022, 'Money &List', '金额明细查询(&L)', '金額明細查詢(&L)', 'MdiFrmMain', 'mnuMoneyListSch'),
 (10023, '&Warning', '预警(&W)', '預警(&W)', 'MdiFrmMain', 'mnuWarning');
+
+-- Caption rows added since.
+INSERT IGNORE INTO tb_lang (id, eng, chs, cht, formname, ctrlname) VALUES
+(10045, 'User Name:', '用户名：', '用戶名：', 'frmLogin', 'lblusername'),
+(10046, 'Password:', '密　码：', '密　碼：', 'frmLogin', 'lblpwd'),
+(10047, 'OK', '确定', '確定', 'frmLogin', 'cmdOK'),
+(10048, 'Cancel', '取消', '取消', 'frmLogin', 'cmdCancel');
 
 -- Parts registered before registration replaced commas and apostrophes: their numbers and texts
 -- take the stored form registration writes (',' -> U+FF0C '，', ''' -> U+2019 '’'), which every

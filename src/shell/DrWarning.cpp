@@ -9,6 +9,7 @@
 #include "ui/Texts.h"
 #include "ui/Widgets.h"
 
+#include <QPointer>
 #include <QWidget>
 
 namespace shell {
@@ -155,6 +156,14 @@ QWidget* showDrWarning(const core::Session& session, QWidget* owner) {
     }
     report::ReportPreview* preview = report::showPreview(session, std::move(list), owner);
     ui::fitOnScreen(preview);
+    // The list on show is made again in the language the clerk switches to, where it was.
+    QObject::connect(&session, &core::Session::languageChanged, preview,
+                     [&session, owner = QPointer<QWidget>(owner), preview] {
+                         const QRect place = preview->geometry();
+                         preview->close();
+                         if (QWidget* again = showDrWarning(session, owner))
+                             again->setGeometry(place);
+                     });
     return preview;
 }
 

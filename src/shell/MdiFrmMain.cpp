@@ -252,7 +252,9 @@ void MdiFrmMain::BuildMenus() {
         {mnuExchange, &MdiFrmMain::mnuExchange_Click},
         {mnuLedgerCheck, &MdiFrmMain::mnuLedgerCheck_Click},
         {mnuchgPwd, &MdiFrmMain::mnuchgPwd_Click},
+        {mnuLang1, &MdiFrmMain::mnuLang1_Click},
         {mnuLang2, &MdiFrmMain::mnuLang2_Click},
+        {mnuLang3, &MdiFrmMain::mnuLang3_Click},
         {mnuWindow0, &MdiFrmMain::mnuWindow0_Click},
         {mnuWindow1, &MdiFrmMain::mnuWindow1_Click},
         {mnuWindow2, &MdiFrmMain::mnuWindow2_Click},
@@ -365,9 +367,7 @@ void MdiFrmMain::MDIForm_Load() {
     } catch (const data::DbError& error) {
         ui::msgBox(this, ui::dbErrorText(m_session, error), windowTitle(), ui::MsgIcon::Critical);
     }
-    mnuLang2_Click();
-    mnuLang1->setEnabled(false);
-    mnuLang3->setEnabled(false);
+    ChooseLanguage(m_session.langIndex());
 }
 
 void MdiFrmMain::ApplyRoleMenus() {
@@ -403,21 +403,31 @@ void MdiFrmMain::MnuTolbar(short lang) {
     }
 }
 
+void MdiFrmMain::mnuLang1_Click() {
+    ChooseLanguage(1);
+}
 void MdiFrmMain::mnuLang2_Click() {
+    ChooseLanguage(2);
+}
+void MdiFrmMain::mnuLang3_Click() {
+    ChooseLanguage(3);
+}
+
+// Every open window follows the session's language (ui::captionsFollowLanguage); the main
+// window re-applies its own texts here and remembers the choice for the next start.
+void MdiFrmMain::ChooseLanguage(short lang) {
     core::Session& s = m_session;
     ui::resetCaptionSets();
-    s.setLangIndex(2);
-    ui::useQtLanguage(s.langIndex());
+    ui::useQtLanguage(lang);
+    s.setLangIndex(lang);
+    RetranslateMain();
+    core::storeLanguage(s.workstation.configPath, s.langIndex());
+}
+
+void MdiFrmMain::RetranslateMain() {
+    const core::Session& s = m_session;
     MnuTolbar(s.langIndex());
     ui::LoadCaptions(s, this);
-    core::WriteIniValue(QStringLiteral("LoginInfo"), QStringLiteral("language"),
-                        QStringLiteral("2"), s.workstation.configPath);
-    if (s.langIndex() == 1)
-        m_buttons[4]->setToolTip(QStringLiteral("Warning"));
-    else if (s.langIndex() == 2)
-        m_buttons[4]->setToolTip(QStringLiteral("预警"));
-    else
-        m_buttons[4]->setToolTip(QStringLiteral("預警"));
     ShowStatusUser();
     m_panels[1]->setText(QString::fromLatin1(core::kShortTitle));
 }

@@ -89,7 +89,9 @@ private:
     void mnuExchange_Click();
     void mnuLedgerCheck_Click();
     void mnuchgPwd_Click();
+    void mnuLang1_Click();
     void mnuLang2_Click();
+    void mnuLang3_Click();
     void mnuWindow0_Click();
     void mnuWindow1_Click();
     void mnuWindow2_Click();
@@ -176,6 +178,10 @@ private:
     QAction* mnuStarExit = nullptr;
 
     void openLocalHelp();
+    // The language command: the session, Qt's own texts, every open window and Config.ini.
+    void ChooseLanguage(short lang);
+    // Captions, tool tips and status bar of the main window in the session's language.
+    void RetranslateMain();
     void BuildMenus();
     void BuildToolbar();
     void BuildStatusBar();

@@ -186,10 +186,12 @@ int Main() {
     // Errors a handler lets escape are told in the session's language.
     if (auto* guarded = qobject_cast<ui::GuardedApplication*>(QCoreApplication::instance()))
         guarded->setSession(&session);
-    // Start-up messages are Chinese; so are the buttons under them.
+    // The language chosen at the last run, from the start: splash, login and Qt's own texts.
+    session.setLangIndex(
+        core::storedLanguage(core::applicationFolder() + QStringLiteral("/Config.ini")));
     ui::useQtLanguage(session.langIndex());
     UseLocalDataSourceFiles();
-    auto* splash = new frmSplash;
+    auto* splash = new frmSplash(session.langIndex());
     splash->show();
     QCoreApplication::processEvents();
     if (!InitApp(session)) {

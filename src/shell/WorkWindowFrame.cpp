@@ -162,7 +162,9 @@ public:
         }
         sub->adjustSize();
         const QWidget* area = main->mdiArea()->viewport();
-        sub->resize(firstFrameSize(sub, window, ownSize, area));
+        // The frame's size hint may fall short of what the window's texts need in a language
+        // with longer words: never smaller than that.
+        sub->resize(firstFrameSize(sub, window, ownSize, area).expandedTo(sub->minimumSizeHint()));
         // A window places itself while loading, before it has its frame.
         const std::optional<QPoint> place = takePendingPlace(window);
         const QString& configPath = m_session->workstation.configPath;

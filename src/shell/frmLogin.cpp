@@ -81,11 +81,13 @@ frmLogin::frmLogin(core::Session& session, QWidget* parent)
 
 void frmLogin::Form_Load() {
     core::Session& s = m_session;
-    s.setLangIndex(2);
+    // The language the workstation chose last; Simplified Chinese when it chose none.
+    s.setLangIndex(core::storedLanguage(s.workstation.configPath));
     ui::useQtLanguage(s.langIndex());
     const QString& lastUser = s.workstation.lastUser;
     txtUserID->setText(lastUser);
     setWindowTitle(QString::fromLatin1(core::kClientTitle));
+    ui::captionsFollowLanguage(s, this);
     // A remembered user only has the password left to type.
     if (!lastUser.trimmed().isEmpty())
         TxtPwd->setFocus(Qt::OtherFocusReason);

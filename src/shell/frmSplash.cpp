@@ -15,7 +15,20 @@ namespace shell {
 
 namespace {
 
-QPixmap splashPicture() {
+struct SplashTexts {
+    const char* subtitle;
+    const char* starting;
+};
+
+const SplashTexts& splashTexts(short langIndex) {
+    static const SplashTexts english{"Spare-parts stock ledger", "Starting, please wait..."};
+    static const SplashTexts simplified{"备件库存管理系统", "正在启动，请稍候……"};
+    static const SplashTexts traditional{"備件庫存管理系統", "正在啟動，請稍候……"};
+    return langIndex == 1 ? english : langIndex == 3 ? traditional : simplified;
+}
+
+QPixmap splashPicture(short langIndex) {
+    const SplashTexts& texts = splashTexts(langIndex);
     QPixmap picture(480, 260);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -44,25 +57,25 @@ QPixmap splashPicture() {
     subtitle.setBold(false);
     painter.setFont(subtitle);
     painter.drawText(QRect(30, 92, 440, 30), Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("备件库存管理系统"));
+                     QString::fromUtf8(texts.subtitle));
     QFont small = painter.font();
     small.setPointSize(9);
     painter.setFont(small);
     painter.setPen(QColor(220, 230, 240));
     painter.drawText(QRect(30, 220, 420, 24), Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("正在启动，请稍候……"));
+                     QString::fromUtf8(texts.starting));
     return picture;
 }
 
 } // namespace
 
-frmSplash::frmSplash(QWidget* parent)
+frmSplash::frmSplash(short langIndex, QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("frmSplash"));
     setWindowTitle(QString::fromLatin1(core::kClientTitle));
     picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("picture"));
-    picture->setPixmap(splashPicture());
+    picture->setPixmap(splashPicture(langIndex));
     prgBar = new QProgressBar(this);
     prgBar->setObjectName(QStringLiteral("prgBar"));
     prgBar->setRange(0, 100);

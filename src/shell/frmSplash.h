@@ -13,7 +13,9 @@ class frmSplash final : public QWidget {
     Q_DISABLE_COPY_MOVE(frmSplash)
 
 public:
-    explicit frmSplash(QWidget* parent = nullptr);
+    // The picture's texts are in `langIndex` (1 English, 2 simplified, 3 traditional Chinese): the
+    // splash shows before the text table can be read.
+    explicit frmSplash(short langIndex = 2, QWidget* parent = nullptr);
 
     QLabel* picture = nullptr;
     QProgressBar* prgBar = nullptr;

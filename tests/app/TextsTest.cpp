@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <vector>
+
 namespace {
 
 class TextsTest : public testsupport::DbTest {};
@@ -73,6 +75,8 @@ TEST_F(TextsTest, MessagesAreLookedUpByNumberInTheCurrentLanguage) {
     EXPECT_EQ(ui::msgText(session, 283), QStringLiteral("请输入用户名！"));
     session.setLangIndex(1);
     EXPECT_EQ(ui::msgText(session, 283), QStringLiteral("Please enter the user name!"));
+    session.setLangIndex(3);
+    EXPECT_EQ(ui::msgText(session, 283), QStringLiteral("請輸入用戶名！"));
     session.setLangIndex(2);
     EXPECT_EQ(ui::msgText(session, 999), QStringLiteral("[999]")) << "a missing text shows its id";
 
@@ -84,13 +88,17 @@ TEST_F(TextsTest, MessagesAreLookedUpByNumberInTheCurrentLanguage) {
     EXPECT_EQ(dialogs.messages[0].text, ui::msgText(session, 296));
 }
 
-TEST_F(TextsTest, EveryMessageTheClientUsesHasChineseAndEnglishText) {
+TEST_F(TextsTest, EveryMessageTheClientUsesHasTextInAllThreeLanguages) {
     const int ids[] = {283, 284, 286, 287, 288, 289, 290, 292,  293,  294,  295, 296, 301,
                        302, 303, 304, 305, 306, 307, 308, 309,  310,  311,  313, 314, 319,
                        322, 362, 363, 364, 474, 475, 476, 479,  481,  482,  483, 503, 504,
                        505, 506, 507, 508, 509, 510, 541, 9130, 9131, 9132, 9133};
-    for (int id : ids) {
-        for (short lang : {short(1), short(2)}) {
+    std::vector<int> used(std::begin(ids), std::end(ids));
+    // The query windows' shared texts, the preview's page line and the search's busy text.
+    for (int id = 9300; id <= 9329; ++id)
+        used.push_back(id);
+    for (int id : used) {
+        for (short lang : {short(1), short(2), short(3)}) {
             session.setLangIndex(lang);
             EXPECT_FALSE(ui::msgText(session, id).trimmed().isEmpty()) << id << " lang " << lang;
         }

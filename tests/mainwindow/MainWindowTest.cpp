@@ -80,8 +80,9 @@ TEST_F(MainWindowTest, MenusFollowTheRole) {
         for (const char* name :
              {"mnuInfoEditDel", "mnuINEditDel", "mnuSafStore", "mnuHelpExp", "mnuBar001"})
             EXPECT_FALSE(item(main, name)->isVisible()) << name;
-        EXPECT_FALSE(child<QAction>(*main, "mnuLang1")->isEnabled());
-        EXPECT_FALSE(child<QAction>(*main, "mnuLang3")->isEnabled());
+        // All three languages may be chosen; a workstation without a choice runs in Simplified.
+        for (const char* lang : {"mnuLang1", "mnuLang2", "mnuLang3"})
+            EXPECT_TRUE(child<QAction>(*main, lang)->isEnabled()) << lang;
         EXPECT_TRUE(child<QAction>(*main, "mnuLang2")->isChecked());
         closeAllWindows();
     }
@@ -189,7 +190,7 @@ TEST_F(MainWindowTest, PartsStockAndAnalysisMenusHaveTheirOwnAccessKeysInEveryLa
     }
 }
 
-TEST_F(MainWindowTest, LanguageCommandRewritesConfigAndRecaptionsOnlyTheMainWindow) {
+TEST_F(MainWindowTest, LanguageCommandRewritesConfigAndRecaptionsEveryOpenWindow) {
     int resets = 0;
     static int* counter = nullptr;
     counter = &resets;
@@ -214,7 +215,8 @@ TEST_F(MainWindowTest, LanguageCommandRewritesConfigAndRecaptionsOnlyTheMainWind
     EXPECT_EQ(session.langIndex(), 2);
     EXPECT_EQ(resets, 1);
     EXPECT_EQ(child<QAction>(*main, "mnuInData")->text(), QStringLiteral("入库登记"));
-    EXPECT_EQ(cmdExit->text(), exitCaption) << "open windows keep their captions";
+    EXPECT_NE(exitCaption, QStringLiteral("关闭窗口"));
+    EXPECT_EQ(cmdExit->text(), QStringLiteral("关闭窗口")) << "open windows follow the language";
     EXPECT_EQ(core::ReadIniValue(QStringLiteral("LoginInfo"), QStringLiteral("language"),
                                  session.workstation.configPath),
               QStringLiteral("2"));

@@ -1,5 +1,6 @@
 #include "session/Session.h"
 
+#include "base/IniFile.h"
 #include "data/DbError.h"
 
 #include <QCoreApplication>
@@ -115,6 +116,35 @@ void Session::signIn(const QString& userId, const QString& userName, Role role) 
 void Session::renameUser(const QString& userId, const QString& userName) {
     m_userId = userId;
     m_userName = userName;
+}
+
+namespace {
+const QString kLanguageSection = QStringLiteral("LoginInfo");
+const QString kLanguageKey = QStringLiteral("language");
+
+short knownLanguage(int index) {
+    return index >= 1 && index <= 3 ? static_cast<short>(index) : short{2};
+}
+} // namespace
+
+void Session::setLangIndex(short index) {
+    const short language = knownLanguage(index);
+    if (language == m_langIndex)
+        return;
+    m_langIndex = language;
+    emit languageChanged(language);
+}
+
+short storedLanguage(const QString& configPath) {
+    bool ok = false;
+    const int stored =
+        ReadIniValue(kLanguageSection, kLanguageKey, configPath).trimmed().toInt(&ok);
+    return knownLanguage(ok ? stored : 0);
+}
+
+bool storeLanguage(const QString& configPath, short langIndex) {
+    return WriteIniValue(kLanguageSection, kLanguageKey, QString::number(knownLanguage(langIndex)),
+                         configPath);
 }
 
 QString Session::langColumn() const {

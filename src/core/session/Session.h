@@ -4,6 +4,7 @@
 #include "data/Recordset.h"
 #include "session/Role.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -37,12 +38,13 @@ struct ShellFlags {
 
 // One signed-in client: its connection, its user, its language and texts. Start-up creates it,
 // login fills in the user, and every window gets it from the window that built it.
-class Session {
+class Session final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Session)
+
 public:
     Session() = default;
-    ~Session();
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
+    ~Session() override;
 
     // ---- the connection (owned)
     bool isConnected() const { return m_conn != nullptr; }
@@ -71,7 +73,9 @@ public:
 
     // ---- the interface language: 1 eng, 2 chs, 3 cht
     short langIndex() const { return m_langIndex; }
-    void setLangIndex(short index) { m_langIndex = index; }
+    // Anything but 1, 2 or 3 counts as 2. Open windows are told through languageChanged when the
+    // language is another one than before.
+    void setLangIndex(short index);
     // The language's column in the text tables.
     QString langColumn() const;
 
@@ -90,6 +94,10 @@ public:
     Workstation workstation;
     ShellFlags flags;
 
+signals:
+    // Every window that shows texts of the session's language takes them again.
+    void languageChanged(short langIndex);
+
 private:
     std::unique_ptr<data::Connection> m_conn;
     std::unique_ptr<data::Connection> m_startupConn; // while a user's own link is in use
@@ -101,6 +109,12 @@ private:
     mutable data::Recordset m_messages; // filtered per lookup
     short m_chgErrDays = 0;
 };
+
+// The language a workstation's Config.ini remembers (LoginInfo, language: 1, 2 or 3); 2 when it
+// names none or another value.
+short storedLanguage(const QString& configPath);
+// Remembers the language in Config.ini for the next start; false when the file cannot be written.
+bool storeLanguage(const QString& configPath, short langIndex);
 
 // The folder of the executable, where Config.ini and the help page live; tests point it elsewhere.
 QString applicationFolder();

@@ -6,7 +6,7 @@ namespace core {
 
 data::Recordset messageTexts(data::Connection& conn) {
     return conn.query(
-        data::Statement(QStringLiteral("select id,eng,chs from tb_lang where id>280")));
+        data::Statement(QStringLiteral("select id,eng,chs,cht from tb_lang where id>280")));
 }
 
 data::Recordset captionRows(data::Connection& conn, const QString& table,

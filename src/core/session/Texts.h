@@ -10,8 +10,8 @@ class Connection;
 
 namespace core {
 
-// The message rows of the text table (id above 280), with their English and Simplified Chinese
-// texts: read once at start-up and looked up by number from then on.
+// The message rows of the text table (id above 280) in all three languages: read once at start-up
+// and looked up by number from then on, whichever language the clerk switches to.
 data::Recordset messageTexts(data::Connection& conn);
 
 // The caption rows of one window: every row of `table` whose `windowColumn` holds the window's

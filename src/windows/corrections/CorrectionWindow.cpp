@@ -128,7 +128,7 @@ CorrectionWindow::CorrectionWindow(core::Session& session, Action action, const 
 }
 
 void CorrectionWindow::Form_Load() {
-    ui::LoadCaptions(m_session, this);
+    ui::captionsFollowLanguage(m_session, this);
     setEditable(false);
     Combo1->setEnabled(false);
     ui::placeWorkWindow(this, 1000, 600);

@@ -121,7 +121,7 @@ bool FrmSettingRate::Form_Load() {
         if (m_rs.value(row, m_rs.columnIndex(QStringLiteral("id"))) == localId)
             m_rs.moveTo(row);
     }
-    ui::LoadCaptions(m_session, this);
+    ui::captionsFollowLanguage(m_session, this);
     SetEditMode(false);
     ui::placeWorkWindow(this);
     return true;

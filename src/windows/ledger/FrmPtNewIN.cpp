@@ -32,7 +32,7 @@ FrmPtNewIN::FrmPtNewIN(core::Session& session, QWidget* parent)
 }
 
 void FrmPtNewIN::Form_Load() {
-    ui::LoadCaptions(m_session, this);
+    ui::captionsFollowLanguage(m_session, this);
     ui::placeWorkWindow(this);
 }
 

@@ -42,7 +42,7 @@ FrmPtUpdDel::FrmPtUpdDel(core::Session& session, QString editPartNo, QWidget* pa
 }
 
 void FrmPtUpdDel::Form_Load() {
-    ui::LoadCaptions(m_session, this);
+    ui::captionsFollowLanguage(m_session, this);
     LoadPart(m_editPartNo);
     ui::placeWorkWindow(this);
 }

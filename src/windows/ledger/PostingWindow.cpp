@@ -134,7 +134,7 @@ void PostingWindow::layOut(QGridLayout* grid, std::initializer_list<QWidget*> en
 }
 
 void PostingWindow::loadPosting(const std::function<void()>& loadLists) {
-    ui::LoadCaptions(m_session, this);
+    ui::captionsFollowLanguage(m_session, this);
     LoadProxyUsers();
     if (loadLists)
         loadLists();

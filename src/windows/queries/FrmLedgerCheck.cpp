@@ -80,9 +80,13 @@ void FrmLedgerCheck::FillCaptions() {
             ui::msgText(m_session, i < kCaptionCount - 1 ? kFirstCaption + i : kSumsCaption);
 }
 
+void FrmLedgerCheck::RetranslateOwnTexts() {
+    lblAbout->setText(ui::msgText(m_session, kAbout));
+    QueryForm::RetranslateOwnTexts();
+}
+
 void FrmLedgerCheck::Form_Load() {
     QueryForm::Form_Load();
-    lblAbout->setText(ui::msgText(m_session, kAbout));
     // Only administrators reach the window from the menu; nobody else may run or repair.
     for (QPushButton* button : {cmdSch, cmdRepair, cmdRepairAll})
         button->setEnabled(core::canCheckLedger(m_session.role()));

@@ -16,6 +16,7 @@ public:
     explicit FrmLedgerCheck(core::Session& session, QWidget* parent = nullptr);
 
     void Form_Load() override;
+    void RetranslateOwnTexts() override;
     QStringList& Captions() override;
 
 protected:

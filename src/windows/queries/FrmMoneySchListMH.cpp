@@ -33,7 +33,7 @@ QueryDefinition moneyListDefinition() {
     def.columns = {{1200, true}, {1200, true}, {1200, true}, {900, true},
                    {1200, true}, {1200, true}, {1700, true}, {1200, true}};
     def.captionArray = &MoneyListCaptions;
-    def.fillCaptions = [](short) { SetMoneyListCaptions(); };
+    def.fillCaptions = &SetMoneyListCaptions;
     def.resizeMarginTwips = 200;
     def.widthTwips = 13000;
     def.heightTwips = 7000;

@@ -33,7 +33,7 @@ QueryDefinition moneyTotalsDefinition() {
     def.columns = {{1000, true}, {1000, true}, {1000, true},
                    {1000, true}, {1100, true}, {1200, true}};
     def.captionArray = &MoneyTotalCaptions;
-    def.fillCaptions = [](short) { SetMoneyTotalCaptions(); };
+    def.fillCaptions = &SetMoneyTotalCaptions;
     def.resizeMarginTwips = 200;
     def.widthTwips = 12000;
     def.heightTwips = 7000;

@@ -19,6 +19,19 @@ namespace queries {
 
 namespace {
 
+// The movement list's captions in ColumnCaptions slots 0 to 13 (the stock status window writes
+// some of the same slots, so they are written before each search and after it).
+void SetMovementCaptions(const core::Session& session) {
+    static const char* const captions[] = {
+        "物品编码", "物品名称", "操作类型", "最小单位数量", "结存",     "是否结存", "位置",
+        "单号",     "记录日期", "操作人",   "调整原因",     "安全库存", "产品型号", "厂家",
+    };
+    QStringList& array = ColumnCaptions();
+    int slot = 0;
+    for (const char* caption : captions)
+        array[slot++] = queryText(session, QString::fromUtf8(caption));
+}
+
 QueryDefinition movementListDefinition() {
     QueryDefinition def;
     def.windowName = QStringLiteral("FrmPtSchListMH");
@@ -58,6 +71,7 @@ QueryDefinition movementListDefinition() {
         {0, false, true, false},
     };
     def.captionArray = &ColumnCaptions;
+    def.fillCaptions = &SetMovementCaptions;
     def.resizeMarginTwips = 0;
     def.widthTwips = 16000;
     def.heightTwips = 8000;
@@ -78,16 +92,7 @@ void FrmPtSchListMH::Form_Load() {
 }
 
 void FrmPtSchListMH::BeforeSearch() {
-    static const QStringList captions = {
-        QStringLiteral("物品编码"),     QStringLiteral("物品名称"), QStringLiteral("操作类型"),
-        QStringLiteral("最小单位数量"), QStringLiteral("结存"),     QStringLiteral("是否结存"),
-        QStringLiteral("位置"),         QStringLiteral("单号"),     QStringLiteral("记录日期"),
-        QStringLiteral("操作人"),       QStringLiteral("调整原因"), QStringLiteral("安全库存"),
-        QStringLiteral("产品型号"),     QStringLiteral("厂家"),
-    };
-    QStringList& array = ColumnCaptions();
-    for (int i = 0; i < captions.size(); ++i)
-        array[i] = captions[i];
+    SetMovementCaptions(m_session);
 }
 
 namespace {

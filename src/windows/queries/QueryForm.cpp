@@ -5,6 +5,7 @@
 #include "data/CancellableRun.h"
 #include "data/DbError.h"
 #include "ledger/Posting.h"
+#include "queries/CaptionArrays.h"
 #include "queries/ExportToExcel.h"
 #include "queries/QueryReports.h"
 #include "queries/QueryRules.h"
@@ -251,7 +252,7 @@ void QueryForm::addCommandButton(QPushButton* button) {
 void QueryForm::Form_Load() {
     if (!core::canExport(m_session.role()))
         cmdExl->setEnabled(false);
-    ui::LoadCaptions(m_session, this);
+    ui::captionsFollowLanguage(m_session, this, [this] { RetranslateOwnTexts(); });
     for (QWidget* input :
          std::initializer_list<QWidget*>{Combo1, txtPartName, txtPartMkName, txtMchMod, txtLocation,
                                          cmbUsers, DTPicker1, DTPicker2}) {
@@ -268,8 +269,6 @@ void QueryForm::Form_Load() {
         const QDate today = core::clock().now().date();
         DTPicker1->setDate(today);
         DTPicker2->setDate(today);
-        ui::useQtLanguageIn(DTPicker1);
-        ui::useQtLanguageIn(DTPicker2);
     }
     // Opened on a chosen action (all, mostly): the same rows as no option, but it is visible.
     if (m_def.initialOption >= 0)
@@ -500,8 +499,11 @@ std::unique_ptr<data::Recordset> QueryForm::runBusy(const data::Statement& state
     const auto done = qScopeGuard([this] { m_searching = false; });
     data::Connection& conn = m_session.db();
     try {
+        // The design's Chinese cancel caption; Qt's own caption in the other languages.
+        const QString cancel = m_session.langIndex() == 2 ? QStringLiteral("取消") : QString();
         ui::BusyIndicator busy(this, QStringLiteral("busySearch"),
-                               QStringLiteral("正在查询，请稍候……"), {}, QStringLiteral("取消"));
+                               queryText(m_session, QStringLiteral("正在查询，请稍候……")), {},
+                               cancel);
         return std::make_unique<data::Recordset>(data::runCancellable(
             conn, [&conn, &statement] { return runSearch(conn, statement); }, ui::kBusyQuietMs,
             busy.waiting()));
@@ -529,10 +531,37 @@ void QueryForm::showRows(std::unique_ptr<data::Recordset> rows) {
     DataGrid1->horizontalHeader()->setSortIndicatorShown(false);
     // Bound even without rows: the header row still says what the search would have shown.
     m_model->setRecordset(m_rs.get());
-    lblResult->setText(QStringLiteral("找到　") + QString::number(m_rs->recordCount()) +
-                       QStringLiteral(" 条记录."));
+    ShowResultCount();
     FillCaptions();
     SetGridCaptionWidth();
+}
+
+void QueryForm::ShowResultCount() {
+    lblResult->setText(queryText(m_session, QStringLiteral("找到　%1 条记录."))
+                           .arg(m_rs ? m_rs->recordCount() : 0));
+}
+
+void QueryForm::RetranslateOwnTexts() {
+    for (const FilterControl& control : std::as_const(m_def.filters)) {
+        if (QCheckBox* box = checkBoxOf(control.filter))
+            box->setText(queryText(m_session, control.caption));
+    }
+    if (Frame1)
+        Frame1->setTitle(queryText(m_session, QStringLiteral("操作类型")));
+    if (DTPicker1) {
+        ui::useQtLanguageIn(DTPicker1);
+        ui::useQtLanguageIn(DTPicker2);
+    }
+    for (int i = 0; i < m_def.optionCaptions.size() && i < int(Option1.size()); ++i) {
+        if (QRadioButton* option = Option1[static_cast<std::size_t>(i)])
+            option->setText(queryText(m_session, m_def.optionCaptions[i]));
+    }
+    // A result on show takes the new language's captions and count at once.
+    if (m_rs && m_model->recordset() == m_rs.get()) {
+        ShowResultCount();
+        FillCaptions();
+        SetGridCaptionWidth();
+    }
 }
 
 QStringList& QueryForm::Captions() {
@@ -540,10 +569,13 @@ QStringList& QueryForm::Captions() {
 }
 
 void QueryForm::FillCaptions() {
-    if (m_def.fillCaptions)
-        m_def.fillCaptions(m_session.langIndex());
-    else if (!m_def.ownCaptions.isEmpty())
+    if (m_def.fillCaptions) {
+        m_def.fillCaptions(m_session);
+    } else if (!m_def.ownCaptions.isEmpty()) {
         m_captions = m_def.ownCaptions;
+        for (QString& caption : m_captions)
+            caption = queryText(m_session, caption);
+    }
 }
 
 void QueryForm::SetGridCaptionWidth() {

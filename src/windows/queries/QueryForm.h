@@ -77,7 +77,7 @@ struct QueryDefinition {
     // Where the grid's captions and the export's header row come from: a caption array shared
     // with other windows and the routine that fills it, or else the window's own fixed captions.
     QStringList& (*captionArray)() = nullptr;
-    void (*fillCaptions)(short langIndex) = nullptr;
+    void (*fillCaptions)(const core::Session& session) = nullptr;
     QStringList ownCaptions;
     // A database error ends the search without a message (the grid keeps what it showed).
     bool silentSearchErrors = false;
@@ -125,6 +125,9 @@ protected:
     virtual void FillCaptions();
     // Widths, alignment, row height, captions and hidden columns of the grid.
     virtual void SetGridCaptionWidth();
+    // The texts the window sets itself, in the session's language; runs at load and at every
+    // change of the language, before the captions of the text table.
+    virtual void RetranslateOwnTexts();
     // The window's printed report (by the window's name); it re-runs LastSql.
     virtual void ShowReport();
 
@@ -212,6 +215,7 @@ private:
     void textFilterClicked(QCheckBox* box, QWidget* input);
     void fillPartList(const QString& text);
     void showSearchError(const QString& description);
+    void ShowResultCount();
     // Puts a new result in place of the old one: grid, count and captions.
     void showRows(std::unique_ptr<data::Recordset> rows);
     // Runs a statement; past half a second a busy indicator offers to stop it. Null when the

@@ -1,5 +1,6 @@
 #include "report/ReportPreview.h"
 
+#include "session/Session.h"
 #include "ui/Dialogs.h"
 #include "ui/Texts.h"
 #include "ui/Widgets.h"
@@ -129,9 +130,14 @@ void ReportPreview::cboZoom_Change() {
     refresh();
 }
 
+void ReportPreview::setPageFormat(const QString& format) {
+    m_pageFormat = format;
+    refresh();
+}
+
 void ReportPreview::refresh() {
     const int pages = m_report->pageCount();
-    lblPage->setText(QStringLiteral("第 %1 页，共 %2 页").arg(m_page + 1).arg(pages));
+    lblPage->setText(m_pageFormat.arg(m_page + 1).arg(pages));
     cmdFirst->setEnabled(m_page > 0);
     cmdPrevious->setEnabled(m_page > 0);
     cmdNext->setEnabled(m_page + 1 < pages);
@@ -220,7 +226,12 @@ ReportPreview* findPreview(const QString& reportName) {
 ReportPreview* showPreview(const core::Session& session, std::unique_ptr<Report> report,
                            QWidget* owner) {
     auto* preview = new ReportPreview(std::move(report), owner);
-    ui::LoadCaptions(session, preview);
+    // "Page %1 of %2" in the interface language.
+    constexpr int kMsgPageOf = 9328;
+    ui::captionsFollowLanguage(session, preview, [preview, &session] {
+        preview->setPageFormat(
+            session.messageTextIfAny(kMsgPageOf).value_or(QStringLiteral("第 %1 页，共 %2 页")));
+    });
     preview->show();
     return preview;
 }

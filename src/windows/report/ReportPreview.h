@@ -30,6 +30,8 @@ public:
     Report& report() { return *m_report; }
     int currentPage() const { return m_page; }
     void showPage(int page);
+    // The page line under the buttons: %1 the page shown, %2 the number of pages.
+    void setPageFormat(const QString& format);
     // The page as the preview shows it (white paper, margins included) at the given zoom.
     QImage pageImage(int page, double zoom) const;
 
@@ -49,6 +51,7 @@ public:
     QPushButton* cmdNext = nullptr;
     QPushButton* cmdLast = nullptr;
     QLabel* lblPage = nullptr;
+    QString m_pageFormat = QStringLiteral("第 %1 页，共 %2 页");
     QComboBox* cboZoom = nullptr;
     QPushButton* cmdClose = nullptr;
     QScrollArea* pageArea = nullptr;

@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLayout>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -88,6 +90,52 @@ void LoadCaptions(const core::Session& session, QWidget* window) {
         return;
     LoadCaptions(session.db(), window, QStringLiteral("tb_lang"), QStringLiteral("formname"),
                  QStringLiteral("ctrlname"), session.langColumn());
+}
+
+namespace {
+
+// Texts of another language may be longer: a window (with its frame inside the main window) never
+// gets smaller than its layout needs for the texts it shows, so that nothing is cut.
+void fitToTexts(QWidget* window) {
+    if (!window->layout())
+        return;
+    // Layouts hear of new texts through posted requests, which a window not yet shown ignores:
+    // forget every cached size hint now.
+    const QList<QWidget*> controls = window->findChildren<QWidget*>();
+    for (QWidget* control : controls)
+        control->updateGeometry();
+    const QList<QLayout*> layouts = window->findChildren<QLayout*>();
+    for (QLayout* layout : layouts)
+        layout->invalidate();
+    // Never below the minimum the window was designed with either.
+    constexpr const char* kDesignMinimum = "designMinimumSize";
+    QVariant designed = window->property(kDesignMinimum);
+    if (!designed.isValid()) {
+        designed = window->minimumSize();
+        window->setProperty(kDesignMinimum, designed);
+    }
+    window->setMinimumSize(designed.toSize().expandedTo(window->layout()->totalMinimumSize()));
+    QWidget* outer = window;
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+        outer = frame;
+    const QSize needed = outer->size().expandedTo(outer->minimumSizeHint());
+    if (needed != outer->size())
+        outer->resize(needed);
+}
+
+} // namespace
+
+void captionsFollowLanguage(const core::Session& session, QWidget* window,
+                            std::function<void()> ownTexts) {
+    const auto apply = [&session, window, ownTexts = std::move(ownTexts)] {
+        if (ownTexts)
+            ownTexts();
+        LoadCaptions(session, window);
+        fitToTexts(window);
+    };
+    apply();
+    // The window is the context: the connection ends with it.
+    QObject::connect(&session, &core::Session::languageChanged, window, apply);
 }
 
 QString msgText(const core::Session& session, int id) {

@@ -26,6 +26,13 @@ void LoadCaptions(data::Connection& conn, QWidget* window, const QString& table,
 // The usual call: the text table and the session's language; nothing without a connection.
 void LoadCaptions(const core::Session& session, QWidget* window);
 
+// The one way a window's texts follow the interface language: `ownTexts` (texts the window sets
+// itself: grid headers, counts, check boxes of shared designs; may be empty) and then the
+// window's captions from the text table run now, and again each time the session's language
+// changes while the window lives.
+void captionsFollowLanguage(const core::Session& session, QWidget* window,
+                            std::function<void()> ownTexts = {});
+
 // Text of message row `id` in the session's language; "[id]" when the row is missing.
 QString msgText(const core::Session& session, int id);
 // What the clerk is told about a failed database call, in the current language: what it means

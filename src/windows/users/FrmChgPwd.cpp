@@ -22,7 +22,7 @@ FrmChgPwd::FrmChgPwd(core::Session& session, std::optional<QString> pwdUserId, Q
 }
 
 void FrmChgPwd::Form_Load() {
-    ui::LoadCaptions(m_session, this);
+    ui::captionsFollowLanguage(m_session, this);
     // Only an Admin edits other users; everybody else edits himself.
     m_userId = m_pwdUserId && core::canAdministerUsers(m_session.role()) ? *m_pwdUserId
                                                                          : m_session.userId();

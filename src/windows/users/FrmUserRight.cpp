@@ -108,7 +108,7 @@ bool FrmUserRight::Form_Load() {
         return false;
     }
     FillUserLists();
-    ui::LoadCaptions(m_session, this);
+    ui::captionsFollowLanguage(m_session, this);
     if (!core::canAdministerUsers(role)) {
         cmdDel->hide();
         cmdUpd->hide();

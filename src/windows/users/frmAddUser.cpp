@@ -20,7 +20,7 @@ frmAddUser::frmAddUser(core::Session& session, QWidget* parent)
 }
 
 void frmAddUser::Form_Load() {
-    ui::LoadCaptions(m_session, this);
+    ui::captionsFollowLanguage(m_session, this);
     ui::placeWorkWindow(this);
 }
 
