@@ -414,7 +414,8 @@ TEST_F(ReliabilityTest, TheServerPrunesOldTokensOnItsOwn) {
               QStringLiteral("ENABLED"));
     // What it runs: a day-old token goes, a fresh one stays.
     testsupport::adminSql(QStringLiteral(
-        "insert into tb_commit_token values ('old',now() - interval 2 day),('new',now())"));
+        "insert into tb_commit_token (token, created) values ('old',now() - interval 2 day),"
+        "('new',now())"));
     testsupport::adminSql(QStringLiteral("alter event ev_prune_commit_tokens on schedule at "
                                          "current_timestamp on completion preserve"));
     QElapsedTimer timer;
