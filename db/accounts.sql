@@ -32,7 +32,7 @@ GRANT korvane_admin TO 'korvane_accounts'@'localhost' WITH ADMIN OPTION;
 GRANT SELECT ON mysql.roles_mapping TO 'korvane_accounts'@'localhost';
 GRANT SELECT, INSERT, UPDATE, DELETE ON zeverave.tb_user TO 'korvane_accounts'@'localhost';
 GRANT SELECT, INSERT, UPDATE ON zeverave.tb_write_lock TO 'korvane_accounts'@'localhost';
-GRANT SELECT ON zeverave.tb_store TO 'korvane_accounts'@'localhost';
+GRANT SELECT, TRIGGER ON zeverave.tb_store TO 'korvane_accounts'@'localhost';
 GRANT SELECT ON zeverave.tb_store_old TO 'korvane_accounts'@'localhost';
 GRANT SELECT, INSERT, UPDATE (account), TRIGGER ON zeverave.tb_commit_token TO 'korvane_accounts'@'localhost';
 
@@ -306,6 +306,43 @@ END //
 CREATE OR REPLACE DEFINER='korvane_accounts'@'localhost' TRIGGER tr_commit_token_account
 BEFORE INSERT ON tb_commit_token FOR EACH ROW
 SET NEW.account = korvane_session_account() //
+
+-- A row a signed-in user adds to the ledger obeys the program's rules, whatever client wrote it:
+-- it names him as its clerk, carries the server's time (give or take the minutes a workstation's
+-- clock may drift), continues the part's chain of balances as its only current row, and no
+-- stock-out takes the balance below zero; adjustments are for administrators and managers. Rows
+-- of other accounts (the set-up's own) are not theirs to judge.
+CREATE OR REPLACE DEFINER='korvane_accounts'@'localhost' TRIGGER tr_store_user_rules
+BEFORE INSERT ON tb_store FOR EACH ROW
+BEGIN
+    DECLARE me VARCHAR(30) DEFAULT (SELECT user_id FROM tb_user
+        WHERE db_account = korvane_session_account() AND status = 'Y');
+    DECLARE role_no INT;
+    DECLARE last_balance INT;
+    IF me IS NOT NULL THEN
+        SET role_no = korvane_caller_role();
+        IF NOT (NEW.staff <=> me AND NEW.filler <=> me) THEN
+            SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'A ledger row names the signed-in user as its clerk.';
+        END IF;
+        IF NEW.actions = 4 AND role_no > 2 THEN
+            SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Only administrators and managers post adjustments.';
+        END IF;
+        IF NEW.actions NOT BETWEEN 1 AND 4 OR NEW.min_qty IS NULL
+                OR NEW.t_date IS NULL OR ABS(TIMESTAMPDIFF(MINUTE, NEW.t_date, NOW())) > 10 THEN
+            SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'A ledger row carries its movement, its quantity and the time it was posted.';
+        END IF;
+        SET last_balance = IFNULL((SELECT balance FROM tb_store WHERE part_no = NEW.part_no
+                                   ORDER BY id DESC LIMIT 1), 0);
+        IF NOT (NEW.balance <=> last_balance + IF(NEW.actions = 2, -NEW.min_qty, NEW.min_qty))
+                OR NEW.isbalance <> 'Y'
+                OR EXISTS (SELECT 1 FROM tb_store WHERE part_no = NEW.part_no AND isbalance = 'Y') THEN
+            SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'A ledger row continues its part''s balance as the only current row.';
+        END IF;
+        IF NEW.actions = 2 AND NEW.balance < 0 THEN
+            SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'A stock-out cannot take the balance below zero.';
+        END IF;
+    END IF;
+END //
 
 DELIMITER ;
 

@@ -363,6 +363,33 @@ TEST_F(LedgerRulesTest, PostingsKeepTheChainAndRefuseWhatTheLockedBalanceDoesNot
     EXPECT_EQ(rows(QStringLiteral("NO-SUCH"), QStringLiteral("id")), QStringList());
 }
 
+// A clerk signed in to his own account: the program's statements pass the server's rules for his
+// rows, and what the server refuses of them does not depend on the client asking.
+TEST_F(LedgerRulesTest, AClerksOwnAccountPostsThroughTheServersRulesForHisRows) {
+    const QString p = QStringLiteral("P-OWN");
+    addPart(p);
+    addUser(QStringLiteral("clerk"), 3);
+    // The server judges a row's time against its own clock.
+    clock = std::make_unique<core::FixedClock>(QDateTime::currentDateTime());
+    core::setClock(clock.get());
+    signInOwnAccount(QStringLiteral("clerk"));
+    EXPECT_EQ(post(Action::StockIn, p, 5, QStringLiteral("clerk"), 50).balance, 5);
+    EXPECT_EQ(post(Action::StockOut, p, 2, QStringLiteral("clerk")).balance, 3);
+    EXPECT_EQ(post(Action::Return, p, 1, QStringLiteral("clerk")).balance, 4);
+    // Not his to do, whatever a client sends: an adjustment, a row in another's name.
+    EXPECT_THROW(post(Action::Adjust, p, 1, QStringLiteral("clerk")), data::DbError);
+    EXPECT_THROW(post(Action::StockIn, p, 1, QStringLiteral("admin"), 10), data::DbError);
+    // A row that does not continue the chain, sent past the program.
+    EXPECT_THROW(
+        session.db().execute(data::Statement(QStringLiteral(
+            "insert into tb_store (part_no,t_date,staff,actions,min_qty,balance,filler,"
+            "fill_date,isbalance) values ('P-OWN',now(),'clerk',1,1,99,'clerk',now(),'N')"))),
+        data::DbError);
+    EXPECT_EQ(rows(p, QStringLiteral("actions,min_qty,balance,isbalance,staff")),
+              (QStringList{QStringLiteral("1\t5\t5\tN\tclerk"), QStringLiteral("2\t2\t3\tN\tclerk"),
+                           QStringLiteral("3\t1\t4\tY\tclerk")}));
+}
+
 TEST_F(LedgerRulesTest, EveryRowCarriesThePartNumberAsRegistered) {
     addPart(QStringLiteral("FZ1-CASE"));
     const QString typed = QStringLiteral("fz1-case  ");

@@ -132,6 +132,21 @@ for role in guest normal manager admin; do
             refute "guest may not: $attack" as guest "$attack"
         done
     fi
+    if [ "$role" = normal ]; then
+        # Rows added past the program: each breaks one of the program's rules for his rows.
+        row="INSERT INTO tb_store (part_no, t_date, staff, actions, min_qty, balance, filler, fill_date, isbalance)"
+        last=$(db_admin -N zeverave -e "SELECT balance FROM tb_store WHERE part_no='BRG-6204ZZ' AND isbalance='Y'")
+        unmark="UPDATE tb_store SET isbalance='N' WHERE part_no='BRG-6204ZZ' AND isbalance='Y';"
+        for attack in \
+            "$unmark $row VALUES ('BRG-6204ZZ', now(), 'admin', 1, 5, $((last + 5)), 'admin', now(), 'Y')" \
+            "$unmark $row VALUES ('BRG-6204ZZ', now(), '$me', 1, 5, $((last + 50)), '$me', now(), 'Y')" \
+            "$row VALUES ('BRG-6204ZZ', now(), '$me', 1, 5, $((last + 5)), '$me', now(), 'Y')" \
+            "$unmark $row VALUES ('BRG-6204ZZ', '2020-01-01', '$me', 1, 5, $((last + 5)), '$me', now(), 'Y')" \
+            "$unmark $row VALUES ('BRG-6204ZZ', now(), '$me', 4, 5, $((last + 5)), '$me', now(), 'Y')" \
+            "$unmark $row VALUES ('BRG-6204ZZ', now(), '$me', 2, $((last + 1)), -1, '$me', now(), 'Y')"; do
+            refute "normal may not: $attack" as normal "START TRANSACTION; $attack; COMMIT"
+        done
+    fi
     if [ "$role" = manager ]; then
         check "a Manager may not make a Manager" test \
             "$(as manager "CALL korvane_set_role('liqiang', 1, @o); SELECT @o")" = 9
