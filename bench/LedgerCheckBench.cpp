@@ -3,6 +3,7 @@
 #include "Bench.h"
 
 #include "data/Connection.h"
+#include "data/DbError.h"
 #include "data/Recordset.h"
 #include "ledger/LedgerCheck.h"
 
@@ -52,6 +53,40 @@ void rawRepair(data::Connection& conn) {
     transaction.commit();
 }
 
+// 10,000 new stock-ins, one for each of 10,000 parts, as postings would add them.
+void appendPostings(bench::Context& context) {
+    context.adminSql(QStringLiteral(
+        "set @h=(select max(id) from tb_store);"
+        "create temporary table bench_new as"
+        " select part_no, balance from tb_store where isbalance='Y' and part_no < 'P010000';"
+        "update tb_store set isbalance='N' where isbalance='Y' and part_no < 'P010000';"
+        "insert into tb_store(id,part_no,t_date,staff,actions,min_qty,menu,balance,filler,"
+        "fill_date,isbalance,ori_bz,ori_price,ori_bz_rate,local_price,local_money)"
+        " select @h + row_number() over (order by part_no), part_no, now(), 'clerk01', 1, 3,"
+        " 'INC', balance+3, 'clerk01', now(), 'Y', '人民币', 2.5, 1, 2.5, 7.5 from bench_new;"
+        "drop temporary table bench_new;"));
+}
+
+// The check after each of three rounds of 10,000 postings reads only what is newer.
+void incrementalCheck(bench::Context& context) {
+    std::vector<double> runs;
+    for (int round = 0; round < 3; ++round) {
+        appendPostings(context);
+        runs.push_back(bench::medianMs(1, [&] {
+            const ledger::IncrementalCheck check = ledger::runIncrementalLedgerCheck(
+                context.conn, QStringLiteral("admin"), QStringLiteral("2026-12-13 00:00:00"));
+            if (check.full || !check.found.empty() || check.partsRead != 10000)
+                throw data::DbError(QStringLiteral("unexpected incremental check: %1 parts read")
+                                        .arg(check.partsRead));
+        }));
+    }
+    std::sort(runs.begin(), runs.end());
+    context.report(QStringLiteral("ledger_check_incremental_10k_ms"), runs[1],
+                   QStringLiteral("ms"));
+    context.report(QStringLiteral("ledger_check_incremental_10k_spread_ms"), runs[2] - runs[0],
+                   QStringLiteral("ms"));
+}
+
 void ledgerCheckBench(bench::Context& context) {
     bench::generateStockLedger(context, 1000000, 20000);
     const double checkMs = bench::medianMs(3, [&] {
@@ -64,6 +99,7 @@ void ledgerCheckBench(bench::Context& context) {
     context.report(QStringLiteral("ledger_check_1m_ms"), checkMs, QStringLiteral("ms"));
     context.report(QStringLiteral("ledger_check_count_1m_ms"), countMs, QStringLiteral("ms"));
     context.ratio(QStringLiteral("ledger_check_1m_vs_count"), checkMs / countMs);
+    incrementalCheck(context);
 
     appendBusyPart(context);
     // The two repairs take turns, each on a freshly broken part: run one after the other, the

@@ -55,6 +55,8 @@ GRANT INSERT, UPDATE, DELETE ON zeverave.tb_part TO korvane_normal;
 GRANT INSERT, UPDATE, DELETE ON zeverave.tb_store TO korvane_normal;
 GRANT SELECT, INSERT ON zeverave.tb_part_old TO korvane_normal;
 GRANT SELECT, INSERT ON zeverave.tb_store_old TO korvane_normal;
+-- corrections and archives ask the self-check to read the part's history again
+GRANT SELECT, UPDATE (recheck, ver) ON zeverave.tb_ledger_checked TO korvane_normal;
 
 -- Managers also set rates and manage Normal and Guest users.
 GRANT korvane_normal TO korvane_manager;
@@ -66,6 +68,8 @@ GRANT korvane_manager TO korvane_admin;
 GRANT UPDATE ON zeverave.tb_role TO korvane_admin;
 GRANT SELECT, INSERT, DELETE ON zeverave.tb_ledger_check TO korvane_admin;
 GRANT SELECT, INSERT ON zeverave.tb_ledger_repair TO korvane_admin;
+GRANT SELECT, INSERT, UPDATE, DELETE ON zeverave.tb_ledger_checked TO korvane_admin;
+GRANT SELECT, INSERT, UPDATE ON zeverave.tb_ledger_check_state TO korvane_admin;
 GRANT INSERT, UPDATE, DELETE ON zeverave.tb_part_in_sums TO korvane_admin;
 
 DELIMITER //

@@ -168,6 +168,28 @@ CREATE TABLE tb_ledger_check (
     checked_at       DATETIME     NULL
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
+-- How far each part's ledger was last found sound, so that the next check reads only what is
+-- newer: its last row then, that row's balance and the stock-in sums up to it. recheck='Y' asks
+-- for the part's whole history (it was broken, or a correction, deletion, repair or archive
+-- touched a row at or before checked_id); ver counts those requests, and a check writes its
+-- result back only where ver is still what it read.
+CREATE TABLE tb_ledger_checked (
+    part_no    VARCHAR(30)   NOT NULL PRIMARY KEY,
+    checked_id INT           NOT NULL,
+    balance    INT           NULL,
+    in_qty     BIGINT        NOT NULL DEFAULT 0,
+    in_money   DECIMAL(24,2) NOT NULL DEFAULT 0,
+    recheck    CHAR(1)       NOT NULL DEFAULT 'N',
+    ver        BIGINT        NOT NULL DEFAULT 0,
+    KEY ix_ledger_checked_recheck (recheck)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- The highest ledger id the latest check read (one row).
+CREATE TABLE tb_ledger_check_state (
+    id      TINYINT NOT NULL PRIMARY KEY,
+    high_id INT     NOT NULL
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
 -- Every ledger repair: who, when, which part and how many rows it changed.
 CREATE TABLE tb_ledger_repair (
     id           INT          NOT NULL AUTO_INCREMENT PRIMARY KEY,

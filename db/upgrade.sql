@@ -32,6 +32,22 @@ CREATE TABLE IF NOT EXISTS tb_ledger_repair (
 ALTER TABLE tb_ledger_check ADD COLUMN IF NOT EXISTS in_sums CHAR(1) NOT NULL DEFAULT 'Y';
 ALTER TABLE tb_ledger_repair ADD COLUMN IF NOT EXISTS sums_rebuilt CHAR(1) NOT NULL DEFAULT 'N';
 
+CREATE TABLE IF NOT EXISTS tb_ledger_checked (
+    part_no    VARCHAR(30)   NOT NULL PRIMARY KEY,
+    checked_id INT           NOT NULL,
+    balance    INT           NULL,
+    in_qty     BIGINT        NOT NULL DEFAULT 0,
+    in_money   DECIMAL(24,2) NOT NULL DEFAULT 0,
+    recheck    CHAR(1)       NOT NULL DEFAULT 'N',
+    ver        BIGINT        NOT NULL DEFAULT 0,
+    KEY ix_ledger_checked_recheck (recheck)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+CREATE TABLE IF NOT EXISTS tb_ledger_check_state (
+    id      TINYINT NOT NULL PRIMARY KEY,
+    high_id INT     NOT NULL
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
 CREATE TABLE IF NOT EXISTS tb_write_lock (
     lock_name VARCHAR(30) NOT NULL PRIMARY KEY,
     lock_ver  BIGINT      NOT NULL DEFAULT 0

@@ -22,7 +22,7 @@ INSERT INTO tb_lang (id, eng, chs, cht, formname, ctrlname) VALUES
 (9215, 'Not repaired, the re-chained balance would leave the range -32768..32767: %1', '重新计算的结存超出 -32768..32767，未作修复：%1', '重新計算的結存超出 -32768..32767，未作修復：%1', NULL, NULL),
 (9218, 'Stock-In Sums Sound', '入库累计无误', '入庫累計無誤', NULL, NULL),
 (9216, 'Please choose a part in the list first!', '请先在列表中选择一种物品！', '請先在列表中選擇一種物品！', NULL, NULL),
-(9217, 'Check reads the whole ledger and lists every part whose rows break a rule: not exactly one row marked as the current balance, the mark not on the part''s last row, a balance that is not the previous balance plus the row''s quantity, rows of an unregistered part, or stock-in sums (behind the average price) that differ from the stock-in rows. Repair re-chains the balances from the first broken row, marks the last row and recounts the sums; nothing else changes, and every repair is recorded.', '检查将读取全部账目，列出记录违反规则的物品：结存标记不是恰好一条、标记不在最后一条记录上、结存不等于上一条结存加本条数量、物品未登记却有账目记录、或入库累计（平均入库价的依据）与入库记录不符。修复将从首个错误记录起重新计算结存，把标记放在最后一条记录上，并重新累计入库；其他内容不变，每次修复都有记录。', '檢查將讀取全部賬目，列出記錄違反規則的物品：結存標記不是恰好一條、標記不在最後一條記錄上、結存不等於上一條結存加本條數量、物品未登記卻有賬目記錄、或入庫累計（平均入庫價的依據）與入庫記錄不符。修復將從首個錯誤記錄起重新計算結存，把標記放在最後一條記錄上，並重新累計入庫；其他內容不變，每次修復都有記錄。', NULL, NULL),
+(9217, 'Check reads what is new since the last check (Full Check: the whole ledger) and lists every part that breaks a rule: not exactly one row marked current, the mark not on the last row, a balance that is not the previous balance plus the quantity, rows of an unregistered part, or stock-in sums that differ from the stock-in rows. Repair re-chains the balances from the first broken row, marks the last row and recounts the sums; nothing else changes, and every repair is recorded.', '检查只读取上次检查以来的新账目，全面检查读取全部账目；两者都列出记录违反规则的物品：结存标记不是恰好一条、标记不在最后一条记录上、结存不等于上一条结存加本条数量、物品未登记却有账目记录、或入库累计（平均入库价的依据）与入库记录不符。此后被更正或修复过的物品将完整重读。修复将从首个错误记录起重新计算结存，把标记放在最后一条记录上，并重新累计入库；其他内容不变，每次修复都有记录。', '檢查只讀取上次檢查以來的新賬目，全面檢查讀取全部賬目；兩者都列出記錄違反規則的物品：結存標記不是恰好一條、標記不在最後一條記錄上、結存不等於上一條結存加本條數量、物品未登記卻有賬目記錄、或入庫累計（平均入庫價的依據）與入庫記錄不符。此後被更正或修復過的物品將完整重讀。修復將從首個錯誤記錄起重新計算結存，把標記放在最後一條記錄上，並重新累計入庫；其他內容不變，每次修復都有記錄。', NULL, NULL),
 (12200, 'Ledger Self-Check', '账目自检', '賬目自檢', 'FrmLedgerCheck', 'FrmLedgerCheck'),
 (12201, 'About', '说明', '說明', 'FrmLedgerCheck', 'SSTab1_0'),
 (12202, 'Broken Parts', '错误物品', '錯誤物品', 'FrmLedgerCheck', 'SSTab1_1'),
@@ -31,4 +31,5 @@ INSERT INTO tb_lang (id, eng, chs, cht, formname, ctrlname) VALUES
 (12205, '&Print', '打印(&P)', '列印(&P)', 'FrmLedgerCheck', 'cmdDrjc'),
 (12206, '&Repair', '修复(&R)', '修復(&R)', 'FrmLedgerCheck', 'cmdRepair'),
 (12207, 'Repair &All', '全部修复(&A)', '全部修復(&A)', 'FrmLedgerCheck', 'cmdRepairAll'),
-(12208, '&Close', '关闭(&C)', '關閉(&C)', 'FrmLedgerCheck', 'cmdCancel');
+(12208, '&Close', '关闭(&C)', '關閉(&C)', 'FrmLedgerCheck', 'cmdCancel'),
+(12209, '&Full Check', '全面检查(&F)', '全面檢查(&F)', 'FrmLedgerCheck', 'cmdFullCheck');

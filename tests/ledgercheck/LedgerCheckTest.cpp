@@ -2,6 +2,7 @@
 #include "ui/WorkWindows.h"
 
 #include "base/Numbers.h"
+#include "corrections/Corrections.h"
 #include "ledger/LedgerCheck.h"
 #include "ledger/Posting.h"
 #include "queries/FrmLedgerCheck.h"
@@ -328,9 +329,120 @@ TEST_F(LedgerCheckTest, OnlyAnAdministratorCanCheckOrRepair) {
     actAs(QStringLiteral("boss"), 2);
     auto window = openCheckWindow();
     for (QPushButton* button :
-         {child<QPushButton>(*window, "cmdSch"), child<QPushButton>(*window, "cmdRepair"),
-          child<QPushButton>(*window, "cmdRepairAll")})
+         {child<QPushButton>(*window, "cmdSch"), child<QPushButton>(*window, "cmdFullCheck"),
+          child<QPushButton>(*window, "cmdRepair"), child<QPushButton>(*window, "cmdRepairAll")})
         EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+}
+
+// Three sound parts, each with rows before and after the others': A 1,4,7; B 2,5; C 3,6.
+void plantSoundLedger() {
+    testsupport::adminSql(QStringLiteral(
+        "INSERT INTO tb_part (part_no, part_name) VALUES ('A','甲'),('B','乙'),('C','丙');"
+        "INSERT INTO tb_store (id, part_no, staff, actions, min_qty, menu, balance, isbalance,"
+        " local_money) VALUES "
+        "(1,'A','s1',1,10,'R1',10,'N',25.00),(2,'B','s1',1,5,'R2',5,'N',10.00),"
+        "(3,'C','s1',1,4,'R3',4,'N',8.00),(4,'A','s1',2,3,'R4',7,'N',7.50),"
+        "(5,'B','s1',2,1,'R5',4,'Y',2.00),(6,'C','s1',1,1,'R6',5,'Y',2.00),"
+        "(7,'A','s1',3,1,'R7',8,'Y',2.50);"));
+}
+
+// Adds a row to the part as a posting would: the previous current row loses its mark.
+QString postRow(int id, const char* part, int actions, int qty, int balance) {
+    return QStringLiteral("UPDATE tb_store SET isbalance='N' WHERE part_no='%2' AND isbalance='Y';"
+                          "INSERT INTO tb_store (id, part_no, staff, actions, min_qty, menu,"
+                          " balance, isbalance, local_money) VALUES"
+                          " (%1,'%2','s1',%3,%4,'N%1',%5,'Y',%4*2.5);")
+        .arg(id)
+        .arg(QString::fromLatin1(part))
+        .arg(actions)
+        .arg(qty)
+        .arg(balance);
+}
+
+// After a full check of a sound ledger, an incremental check reads only the parts with newer
+// rows (or asked to be read again), and lists a part only as its whole history shows it.
+TEST_F(LedgerCheckTest, IncrementalCheckReadsOnlyWhatIsNewer) {
+    struct Case {
+        const char* name;
+        QString change;
+        int partsRead;
+        const char* listed;
+    };
+    const Case cases[] = {
+        {"nothing new", QString(), 0, ""},
+        {"sound rows of two parts", postRow(8, "B", 1, 2, 6) + postRow(9, "C", 2, 1, 4), 2, ""},
+        {"a new row off the chain", postRow(8, "B", 1, 2, 9), 1,
+         "B 8 9 6 marks=1 last=Y breaks=1 reg=Y"},
+        {"the old last row keeps its mark",
+         QStringLiteral("INSERT INTO tb_store (id, part_no, actions, min_qty, balance, isbalance)"
+                        " VALUES (8,'C',1,1,6,'Y');"),
+         1, "C 6 5 5 marks=2 last=Y breaks=0 reg=Y"},
+        // The row the last check ended on changed since: the part is read in full.
+        {"the checked row changed",
+         QStringLiteral("UPDATE tb_store SET balance=9 WHERE id=7;") + postRow(8, "A", 1, 1, 10), 1,
+         "A 7 9 8 marks=1 last=Y breaks=1 reg=Y"},
+        {"running sums off",
+         postRow(8, "B", 1, 2, 6) + QStringLiteral("UPDATE tb_part_in_sums SET in_qty=in_qty+1"
+                                                   " WHERE part_no='B';"),
+         1, "B 2 5 5 marks=1 last=Y breaks=0 reg=Y"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::adminSql(
+            QStringLiteral("DELETE FROM tb_store; DELETE FROM tb_part; DELETE FROM tb_part_in_sums;"
+                           "DELETE FROM tb_ledger_check; DELETE FROM tb_ledger_checked;"
+                           "DELETE FROM tb_ledger_check_state;"));
+        plantSoundLedger();
+        ASSERT_TRUE(ledger::runLedgerCheck(session.db(), QStringLiteral("admin"), stamp()).empty());
+        if (!c.change.isEmpty())
+            testsupport::adminSql(c.change);
+        const ledger::IncrementalCheck check =
+            ledger::runIncrementalLedgerCheck(session.db(), QStringLiteral("admin"), stamp());
+        EXPECT_FALSE(check.full);
+        EXPECT_EQ(check.partsRead, c.partsRead);
+        EXPECT_EQ(listed(check.found).toStdString(), c.listed);
+        // The full check agrees.
+        EXPECT_EQ(listed(ledger::findLedgerBreaks(session.db())).toStdString(), c.listed);
+    }
+}
+
+// A correction deep in a part's history sends the next check through the whole part: a second
+// mark on an old row, which the correction leaves alone, is found although no row is newer.
+TEST_F(LedgerCheckTest, CorrectionDeepInHistoryIsReadAgain) {
+    plantSoundLedger();
+    ASSERT_TRUE(ledger::runLedgerCheck(session.db(), QStringLiteral("admin"), stamp()).empty());
+    testsupport::adminSql(QStringLiteral("UPDATE tb_store SET isbalance='Y' WHERE id=1"));
+    EXPECT_EQ(
+        ledger::runIncrementalLedgerCheck(session.db(), QStringLiteral("admin"), stamp()).partsRead,
+        0);
+
+    corrections::HeldPosting held;
+    held.postingId = 4;
+    held.partNo = QStringLiteral("A");
+    held.action = corrections::Action::StockOut;
+    held.oldQty = 3;
+    held.oldRefNo = QStringLiteral("R4");
+    corrections::Edit edit;
+    edit.newQty = *core::Quantity::of(2);
+    edit.newRefNo = QStringLiteral("R4");
+    ASSERT_EQ(corrections::editPosting(session.db(), held, edit).kind,
+              corrections::Outcome::Kind::Done);
+
+    const ledger::IncrementalCheck check =
+        ledger::runIncrementalLedgerCheck(session.db(), QStringLiteral("admin"), stamp());
+    EXPECT_EQ(listed(check.found).toStdString(), "A 1 10 10 marks=2 last=Y breaks=0 reg=Y");
+    // A listed part is read in full each time until it is repaired; then it is sound again.
+    EXPECT_EQ(
+        ledger::runIncrementalLedgerCheck(session.db(), QStringLiteral("admin"), stamp()).partsRead,
+        1);
+    ASSERT_EQ(ledger::repairPartLedger(session.db(), QStringLiteral("A"), QStringLiteral("admin"),
+                                       stamp())
+                  .outcome,
+              ledger::RepairResult::Outcome::Repaired);
+    EXPECT_TRUE(ledger::runIncrementalLedgerCheck(session.db(), QStringLiteral("admin"), stamp())
+                    .found.empty());
+    EXPECT_EQ(testsupport::adminSql(QStringLiteral("select count(*) from tb_ledger_check")),
+              QStringLiteral("0"));
 }
 
 // The window with planted breaks and its printed list; KORVANE_SCREENSHOT_DIR=docs keeps them.

@@ -6,6 +6,7 @@
 #include "data/DbError.h"
 #include "data/Recordset.h"
 #include "data/UnitOfWork.h"
+#include "ledger/LedgerCheck.h"
 
 #include <limits>
 
@@ -236,6 +237,7 @@ Outcome editPosting(data::Connection& conn, const HeldPosting& held, const Edit&
                 QStringLiteral("update tb_store set balance=balance+ ? where part_no=? and id>=?"),
                 {delta, held.partNo, held.postingId}));
         }
+        ledger::askRecheck(conn, held.partNo, held.postingId);
         transaction.commit();
         outcome.shiftedRows = span.rows;
         outcome.delta = delta;
@@ -285,6 +287,7 @@ Outcome deletePosting(data::Connection& conn, const HeldPosting& held,
             outcome.shiftedRows = later.rows;
             outcome.delta = delta;
         }
+        ledger::askRecheck(conn, held.partNo, held.postingId);
         transaction.commit();
         return outcome;
     });

@@ -82,6 +82,20 @@ struct PartWalk {
     // Sums over the stock-in rows, as the running sums should hold them.
     qint64 inQty = 0;
     qint64 inCents = 0;
+    // Rows up to here were found sound by an earlier check: the walk goes on after them.
+    int skipThrough = 0;
+    // A full walk of the part's history is needed before its verdict counts.
+    bool wantsFullWalk = false;
+    // Rows beyond where an earlier check found the part sound were read.
+    bool readOn = false;
+
+    // Continues from the row where an earlier check found the part sound, as that row stands now.
+    void startAt(const RowMark& row, bool marked, qint64 qty, qint64 cents) {
+        add(row, marked);
+        inQty = qty;
+        inCents = cents;
+        skipThrough = row.id;
+    }
 
     void add(const RowMark& row, bool marked) {
         if (!started) {
@@ -161,7 +175,13 @@ public:
         return m_walks[static_cast<std::size_t>(index)];
     }
 
+    PartWalk& walkOfPart(const QString& partNo) {
+        const QByteArray bytes = partNo.toUtf8();
+        return walkOf(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    }
+
     const std::vector<PartWalk>& walks() const { return m_walks; }
+    std::vector<PartWalk>& walks() { return m_walks; }
 
 private:
     QHash<QByteArray, int> m_byBytes;
@@ -169,36 +189,52 @@ private:
     std::vector<PartWalk> m_walks;
 };
 
-// Walks every ledger row once, in id order, slice by slice. The server sends each row's signed
-// effect, whether it is marked and a stock-in's money, so only six narrow columns travel.
-void walkLedger(data::Connection& conn, PartWalks& parts) {
-    qint64 after = std::numeric_limits<qint64>::min();
-    for (;;) {
-        const data::Recordset rs = conn.query(
-            Statement::of(QStringLiteral("select id, part_no, if(actions=2, -coalesce(min_qty,0),"
-                                         " coalesce(min_qty,0)), balance, isbalance='Y',"
-                                         " if(actions=1, coalesce(local_money,0), null)"
-                                         " from tb_store where id > ? order by id limit %1")
-                              .arg(kSliceRows),
-                          after));
-        const int count = rs.recordCount();
-        for (int row = 0; row < count; ++row) {
-            PartWalk& walk = parts.walkOf(rs.bytesAt(row, 1));
-            RowMark mark;
-            mark.id = static_cast<int>(rs.integerAt(row, 0));
-            if (!rs.isNull(row, 3))
-                mark.stored = static_cast<int>(rs.integerAt(row, 3));
-            mark.expected = walk.previous + rs.integerAt(row, 2);
-            walk.add(mark, rs.integerAt(row, 4) != 0);
-            if (!rs.isNull(row, 5)) {
-                walk.inQty += rs.integerAt(row, 2);
-                walk.inCents += centsOf(rs.bytesAt(row, 5));
-            }
+// One ledger row as the passes read it: id, part, signed effect, balance, mark, stock-in money.
+constexpr char kWalkColumns[] =
+    "select id, part_no, if(actions=2, -coalesce(min_qty,0), coalesce(min_qty,0)), balance,"
+    " isbalance='Y', if(actions=1, coalesce(local_money,0), null) from tb_store";
+
+// Adds the rows of a result read with kWalkColumns to their parts' walks; returns the highest id.
+int addRows(const data::Recordset& rs, PartWalks& parts) {
+    int highest = 0;
+    for (int row = 0; row < rs.recordCount(); ++row) {
+        PartWalk& walk = parts.walkOf(rs.bytesAt(row, 1));
+        RowMark mark;
+        mark.id = static_cast<int>(rs.integerAt(row, 0));
+        highest = std::max(highest, mark.id);
+        if (mark.id <= walk.skipThrough)
+            continue;
+        walk.readOn = true;
+        if (!rs.isNull(row, 3))
+            mark.stored = static_cast<int>(rs.integerAt(row, 3));
+        mark.expected = walk.previous + rs.integerAt(row, 2);
+        walk.add(mark, rs.integerAt(row, 4) != 0);
+        if (!rs.isNull(row, 5)) {
+            walk.inQty += rs.integerAt(row, 2);
+            walk.inCents += centsOf(rs.bytesAt(row, 5));
         }
+    }
+    return highest;
+}
+
+// Walks every ledger row after `after` once, in id order, slice by slice. The server sends each
+// row's signed effect, whether it is marked and a stock-in's money, so only six narrow columns
+// travel. Returns the highest id read (`after` when none).
+int walkLedger(data::Connection& conn, PartWalks& parts, qint64 after) {
+    int highest = static_cast<int>(std::max<qint64>(after, 0));
+    for (;;) {
+        const data::Recordset rs =
+            conn.query(Statement::of(QStringLiteral("%1 where id > ? order by id limit %2")
+                                         .arg(QString::fromLatin1(kWalkColumns))
+                                         .arg(kSliceRows),
+                                     after));
+        highest = std::max(highest, addRows(rs, parts));
+        const int count = rs.recordCount();
         if (count < kSliceRows)
             break;
         after = rs.integerAt(count - 1, 0);
     }
+    return highest;
 }
 
 struct InSums {
@@ -207,11 +243,7 @@ struct InSums {
     qint64 cents = 0;
 };
 
-// The running stock-in sums that are not zero, by part key.
-QHash<QString, InSums> runningInSums(data::Connection& conn) {
-    const data::Recordset rs =
-        conn.query(Statement(QStringLiteral("select part_no, in_qty, in_money from tb_part_in_sums"
-                                            " where in_qty <> 0 or in_money <> 0")));
+QHash<QString, InSums> inSumsOf(const data::Recordset& rs) {
     QHash<QString, InSums> sums;
     for (int row = 0; row < rs.recordCount(); ++row) {
         const QString partNo = textOf(rs.bytesAt(row, 0));
@@ -221,51 +253,101 @@ QHash<QString, InSums> runningInSums(data::Connection& conn) {
     return sums;
 }
 
-} // namespace
+// The running stock-in sums that are not zero, by part key.
+QHash<QString, InSums> runningInSums(data::Connection& conn) {
+    return inSumsOf(
+        conn.query(Statement(QStringLiteral("select part_no, in_qty, in_money from tb_part_in_sums"
+                                            " where in_qty <> 0 or in_money <> 0"))));
+}
 
-std::vector<LedgerBreak> findLedgerBreaks(data::Connection& conn) {
+// The part's finding, or nothing when it is sound.
+std::optional<LedgerBreak> verdictOf(const PartWalk& walk, bool registered, const InSums& kept) {
+    const bool sumsSound = kept.qty == walk.inQty && kept.cents == walk.inCents;
+    const std::optional<RowMark> broken = walk.firstBroken(registered, sumsSound);
+    if (!broken)
+        return std::nullopt;
+    LedgerBreak found;
+    found.partNo = walk.partNo;
+    found.firstId = broken->id;
+    found.storedBalance = broken->stored;
+    found.expectedBalance = broken->expected;
+    found.marks = walk.marks;
+    found.markOnLast = walk.lastMarked;
+    found.balanceBreaks = walk.balanceBreaks;
+    found.registered = registered;
+    found.lastId = walk.last.id;
+    found.inSumsSound = sumsSound;
+    return found;
+}
+
+// Sums of a part without ledger rows should be 0.
+LedgerBreak orphanSums(const InSums& orphan) {
+    LedgerBreak found;
+    found.partNo = orphan.partNo;
+    found.markOnLast = true;
+    found.inSumsSound = false;
+    return found;
+}
+
+void sortByPart(std::vector<LedgerBreak>& breaks) {
+    std::sort(breaks.begin(), breaks.end(), [](const LedgerBreak& a, const LedgerBreak& b) {
+        return partKey(a.partNo) < partKey(b.partNo);
+    });
+}
+
+struct StoredVer {
+    QString partNo;
+    qint64 ver = 0;
+};
+
+// What a pass leaves behind: its findings, the walks behind them and how far it read.
+struct Pass {
+    std::vector<LedgerBreak> breaks;
+    PartWalks parts;
+    QSet<QString> brokenKeys;
+    int highId = 0;
+    QHash<QString, QString> listed; // parts of the stored findings, by part key
+    QHash<QString, StoredVer> vers; // the stored checkpoints' recheck counters, by part key
+};
+
+QHash<QString, StoredVer> checkpointVers(data::Connection& conn) {
+    const data::Recordset rs =
+        conn.query(Statement(QStringLiteral("select part_no, ver from tb_ledger_checked")));
+    QHash<QString, StoredVer> vers;
+    for (int row = 0; row < rs.recordCount(); ++row) {
+        const QString partNo = textOf(rs.bytesAt(row, 0));
+        vers.insert(partKey(partNo), StoredVer{partNo, rs.integerAt(row, 1)});
+    }
+    return vers;
+}
+
+void fullPass(data::Connection& conn, Pass& pass) {
     // One snapshot for the whole pass: the slices, the master rows and the sums read the same
     // moment.
     data::Transaction snapshot(conn, data::Transaction::Isolation::RepeatableRead);
     const QSet<QString> unregistered = unregisteredParts(conn);
     QHash<QString, InSums> sums = runningInSums(conn);
-    PartWalks parts;
-    walkLedger(conn, parts);
-
-    std::vector<LedgerBreak> breaks;
-    for (const PartWalk& walk : parts.walks()) {
+    pass.vers = checkpointVers(conn);
+    pass.highId = walkLedger(conn, pass.parts, std::numeric_limits<qint64>::min());
+    for (const PartWalk& walk : pass.parts.walks()) {
         const QString key = partKey(walk.partNo);
-        const bool registered = !unregistered.contains(key);
-        const InSums kept = sums.take(key);
-        const bool sumsSound = kept.qty == walk.inQty && kept.cents == walk.inCents;
-        const std::optional<RowMark> broken = walk.firstBroken(registered, sumsSound);
-        if (!broken)
-            continue;
-        LedgerBreak found;
-        found.partNo = walk.partNo;
-        found.firstId = broken->id;
-        found.storedBalance = broken->stored;
-        found.expectedBalance = broken->expected;
-        found.marks = walk.marks;
-        found.markOnLast = walk.lastMarked;
-        found.balanceBreaks = walk.balanceBreaks;
-        found.registered = registered;
-        found.lastId = walk.last.id;
-        found.inSumsSound = sumsSound;
-        breaks.push_back(found);
+        if (auto found = verdictOf(walk, !unregistered.contains(key), sums.take(key))) {
+            pass.breaks.push_back(*found);
+            pass.brokenKeys.insert(key);
+        }
     }
-    // Sums left over belong to parts without ledger rows, whose sums should be 0.
-    for (const InSums& orphan : std::as_const(sums)) {
-        LedgerBreak found;
-        found.partNo = orphan.partNo;
-        found.markOnLast = true;
-        found.inSumsSound = false;
-        breaks.push_back(found);
-    }
-    std::sort(breaks.begin(), breaks.end(), [](const LedgerBreak& a, const LedgerBreak& b) {
-        return partKey(a.partNo) < partKey(b.partNo);
-    });
-    return breaks;
+    // Sums left over belong to parts without ledger rows.
+    for (const InSums& orphan : std::as_const(sums))
+        pass.breaks.push_back(orphanSums(orphan));
+    sortByPart(pass.breaks);
+}
+
+} // namespace
+
+std::vector<LedgerBreak> findLedgerBreaks(data::Connection& conn) {
+    Pass pass;
+    fullPass(conn, pass);
+    return pass.breaks;
 }
 
 namespace {
@@ -278,10 +360,17 @@ QVariant optionalValue(const std::optional<qint64>& value) {
     return value ? QVariant(*value) : QVariant();
 }
 
-void saveFindings(data::Connection& conn, const std::vector<LedgerBreak>& breaks,
-                  const QString& userId, const QString& stamp) {
+QString moneyText(qint64 cents) {
+    const qint64 whole = (cents < 0 ? -cents : cents);
+    return QStringLiteral("%1%2.%3")
+        .arg(cents < 0 ? QStringLiteral("-") : QString())
+        .arg(whole / 100)
+        .arg(whole % 100, 2, 10, QLatin1Char('0'));
+}
+
+void insertFindings(data::Connection& conn, const std::vector<LedgerBreak>& breaks,
+                    const QString& userId, const QString& stamp) {
     constexpr std::size_t kRowsPerInsert = 200;
-    conn.execute(Statement(QStringLiteral("delete from tb_ledger_check")));
     for (std::size_t start = 0; start < breaks.size(); start += kRowsPerInsert) {
         Statement insert(QStringLiteral(
             "insert into tb_ledger_check (part_no, first_id, stored_balance, expected_balance,"
@@ -303,6 +392,61 @@ void saveFindings(data::Connection& conn, const std::vector<LedgerBreak>& breaks
     }
 }
 
+// Where each walked part was found sound, for the next check to go on from. A broken part is
+// asked to be read in full next time. A request made since the pass read the part (its ver
+// moved on) is kept: the pass may not have seen what caused it.
+void saveCheckpoints(data::Connection& conn, const Pass& pass) {
+    constexpr int kRowsPerUpsert = 500;
+    Statement upsert;
+    int rows = 0;
+    const auto flush = [&] {
+        if (rows == 0)
+            return;
+        upsert.append(
+            QStringLiteral(" on duplicate key update"
+                           " checked_id=if(ver=values(ver), values(checked_id), checked_id),"
+                           " balance=if(ver=values(ver), values(balance), balance),"
+                           " in_qty=if(ver=values(ver), values(in_qty), in_qty),"
+                           " in_money=if(ver=values(ver), values(in_money), in_money),"
+                           " recheck=if(ver=values(ver), values(recheck), recheck)"));
+        conn.execute(upsert);
+        upsert = Statement();
+        rows = 0;
+    };
+    for (const PartWalk& walk : pass.parts.walks()) {
+        if (!walk.readOn)
+            continue; // found where it was left
+        const QString key = partKey(walk.partNo);
+        const qint64 ver = pass.vers.value(key).ver;
+        if (!walk.started) {
+            // No rows left (an archived part): nothing to go on from.
+            conn.execute(Statement::of(
+                QStringLiteral("delete from tb_ledger_checked where part_no=? and ver=?"),
+                walk.partNo, ver));
+            continue;
+        }
+        const bool broken = pass.brokenKeys.contains(key);
+        if (rows == 0)
+            upsert = Statement(QStringLiteral("insert into tb_ledger_checked (part_no, checked_id,"
+                                              " balance, in_qty, in_money, recheck, ver) values "));
+        upsert.append(
+            rows == 0 ? QStringLiteral("(?,?,?,?,?,?,?)") : QStringLiteral(",(?,?,?,?,?,?,?)"),
+            {walk.partNo, broken ? 0 : walk.last.id,
+             broken ? QVariant() : optionalValue(walk.last.stored), broken ? 0 : walk.inQty,
+             moneyText(broken ? 0 : walk.inCents), QString::fromLatin1(broken ? "Y" : "N"), ver});
+        if (++rows == kRowsPerUpsert)
+            flush();
+    }
+    flush();
+}
+
+void saveHighId(data::Connection& conn, int highId) {
+    conn.execute(Statement::of(QStringLiteral("insert into tb_ledger_check_state (id, high_id)"
+                                              " values (1, ?) on duplicate key update"
+                                              " high_id=greatest(high_id, values(high_id))"),
+                               highId));
+}
+
 RepairResult repairPart(data::Connection& conn, const QString& partNo, const QString& userId,
                         const QString& stamp);
 
@@ -310,9 +454,185 @@ RepairResult repairPart(data::Connection& conn, const QString& partNo, const QSt
 
 std::vector<LedgerBreak> runLedgerCheck(data::Connection& conn, const QString& userId,
                                         const QString& stamp) {
-    std::vector<LedgerBreak> breaks = findLedgerBreaks(conn);
-    data::runInTransaction(conn, [&] { saveFindings(conn, breaks, userId, stamp); });
-    return breaks;
+    Pass pass;
+    fullPass(conn, pass);
+    data::runInTransaction(conn, [&] {
+        conn.execute(Statement(QStringLiteral("delete from tb_ledger_check")));
+        insertFindings(conn, pass.breaks, userId, stamp);
+        // Checkpoints of parts the pass did not meet (no rows any more) go.
+        const QSet<QString> met = [&] {
+            QSet<QString> keys;
+            for (const PartWalk& walk : pass.parts.walks())
+                keys.insert(partKey(walk.partNo));
+            return keys;
+        }();
+        for (auto it = pass.vers.cbegin(); it != pass.vers.cend(); ++it) {
+            if (!met.contains(it.key()))
+                pass.parts.walkOfPart(it->partNo).readOn = true;
+        }
+        saveCheckpoints(conn, pass);
+        saveHighId(conn, pass.highId);
+    });
+    return pass.breaks;
+}
+
+namespace {
+
+// Ids read again below the last check's highest: a posting still open when that check looked
+// had its row's id already. None stays open while this many other rows are written (the server
+// ends a transaction left idle for 30 s); on a cluster, ids step by the node count.
+constexpr qint64 kSettleMarginRows = 10000;
+
+// The id after which the next check reads, or nothing when no check has run yet.
+std::optional<qint64> readFrom(data::Connection& conn) {
+    const data::Recordset rs = conn.query(Statement(QStringLiteral(
+        "select high_id, @@auto_increment_increment from tb_ledger_check_state where id=1")));
+    if (rs.isEmpty())
+        return std::nullopt;
+    return rs.integerAt(0, 0) - kSettleMarginRows * std::max<qint64>(1, rs.integerAt(0, 1));
+}
+
+// Each part with newer rows or asked to be read again goes on from its checkpoint row, as that
+// row stands now; a part without a usable checkpoint is read in full.
+void startFromCheckpoints(data::Connection& conn, qint64 after, Pass& pass) {
+    const data::Recordset rs = conn.query(Statement::of(
+        QStringLiteral(
+            "select c.part_no, c.checked_id, c.balance, c.in_qty, c.in_money, c.recheck='Y',"
+            " c.ver, s.id is not null, s.balance, s.isbalance='Y'"
+            " from tb_ledger_checked c"
+            " left join tb_store s on s.id = c.checked_id and s.part_no = c.part_no"
+            " where c.recheck='Y' or c.part_no in (select part_no from tb_store where id > ?)"),
+        after));
+    for (int row = 0; row < rs.recordCount(); ++row) {
+        const QString partNo = textOf(rs.bytesAt(row, 0));
+        pass.vers.insert(partKey(partNo), StoredVer{partNo, rs.integerAt(row, 6)});
+        PartWalk& walk = pass.parts.walkOfPart(partNo);
+        const bool rowAsFound = rs.integerAt(row, 7) != 0 && !rs.isNull(row, 2) &&
+                                !rs.isNull(row, 8) && rs.integerAt(row, 8) == rs.integerAt(row, 2);
+        if (rs.integerAt(row, 5) != 0 || !rowAsFound) {
+            walk.wantsFullWalk = true;
+            continue;
+        }
+        RowMark mark;
+        mark.id = static_cast<int>(rs.integerAt(row, 1));
+        mark.stored = static_cast<int>(rs.integerAt(row, 2));
+        mark.expected = rs.integerAt(row, 2);
+        walk.startAt(mark, rs.integerAt(row, 9) != 0, rs.integerAt(row, 3),
+                     centsOf(rs.bytesAt(row, 4)));
+    }
+}
+
+// The parts an incremental pass reads: those with newer rows and those asked to be read again.
+const QString& passParts() {
+    static const QString parts =
+        QStringLiteral("(select part_no from tb_store where id > ?"
+                       " union select part_no from tb_ledger_checked where recheck='Y')");
+    return parts;
+}
+
+QSet<QString> unregisteredAmong(data::Connection& conn, qint64 after) {
+    const data::Recordset rs = conn.query(Statement::of(
+        QStringLiteral("select s.part_no from %1 s left join tb_part p on p.part_no = s.part_no"
+                       " where p.part_no is null")
+            .arg(passParts()),
+        after));
+    QSet<QString> keys;
+    for (int row = 0; row < rs.recordCount(); ++row)
+        keys.insert(partKey(textOf(rs.bytesAt(row, 0))));
+    return keys;
+}
+
+// Reads the part's whole history again in place of what the walk holds.
+void walkWholePart(data::Connection& conn, PartWalk& walk) {
+    PartWalks one;
+    addRows(
+        conn.query(Statement::of(
+            QStringLiteral("%1 where part_no=? order by id").arg(QString::fromLatin1(kWalkColumns)),
+            walk.partNo)),
+        one);
+    PartWalk fresh = one.walks().empty() ? PartWalk() : one.walks().front();
+    fresh.partNo = walk.partNo;
+    fresh.readOn = true;
+    walk = fresh;
+}
+
+void incrementalPass(data::Connection& conn, qint64 after, Pass& pass) {
+    data::Transaction snapshot(conn, data::Transaction::Isolation::RepeatableRead);
+    startFromCheckpoints(conn, after, pass);
+    pass.highId = walkLedger(conn, pass.parts, after);
+    const QHash<QString, InSums> sums = inSumsOf(conn.query(
+        Statement::of(QStringLiteral("select part_no, in_qty, in_money from tb_part_in_sums"
+                                     " where part_no in %1")
+                          .arg(passParts()),
+                      after)));
+    const QSet<QString> unregistered = unregisteredAmong(conn, after);
+    const data::Recordset listed =
+        conn.query(Statement(QStringLiteral("select part_no from tb_ledger_check")));
+    for (int row = 0; row < listed.recordCount(); ++row) {
+        const QString partNo = textOf(listed.bytesAt(row, 0));
+        pass.listed.insert(partKey(partNo), partNo);
+    }
+    for (PartWalk& walk : pass.parts.walks()) {
+        const QString key = partKey(walk.partNo);
+        std::optional<LedgerBreak> found;
+        if (!walk.wantsFullWalk)
+            found = verdictOf(walk, !unregistered.contains(key), sums.value(key));
+        // Only the whole history may call a part broken: what it was found as may be stale.
+        if (walk.wantsFullWalk || found) {
+            walkWholePart(conn, walk);
+            const InSums kept = sums.value(key);
+            if (walk.started)
+                found = verdictOf(walk, !unregistered.contains(key), kept);
+            else if (kept.qty != 0 || kept.cents != 0)
+                found = orphanSums(kept);
+            else
+                found.reset();
+        }
+        if (found) {
+            pass.breaks.push_back(*found);
+            pass.brokenKeys.insert(key);
+        }
+    }
+    sortByPart(pass.breaks);
+}
+
+} // namespace
+
+IncrementalCheck runIncrementalLedgerCheck(data::Connection& conn, const QString& userId,
+                                           const QString& stamp) {
+    IncrementalCheck result;
+    const std::optional<qint64> after = readFrom(conn);
+    if (!after) {
+        result.full = true;
+        result.found = runLedgerCheck(conn, userId, stamp);
+        return result;
+    }
+    Pass pass;
+    incrementalPass(conn, *after, pass);
+    data::runInTransaction(conn, [&] {
+        for (const PartWalk& walk : pass.parts.walks()) {
+            const auto listed = pass.listed.constFind(partKey(walk.partNo));
+            if (walk.readOn && listed != pass.listed.cend())
+                conn.execute(Statement::of(
+                    QStringLiteral("delete from tb_ledger_check where part_no=?"), *listed));
+        }
+        insertFindings(conn, pass.breaks, userId, stamp);
+        saveCheckpoints(conn, pass);
+        saveHighId(conn, pass.highId);
+    });
+    result.found = pass.breaks;
+    result.partsRead =
+        static_cast<int>(std::count_if(pass.parts.walks().cbegin(), pass.parts.walks().cend(),
+                                       [](const PartWalk& walk) { return walk.readOn; }));
+    return result;
+}
+
+void askRecheck(data::Connection& conn, const QString& partNo, int fromId) {
+    // Every change counts, so that a check that read the part before it writes nothing back.
+    conn.execute(Statement::of(QStringLiteral("update tb_ledger_checked set ver=ver+1,"
+                                              " recheck=if(checked_id>=?, 'Y', recheck)"
+                                              " where part_no=?"),
+                               fromId, partNo));
 }
 
 RepairResult repairPartLedger(data::Connection& conn, const QString& partNo, const QString& userId,
@@ -388,6 +708,7 @@ RepairResult repairPart(data::Connection& conn, const QString& partNo, const QSt
     result.sumsRebuilt = recountInSums(conn, partNo);
     conn.execute(
         Statement::of(QStringLiteral("delete from tb_ledger_check where part_no=?"), partNo));
+    askRecheck(conn, partNo, 0);
     if (result.balanceRows == 0 && result.markRows == 0 && !result.sumsRebuilt) {
         result.outcome = RepairResult::Outcome::Sound;
         transaction.commit();

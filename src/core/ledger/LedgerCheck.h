@@ -33,7 +33,8 @@ struct LedgerBreak {
 // parts ordered by part number. Throws data::DbError.
 std::vector<LedgerBreak> findLedgerBreaks(data::Connection& conn);
 
-// Runs the check and puts its findings in place of the previous ones (tb_ledger_check).
+// Runs the check and puts its findings in place of the previous ones (tb_ledger_check); every
+// part's checkpoint for the next incremental check is stored with them.
 std::vector<LedgerBreak> runLedgerCheck(data::Connection& conn, const QString& userId,
                                         const QString& stamp);
 
@@ -43,6 +44,24 @@ inline constexpr char kLedgerCheckListSql[] =
     " c.mark_on_last, c.balance_breaks, c.registered, c.last_id, c.in_sums"
     " from tb_ledger_check c left join tb_part p on p.part_no = c.part_no"
     " order by c.part_no";
+
+// What an incremental check did and found.
+struct IncrementalCheck {
+    std::vector<LedgerBreak> found; // among the parts it read, ordered by part number
+    int partsRead = 0;
+    bool full = false; // no check had run yet, so it read the whole ledger
+};
+
+// Reads only what is newer than the previous check: each part goes on from the row where it was
+// last found sound; parts a correction, deletion, repair or archive touched at or before that
+// row, and parts found broken, are read in full. A part is listed only after its whole history
+// was read. Findings of parts it did not read stay as they were. Throws data::DbError.
+IncrementalCheck runIncrementalLedgerCheck(data::Connection& conn, const QString& userId,
+                                           const QString& stamp);
+
+// Asks the next check to read the part's whole history when `fromId` is at or before where the
+// part was last found sound. Part of the caller's unit of work, after the part's lock.
+void askRecheck(data::Connection& conn, const QString& partNo, int fromId);
 
 struct RepairResult {
     enum class Outcome { Repaired, Sound, PartMissing, BalanceOutOfRange };

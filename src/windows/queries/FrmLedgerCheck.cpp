@@ -12,6 +12,7 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -55,6 +56,7 @@ QString title() {
 
 FrmLedgerCheck::FrmLedgerCheck(core::Session& session, QWidget* parent)
     : QueryForm(session, ledgerCheckDefinition(), parent) {
+    cmdFullCheck = ui::newButton(this, "cmdFullCheck", QStringLiteral("全面检查"));
     cmdRepair = ui::newButton(this, "cmdRepair", QStringLiteral("修复"));
     cmdRepairAll = ui::newButton(this, "cmdRepairAll", QStringLiteral("全部修复"));
     lblAbout = ui::newLabel(SSTab1->widget(0), "lblAbout", {});
@@ -62,8 +64,10 @@ FrmLedgerCheck::FrmLedgerCheck(core::Session& session, QWidget* parent)
     lblAbout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (auto* page = qobject_cast<QBoxLayout*>(SSTab1->widget(0)->layout()))
         page->insertWidget(0, lblAbout, 1);
+    addCommandButton(cmdFullCheck);
     addCommandButton(cmdRepair);
     addCommandButton(cmdRepairAll);
+    connect(cmdFullCheck, &QPushButton::clicked, this, &FrmLedgerCheck::cmdFullCheck_Click);
     connect(cmdRepair, &QPushButton::clicked, this, &FrmLedgerCheck::cmdRepair_Click);
     connect(cmdRepairAll, &QPushButton::clicked, this, &FrmLedgerCheck::cmdRepairAll_Click);
 }
@@ -88,13 +92,24 @@ void FrmLedgerCheck::RetranslateOwnTexts() {
 void FrmLedgerCheck::Form_Load() {
     QueryForm::Form_Load();
     // Only administrators reach the window from the menu; nobody else may run or repair.
-    for (QPushButton* button : {cmdSch, cmdRepair, cmdRepairAll})
+    for (QPushButton* button : {cmdSch, cmdFullCheck, cmdRepair, cmdRepairAll})
         button->setEnabled(core::canCheckLedger(m_session.role()));
 }
 
 void FrmLedgerCheck::BeforeSearch() {
-    // Every search reads the ledger as it is now; the list shows what this pass found.
-    ledger::runLedgerCheck(m_session.db(), m_session.userId(), core::NowStamp());
+    // The list shows the findings as this pass leaves them.
+    if (m_fullCheck)
+        ledger::runLedgerCheck(m_session.db(), m_session.userId(), core::NowStamp());
+    else
+        ledger::runIncrementalLedgerCheck(m_session.db(), m_session.userId(), core::NowStamp());
+}
+
+void FrmLedgerCheck::cmdFullCheck_Click() {
+    if (!core::canCheckLedger(m_session.role()))
+        return;
+    m_fullCheck = true;
+    const auto done = qScopeGuard([this] { m_fullCheck = false; });
+    cmdSch_Click();
 }
 
 QString FrmLedgerCheck::chosenPart() const {

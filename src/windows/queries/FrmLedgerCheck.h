@@ -6,8 +6,9 @@
 
 namespace queries {
 
-// The ledger self-check for administrators: each search checks the whole ledger afresh and lists
-// the broken parts; a chosen part, or every listed one, can be repaired from here.
+// The ledger self-check for administrators: a check reads what is new since the previous one, a
+// full check the whole ledger; both list the broken parts; a chosen part, or every listed one,
+// can be repaired from here.
 class FrmLedgerCheck final : public QueryForm {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FrmLedgerCheck)
@@ -26,10 +27,13 @@ protected:
 private:
     void cmdRepair_Click();
     void cmdRepairAll_Click();
+    void cmdFullCheck_Click();
 
+    QPushButton* cmdFullCheck = nullptr;
     QPushButton* cmdRepair = nullptr;
     QPushButton* cmdRepairAll = nullptr;
     QLabel* lblAbout = nullptr;
+    bool m_fullCheck = false; // the search under way reads the whole ledger
 
     // The listed part of the grid's current row; empty when no row is chosen.
     QString chosenPart() const;
