@@ -55,8 +55,6 @@ GRANT INSERT, UPDATE, DELETE ON zeverave.tb_part TO korvane_normal;
 GRANT INSERT, UPDATE, DELETE ON zeverave.tb_store TO korvane_normal;
 GRANT SELECT, INSERT ON zeverave.tb_part_old TO korvane_normal;
 GRANT SELECT, INSERT ON zeverave.tb_store_old TO korvane_normal;
--- corrections and archives ask the self-check to read the part's history again
-GRANT SELECT, UPDATE (recheck, ver) ON zeverave.tb_ledger_checked TO korvane_normal;
 
 -- Managers also set rates and manage Normal and Guest users.
 GRANT korvane_normal TO korvane_manager;
@@ -68,7 +66,6 @@ GRANT korvane_manager TO korvane_admin;
 GRANT UPDATE ON zeverave.tb_role TO korvane_admin;
 GRANT SELECT, INSERT, DELETE ON zeverave.tb_ledger_check TO korvane_admin;
 GRANT SELECT, INSERT ON zeverave.tb_ledger_repair TO korvane_admin;
-GRANT SELECT, INSERT, UPDATE, DELETE ON zeverave.tb_ledger_checked TO korvane_admin;
 GRANT SELECT, INSERT, UPDATE ON zeverave.tb_ledger_check_state TO korvane_admin;
 GRANT INSERT, UPDATE, DELETE ON zeverave.tb_part_in_sums TO korvane_admin;
 
@@ -181,6 +178,12 @@ BEGIN
     RETURN korvane_login_clash(own_id, new_id, new_name);
 END //
 
+-- One users' lock across a cluster's nodes: a second save waits or is run again.
+CREATE OR REPLACE DEFINER='korvane_accounts'@'localhost' PROCEDURE korvane_lock_users()
+SQL SECURITY DEFINER
+INSERT INTO tb_write_lock (lock_name, lock_ver) VALUES ('tb_user', 1)
+    ON DUPLICATE KEY UPDATE lock_ver = lock_ver + 1 //
+
 -- ---- what the windows call. Outcomes: 0 saved, 1 no such user (for this caller), 2 the id is
 -- recorded in the ledger, 3 the id is taken, 4 and 5 login clashes, 9 not allowed for the caller.
 
@@ -194,9 +197,7 @@ BEGIN
         SET p_outcome = 9;
     ELSE
         START TRANSACTION;
-        -- One users' lock across a cluster's nodes: a second save waits or is run again.
-        INSERT INTO tb_write_lock (lock_name, lock_ver) VALUES ('tb_user', 1)
-            ON DUPLICATE KEY UPDATE lock_ver = lock_ver + 1;
+        CALL korvane_lock_users();
         IF EXISTS (SELECT 1 FROM tb_user WHERE user_id = p_id) THEN
             SET p_outcome = 3;
         ELSE
@@ -228,8 +229,7 @@ BEGIN
         SET p_outcome = 9;
     ELSE
         START TRANSACTION;
-        INSERT INTO tb_write_lock (lock_name, lock_ver) VALUES ('tb_user', 1)
-            ON DUPLICATE KEY UPDATE lock_ver = lock_ver + 1;
+        CALL korvane_lock_users();
         IF NOT EXISTS (SELECT 1 FROM tb_user WHERE user_id = p_original_id) THEN
             SET p_outcome = 1;
         ELSEIF p_id <> p_original_id AND (EXISTS (SELECT 1 FROM tb_store WHERE staff = p_original_id)
@@ -264,8 +264,7 @@ BEGIN
         SET p_outcome = 9;
     ELSE
         START TRANSACTION;
-        INSERT INTO tb_write_lock (lock_name, lock_ver) VALUES ('tb_user', 1)
-            ON DUPLICATE KEY UPDATE lock_ver = lock_ver + 1;
+        CALL korvane_lock_users();
         IF NOT EXISTS (SELECT 1 FROM tb_user WHERE user_id = p_id
                        AND (caller = 1 OR role > caller)) THEN
             SET p_outcome = 1;
@@ -294,8 +293,7 @@ BEGIN
         SET p_outcome = 9;
     ELSE
         START TRANSACTION;
-        INSERT INTO tb_write_lock (lock_name, lock_ver) VALUES ('tb_user', 1)
-            ON DUPLICATE KEY UPDATE lock_ver = lock_ver + 1;
+        CALL korvane_lock_users();
         SELECT db_account INTO acct FROM tb_user WHERE user_id = p_id;
         DELETE FROM tb_user WHERE user_id = p_id;
         SET p_outcome = ROW_COUNT();

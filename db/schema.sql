@@ -60,7 +60,13 @@ CREATE TABLE tb_part (
     filler      VARCHAR(30)  NULL,
     -- Raised by every unit of work that changes the part's ledger rows: a write the whole
     -- cluster certifies, so two such units on two nodes conflict and one is run again.
-    lock_ver    BIGINT       NOT NULL DEFAULT 0
+    lock_ver    BIGINT       NOT NULL DEFAULT 0,
+    -- Set by corrections, deletions, repairs: the ledger self-check reads the part's rows again
+    -- from its first row when this is at or before where the part was last found sound.
+    -- check_ver counts the requests, so a check clears only the request it has seen.
+    recheck_from INT         NULL,
+    check_ver   BIGINT       NOT NULL DEFAULT 0,
+    KEY ix_part_recheck (recheck_from)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 -- Stock ledger: one row per movement, each carrying the part's running balance after it;
@@ -168,26 +174,18 @@ CREATE TABLE tb_ledger_check (
     checked_at       DATETIME     NULL
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
--- How far each part's ledger was last found sound, so that the next check reads only what is
--- newer: its last row then, that row's balance and the stock-in sums up to it. recheck='Y' asks
--- for the part's whole history (it was broken, or a correction, deletion, repair or archive
--- touched a row at or before checked_id); ver counts those requests, and a check writes its
--- result back only where ver is still what it read.
-CREATE TABLE tb_ledger_checked (
-    part_no    VARCHAR(30)   NOT NULL PRIMARY KEY,
-    checked_id INT           NOT NULL,
-    balance    INT           NULL,
-    in_qty     BIGINT        NOT NULL DEFAULT 0,
-    in_money   DECIMAL(24,2) NOT NULL DEFAULT 0,
-    recheck    CHAR(1)       NOT NULL DEFAULT 'N',
-    ver        BIGINT        NOT NULL DEFAULT 0,
-    KEY ix_ledger_checked_recheck (recheck)
-) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
-
--- The highest ledger id the latest check read (one row).
+-- How far the latest ledger self-check read (one row), so the next one reads only what is newer:
+-- the highest id it read, the count and sum of the ids in the window of ids read again next time
+-- (a posting still open then had its id already), and per part the row where it was found sound
+-- with that row's balance and the stock-in sums up to it, one line per part
+-- ("id\tbalance\tin_qty\tin_cents\tpart_no" with part_no percent-encoded).
 CREATE TABLE tb_ledger_check_state (
-    id      TINYINT NOT NULL PRIMARY KEY,
-    high_id INT     NOT NULL
+    id           TINYINT  NOT NULL PRIMARY KEY,
+    high_id      INT      NOT NULL,
+    window_from  INT      NOT NULL,
+    window_count INT      NOT NULL,
+    window_sum   BIGINT   NOT NULL,
+    checkpoints  LONGTEXT NOT NULL
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 -- Every ledger repair: who, when, which part and how many rows it changed.

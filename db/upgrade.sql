@@ -32,20 +32,17 @@ CREATE TABLE IF NOT EXISTS tb_ledger_repair (
 ALTER TABLE tb_ledger_check ADD COLUMN IF NOT EXISTS in_sums CHAR(1) NOT NULL DEFAULT 'Y';
 ALTER TABLE tb_ledger_repair ADD COLUMN IF NOT EXISTS sums_rebuilt CHAR(1) NOT NULL DEFAULT 'N';
 
-CREATE TABLE IF NOT EXISTS tb_ledger_checked (
-    part_no    VARCHAR(30)   NOT NULL PRIMARY KEY,
-    checked_id INT           NOT NULL,
-    balance    INT           NULL,
-    in_qty     BIGINT        NOT NULL DEFAULT 0,
-    in_money   DECIMAL(24,2) NOT NULL DEFAULT 0,
-    recheck    CHAR(1)       NOT NULL DEFAULT 'N',
-    ver        BIGINT        NOT NULL DEFAULT 0,
-    KEY ix_ledger_checked_recheck (recheck)
-) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+ALTER TABLE tb_part ADD COLUMN IF NOT EXISTS recheck_from INT NULL;
+ALTER TABLE tb_part ADD COLUMN IF NOT EXISTS check_ver BIGINT NOT NULL DEFAULT 0;
+ALTER TABLE tb_part ADD KEY IF NOT EXISTS ix_part_recheck (recheck_from);
 
 CREATE TABLE IF NOT EXISTS tb_ledger_check_state (
-    id      TINYINT NOT NULL PRIMARY KEY,
-    high_id INT     NOT NULL
+    id           TINYINT  NOT NULL PRIMARY KEY,
+    high_id      INT      NOT NULL,
+    window_from  INT      NOT NULL,
+    window_count INT      NOT NULL,
+    window_sum   BIGINT   NOT NULL,
+    checkpoints  LONGTEXT NOT NULL
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 CREATE TABLE IF NOT EXISTS tb_write_lock (

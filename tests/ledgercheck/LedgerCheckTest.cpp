@@ -334,7 +334,8 @@ TEST_F(LedgerCheckTest, OnlyAnAdministratorCanCheckOrRepair) {
         EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
 }
 
-// Three sound parts, each with rows before and after the others': A 1,4,7; B 2,5; C 3,6.
+// Three sound parts, each with rows before and after the others': A 1,4,9; B 2,5; C 3,6. Ids
+// 7 and 8 are free: a posting that was still open when a check looked.
 void plantSoundLedger() {
     testsupport::adminSql(QStringLiteral(
         "INSERT INTO tb_part (part_no, part_name) VALUES ('A','甲'),('B','乙'),('C','丙');"
@@ -343,7 +344,7 @@ void plantSoundLedger() {
         "(1,'A','s1',1,10,'R1',10,'N',25.00),(2,'B','s1',1,5,'R2',5,'N',10.00),"
         "(3,'C','s1',1,4,'R3',4,'N',8.00),(4,'A','s1',2,3,'R4',7,'N',7.50),"
         "(5,'B','s1',2,1,'R5',4,'Y',2.00),(6,'C','s1',1,1,'R6',5,'Y',2.00),"
-        "(7,'A','s1',3,1,'R7',8,'Y',2.50);"));
+        "(9,'A','s1',3,1,'R9',8,'Y',2.50);"));
 }
 
 // Adds a row to the part as a posting would: the previous current row loses its mark.
@@ -370,27 +371,29 @@ TEST_F(LedgerCheckTest, IncrementalCheckReadsOnlyWhatIsNewer) {
     };
     const Case cases[] = {
         {"nothing new", QString(), 0, ""},
-        {"sound rows of two parts", postRow(8, "B", 1, 2, 6) + postRow(9, "C", 2, 1, 4), 2, ""},
-        {"a new row off the chain", postRow(8, "B", 1, 2, 9), 1,
+        {"sound rows of two parts", postRow(10, "B", 1, 2, 6) + postRow(11, "C", 2, 1, 4), 2, ""},
+        {"a new row off the chain", postRow(10, "B", 1, 2, 9), 1,
+         "B 10 9 6 marks=1 last=Y breaks=1 reg=Y"},
+        {"a row below the last check's highest", postRow(8, "B", 1, 2, 9), 1,
          "B 8 9 6 marks=1 last=Y breaks=1 reg=Y"},
         {"the old last row keeps its mark",
          QStringLiteral("INSERT INTO tb_store (id, part_no, actions, min_qty, balance, isbalance)"
-                        " VALUES (8,'C',1,1,6,'Y');"),
+                        " VALUES (10,'C',1,1,6,'Y');"),
          1, "C 6 5 5 marks=2 last=Y breaks=0 reg=Y"},
-        // The row the last check ended on changed since: the part is read in full.
+        // The row the last check ended on changed since: the newer row does not follow it.
         {"the checked row changed",
-         QStringLiteral("UPDATE tb_store SET balance=9 WHERE id=7;") + postRow(8, "A", 1, 1, 10), 1,
-         "A 7 9 8 marks=1 last=Y breaks=1 reg=Y"},
+         QStringLiteral("UPDATE tb_store SET balance=9 WHERE id=9;") + postRow(10, "A", 1, 1, 10),
+         1, "A 9 9 8 marks=1 last=Y breaks=1 reg=Y"},
         {"running sums off",
-         postRow(8, "B", 1, 2, 6) + QStringLiteral("UPDATE tb_part_in_sums SET in_qty=in_qty+1"
-                                                   " WHERE part_no='B';"),
+         postRow(10, "B", 1, 2, 6) + QStringLiteral("UPDATE tb_part_in_sums SET in_qty=in_qty+1"
+                                                    " WHERE part_no='B';"),
          1, "B 2 5 5 marks=1 last=Y breaks=0 reg=Y"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::adminSql(
             QStringLiteral("DELETE FROM tb_store; DELETE FROM tb_part; DELETE FROM tb_part_in_sums;"
-                           "DELETE FROM tb_ledger_check; DELETE FROM tb_ledger_checked;"
+                           "DELETE FROM tb_ledger_check; "
                            "DELETE FROM tb_ledger_check_state;"));
         plantSoundLedger();
         ASSERT_TRUE(ledger::runLedgerCheck(session.db(), QStringLiteral("admin"), stamp()).empty());
@@ -406,12 +409,12 @@ TEST_F(LedgerCheckTest, IncrementalCheckReadsOnlyWhatIsNewer) {
     }
 }
 
-// A correction deep in a part's history sends the next check through the whole part: a second
-// mark on an old row, which the correction leaves alone, is found although no row is newer.
+// A correction deep in a part's history sends the next check through the whole part: a balance
+// broken on an old row, which the correction leaves alone, is found although no row is newer.
 TEST_F(LedgerCheckTest, CorrectionDeepInHistoryIsReadAgain) {
     plantSoundLedger();
     ASSERT_TRUE(ledger::runLedgerCheck(session.db(), QStringLiteral("admin"), stamp()).empty());
-    testsupport::adminSql(QStringLiteral("UPDATE tb_store SET isbalance='Y' WHERE id=1"));
+    testsupport::adminSql(QStringLiteral("UPDATE tb_store SET balance=11 WHERE id=1"));
     EXPECT_EQ(
         ledger::runIncrementalLedgerCheck(session.db(), QStringLiteral("admin"), stamp()).partsRead,
         0);
@@ -428,19 +431,26 @@ TEST_F(LedgerCheckTest, CorrectionDeepInHistoryIsReadAgain) {
     ASSERT_EQ(corrections::editPosting(session.db(), held, edit).kind,
               corrections::Outcome::Kind::Done);
 
-    const ledger::IncrementalCheck check =
-        ledger::runIncrementalLedgerCheck(session.db(), QStringLiteral("admin"), stamp());
-    EXPECT_EQ(listed(check.found).toStdString(), "A 1 10 10 marks=2 last=Y breaks=0 reg=Y");
-    // A listed part is read in full each time until it is repaired; then it is sound again.
+    EXPECT_EQ(
+        listed(
+            ledger::runIncrementalLedgerCheck(session.db(), QStringLiteral("admin"), stamp()).found)
+            .toStdString(),
+        "A 1 11 10 marks=1 last=Y breaks=2 reg=Y");
+    // The finding stays listed while nothing newer comes; a repair sends the part through a
+    // whole reading again, which finds it sound.
     EXPECT_EQ(
         ledger::runIncrementalLedgerCheck(session.db(), QStringLiteral("admin"), stamp()).partsRead,
-        1);
+        0);
+    EXPECT_EQ(testsupport::adminSql(QStringLiteral("select count(*) from tb_ledger_check")),
+              QStringLiteral("1"));
     ASSERT_EQ(ledger::repairPartLedger(session.db(), QStringLiteral("A"), QStringLiteral("admin"),
                                        stamp())
                   .outcome,
               ledger::RepairResult::Outcome::Repaired);
-    EXPECT_TRUE(ledger::runIncrementalLedgerCheck(session.db(), QStringLiteral("admin"), stamp())
-                    .found.empty());
+    const ledger::IncrementalCheck after =
+        ledger::runIncrementalLedgerCheck(session.db(), QStringLiteral("admin"), stamp());
+    EXPECT_EQ(after.partsRead, 1);
+    EXPECT_TRUE(after.found.empty());
     EXPECT_EQ(testsupport::adminSql(QStringLiteral("select count(*) from tb_ledger_check")),
               QStringLiteral("0"));
 }

@@ -5,27 +5,10 @@
 # the role's menus would not allow, and the books must be unchanged afterwards.
 set -uo pipefail
 source "$(dirname "$0")/../../scripts/lib.sh"
+source "$(dirname "$0")/checks.sh"
 
 DB_DIR="$(dirname "$KORVANE_TEST_SOCKET")"
 PORT="$KORVANE_TEST_PORT"
-failures=0
-
-check() { # check DESCRIPTION COMMAND...: the command must succeed
-    local what="$1"
-    shift
-    if "$@" >/dev/null 2>&1; then echo "ok: $what"; else
-        echo "FAILED: $what"
-        failures=$((failures + 1))
-    fi
-}
-refute() { # refute DESCRIPTION COMMAND...: the command must fail
-    local what="$1"
-    shift
-    if "$@" >/dev/null 2>&1; then
-        echo "FAILED: $what"
-        failures=$((failures + 1))
-    else echo "ok: $what"; fi
-}
 
 # A fresh database with the demo's parts and ledger, and one user per role with an account.
 db_admin -e "DROP DATABASE IF EXISTS zeverave; CREATE DATABASE zeverave CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"

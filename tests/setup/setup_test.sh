@@ -4,10 +4,10 @@
 # another user of the machine can reach, and an old server brought to the current access rules.
 set -uo pipefail
 source "$(dirname "$0")/../../scripts/lib.sh"
+source "$(dirname "$0")/checks.sh"
 
 DB_DIR="$(dirname "$KORVANE_TEST_SOCKET")"
 PORT="$KORVANE_TEST_PORT"
-failures=0
 WORK="$(mktemp -d /tmp/korvane-setup-test.XXXXXX)"
 chmod 755 "$WORK"
 OLD_DIR="$WORK/old-server"
@@ -16,27 +16,6 @@ cleanup() {
     rm -rf "$WORK"
 }
 trap cleanup EXIT
-
-check() { # check DESCRIPTION COMMAND...: the command must succeed
-    local what="$1"
-    shift
-    if "$@" >/dev/null 2>&1; then
-        echo "ok: $what"
-    else
-        echo "FAILED: $what"
-        failures=$((failures + 1))
-    fi
-}
-refute() { # refute DESCRIPTION COMMAND...: the command must fail
-    local what="$1"
-    shift
-    if "$@" >/dev/null 2>&1; then
-        echo "FAILED: $what"
-        failures=$((failures + 1))
-    else
-        echo "ok: $what"
-    fi
-}
 
 tcp_sql() { # tcp_sql UID PWD SQL: one statement over loopback TCP, values passed as arguments
     mariadb --no-defaults --protocol=TCP -h127.0.0.1 -P"$PORT" -u"$1" -p"$2" -N -B -e "$3"

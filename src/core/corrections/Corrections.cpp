@@ -1,6 +1,5 @@
 #include "corrections/Corrections.h"
 #include "base/Money.h"
-#include "data/WriteLocks.h"
 
 #include "data/Connection.h"
 #include "data/DbError.h"
@@ -26,9 +25,10 @@ int sign(Action action) {
 
 // Begins a unit of work on the part: row locks only (no gap locks, so postings of other parts
 // never wait), then the part's master row, which every posting and correction of the part takes
-// first. False when the part is gone.
-bool lockPart(data::Connection& conn, const QString& partNo) {
-    return core::lockPart(conn, partNo);
+// first; the same statement asks the self-check to read the part again from the posting. False
+// when the part is gone.
+bool lockPart(data::Connection& conn, const QString& partNo, int postingId) {
+    return ledger::lockPartAskingRecheck(conn, partNo, postingId);
 }
 
 struct LockedRow {
@@ -181,7 +181,7 @@ Outcome editPosting(data::Connection& conn, const HeldPosting& held, const Edit&
     return data::runUnitOfWork(conn, [&] {
         Outcome outcome;
         data::Transaction transaction(conn, data::Transaction::Isolation::ReadCommitted);
-        if (!lockPart(conn, held.partNo)) {
+        if (!lockPart(conn, held.partNo, held.postingId)) {
             outcome.kind = Outcome::Kind::Stale;
             return outcome;
         }
@@ -237,7 +237,6 @@ Outcome editPosting(data::Connection& conn, const HeldPosting& held, const Edit&
                 QStringLiteral("update tb_store set balance=balance+ ? where part_no=? and id>=?"),
                 {delta, held.partNo, held.postingId}));
         }
-        ledger::askRecheck(conn, held.partNo, held.postingId);
         transaction.commit();
         outcome.shiftedRows = span.rows;
         outcome.delta = delta;
@@ -250,7 +249,7 @@ Outcome deletePosting(data::Connection& conn, const HeldPosting& held,
     return data::runUnitOfWork(conn, [&] {
         Outcome outcome;
         data::Transaction transaction(conn, data::Transaction::Isolation::ReadCommitted);
-        if (!lockPart(conn, held.partNo) || !readUnchanged(conn, held)) {
+        if (!lockPart(conn, held.partNo, held.postingId) || !readUnchanged(conn, held)) {
             outcome.kind = Outcome::Kind::Stale;
             return outcome;
         }
@@ -287,7 +286,6 @@ Outcome deletePosting(data::Connection& conn, const HeldPosting& held,
             outcome.shiftedRows = later.rows;
             outcome.delta = delta;
         }
-        ledger::askRecheck(conn, held.partNo, held.postingId);
         transaction.commit();
         return outcome;
     });

@@ -9,7 +9,10 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
+#include <tuple>
+#include <utility>
 
 namespace ledger {
 
@@ -170,6 +173,8 @@ public:
             index = static_cast<int>(m_walks.size());
             m_byKey.insert(key, index);
             m_walks.emplace_back().partNo = partNo;
+            if (onNew)
+                onNew(m_walks.back(), key);
         }
         m_byBytes.insert(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), index);
         return m_walks[static_cast<std::size_t>(index)];
@@ -182,6 +187,9 @@ public:
 
     const std::vector<PartWalk>& walks() const { return m_walks; }
     std::vector<PartWalk>& walks() { return m_walks; }
+
+    // Called with each part's walk as it is first met, with the part's key.
+    std::function<void(PartWalk&, const QString&)> onNew;
 
 private:
     QHash<QByteArray, int> m_byBytes;
@@ -295,9 +303,20 @@ void sortByPart(std::vector<LedgerBreak>& breaks) {
     });
 }
 
-struct StoredVer {
+// Where a part was last found sound: its last row then, that row's balance, the sums up to it.
+struct Checkpoint {
+    QString partNo;
+    int id = 0;
+    int balance = 0;
+    qint64 inQty = 0;
+    qint64 inCents = 0;
+};
+
+// A recheck request a check has seen, cleared only if no newer one came since.
+struct Request {
     QString partNo;
     qint64 ver = 0;
+    qint64 fromId = 0;
 };
 
 // What a pass leaves behind: its findings, the walks behind them and how far it read.
@@ -306,19 +325,55 @@ struct Pass {
     PartWalks parts;
     QSet<QString> brokenKeys;
     int highId = 0;
-    QHash<QString, QString> listed; // parts of the stored findings, by part key
-    QHash<QString, StoredVer> vers; // the stored checkpoints' recheck counters, by part key
+    QHash<QString, QString> listed;         // parts of the stored findings, by part key
+    QHash<QString, Checkpoint> checkpoints; // by part key
+    std::vector<Request> requests;          // recheck requests read
+    qint64 windowFrom = 0;                  // the ids the next check reads again
+    qint64 windowCount = 0;
+    qint64 windowSum = 0;
 };
 
-QHash<QString, StoredVer> checkpointVers(data::Connection& conn) {
+// Ids read again below the last check's highest: a posting still open when that check looked
+// had its row's id already. None stays open while this many other rows are written (the server
+// ends a transaction left idle for 30 s); on a cluster, ids step by the node count. The count
+// and sum of the window's ids tell whether anything arrived in it since.
+constexpr qint64 kSettleMarginRows = 10000;
+
+std::vector<Request> readRequests(data::Connection& conn) {
+    const data::Recordset rs = conn.query(Statement(QStringLiteral(
+        "select part_no, check_ver, recheck_from from tb_part where recheck_from is not null")));
+    std::vector<Request> requests;
+    for (int row = 0; row < rs.recordCount(); ++row)
+        requests.push_back(
+            Request{textOf(rs.bytesAt(row, 0)), rs.integerAt(row, 1), rs.integerAt(row, 2)});
+    return requests;
+}
+
+void readListed(data::Connection& conn, Pass& pass) {
     const data::Recordset rs =
-        conn.query(Statement(QStringLiteral("select part_no, ver from tb_ledger_checked")));
-    QHash<QString, StoredVer> vers;
+        conn.query(Statement(QStringLiteral("select part_no from tb_ledger_check")));
     for (int row = 0; row < rs.recordCount(); ++row) {
         const QString partNo = textOf(rs.bytesAt(row, 0));
-        vers.insert(partKey(partNo), StoredVer{partNo, rs.integerAt(row, 1)});
+        pass.listed.insert(partKey(partNo), partNo);
     }
-    return vers;
+}
+
+// How many ledger ids lie in (from, to], and their sum.
+std::pair<qint64, qint64> idsIn(data::Connection& conn, qint64 from, qint64 to) {
+    const data::Recordset rs =
+        conn.query(Statement::of(QStringLiteral("select count(*), cast(coalesce(sum(id),0) as "
+                                                "signed) from tb_store where id > ? and id <= ?"),
+                                 from, to));
+    return {rs.integerAt(0, 0), rs.integerAt(0, 1)};
+}
+
+// The window of ids the next check reads again, below the highest id read.
+void measureWindow(data::Connection& conn, Pass& pass) {
+    const qint64 step = std::max<qint64>(
+        1,
+        conn.scalar(Statement(QStringLiteral("select @@auto_increment_increment"))).toLongLong());
+    pass.windowFrom = std::max<qint64>(0, pass.highId - kSettleMarginRows * step);
+    std::tie(pass.windowCount, pass.windowSum) = idsIn(conn, pass.windowFrom, pass.highId);
 }
 
 void fullPass(data::Connection& conn, Pass& pass) {
@@ -327,8 +382,9 @@ void fullPass(data::Connection& conn, Pass& pass) {
     data::Transaction snapshot(conn, data::Transaction::Isolation::RepeatableRead);
     const QSet<QString> unregistered = unregisteredParts(conn);
     QHash<QString, InSums> sums = runningInSums(conn);
-    pass.vers = checkpointVers(conn);
+    pass.requests = readRequests(conn);
     pass.highId = walkLedger(conn, pass.parts, std::numeric_limits<qint64>::min());
+    measureWindow(conn, pass);
     for (const PartWalk& walk : pass.parts.walks()) {
         const QString key = partKey(walk.partNo);
         if (auto found = verdictOf(walk, !unregistered.contains(key), sums.take(key))) {
@@ -360,14 +416,6 @@ QVariant optionalValue(const std::optional<qint64>& value) {
     return value ? QVariant(*value) : QVariant();
 }
 
-QString moneyText(qint64 cents) {
-    const qint64 whole = (cents < 0 ? -cents : cents);
-    return QStringLiteral("%1%2.%3")
-        .arg(cents < 0 ? QStringLiteral("-") : QString())
-        .arg(whole / 100)
-        .arg(whole % 100, 2, 10, QLatin1Char('0'));
-}
-
 void insertFindings(data::Connection& conn, const std::vector<LedgerBreak>& breaks,
                     const QString& userId, const QString& stamp) {
     constexpr std::size_t kRowsPerInsert = 200;
@@ -392,59 +440,73 @@ void insertFindings(data::Connection& conn, const std::vector<LedgerBreak>& brea
     }
 }
 
-// Where each walked part was found sound, for the next check to go on from. A broken part is
-// asked to be read in full next time. A request made since the pass read the part (its ver
-// moved on) is kept: the pass may not have seen what caused it.
-void saveCheckpoints(data::Connection& conn, const Pass& pass) {
-    constexpr int kRowsPerUpsert = 500;
-    Statement upsert;
-    int rows = 0;
-    const auto flush = [&] {
-        if (rows == 0)
-            return;
-        upsert.append(
-            QStringLiteral(" on duplicate key update"
-                           " checked_id=if(ver=values(ver), values(checked_id), checked_id),"
-                           " balance=if(ver=values(ver), values(balance), balance),"
-                           " in_qty=if(ver=values(ver), values(in_qty), in_qty),"
-                           " in_money=if(ver=values(ver), values(in_money), in_money),"
-                           " recheck=if(ver=values(ver), values(recheck), recheck)"));
-        conn.execute(upsert);
-        upsert = Statement();
-        rows = 0;
-    };
-    for (const PartWalk& walk : pass.parts.walks()) {
-        if (!walk.readOn)
-            continue; // found where it was left
-        const QString key = partKey(walk.partNo);
-        const qint64 ver = pass.vers.value(key).ver;
-        if (!walk.started) {
-            // No rows left (an archived part): nothing to go on from.
-            conn.execute(Statement::of(
-                QStringLiteral("delete from tb_ledger_checked where part_no=? and ver=?"),
-                walk.partNo, ver));
-            continue;
-        }
-        const bool broken = pass.brokenKeys.contains(key);
-        if (rows == 0)
-            upsert = Statement(QStringLiteral("insert into tb_ledger_checked (part_no, checked_id,"
-                                              " balance, in_qty, in_money, recheck, ver) values "));
-        upsert.append(
-            rows == 0 ? QStringLiteral("(?,?,?,?,?,?,?)") : QStringLiteral(",(?,?,?,?,?,?,?)"),
-            {walk.partNo, broken ? 0 : walk.last.id,
-             broken ? QVariant() : optionalValue(walk.last.stored), broken ? 0 : walk.inQty,
-             moneyText(broken ? 0 : walk.inCents), QString::fromLatin1(broken ? "Y" : "N"), ver});
-        if (++rows == kRowsPerUpsert)
-            flush();
+// ---------------------------------------------------------------- the stored checkpoints
+
+QByteArray encodeCheckpoints(const QHash<QString, Checkpoint>& checkpoints) {
+    QByteArray text;
+    text.reserve(checkpoints.size() * 40);
+    for (const Checkpoint& c : checkpoints) {
+        text += QByteArray::number(c.id) + '\t' + QByteArray::number(c.balance) + '\t' +
+                QByteArray::number(c.inQty) + '\t' + QByteArray::number(c.inCents) + '\t' +
+                c.partNo.toUtf8().toPercentEncoding() + '\n';
     }
-    flush();
+    return text;
 }
 
-void saveHighId(data::Connection& conn, int highId) {
-    conn.execute(Statement::of(QStringLiteral("insert into tb_ledger_check_state (id, high_id)"
-                                              " values (1, ?) on duplicate key update"
-                                              " high_id=greatest(high_id, values(high_id))"),
-                               highId));
+QHash<QString, Checkpoint> decodeCheckpoints(std::string_view text) {
+    QHash<QString, Checkpoint> checkpoints;
+    const QByteArray all =
+        QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size()));
+    for (const QByteArray& line : all.split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() != 5)
+            continue;
+        Checkpoint c;
+        c.id = fields[0].toInt();
+        c.balance = fields[1].toInt();
+        c.inQty = fields[2].toLongLong();
+        c.inCents = fields[3].toLongLong();
+        c.partNo = QString::fromUtf8(QByteArray::fromPercentEncoding(fields[4]));
+        checkpoints.insert(partKey(c.partNo), c);
+    }
+    return checkpoints;
+}
+
+// Where each part the pass judged now stands: a sound part from its last row, a broken one not
+// at all (it stays listed until repaired, and is read in full once it has newer rows).
+void updateCheckpoints(Pass& pass, bool judgedAll) {
+    if (judgedAll)
+        pass.checkpoints.clear();
+    for (const PartWalk& walk : pass.parts.walks()) {
+        if (!judgedAll && !walk.readOn)
+            continue;
+        const QString key = partKey(walk.partNo);
+        if (!walk.started || pass.brokenKeys.contains(key) || !walk.last.stored) {
+            pass.checkpoints.remove(key);
+            continue;
+        }
+        pass.checkpoints.insert(key, Checkpoint{walk.partNo, walk.last.id, *walk.last.stored,
+                                                walk.inQty, walk.inCents});
+    }
+}
+
+// The pass's findings and checkpoints in place of the earlier ones; requests it has seen are
+// cleared unless a newer one came since.
+void savePass(data::Connection& conn, const Pass& pass, const QString& userId,
+              const QString& stamp) {
+    insertFindings(conn, pass.breaks, userId, stamp);
+    for (const Request& request : pass.requests)
+        conn.execute(Statement::of(QStringLiteral("update tb_part set recheck_from=null"
+                                                  " where part_no=? and check_ver=?"),
+                                   request.partNo, request.ver));
+    conn.execute(Statement(
+        QStringLiteral("insert into tb_ledger_check_state (id, high_id, window_from,"
+                       " window_count, window_sum, checkpoints) values (1,?,?,?,?,?)"
+                       " on duplicate key update high_id=values(high_id),"
+                       " window_from=values(window_from), window_count=values(window_count),"
+                       " window_sum=values(window_sum), checkpoints=values(checkpoints)"),
+        {pass.highId, pass.windowFrom, pass.windowCount, pass.windowSum,
+         QString::fromLatin1(encodeCheckpoints(pass.checkpoints))}));
 }
 
 RepairResult repairPart(data::Connection& conn, const QString& partNo, const QString& userId,
@@ -456,90 +518,72 @@ std::vector<LedgerBreak> runLedgerCheck(data::Connection& conn, const QString& u
                                         const QString& stamp) {
     Pass pass;
     fullPass(conn, pass);
+    updateCheckpoints(pass, true);
     data::runInTransaction(conn, [&] {
+        core::lockWrites(conn, "tb_ledger_check");
         conn.execute(Statement(QStringLiteral("delete from tb_ledger_check")));
-        insertFindings(conn, pass.breaks, userId, stamp);
-        // Checkpoints of parts the pass did not meet (no rows any more) go.
-        const QSet<QString> met = [&] {
-            QSet<QString> keys;
-            for (const PartWalk& walk : pass.parts.walks())
-                keys.insert(partKey(walk.partNo));
-            return keys;
-        }();
-        for (auto it = pass.vers.cbegin(); it != pass.vers.cend(); ++it) {
-            if (!met.contains(it.key()))
-                pass.parts.walkOfPart(it->partNo).readOn = true;
-        }
-        saveCheckpoints(conn, pass);
-        saveHighId(conn, pass.highId);
+        savePass(conn, pass, userId, stamp);
     });
     return pass.breaks;
 }
 
 namespace {
 
-// Ids read again below the last check's highest: a posting still open when that check looked
-// had its row's id already. None stays open while this many other rows are written (the server
-// ends a transaction left idle for 30 s); on a cluster, ids step by the node count.
-constexpr qint64 kSettleMarginRows = 10000;
+struct SavedState {
+    qint64 highId = 0;
+    qint64 windowFrom = 0;
+    qint64 windowCount = 0;
+    qint64 windowSum = 0;
+};
 
-// The id after which the next check reads, or nothing when no check has run yet.
-std::optional<qint64> readFrom(data::Connection& conn) {
-    const data::Recordset rs = conn.query(Statement(QStringLiteral(
-        "select high_id, @@auto_increment_increment from tb_ledger_check_state where id=1")));
+// What the previous check left, or nothing when no check has run yet.
+std::optional<SavedState> readState(data::Connection& conn, Pass& pass) {
+    const data::Recordset rs =
+        conn.query(Statement(QStringLiteral("select high_id, window_from, window_count, window_sum,"
+                                            " checkpoints from tb_ledger_check_state where id=1")));
     if (rs.isEmpty())
         return std::nullopt;
-    return rs.integerAt(0, 0) - kSettleMarginRows * std::max<qint64>(1, rs.integerAt(0, 1));
+    pass.checkpoints = decodeCheckpoints(rs.bytesAt(0, 4));
+    return SavedState{rs.integerAt(0, 0), rs.integerAt(0, 1), rs.integerAt(0, 2),
+                      rs.integerAt(0, 3)};
 }
 
-// Each part with newer rows or asked to be read again goes on from its checkpoint row, as that
-// row stands now; a part without a usable checkpoint is read in full.
-void startFromCheckpoints(data::Connection& conn, qint64 after, Pass& pass) {
-    const data::Recordset rs = conn.query(Statement::of(
-        QStringLiteral(
-            "select c.part_no, c.checked_id, c.balance, c.in_qty, c.in_money, c.recheck='Y',"
-            " c.ver, s.id is not null, s.balance, s.isbalance='Y'"
-            " from tb_ledger_checked c"
-            " left join tb_store s on s.id = c.checked_id and s.part_no = c.part_no"
-            " where c.recheck='Y' or c.part_no in (select part_no from tb_store where id > ?)"),
-        after));
-    for (int row = 0; row < rs.recordCount(); ++row) {
-        const QString partNo = textOf(rs.bytesAt(row, 0));
-        pass.vers.insert(partKey(partNo), StoredVer{partNo, rs.integerAt(row, 6)});
-        PartWalk& walk = pass.parts.walkOfPart(partNo);
-        const bool rowAsFound = rs.integerAt(row, 7) != 0 && !rs.isNull(row, 2) &&
-                                !rs.isNull(row, 8) && rs.integerAt(row, 8) == rs.integerAt(row, 2);
-        if (rs.integerAt(row, 5) != 0 || !rowAsFound) {
-            walk.wantsFullWalk = true;
-            continue;
-        }
-        RowMark mark;
-        mark.id = static_cast<int>(rs.integerAt(row, 1));
-        mark.stored = static_cast<int>(rs.integerAt(row, 2));
-        mark.expected = rs.integerAt(row, 2);
-        walk.startAt(mark, rs.integerAt(row, 9) != 0, rs.integerAt(row, 3),
-                     centsOf(rs.bytesAt(row, 4)));
-    }
+// The id after which this pass reads: the previous highest, or the window below it when rows
+// arrived there since (a posting that was still open).
+qint64 readFrom(data::Connection& conn, const SavedState& saved) {
+    const bool quiet = idsIn(conn, saved.windowFrom, saved.highId) ==
+                       std::pair(saved.windowCount, saved.windowSum);
+    return quiet ? saved.highId : saved.windowFrom;
 }
 
-// The parts an incremental pass reads: those with newer rows and those asked to be read again.
-const QString& passParts() {
-    static const QString parts =
-        QStringLiteral("(select part_no from tb_store where id > ?"
-                       " union select part_no from tb_ledger_checked where recheck='Y')");
+// Parts with more than one current row: broken whatever their newer rows say.
+QStringList markedTwice(data::Connection& conn) {
+    const data::Recordset rs = conn.query(Statement(QStringLiteral(
+        "select part_no from tb_store where isbalance='Y' group by part_no having count(*) > 1")));
+    QStringList parts;
+    for (int row = 0; row < rs.recordCount(); ++row)
+        parts << textOf(rs.bytesAt(row, 0));
     return parts;
 }
 
-QSet<QString> unregisteredAmong(data::Connection& conn, qint64 after) {
-    const data::Recordset rs = conn.query(Statement::of(
-        QStringLiteral("select s.part_no from %1 s left join tb_part p on p.part_no = s.part_no"
-                       " where p.part_no is null")
-            .arg(passParts()),
-        after));
-    QSet<QString> keys;
-    for (int row = 0; row < rs.recordCount(); ++row)
-        keys.insert(partKey(textOf(rs.bytesAt(row, 0))));
-    return keys;
+// The running sums and whether the part is registered, for the parts with newer rows and
+// those asked to be read again.
+QHash<QString, std::pair<InSums, bool>> sumsAndRegistration(data::Connection& conn,
+                                                            const Statement& parts) {
+    const data::Recordset rs = conn.query(
+        Statement(QStringLiteral("select t.part_no, coalesce(i.in_qty,0), coalesce(i.in_money,0),"
+                                 " p.part_no is not null from ("))
+            .append(parts)
+            .append(QStringLiteral(") t left join tb_part_in_sums i on i.part_no = t.part_no"
+                                   " left join tb_part p on p.part_no = t.part_no")));
+    QHash<QString, std::pair<InSums, bool>> found;
+    for (int row = 0; row < rs.recordCount(); ++row) {
+        const QString partNo = textOf(rs.bytesAt(row, 0));
+        found.insert(partKey(partNo),
+                     {InSums{partNo, rs.integerAt(row, 1), centsOf(rs.bytesAt(row, 2))},
+                      rs.integerAt(row, 3) != 0});
+    }
+    return found;
 }
 
 // Reads the part's whole history again in place of what the walk holds.
@@ -556,44 +600,91 @@ void walkWholePart(data::Connection& conn, PartWalk& walk) {
     walk = fresh;
 }
 
-void incrementalPass(data::Connection& conn, qint64 after, Pass& pass) {
+// Judges one part the pass read: newer rows from where it was found sound first; only its
+// whole history may call it broken, as what it was found as may be stale.
+std::optional<LedgerBreak> judge(data::Connection& conn, PartWalk& walk,
+                                 QHash<QString, std::pair<InSums, bool>>& known) {
+    const QString key = partKey(walk.partNo);
+    if (!walk.wantsFullWalk && known.contains(key)) {
+        const auto& [sums, registered] = known[key];
+        if (!verdictOf(walk, registered, sums))
+            return std::nullopt;
+    }
+    walkWholePart(conn, walk);
+    if (!known.contains(key))
+        known.insert(key,
+                     sumsAndRegistration(
+                         conn, Statement::of(QStringLiteral("select ? as part_no"), walk.partNo))
+                         .value(key));
+    const auto& [sums, registered] = known[key];
+    if (walk.started)
+        return verdictOf(walk, registered, sums);
+    if (sums.qty != 0 || sums.cents != 0)
+        return orphanSums(sums);
+    return std::nullopt;
+}
+
+// False when no check has run yet.
+bool incrementalPass(data::Connection& conn, Pass& pass, SavedState& saved) {
     data::Transaction snapshot(conn, data::Transaction::Isolation::RepeatableRead);
-    startFromCheckpoints(conn, after, pass);
-    pass.highId = walkLedger(conn, pass.parts, after);
-    const QHash<QString, InSums> sums = inSumsOf(conn.query(
-        Statement::of(QStringLiteral("select part_no, in_qty, in_money from tb_part_in_sums"
-                                     " where part_no in %1")
-                          .arg(passParts()),
-                      after)));
-    const QSet<QString> unregistered = unregisteredAmong(conn, after);
-    const data::Recordset listed =
-        conn.query(Statement(QStringLiteral("select part_no from tb_ledger_check")));
-    for (int row = 0; row < listed.recordCount(); ++row) {
-        const QString partNo = textOf(listed.bytesAt(row, 0));
-        pass.listed.insert(partKey(partNo), partNo);
+    const std::optional<SavedState> state = readState(conn, pass);
+    if (!state)
+        return false;
+    saved = *state;
+    const qint64 after = readFrom(conn, saved);
+    readListed(conn, pass);
+    pass.requests = readRequests(conn);
+    // Each part goes on from where it was found sound; a listed part without one is read in
+    // full, a part never checked is new and starts from nothing.
+    pass.parts.onNew = [&pass](PartWalk& walk, const QString& key) {
+        const auto c = pass.checkpoints.constFind(key);
+        if (c != pass.checkpoints.cend()) {
+            RowMark row;
+            row.id = c->id;
+            row.stored = c->balance;
+            row.expected = c->balance;
+            // Its mark is not read again: a part marked twice is found below.
+            walk.startAt(row, false, c->inQty, c->inCents);
+        } else if (pass.listed.contains(key)) {
+            walk.wantsFullWalk = true;
+        }
+    };
+    // A request from a row after the checkpoint needs nothing more: newer rows are read anyway.
+    for (const Request& request : pass.requests) {
+        PartWalk& walk = pass.parts.walkOfPart(request.partNo);
+        const auto c = pass.checkpoints.constFind(partKey(request.partNo));
+        if (c == pass.checkpoints.cend() || request.fromId <= c->id)
+            walk.wantsFullWalk = true;
     }
+    pass.highId =
+        static_cast<int>(std::max<qint64>(saved.highId, walkLedger(conn, pass.parts, after)));
+    for (const QString& partNo : markedTwice(conn))
+        pass.parts.walkOfPart(partNo).wantsFullWalk = true;
+    QHash<QString, std::pair<InSums, bool>> known = sumsAndRegistration(
+        conn, Statement::of(QStringLiteral("select part_no from tb_store where id > ?"
+                                           " union select part_no from tb_part"
+                                           " where recheck_from is not null"),
+                            after));
     for (PartWalk& walk : pass.parts.walks()) {
-        const QString key = partKey(walk.partNo);
-        std::optional<LedgerBreak> found;
-        if (!walk.wantsFullWalk)
-            found = verdictOf(walk, !unregistered.contains(key), sums.value(key));
-        // Only the whole history may call a part broken: what it was found as may be stale.
-        if (walk.wantsFullWalk || found) {
-            walkWholePart(conn, walk);
-            const InSums kept = sums.value(key);
-            if (walk.started)
-                found = verdictOf(walk, !unregistered.contains(key), kept);
-            else if (kept.qty != 0 || kept.cents != 0)
-                found = orphanSums(kept);
-            else
-                found.reset();
-        }
-        if (found) {
+        if (!walk.readOn && !walk.wantsFullWalk)
+            continue; // found where it was left
+        if (auto found = judge(conn, walk, known)) {
             pass.breaks.push_back(*found);
-            pass.brokenKeys.insert(key);
+            pass.brokenKeys.insert(partKey(walk.partNo));
         }
     }
+    measureWindow(conn, pass);
     sortByPart(pass.breaks);
+    return true;
+}
+
+// Another check saved since this one read (two administrators at once): its state stands.
+bool stateUnchanged(data::Connection& conn, const SavedState& saved) {
+    core::lockWrites(conn, "tb_ledger_check");
+    const data::Recordset rs = conn.query(Statement(QStringLiteral(
+        "select high_id, window_sum from tb_ledger_check_state where id=1 for update")));
+    return !rs.isEmpty() && rs.integerAt(0, 0) == saved.highId &&
+           rs.integerAt(0, 1) == saved.windowSum;
 }
 
 } // namespace
@@ -601,24 +692,24 @@ void incrementalPass(data::Connection& conn, qint64 after, Pass& pass) {
 IncrementalCheck runIncrementalLedgerCheck(data::Connection& conn, const QString& userId,
                                            const QString& stamp) {
     IncrementalCheck result;
-    const std::optional<qint64> after = readFrom(conn);
-    if (!after) {
+    Pass pass;
+    SavedState saved;
+    if (!incrementalPass(conn, pass, saved)) {
         result.full = true;
         result.found = runLedgerCheck(conn, userId, stamp);
         return result;
     }
-    Pass pass;
-    incrementalPass(conn, *after, pass);
+    updateCheckpoints(pass, false);
     data::runInTransaction(conn, [&] {
+        if (!stateUnchanged(conn, saved))
+            return;
         for (const PartWalk& walk : pass.parts.walks()) {
             const auto listed = pass.listed.constFind(partKey(walk.partNo));
             if (walk.readOn && listed != pass.listed.cend())
                 conn.execute(Statement::of(
                     QStringLiteral("delete from tb_ledger_check where part_no=?"), *listed));
         }
-        insertFindings(conn, pass.breaks, userId, stamp);
-        saveCheckpoints(conn, pass);
-        saveHighId(conn, pass.highId);
+        savePass(conn, pass, userId, stamp);
     });
     result.found = pass.breaks;
     result.partsRead =
@@ -627,12 +718,17 @@ IncrementalCheck runIncrementalLedgerCheck(data::Connection& conn, const QString
     return result;
 }
 
+bool lockPartAskingRecheck(data::Connection& conn, const QString& partNo, int fromId) {
+    // One statement: a correction pays no round trip for it.
+    return conn.execute(Statement::of(
+               QStringLiteral("update tb_part set lock_ver=lock_ver+1, check_ver=check_ver+1,"
+                              " recheck_from=least(coalesce(recheck_from, ?), ?)"
+                              " where part_no=?"),
+               fromId, fromId, partNo)) == 1;
+}
+
 void askRecheck(data::Connection& conn, const QString& partNo, int fromId) {
-    // Every change counts, so that a check that read the part before it writes nothing back.
-    conn.execute(Statement::of(QStringLiteral("update tb_ledger_checked set ver=ver+1,"
-                                              " recheck=if(checked_id>=?, 'Y', recheck)"
-                                              " where part_no=?"),
-                               fromId, partNo));
+    lockPartAskingRecheck(conn, partNo, fromId);
 }
 
 RepairResult repairPartLedger(data::Connection& conn, const QString& partNo, const QString& userId,

@@ -63,6 +63,10 @@ IncrementalCheck runIncrementalLedgerCheck(data::Connection& conn, const QString
 // part was last found sound. Part of the caller's unit of work, after the part's lock.
 void askRecheck(data::Connection& conn, const QString& partNo, int fromId);
 
+// Takes the part's lock (core::lockPart) and asks for a recheck as askRecheck does, in one
+// statement. False when the part is gone.
+bool lockPartAskingRecheck(data::Connection& conn, const QString& partNo, int fromId);
+
 struct RepairResult {
     enum class Outcome { Repaired, Sound, PartMissing, BalanceOutOfRange };
     Outcome outcome = Outcome::Repaired;

@@ -6,7 +6,6 @@
 #include "data/Connection.h"
 #include "data/Recordset.h"
 #include "data/UnitOfWork.h"
-#include "ledger/LedgerCheck.h"
 #include "ledger/Posting.h"
 
 #include <cmath>
@@ -106,7 +105,6 @@ ArchiveResult archivePartRows(data::Connection& conn, const QString& partNo, con
                                {stamp, userId, partNo})));
     conn.execute(Statement::of(QStringLiteral("delete from tb_store where part_no=?"), partNo));
     conn.execute(Statement::of(QStringLiteral("delete from tb_part where part_no=?"), partNo));
-    askRecheck(conn, partNo, 0);
     transaction.commit();
     result.archived = true;
     return result;

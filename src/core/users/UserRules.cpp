@@ -19,24 +19,8 @@ const QString kLoginIdMark = QStringLiteral(" login_id=");
 constexpr int kNoExecuteRight = 1370;
 constexpr int kNoTableRight = 1142;
 
-// Calls one of the server's user routines, whose last argument is its outcome.
-UserSaveOutcome callUserRoutine(data::Connection& conn, const QString& routine,
-                                const QVariantList& arguments) {
-    QStringList marks;
-    for (qsizetype i = 0; i < arguments.size(); ++i)
-        marks << QStringLiteral("?");
-    marks << QStringLiteral("@korvane_outcome");
-    try {
-        conn.execute(data::Statement(
-            QStringLiteral("call %1(%2)").arg(routine, marks.join(QLatin1Char(','))), arguments));
-    } catch (const data::DbError& error) {
-        // A role that may not call the routine at all.
-        if (error.nativeError() == kNoExecuteRight)
-            return UserSaveOutcome::NotAllowed;
-        throw;
-    }
-    const int code =
-        conn.scalar(data::Statement(QStringLiteral("select @korvane_outcome"))).toInt();
+// The user routines' outcome codes (db/accounts.sql); an unknown code is a refusal.
+UserSaveOutcome outcomeOf(int code) {
     switch (code) {
     case 0:
         return UserSaveOutcome::Saved;
@@ -53,6 +37,26 @@ UserSaveOutcome callUserRoutine(data::Connection& conn, const QString& routine,
     default:
         return UserSaveOutcome::NotAllowed;
     }
+}
+
+// Calls one of the server's user routines, whose last argument is its outcome.
+UserSaveOutcome callUserRoutine(data::Connection& conn, const QString& routine,
+                                const QVariantList& arguments) {
+    QStringList marks;
+    for (qsizetype i = 0; i < arguments.size(); ++i)
+        marks << QStringLiteral("?");
+    marks << QStringLiteral("@korvane_outcome");
+    try {
+        conn.execute(data::Statement(
+            QStringLiteral("call %1(%2)").arg(routine, marks.join(QLatin1Char(','))), arguments));
+    } catch (const data::DbError& error) {
+        // A role that may not call the routine at all.
+        if (error.nativeError() == kNoExecuteRight)
+            return UserSaveOutcome::NotAllowed;
+        throw;
+    }
+    return outcomeOf(
+        conn.scalar(data::Statement(QStringLiteral("select @korvane_outcome"))).toInt());
 }
 
 const char kUserColumns[] = "user_id,user_name,user_desc,status,filler,role";
@@ -170,20 +174,10 @@ UserSaveOutcome deleteUser(data::Connection& conn, const QString& userId) {
 
 UserSaveOutcome checkUser(data::Connection& conn, const QString& ownId, const QString& userId,
                           const QString& userName, bool adding) {
-    const int code =
+    return outcomeOf(
         conn.scalar(data::Statement(QStringLiteral("select korvane_check_user(?,?,?,?)"),
                                     {ownId, userId, userName, adding ? 1 : 0}))
-            .toInt();
-    switch (code) {
-    case 3:
-        return UserSaveOutcome::IdTaken;
-    case 4:
-        return UserSaveOutcome::IdIsOthersName;
-    case 5:
-        return UserSaveOutcome::NameIsOthersIdOrName;
-    default:
-        return UserSaveOutcome::Saved;
-    }
+            .toInt());
 }
 
 UserSaveOutcome insertUser(data::Connection& conn, const QString& userId, const QString& userName,
