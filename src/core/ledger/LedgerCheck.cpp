@@ -91,6 +91,11 @@ struct PartWalk {
     bool wantsFullWalk = false;
     // Rows beyond where an earlier check found the part sound were read.
     bool readOn = false;
+    // The part's running stock-in sums and master row, as read with its rows.
+    bool sumsRead = false;
+    qint64 keptQty = 0;
+    qint64 keptCents = 0;
+    bool registered = true;
 
     // Continues from the row where an earlier check found the part sound, as that row stands now.
     void startAt(const RowMark& row, bool marked, qint64 qty, qint64 cents) {
@@ -199,8 +204,14 @@ private:
 
 // One ledger row as the passes read it: id, part, signed effect, balance, mark, stock-in money.
 constexpr char kWalkColumns[] =
-    "select id, part_no, if(actions=2, -coalesce(min_qty,0), coalesce(min_qty,0)), balance,"
-    " isbalance='Y', if(actions=1, coalesce(local_money,0), null) from tb_store";
+    "select s.id, s.part_no, if(s.actions=2, -coalesce(s.min_qty,0), coalesce(s.min_qty,0)),"
+    " s.balance, s.isbalance='Y', if(s.actions=1, coalesce(s.local_money,0), null)";
+constexpr char kWalkFrom[] = " from tb_store s";
+// The same, with the part's running sums and whether it is registered.
+constexpr char kWalkWithPartFrom[] =
+    ", coalesce(i.in_qty,0), coalesce(i.in_money,0), p.part_no is not null from tb_store s"
+    " left join tb_part_in_sums i on i.part_no = s.part_no"
+    " left join tb_part p on p.part_no = s.part_no";
 
 // Adds the rows of a result read with kWalkColumns to their parts' walks; returns the highest id.
 int addRows(const data::Recordset& rs, PartWalks& parts) {
@@ -210,6 +221,12 @@ int addRows(const data::Recordset& rs, PartWalks& parts) {
         RowMark mark;
         mark.id = static_cast<int>(rs.integerAt(row, 0));
         highest = std::max(highest, mark.id);
+        if (rs.columnCount() > 6 && !walk.sumsRead) {
+            walk.sumsRead = true;
+            walk.keptQty = rs.integerAt(row, 6);
+            walk.keptCents = centsOf(rs.bytesAt(row, 7));
+            walk.registered = rs.integerAt(row, 8) != 0;
+        }
         if (mark.id <= walk.skipThrough)
             continue;
         walk.readOn = true;
@@ -227,15 +244,17 @@ int addRows(const data::Recordset& rs, PartWalks& parts) {
 
 // Walks every ledger row after `after` once, in id order, slice by slice. The server sends each
 // row's signed effect, whether it is marked and a stock-in's money, so only six narrow columns
-// travel. Returns the highest id read (`after` when none).
-int walkLedger(data::Connection& conn, PartWalks& parts, qint64 after) {
+// travel (with `withPart`, also the part's running sums and whether it is registered). Returns
+// the highest id read (`after` when none).
+int walkLedger(data::Connection& conn, PartWalks& parts, qint64 after, bool withPart = false) {
     int highest = static_cast<int>(std::max<qint64>(after, 0));
     for (;;) {
-        const data::Recordset rs =
-            conn.query(Statement::of(QStringLiteral("%1 where id > ? order by id limit %2")
-                                         .arg(QString::fromLatin1(kWalkColumns))
-                                         .arg(kSliceRows),
-                                     after));
+        const data::Recordset rs = conn.query(
+            Statement::of(QStringLiteral("%1%2 where s.id > ? order by s.id limit %3")
+                              .arg(QString::fromLatin1(kWalkColumns),
+                                   QString::fromLatin1(withPart ? kWalkWithPartFrom : kWalkFrom))
+                              .arg(kSliceRows),
+                          after));
         highest = std::max(highest, addRows(rs, parts));
         const int count = rs.recordCount();
         if (count < kSliceRows)
@@ -442,31 +461,48 @@ void insertFindings(data::Connection& conn, const std::vector<LedgerBreak>& brea
 
 // ---------------------------------------------------------------- the stored checkpoints
 
-QByteArray encodeCheckpoints(const QHash<QString, Checkpoint>& checkpoints) {
+// A part number as it goes into the list: percent-encoded only when it holds a separator.
+QByteArray listedPartNo(const QString& partNo) {
+    QByteArray bytes = partNo.toUtf8();
+    if (bytes.contains('\t') || bytes.contains('\n') || bytes.contains('%'))
+        bytes = bytes.toPercentEncoding();
+    return bytes;
+}
+
+QString encodeCheckpoints(const QHash<QString, Checkpoint>& checkpoints) {
     QByteArray text;
     text.reserve(checkpoints.size() * 40);
     for (const Checkpoint& c : checkpoints) {
-        text += QByteArray::number(c.id) + '\t' + QByteArray::number(c.balance) + '\t' +
-                QByteArray::number(c.inQty) + '\t' + QByteArray::number(c.inCents) + '\t' +
-                c.partNo.toUtf8().toPercentEncoding() + '\n';
+        text.append(QByteArray::number(c.id)).append('\t');
+        text.append(QByteArray::number(c.balance)).append('\t');
+        text.append(QByteArray::number(c.inQty)).append('\t');
+        text.append(QByteArray::number(c.inCents)).append('\t');
+        text.append(listedPartNo(c.partNo)).append('\n');
     }
-    return text;
+    return QString::fromUtf8(text);
 }
 
 QHash<QString, Checkpoint> decodeCheckpoints(std::string_view text) {
     QHash<QString, Checkpoint> checkpoints;
-    const QByteArray all =
-        QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size()));
-    for (const QByteArray& line : all.split('\n')) {
-        const QList<QByteArray> fields = line.split('\t');
-        if (fields.size() != 5)
-            continue;
+    const QByteArrayView all(text.data(), static_cast<qsizetype>(text.size()));
+    checkpoints.reserve(all.count('\n'));
+    qsizetype at = 0;
+    const auto field = [&all, &at](char end) {
+        const qsizetype stop = all.indexOf(end, at);
+        const QByteArrayView value = all.sliced(at, (stop < 0 ? all.size() : stop) - at);
+        at = stop < 0 ? all.size() : stop + 1;
+        return value;
+    };
+    while (at < all.size()) {
         Checkpoint c;
-        c.id = fields[0].toInt();
-        c.balance = fields[1].toInt();
-        c.inQty = fields[2].toLongLong();
-        c.inCents = fields[3].toLongLong();
-        c.partNo = QString::fromUtf8(QByteArray::fromPercentEncoding(fields[4]));
+        c.id = field('\t').toInt();
+        c.balance = field('\t').toInt();
+        c.inQty = field('\t').toLongLong();
+        c.inCents = field('\t').toLongLong();
+        const QByteArrayView partNo = field('\n');
+        c.partNo = partNo.contains('%')
+                       ? QString::fromUtf8(QByteArray::fromPercentEncoding(partNo.toByteArray()))
+                       : QString::fromUtf8(partNo);
         checkpoints.insert(partKey(c.partNo), c);
     }
     return checkpoints;
@@ -506,7 +542,7 @@ void savePass(data::Connection& conn, const Pass& pass, const QString& userId,
                        " window_from=values(window_from), window_count=values(window_count),"
                        " window_sum=values(window_sum), checkpoints=values(checkpoints)"),
         {pass.highId, pass.windowFrom, pass.windowCount, pass.windowSum,
-         QString::fromLatin1(encodeCheckpoints(pass.checkpoints))}));
+         encodeCheckpoints(pass.checkpoints)}));
 }
 
 RepairResult repairPart(data::Connection& conn, const QString& partNo, const QString& userId,
@@ -566,61 +602,51 @@ QStringList markedTwice(data::Connection& conn) {
     return parts;
 }
 
-// The running sums and whether the part is registered, for the parts with newer rows and
-// those asked to be read again.
-QHash<QString, std::pair<InSums, bool>> sumsAndRegistration(data::Connection& conn,
-                                                            const Statement& parts) {
+// The part's running sums and whether it is registered, for a part read without newer rows.
+void readPartSums(data::Connection& conn, PartWalk& walk) {
     const data::Recordset rs = conn.query(
-        Statement(QStringLiteral("select t.part_no, coalesce(i.in_qty,0), coalesce(i.in_money,0),"
-                                 " p.part_no is not null from ("))
-            .append(parts)
-            .append(QStringLiteral(") t left join tb_part_in_sums i on i.part_no = t.part_no"
-                                   " left join tb_part p on p.part_no = t.part_no")));
-    QHash<QString, std::pair<InSums, bool>> found;
-    for (int row = 0; row < rs.recordCount(); ++row) {
-        const QString partNo = textOf(rs.bytesAt(row, 0));
-        found.insert(partKey(partNo),
-                     {InSums{partNo, rs.integerAt(row, 1), centsOf(rs.bytesAt(row, 2))},
-                      rs.integerAt(row, 3) != 0});
-    }
-    return found;
+        Statement::of(QStringLiteral("select coalesce(i.in_qty,0), coalesce(i.in_money,0),"
+                                     " p.part_no is not null from (select ? as part_no) t"
+                                     " left join tb_part_in_sums i on i.part_no = t.part_no"
+                                     " left join tb_part p on p.part_no = t.part_no"),
+                      walk.partNo));
+    walk.sumsRead = true;
+    walk.keptQty = rs.integerAt(0, 0);
+    walk.keptCents = centsOf(rs.bytesAt(0, 1));
+    walk.registered = rs.integerAt(0, 2) != 0;
 }
 
 // Reads the part's whole history again in place of what the walk holds.
 void walkWholePart(data::Connection& conn, PartWalk& walk) {
     PartWalks one;
-    addRows(
-        conn.query(Statement::of(
-            QStringLiteral("%1 where part_no=? order by id").arg(QString::fromLatin1(kWalkColumns)),
-            walk.partNo)),
-        one);
+    addRows(conn.query(Statement::of(
+                QStringLiteral("%1%2 where s.part_no=? order by s.id")
+                    .arg(QString::fromLatin1(kWalkColumns), QString::fromLatin1(kWalkFrom)),
+                walk.partNo)),
+            one);
     PartWalk fresh = one.walks().empty() ? PartWalk() : one.walks().front();
     fresh.partNo = walk.partNo;
     fresh.readOn = true;
+    fresh.sumsRead = walk.sumsRead;
+    fresh.keptQty = walk.keptQty;
+    fresh.keptCents = walk.keptCents;
+    fresh.registered = walk.registered;
     walk = fresh;
 }
 
 // Judges one part the pass read: newer rows from where it was found sound first; only its
 // whole history may call it broken, as what it was found as may be stale.
-std::optional<LedgerBreak> judge(data::Connection& conn, PartWalk& walk,
-                                 QHash<QString, std::pair<InSums, bool>>& known) {
-    const QString key = partKey(walk.partNo);
-    if (!walk.wantsFullWalk && known.contains(key)) {
-        const auto& [sums, registered] = known[key];
-        if (!verdictOf(walk, registered, sums))
-            return std::nullopt;
-    }
+std::optional<LedgerBreak> judge(data::Connection& conn, PartWalk& walk) {
+    const auto kept = [&walk] { return InSums{walk.partNo, walk.keptQty, walk.keptCents}; };
+    if (!walk.wantsFullWalk && walk.sumsRead && !verdictOf(walk, walk.registered, kept()))
+        return std::nullopt;
+    if (!walk.sumsRead)
+        readPartSums(conn, walk);
     walkWholePart(conn, walk);
-    if (!known.contains(key))
-        known.insert(key,
-                     sumsAndRegistration(
-                         conn, Statement::of(QStringLiteral("select ? as part_no"), walk.partNo))
-                         .value(key));
-    const auto& [sums, registered] = known[key];
     if (walk.started)
-        return verdictOf(walk, registered, sums);
-    if (sums.qty != 0 || sums.cents != 0)
-        return orphanSums(sums);
+        return verdictOf(walk, walk.registered, kept());
+    if (walk.keptQty != 0 || walk.keptCents != 0)
+        return orphanSums(kept());
     return std::nullopt;
 }
 
@@ -657,18 +683,13 @@ bool incrementalPass(data::Connection& conn, Pass& pass, SavedState& saved) {
             walk.wantsFullWalk = true;
     }
     pass.highId =
-        static_cast<int>(std::max<qint64>(saved.highId, walkLedger(conn, pass.parts, after)));
+        static_cast<int>(std::max<qint64>(saved.highId, walkLedger(conn, pass.parts, after, true)));
     for (const QString& partNo : markedTwice(conn))
         pass.parts.walkOfPart(partNo).wantsFullWalk = true;
-    QHash<QString, std::pair<InSums, bool>> known = sumsAndRegistration(
-        conn, Statement::of(QStringLiteral("select part_no from tb_store where id > ?"
-                                           " union select part_no from tb_part"
-                                           " where recheck_from is not null"),
-                            after));
     for (PartWalk& walk : pass.parts.walks()) {
         if (!walk.readOn && !walk.wantsFullWalk)
             continue; // found where it was left
-        if (auto found = judge(conn, walk, known)) {
+        if (auto found = judge(conn, walk)) {
             pass.breaks.push_back(*found);
             pass.brokenKeys.insert(partKey(walk.partNo));
         }
