@@ -201,13 +201,14 @@ void Recordset::Column::packTexts() {
 }
 
 // Replaces the cells by codes into their distinct values when that holds them in fewer bytes.
-// Gives up early on a column whose values mostly differ, so a unique column costs little.
+// Gives up once there are too many distinct values to win, so a unique column costs little.
 bool Recordset::Column::packAsDictionary() {
     const std::size_t rowCount = ends.size();
     std::vector<std::uint32_t> firstRow; // entry -> the row that brought it
     std::vector<std::uint16_t> codes(rowCount);
     std::vector<std::uint32_t> table(1024, 0); // open addressing: entry + 1, 0 when free
-    std::size_t entryBytes = 0;
+    const std::size_t plainBytes = arena.size() + rowCount * sizeof(std::uint32_t);
+    std::size_t entryBytes = 0; // the distinct values' bytes and ends
     auto insert = [&](std::uint32_t entryIndex, std::uint64_t hash) {
         std::size_t slot = hash & (table.size() - 1);
         while (table[slot] != 0)
@@ -230,13 +231,13 @@ bool Recordset::Column::packAsDictionary() {
             codes[row] = static_cast<std::uint16_t>(table[slot] - 1);
             continue;
         }
-        const std::size_t entries = firstRow.size() + 1;
-        if (entries > kMaxDictionaryEntries || (entries > 64 && entries * 2 > row + 1))
+        // Stop once the distinct values alone outweigh the plain cells.
+        entryBytes += cell.size() + sizeof(std::uint32_t);
+        if (firstRow.size() == kMaxDictionaryEntries || entryBytes + rowCount >= plainBytes)
             return false;
         table[slot] = static_cast<std::uint32_t>(firstRow.size() + 1);
         codes[row] = static_cast<std::uint16_t>(firstRow.size());
         firstRow.push_back(static_cast<std::uint32_t>(row));
-        entryBytes += cell.size();
         if (firstRow.size() * 2 > table.size()) {
             std::vector<std::uint32_t>(table.size() * 2, 0).swap(table);
             for (std::uint32_t e = 0; e < firstRow.size(); ++e)
@@ -244,14 +245,11 @@ bool Recordset::Column::packAsDictionary() {
         }
     }
     const std::uint8_t width = widthFor(firstRow.size() - 1);
-    const std::size_t plainBytes = arena.size() + rowCount * sizeof(std::uint32_t);
-    const std::size_t dictionaryBytes =
-        entryBytes + firstRow.size() * sizeof(std::uint32_t) + rowCount * width;
-    if (dictionaryBytes >= plainBytes)
+    if (entryBytes + rowCount * width >= plainBytes)
         return false;
 
     std::string entryArena;
-    entryArena.reserve(entryBytes);
+    entryArena.reserve(entryBytes - firstRow.size() * sizeof(std::uint32_t));
     std::vector<std::uint32_t> entryEnds;
     entryEnds.reserve(firstRow.size());
     for (const std::uint32_t row : firstRow) {
@@ -717,14 +715,12 @@ void Recordset::rebuildView() {
             for (const SortPlan& plan : plans) {
                 const Column& c = m_columns[static_cast<std::size_t>(plan.column)];
                 int order = 0;
-                if (c.isNull(ra) || c.isNull(rb))
+                if ((plan.decimals.empty() && plan.ranks.empty()) || c.isNull(ra) || c.isNull(rb))
                     order = compareCells(ra, rb, plan.column);
                 else if (!plan.decimals.empty())
                     order = threeWay(plan.decimals[c.entryOf(ra)], plan.decimals[c.entryOf(rb)]);
-                else if (!plan.ranks.empty())
-                    order = threeWay(plan.ranks[c.entryOf(ra)], plan.ranks[c.entryOf(rb)]);
                 else
-                    order = compareCells(ra, rb, plan.column);
+                    order = threeWay(plan.ranks[c.entryOf(ra)], plan.ranks[c.entryOf(rb)]);
                 if (order != 0)
                     return plan.descending ? order > 0 : order < 0;
             }
