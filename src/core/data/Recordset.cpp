@@ -55,8 +55,9 @@ namespace {
 
 // Below this many rows a dictionary saves too little to be worth building.
 constexpr std::size_t kMinDictionaryRows = 64;
-// Codes are at most two bytes; a column with more distinct values stays plain.
-constexpr std::size_t kMaxDictionaryEntries = 65536;
+// A column with more distinct values stays plain: hashing a mostly unique column costs
+// more time than its dictionary would save memory.
+constexpr std::size_t kMaxDictionaryEntries = 4096;
 
 std::uint64_t hashBytes(std::string_view bytes) {
     std::uint64_t hash = 0x9E3779B97F4A7C15ULL ^ bytes.size();
@@ -83,6 +84,35 @@ std::uint8_t widthFor(std::uint64_t largest) {
     return largest <= 0xFFFFFFFF ? 4 : 8;
 }
 
+// Writes every row's value into `packed` as numbers of sizeof(T) bytes.
+template <typename T, typename ValueOf>
+void storeAs(std::vector<std::uint8_t>& packed, std::size_t rowCount, const ValueOf& valueOf) {
+    packed.resize(rowCount * sizeof(T));
+    for (std::size_t row = 0; row < rowCount; ++row) {
+        const auto value = static_cast<T>(valueOf(row));
+        std::memcpy(packed.data() + row * sizeof(T), &value, sizeof(T));
+    }
+}
+
+template <typename ValueOf>
+void storeAll(std::vector<std::uint8_t>& packed, std::uint8_t width, std::size_t rowCount,
+              const ValueOf& valueOf) {
+    switch (width) {
+    case 1:
+        storeAs<std::uint8_t>(packed, rowCount, valueOf);
+        return;
+    case 2:
+        storeAs<std::uint16_t>(packed, rowCount, valueOf);
+        return;
+    case 4:
+        storeAs<std::uint32_t>(packed, rowCount, valueOf);
+        return;
+    default:
+        packed.clear(); // width 0: nothing to store
+        return;
+    }
+}
+
 template <typename T> void release(std::vector<T>& values) {
     std::vector<T>().swap(values);
 }
@@ -100,26 +130,6 @@ void Recordset::Column::setNull(std::size_t row, bool null) {
 void Recordset::Column::appendText(const char* bytes, std::size_t length) {
     arena.append(bytes, length);
     ends.push_back(static_cast<std::uint32_t>(arena.size()));
-}
-
-void Recordset::Column::storePacked(std::size_t row, std::uint64_t value) {
-    switch (m_width) {
-    case 1:
-        m_packed[row] = static_cast<std::uint8_t>(value);
-        return;
-    case 2: {
-        const auto v = static_cast<std::uint16_t>(value);
-        std::memcpy(m_packed.data() + row * 2, &v, 2);
-        return;
-    }
-    case 4: {
-        const auto v = static_cast<std::uint32_t>(value);
-        std::memcpy(m_packed.data() + row * 4, &v, 4);
-        return;
-    }
-    default:
-        return;
-    }
 }
 
 void Recordset::Column::pack() {
@@ -154,7 +164,13 @@ void Recordset::Column::packIntegers() {
     std::uint64_t low = 0;
     std::uint64_t high = 0;
     auto biased = [](std::int64_t v) { return static_cast<std::uint64_t>(v) ^ (1ULL << 63); };
-    for (std::size_t row = 0; row < rowCount; ++row) {
+    if (nulls.empty() && rowCount > 0) {
+        const auto [least, most] = std::minmax_element(integers.begin(), integers.end());
+        low = biased(*least);
+        high = biased(*most);
+        any = true;
+    }
+    for (std::size_t row = 0; row < rowCount && !nulls.empty(); ++row) {
         if (isNull(row))
             continue;
         const std::uint64_t v = biased(integers[row]);
@@ -183,11 +199,13 @@ void Recordset::Column::packIntegers() {
     m_base = static_cast<std::int64_t>(low ^ (1ULL << 63));
     m_scale = step;
     m_width = width;
-    m_packed.assign(rowCount * width, 0);
-    for (std::size_t row = 0; row < rowCount; ++row) {
-        if (!isNull(row))
-            storePacked(row, (biased(integers[row]) - low) / step);
-    }
+    const bool anyNull = !nulls.empty();
+    storeAll(m_packed, m_width, rowCount, [&](std::size_t row) -> std::uint64_t {
+        if (anyNull && isNull(row))
+            return 0;
+        const std::uint64_t offset = biased(integers[row]) - low;
+        return step == 1 ? offset : offset / step;
+    });
     release(integers);
 }
 
@@ -257,9 +275,8 @@ bool Recordset::Column::packAsDictionary() {
         entryEnds.push_back(static_cast<std::uint32_t>(entryArena.size()));
     }
     m_width = width;
-    m_packed.assign(rowCount * width, 0);
-    for (std::size_t row = 0; row < rowCount; ++row)
-        storePacked(row, codes[row]);
+    storeAll(m_packed, m_width, rowCount,
+             [&](std::size_t row) -> std::uint64_t { return codes[row]; });
     arena.swap(entryArena);
     ends.swap(entryEnds);
     m_dictionary = true;
