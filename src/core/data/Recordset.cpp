@@ -551,11 +551,12 @@ struct Recordset::Test {
     std::vector<signed char> entryOrders;
 };
 
-// One sort key, with what makes its comparisons cheap: decimals parsed once per entry, and the
-// order of a dictionary's entries among themselves.
+// One sort key, with what makes its comparisons cheap: packed integers read out once, decimals
+// parsed once per entry, and the order of a dictionary's entries among themselves.
 struct Recordset::SortPlan {
     int column;
     bool descending;
+    std::vector<std::int64_t> integers;
     std::vector<double> decimals;
     std::vector<std::uint32_t> ranks;
 };
@@ -678,9 +679,15 @@ std::vector<Recordset::SortPlan> Recordset::planSort() const {
     std::vector<SortPlan> plans;
     for (const SortKey& key : m_sort) {
         SortPlan& plan =
-            plans.emplace_back(SortPlan{requireColumn(key.column), key.descending, {}, {}});
+            plans.emplace_back(SortPlan{requireColumn(key.column), key.descending, {}, {}, {}});
         const Column& c = m_columns[static_cast<std::size_t>(plan.column)];
-        if (c.kind == ColumnKind::Decimal) {
+        const bool integral = c.kind == ColumnKind::Integer || c.kind == ColumnKind::DateTime ||
+                              c.kind == ColumnKind::Date;
+        if (integral && c.packedWidth() != 8) {
+            plan.integers.resize(static_cast<std::size_t>(m_rowCount));
+            for (std::size_t row = 0; row < plan.integers.size(); ++row)
+                plan.integers[row] = c.integer(row);
+        } else if (c.kind == ColumnKind::Decimal) {
             plan.decimals.resize(c.entryCount());
             for (std::size_t e = 0; e < c.entryCount(); ++e)
                 plan.decimals[e] = core::decimalValue(c.entry(e));
@@ -732,8 +739,11 @@ void Recordset::rebuildView() {
             for (const SortPlan& plan : plans) {
                 const Column& c = m_columns[static_cast<std::size_t>(plan.column)];
                 int order = 0;
-                if ((plan.decimals.empty() && plan.ranks.empty()) || c.isNull(ra) || c.isNull(rb))
+                if ((plan.integers.empty() && plan.decimals.empty() && plan.ranks.empty()) ||
+                    c.isNull(ra) || c.isNull(rb))
                     order = compareCells(ra, rb, plan.column);
+                else if (!plan.integers.empty())
+                    order = threeWay(plan.integers[ra], plan.integers[rb]);
                 else if (!plan.decimals.empty())
                     order = threeWay(plan.decimals[c.entryOf(ra)], plan.decimals[c.entryOf(rb)]);
                 else
