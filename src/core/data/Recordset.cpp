@@ -529,7 +529,8 @@ int compareBytesWithValue(ColumnKind kind, std::string_view bytes, const QVarian
 }
 
 // ASCII letters compare without case, like the server's collation; other bytes in code order.
-int compareText(std::string_view left, std::string_view right) {
+// Inlined into the sort's comparison, which calls it millions of times on a large result.
+[[gnu::always_inline]] inline int compareText(std::string_view left, std::string_view right) {
     const std::size_t n = std::min(left.size(), right.size());
     for (std::size_t i = 0; i < n; ++i) {
         auto fold = [](unsigned char ch) { return (ch >= 'A' && ch <= 'Z') ? ch + 32 : ch; };
@@ -559,6 +560,7 @@ struct Recordset::SortPlan {
     std::vector<std::int64_t> integers;
     std::vector<double> decimals;
     std::vector<std::uint32_t> ranks;
+    bool plainText = false; // a text column without a dictionary: row r is entry r
 };
 
 int Recordset::compareWithValue(std::size_t row, int column, const QVariant& value) const {
@@ -681,6 +683,7 @@ std::vector<Recordset::SortPlan> Recordset::planSort() const {
         SortPlan& plan =
             plans.emplace_back(SortPlan{requireColumn(key.column), key.descending, {}, {}, {}});
         const Column& c = m_columns[static_cast<std::size_t>(plan.column)];
+        plan.plainText = c.kind == ColumnKind::Text && !c.isDictionary();
         const bool integral = c.kind == ColumnKind::Integer || c.kind == ColumnKind::DateTime ||
                               c.kind == ColumnKind::Date;
         if (integral && c.packedWidth() != 8) {
@@ -739,8 +742,10 @@ void Recordset::rebuildView() {
             for (const SortPlan& plan : plans) {
                 const Column& c = m_columns[static_cast<std::size_t>(plan.column)];
                 int order = 0;
-                if ((plan.integers.empty() && plan.decimals.empty() && plan.ranks.empty()) ||
-                    c.isNull(ra) || c.isNull(rb))
+                if (plan.plainText && !c.isNull(ra) && !c.isNull(rb))
+                    order = compareText(c.entry(ra), c.entry(rb)); // the common header click
+                else if ((plan.integers.empty() && plan.decimals.empty() && plan.ranks.empty()) ||
+                         c.isNull(ra) || c.isNull(rb))
                     order = compareCells(ra, rb, plan.column);
                 else if (!plan.integers.empty())
                     order = threeWay(plan.integers[ra], plan.integers[rb]);
