@@ -175,7 +175,6 @@ public:
         void packTexts();
         bool packAsDictionary();
         void packNulls(std::size_t rowCount);
-        void storePacked(std::size_t row, std::uint64_t value);
 
         std::vector<std::uint8_t> m_packed; // offsets or dictionary codes, m_width bytes each
         std::vector<std::uint64_t> m_nullBits;
