@@ -706,12 +706,7 @@ Recordset Connection::queryOnce(const Statement& statement) {
             reserveTextArenas(columns, fetched, expected);
         rowCount += static_cast<int>(fetched);
     }
-    for (auto& column : columns) {
-        // Doubling growth can leave up to half an arena unused; a big result gives it back.
-        if (column.arena.capacity() > column.arena.size() + column.arena.size() / 4 + 4096)
-            column.arena.shrink_to_fit();
-    }
-    result.finishFill(rowCount);
+    result.finishFill(rowCount); // packs the columns and gives spare capacity back
     return result;
 }
 
