@@ -91,7 +91,7 @@ run_clang_tidy() {
 # db_init DIR PORT [buffer-pool]: a data directory with our server settings (only once).
 db_init() {
     local dir="$1" port="$2" pool="${3:-256M}"
-    mkdir -p "$dir"
+    mkdir -p "$dir" "$dir/tmp"
     # The socket lives here: other users of the machine get no way in.
     chmod 700 "$dir"
     cat >"$dir/my.cnf" <<CNF
@@ -100,6 +100,9 @@ datadir=$dir/data
 socket=$dir/mysql.sock
 pid-file=$dir/mariadbd.pid
 log-error=$dir/mariadbd.err
+# Large sorts and joins spill into named files here, not into the machine's shared /tmp, whose
+# cleaning by others would break a running statement ("Error on delete of '/tmp/#sql-…'").
+tmpdir=$dir/tmp
 port=$port
 bind-address=127.0.0.1
 skip-name-resolve
