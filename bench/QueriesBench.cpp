@@ -6,6 +6,7 @@
 #include "data/DbError.h"
 #include "queries/FrmPtSchListMH.h"
 #include "queries/QueriesWindows.h"
+#include "queries/QueryRules.h"
 #include "session/Session.h"
 #include "session/Texts.h"
 #include "ui/Dialogs.h"
@@ -258,12 +259,14 @@ void movementListMillion(bench::Context& context) {
         QElapsedTimer timer;
         timer.start();
         bench::click(*window, "cmdSch");
-        // A failed search says so in a message and never fills the grid.
+        // A failed search says so in a message and never fills the grid. The wait sleeps until
+        // an event comes, as the window's event loop would: a busy loop here would take a core
+        // from the search's own worker.
         const auto waitFor = [&dialogs](const std::function<bool()>& done) {
             while (!done()) {
                 if (dialogs.shown > 0)
                     throw data::DbError(QStringLiteral("the search failed"));
-                QApplication::processEvents(QEventLoop::AllEvents, 5);
+                QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
             }
         };
         waitFor([grid] { return grid->model()->rowCount() > 0; });
@@ -279,6 +282,13 @@ void movementListMillion(bench::Context& context) {
     // rows are fetched) and the command-line client fetching the whole result.
     std::fprintf(stderr, "plan:\n%s\n",
                  qPrintable(context.adminSql(QStringLiteral("explain ") + statement)));
+    queries::QueryFilter all;
+    all.action = 4;
+    std::fprintf(
+        stderr, "first screen's plan:\n%s\n",
+        qPrintable(context.adminSql(
+            QStringLiteral("explain ") +
+            queries::firstRowsStatement(queries::QueryKind::MovementList, all, 100).sql())));
     context.report(QStringLiteral("queries_movement_list_1m_mariadb_cli_fetch_ms"),
                    context.cliFetchMs(statement), QStringLiteral("ms"));
     std::sort(firstScreen.begin(), firstScreen.end());
