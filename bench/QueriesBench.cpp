@@ -6,6 +6,7 @@
 #include "data/DbError.h"
 #include "queries/FrmPtSchListMH.h"
 #include "queries/QueriesWindows.h"
+#include "queries/QueryRules.h"
 #include "session/Session.h"
 #include "session/Texts.h"
 #include "ui/Dialogs.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRadioButton>
@@ -21,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include <malloc.h>
@@ -35,11 +38,13 @@ class PrintingDialogs final : public ui::Dialogs {
 public:
     ui::MsgResult message(QWidget*, const ui::MessageRequest& request) override {
         std::fprintf(stderr, "message: %s\n", qPrintable(request.text));
+        ++shown;
         return request.defaultButton;
     }
     std::optional<QString> input(QWidget*, const ui::InputRequest&) override {
         return std::nullopt;
     }
+    int shown = 0;
 };
 
 // Keeps the exported file's path instead of opening a spreadsheet application.
@@ -52,7 +57,7 @@ public:
     QString opened;
 };
 
-void generateLedger(bench::Context& context) {
+void generateLedger(bench::Context& context, int rows = kRows) {
     context.adminSql(
         QStringLiteral(
             "delete from tb_store; delete from tb_part;"
@@ -78,7 +83,7 @@ void generateLedger(bench::Context& context) {
             " from seq_1_to_%2) g;"
             "analyze table tb_part, tb_store;")
             .arg(kParts)
-            .arg(kRows));
+            .arg(rows));
 }
 
 // Bytes of every value as text, as the server sends it: the raw size of the result.
@@ -219,6 +224,90 @@ void movementList(bench::Context& context) {
     ui::setLauncher(nullptr);
 }
 
+constexpr int kMillion = 1000000;
+
+// How long a search of the whole ledger keeps the clerk waiting for the first screen of rows:
+// from the click to the grid painted with rows, and on to the count of all of them.
+void movementListMillion(bench::Context& context) {
+    generateLedger(context, kMillion);
+
+    PrintingDialogs dialogs;
+    ui::setDialogs(&dialogs);
+    core::Session session;
+    {
+        auto conn = std::make_unique<data::Connection>();
+        conn->open(context.connectionString);
+        session.setMessageTexts(core::messageTexts(*conn));
+        session.setConnection(std::move(conn));
+    }
+    session.signIn(QStringLiteral("admin"), QStringLiteral("admin"), core::Role::Admin);
+
+    std::vector<double> firstScreen, complete;
+    QString statement;
+    for (int run = 0; run < 5; ++run) {
+        // A fresh window each run: the rows it waits for are this run's own.
+        ui::WindowRequest request(QStringLiteral("FrmPtSchListMH"));
+        request.listMode = 3;
+        std::unique_ptr<QWidget> created(queries::createWindow(request, session));
+        auto* window = static_cast<queries::FrmPtSchListMH*>(created.get());
+        bench::childAt<QRadioButton>(*window, "Option1", 4)->setChecked(true);
+        QTableView* grid = bench::child<QTableView>(*window, "DataGrid1");
+        window->resize(1200, 700);
+        window->show();
+        QApplication::processEvents();
+
+        QElapsedTimer timer;
+        timer.start();
+        bench::click(*window, "cmdSch");
+        // A failed search says so in a message and never fills the grid. The wait sleeps until
+        // an event comes, as the window's event loop would: a busy loop here would take a core
+        // from the search's own worker.
+        const auto waitFor = [&dialogs](const std::function<bool()>& done) {
+            while (!done()) {
+                if (dialogs.shown > 0)
+                    throw data::DbError(QStringLiteral("the search failed"));
+                QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+            }
+        };
+        waitFor([grid] { return grid->model()->rowCount() > 0; });
+        grid->viewport()->repaint();
+        firstScreen.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        waitFor(
+            [window] { return window->Result() && window->Result()->recordCount() == kMillion; });
+        grid->viewport()->repaint();
+        complete.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        statement = window->lastStatement().sql();
+    }
+    // Where the wait goes: the server's plan (a filesort holds back the first row however the
+    // rows are fetched) and the command-line client fetching the whole result.
+    std::fprintf(stderr, "plan:\n%s\n",
+                 qPrintable(context.adminSql(QStringLiteral("explain ") + statement)));
+    queries::QueryFilter all;
+    all.action = 4;
+    std::fprintf(
+        stderr, "first screen's plan:\n%s\n",
+        qPrintable(context.adminSql(
+            QStringLiteral("explain ") +
+            queries::firstRowsStatement(queries::QueryKind::MovementList, all, 100).sql())));
+    context.report(QStringLiteral("queries_movement_list_1m_mariadb_cli_fetch_ms"),
+                   context.cliFetchMs(statement), QStringLiteral("ms"));
+    std::sort(firstScreen.begin(), firstScreen.end());
+    std::sort(complete.begin(), complete.end());
+    context.report(QStringLiteral("queries_movement_list_1m_first_screen_ms"), firstScreen[2],
+                   QStringLiteral("ms"));
+    std::printf("queries_movement_list_1m_first_screen_spread: %.0f..%.0f ms over %zu runs\n",
+                firstScreen.front(), firstScreen.back(), firstScreen.size());
+    context.report(QStringLiteral("queries_movement_list_1m_search_to_count_ms"), complete[2],
+                   QStringLiteral("ms"));
+    std::printf("queries_movement_list_1m_search_to_count_spread: %.0f..%.0f ms over %zu runs\n",
+                complete.front(), complete.back(), complete.size());
+    std::fflush(stdout);
+
+    session.closeConnection();
+    ui::setDialogs(nullptr);
+}
+
 bench::Registration list("queries_movement_list", movementList);
+bench::Registration listMillion("queries_movement_list_1m", movementListMillion);
 
 } // namespace

@@ -98,6 +98,8 @@ CREATE TABLE tb_store (
     KEY ix_store_part_id (part_no, id),
     -- date ranges and ordering of the query windows
     KEY ix_store_fill_date (fill_date),
+    -- the movement list's order (part, date, id): its first screen without sorting the ledger
+    KEY ix_store_part_date (part_no, fill_date),
     -- a return is checked against the staff member's latest stock-out of the part
     KEY ix_store_return (staff, actions, part_no, t_date),
     -- the below-safety count after every posting reads only current rows; the one index

@@ -31,6 +31,8 @@ CREATE TABLE IF NOT EXISTS tb_ledger_repair (
 
 ALTER TABLE tb_ledger_check ADD COLUMN IF NOT EXISTS in_sums CHAR(1) NOT NULL DEFAULT 'Y';
 ALTER TABLE tb_ledger_repair ADD COLUMN IF NOT EXISTS sums_rebuilt CHAR(1) NOT NULL DEFAULT 'N';
+-- The movement list's first screen reads the ledger in its own order (part, date, id).
+ALTER TABLE tb_store ADD INDEX IF NOT EXISTS ix_store_part_date (part_no, fill_date);
 
 ALTER TABLE tb_part ADD COLUMN IF NOT EXISTS recheck_from INT NULL;
 ALTER TABLE tb_part ADD COLUMN IF NOT EXISTS check_ver BIGINT NOT NULL DEFAULT 0;

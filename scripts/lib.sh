@@ -100,7 +100,8 @@ datadir=$dir/data
 socket=$dir/mysql.sock
 pid-file=$dir/mariadbd.pid
 log-error=$dir/mariadbd.err
-# The server's own temporary tables, out of the shared /tmp.
+# Large sorts and joins spill into named files here, not into the machine's shared /tmp, whose
+# cleaning by others would break a running statement ("Error on delete of '/tmp/#sql-…'").
 tmpdir=$dir/tmp
 port=$port
 bind-address=127.0.0.1

@@ -6,6 +6,7 @@
 #include "session/Session.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTableView>
 #include <QXmlStreamReader>
@@ -38,6 +39,14 @@ void loadFixture() {
         "(5,'C300','clerk2',1,3,'RK3',3,'clerk2','2026-12-06 12:00:00','N',NULL),"
         "(6,'C300','clerk2',2,2,'CK2',1,'clerk2','2026-12-07 08:00:00','N',NULL),"
         "(7,'C300','clerk2',3,1,'TK1',2,'clerk2','2026-12-08 08:00:00','Y',NULL);"));
+}
+
+void waitForAllRows(const queries::QueryForm& window) {
+    QElapsedTimer timer;
+    timer.start();
+    while (window.isLoadingRows() && timer.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(window.isLoadingRows());
 }
 
 QStringList gridColumn(const queries::QueryForm& window, int column) {

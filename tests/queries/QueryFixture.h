@@ -42,6 +42,10 @@ template <typename Window> std::unique_ptr<Window> openWindow(const char* name) 
     return openWindow<Window>(ui::WindowRequest(QString::fromLatin1(name)));
 }
 
+// Lets events run until the window's last search has all its rows in (at most ten seconds):
+// a result longer than a screen comes in behind its first screen.
+void waitForAllRows(const queries::QueryForm& window);
+
 // Column `column` of every grid row, in grid order.
 QStringList gridColumn(const queries::QueryForm& window, int column);
 QStringList gridColumn(const queries::QueryForm& window, const QString& field);

@@ -27,6 +27,7 @@ TEST_F(ScreenshotTest, WindowsWithResultsRender) {
     auto list = querytest::openWindow<queries::FrmPtSchListMH>("FrmPtSchListMH");
     childAt<QRadioButton>(*list, "Option1", 4)->setChecked(true);
     click(*list, "cmdSch");
+    querytest::waitForAllRows(*list);
     // At the window's own size: the columns must be readable as the clerk first sees them.
     QApplication::processEvents();
     const QPixmap listShot = list->grab();
@@ -34,6 +35,7 @@ TEST_F(ScreenshotTest, WindowsWithResultsRender) {
 
     auto catalogue = querytest::openWindow<queries::FrmSchInfoINa>("FrmSchInfoINa");
     click(*catalogue, "cmdSch");
+    querytest::waitForAllRows(*catalogue);
     QApplication::processEvents();
     const QPixmap catalogueShot = catalogue->grab();
     EXPECT_FALSE(catalogueShot.isNull());
@@ -54,6 +56,8 @@ TEST_F(ScreenshotTest, TotalsMoneyWindowsAndAReportPreviewRender) {
         auto window = querytest::openWindow<queries::QueryForm>(name);
         ASSERT_TRUE(window) << name;
         click(*window, "cmdSch");
+        querytest::waitForAllRows(*window);
+        ASSERT_NE(window->Result(), nullptr) << name;
         EXPECT_GT(window->Result()->recordCount(), 0) << name;
         window->resize(1000, 520);
         QApplication::processEvents();

@@ -426,6 +426,17 @@ void Connection::open(const QString& connectionString, int loginTimeoutSeconds) 
         session.value(0, 1).toString().compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0;
 }
 
+Connection::LinkSettings Connection::linkSettings() const {
+    return {m_connectionString, m_loginTimeout, m_sessionRole, m_idleTransactionSeconds};
+}
+
+void Connection::openLike(const LinkSettings& settings) {
+    // The role came from a connection that checked it when it was set.
+    m_sessionRole = settings.sessionRole;
+    m_idleTransactionSeconds = settings.idleTransactionSeconds;
+    open(settings.connectionString, settings.loginTimeoutSeconds);
+}
+
 void Connection::setSessionRole(const QString& role) {
     static const QRegularExpression name(QStringLiteral("^[A-Za-z0-9_]{0,64}$"));
     if (!name.match(role).hasMatch())

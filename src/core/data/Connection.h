@@ -57,6 +57,19 @@ public:
     // that accepted the link but answers nothing is reported as unreachable.
     void open(const QString& connectionString, int loginTimeoutSeconds = 15);
     void close();
+
+    // What another link of the same kind needs: server, account, role and session settings.
+    // Holds the password: never log or show it.
+    struct LinkSettings {
+        QString connectionString;
+        int loginTimeoutSeconds = 15;
+        QString sessionRole;
+        int idleTransactionSeconds = kIdleTransactionSeconds;
+    };
+    LinkSettings linkSettings() const;
+    // Opens a link of its own with `settings` (taken from another connection on that one's
+    // thread), so that a long read can run beside the other's work. Throws DbError.
+    void openLike(const LinkSettings& settings);
     // Opens again with the same string, dropping whatever the old link held.
     void reopen();
     bool isOpen() const { return m_dbc != nullptr; }

@@ -294,6 +294,21 @@ data::Statement searchStatement(QueryKind kind, const QueryFilter& filter) {
     return statement;
 }
 
+data::Statement firstRowsStatement(QueryKind kind, const QueryFilter& filter, int rows) {
+    if (kind == QueryKind::MovementTotals || kind == QueryKind::MoneyTotals)
+        return {};
+    const data::Statement whole = searchStatement(kind, filter);
+    QString sql = whole.sql();
+    // Left to itself the optimizer reads the small part table first and sorts every joined row
+    // before it can give the first one.
+    if (kind == QueryKind::MovementList)
+        sql.replace(sql.indexOf(QLatin1String("SELECT ")), 7,
+                    QStringLiteral("SELECT STRAIGHT_JOIN "));
+    // The statement ends in its order: the limit follows it. Our own number, not outside text.
+    sql += QStringLiteral(" limit ") + QString::number(rows);
+    return data::Statement(sql, whole.params());
+}
+
 data::Recordset runSearch(data::Connection& conn, const data::Statement& statement) {
     return conn.query(statement);
 }

@@ -71,6 +71,12 @@ struct QueryFilter {
 // the user id, the days from the first day's midnight to the midnight after the last.
 data::Statement searchStatement(QueryKind kind, const QueryFilter& filter);
 
+// The first `rows` rows of what searchStatement(kind, filter) reads, in the same order: one
+// screen to show while the rest is read. Empty for a kind that groups, whose first row needs
+// every row read. The movement list reads the ledger first, along its (part, date) index, so
+// the server finds the first rows without sorting the whole ledger.
+data::Statement firstRowsStatement(QueryKind kind, const QueryFilter& filter, int rows);
+
 // Runs a query window's statement and copies all its rows to the client. Throws DbError.
 data::Recordset runSearch(data::Connection& conn, const data::Statement& statement);
 

@@ -25,6 +25,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -36,6 +37,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -49,6 +51,14 @@ using ui::named;
 // Export and print work on the last search's rows: before one there is nothing to take.
 constexpr int kSearchBeforeExport = 9330;
 constexpr int kSearchBeforePrint = 9331;
+
+// Rows a search shows before the rest is in: more than one screen of the grid.
+constexpr int kScreenRows = 100;
+
+const QString& searchingText() {
+    static const QString text = QStringLiteral("正在查询，请稍候……");
+    return text;
+}
 
 // How a filter's input looks.
 enum class FilterInput : std::uint8_t { None, PartBox, Text, Users, Dates };
@@ -112,6 +122,8 @@ QueryForm::QueryForm(core::Session& session, QueryDefinition def, QWidget* paren
 QueryForm::~QueryForm() {
     // The grid must let go of the recordset before it is freed.
     m_model->setRecordset(nullptr);
+    // A search still reading stops here: its worker is done before the window's parts go.
+    m_run.reset();
 }
 
 // ---------------------------------------------------------------- building the window
@@ -245,6 +257,7 @@ QWidget* QueryForm::buildConditionsTab() {
 
 void QueryForm::addCommandButton(QPushButton* button) {
     m_commands->insertWidget(m_commands->indexOf(cmdCancel), button);
+    m_ownCommands << button;
 }
 
 // ---------------------------------------------------------------- loading and closing
@@ -290,6 +303,8 @@ void QueryForm::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // Rows still coming are not wanted any more: the search stops with the window.
+    abandonSearch();
     QWidget::closeEvent(event);
 }
 
@@ -473,21 +488,16 @@ void QueryForm::showSearchError(const QString& description) {
 }
 
 void QueryForm::cmdSch_Click() {
-    if (m_exporting || m_searching)
+    if (m_exporting || m_searching || m_run)
         return;
     try {
         BeforeSearch();
         if (!CheckFilterInput())
             return;
-        const data::Statement statement = searchStatement(m_def.kind, filterFromInputs());
+        const QueryFilter filter = filterFromInputs();
         // A failed or stopped search leaves the previous result, grid and tab as they were.
-        auto fresh = runBusy(statement);
-        if (!fresh)
-            return;
-        LastSql = statement;
-        ResultTab = 1;
-        SSTab1->setCurrentIndex(1);
-        showRows(std::move(fresh));
+        startSearch(searchStatement(m_def.kind, filter),
+                    firstRowsStatement(m_def.kind, filter, kScreenRows), true);
     } catch (const data::DbError& error) {
         // The search's rule: the driver's text under the short title; the old result stays.
         showSearchError(error.description());
@@ -502,8 +512,7 @@ std::unique_ptr<data::Recordset> QueryForm::runBusy(const data::Statement& state
         // The design's Chinese cancel caption; Qt's own caption in the other languages.
         const QString cancel = m_session.langIndex() == 2 ? QStringLiteral("取消") : QString();
         ui::BusyIndicator busy(this, QStringLiteral("busySearch"),
-                               queryText(m_session, QStringLiteral("正在查询，请稍候……")), {},
-                               cancel);
+                               queryText(m_session, searchingText()), {}, cancel);
         return std::make_unique<data::Recordset>(data::runCancellable(
             conn, [&conn, &statement] { return runSearch(conn, statement); }, ui::kBusyQuietMs,
             busy.waiting()));
@@ -512,26 +521,167 @@ std::unique_ptr<data::Recordset> QueryForm::runBusy(const data::Statement& state
     }
 }
 
+void QueryForm::startSearch(const data::Statement& statement, const data::Statement& firstRows,
+                            bool toResultTab) {
+    m_searching = true;
+    const auto done = qScopeGuard([this] { m_searching = false; });
+    // The worker's news reaches the window on its own thread; the window waits for the worker
+    // before it goes, so `this` outlives every call.
+    auto run = std::make_unique<SearchRun>(
+        m_session.db().linkSettings(), firstRows, statement, kScreenRows, [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { searchNews(); }, Qt::QueuedConnection);
+        });
+    if (m_beforeRestOfRows)
+        run->setBeforeRest(m_beforeRestOfRows);
+    run->start();
+    if (!waitForFirstRows(*run))
+        return;
+    if (run->finished()) {
+        if (std::optional<data::DbError> failure = run->failure())
+            throw *failure;
+        if (toResultTab) {
+            LastSql = statement;
+            m_lastFirstRows = firstRows;
+            ResultTab = 1;
+            SSTab1->setCurrentIndex(1);
+        }
+        showRows(run->takeAllRows());
+        return;
+    }
+    m_firstRows = run->takeFirstRows();
+    m_run = std::move(run);
+    m_runStatement = statement;
+    m_runFirstRows = firstRows;
+    m_runSetsLastSql = toResultTab;
+    m_tabBeforeRun = ResultTab;
+    if (toResultTab) {
+        ResultTab = 1;
+        SSTab1->setCurrentIndex(1);
+    }
+    bindRows(m_firstRows.get());
+    lblResult->setText(queryText(m_session, searchingText()));
+    setLoading(true);
+    // The end may have come while the first screen was taken: its news is not lost.
+    QMetaObject::invokeMethod(
+        this, [this] { searchNews(); }, Qt::QueuedConnection);
+}
+
+bool QueryForm::waitForFirstRows(SearchRun& run) {
+    // The design's Chinese cancel caption; Qt's own caption in the other languages.
+    const QString cancel = m_session.langIndex() == 2 ? QStringLiteral("取消") : QString();
+    ui::BusyIndicator busy(this, QStringLiteral("busySearch"),
+                           queryText(m_session, searchingText()), {}, cancel);
+    QElapsedTimer waited;
+    waited.start();
+    while (!run.waitForFirstRows(20)) {
+        if (waited.elapsed() >= ui::kBusyQuietMs && !busy.keepWaiting(data::RunPhase::Running))
+            run.stop();
+    }
+    return !run.stopAsked();
+}
+
+void QueryForm::searchNews() {
+    if (!m_run || !m_run->finished())
+        return;
+    std::unique_ptr<data::Recordset> all = m_run->takeAllRows();
+    const std::optional<data::DbError> failure = m_run->failure();
+    m_run.reset();
+    setLoading(false);
+    if (!all) {
+        showPreviousResult();
+        if (failure)
+            showSearchError(failure->description());
+        return;
+    }
+    if (m_runSetsLastSql) {
+        LastSql = m_runStatement;
+        m_lastFirstRows = m_runFirstRows;
+    }
+    // The first screen is the start of the whole result: the clerk stays where he was in it.
+    const int scrolled = DataGrid1->verticalScrollBar()->value();
+    const QModelIndex current = DataGrid1->currentIndex();
+    showRows(std::move(all));
+    m_firstRows.reset();
+    if (current.isValid())
+        DataGrid1->setCurrentIndex(m_model->index(current.row(), current.column()));
+    DataGrid1->verticalScrollBar()->setValue(scrolled);
+}
+
+void QueryForm::abandonSearch() {
+    if (!m_run)
+        return;
+    m_run.reset();
+    setLoading(false);
+    showPreviousResult();
+}
+
+void QueryForm::showPreviousResult() {
+    ResultTab = m_tabBeforeRun;
+    SSTab1->setCurrentIndex(ResultTab);
+    bindRows(m_rs.get());
+    if (m_rs) {
+        ShowResultCount();
+        // A sorted result comes back sorted: its header says so again.
+        const QList<data::SortKey>& sort = m_rs->sort();
+        const int column = sort.size() == 1 ? m_rs->columnIndex(sort.front().column) : -1;
+        if (column >= 0) {
+            DataGrid1->horizontalHeader()->setSortIndicatorShown(true);
+            DataGrid1->horizontalHeader()->setSortIndicator(
+                column, sort.front().descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        }
+    } else {
+        lblResult->clear();
+    }
+    m_firstRows.reset();
+}
+
+QList<QPushButton*> QueryForm::commandButtons() const {
+    return QList<QPushButton*>{cmdSch, cmdExl, cmdDrjc} + m_ownCommands;
+}
+
+void QueryForm::setLoading(bool loading) {
+    const QList<QPushButton*> buttons = commandButtons();
+    if (loading) {
+        m_enabledBeforeLoading.clear();
+        for (QPushButton* button : buttons) {
+            m_enabledBeforeLoading.push_back(button->isEnabled());
+            button->setEnabled(false);
+        }
+    } else {
+        for (qsizetype i = 0; i < buttons.size(); ++i) {
+            if (static_cast<std::size_t>(i) < m_enabledBeforeLoading.size())
+                buttons[i]->setEnabled(m_enabledBeforeLoading[static_cast<std::size_t>(i)]);
+        }
+        m_enabledBeforeLoading.clear();
+    }
+    // A header click sorts the whole result, so it waits for all of it.
+    DataGrid1->horizontalHeader()->setSectionsClickable(!loading);
+}
+
 void QueryForm::rereadRows() {
-    if (m_exporting || m_searching || !m_rs)
+    if (m_exporting || m_searching || m_run || !m_rs)
         return;
-    auto fresh = runBusy(LastSql);
-    if (!fresh)
-        return;
-    showRows(std::move(fresh));
+    startSearch(LastSql, m_lastFirstRows, false);
 }
 
 void QueryForm::showRows(std::unique_ptr<data::Recordset> rows) {
+    // The grid lets go of the old result before it is freed.
+    m_model->setRecordset(nullptr);
+    m_rs = std::move(rows);
+    bindRows(m_rs.get());
+    ShowResultCount();
+}
+
+void QueryForm::bindRows(const data::Recordset* rows) {
     // Binding and formatting are the program's changes, not the user's column widths.
     m_columns->setFitting(true);
     const auto fitted = qScopeGuard([this] { m_columns->setFitting(false); });
     m_model->setRecordset(nullptr);
-    m_rs = std::move(rows);
     // A fresh result is in the statement's order; an arrow from an earlier sort would lie.
     DataGrid1->horizontalHeader()->setSortIndicatorShown(false);
     // Bound even without rows: the header row still says what the search would have shown.
-    m_model->setRecordset(m_rs.get());
-    ShowResultCount();
+    m_model->setRecordset(rows);
     FillCaptions();
     SetGridCaptionWidth();
 }
@@ -556,6 +706,8 @@ void QueryForm::RetranslateOwnTexts() {
         if (QRadioButton* option = Option1[static_cast<std::size_t>(i)])
             option->setText(queryText(m_session, m_def.optionCaptions[i]));
     }
+    if (m_run)
+        lblResult->setText(queryText(m_session, searchingText()));
     // A result on show takes the new language's captions and count at once.
     if (m_rs && m_model->recordset() == m_rs.get()) {
         ShowResultCount();
@@ -628,7 +780,7 @@ void QueryForm::DataGrid1_DblClick() {}
 // ---------------------------------------------------------------- export and report
 
 void QueryForm::cmdExl_Click() {
-    if (m_exporting || !core::canExport(m_session.role()))
+    if (m_exporting || m_run || !core::canExport(m_session.role()))
         return;
     if (!m_rs) {
         ui::ShowMsgById(m_session, this, kSearchBeforeExport, ui::MsgIcon::Exclamation);
@@ -641,7 +793,7 @@ void QueryForm::cmdExl_Click() {
 }
 
 void QueryForm::cmdDrjc_Click() {
-    if (m_exporting)
+    if (m_exporting || m_run)
         return;
     if (!m_rs) {
         ui::ShowMsgById(m_session, this, kSearchBeforePrint, ui::MsgIcon::Exclamation);

@@ -5,6 +5,7 @@
 #include "data/Recordset.h"
 #include "data/Statement.h"
 #include "queries/QueryRules.h"
+#include "queries/SearchRun.h"
 #include "ui/WorkWindows.h"
 
 #include <QList>
@@ -15,8 +16,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -111,6 +114,12 @@ public:
     virtual QStringList& Captions();
     // Index of the chosen action option, or -1.
     int ChosenOption() const;
+    // A search has shown its first screen and the rest of its rows is still coming: meanwhile
+    // the grid shows that screen, and search, sort, export, print and the window's own commands
+    // wait for the whole result.
+    bool isLoadingRows() const { return m_run != nullptr; }
+    // Test hook: runs off the window's thread between a search's first screen and the rest.
+    void setBeforeRestOfRows(std::function<void()> hook) { m_beforeRestOfRows = std::move(hook); }
 
 protected:
     core::Session& m_session;
@@ -177,6 +186,7 @@ private:
     void chkLess_Click();
 
     data::Statement LastSql;
+    data::Statement m_lastFirstRows; // LastSql's first screen
     int ResultTab = 0;
 
     QLabel* lblResult = nullptr;
@@ -218,9 +228,29 @@ private:
     void ShowResultCount();
     // Puts a new result in place of the old one: grid, count and captions.
     void showRows(std::unique_ptr<data::Recordset> rows);
+    // Binds `rows` to the grid with the window's captions and column formats.
+    void bindRows(const data::Recordset* rows);
     // Runs a statement; past half a second a busy indicator offers to stop it. Null when the
     // user stopped it.
     std::unique_ptr<data::Recordset> runBusy(const data::Statement& statement);
+    // Runs a search on a link of its own: waits, under the busy indicator past half a second,
+    // until its first screen or its end is in, shows it and returns; the rest follows. A failure
+    // before that is thrown; a stop leaves everything as it was. `toResultTab`: a search from
+    // the search button, which shows the result tab.
+    void startSearch(const data::Statement& statement, const data::Statement& firstRows,
+                     bool toResultTab);
+    // False when the clerk stopped the search while waiting.
+    bool waitForFirstRows(SearchRun& run);
+    // The running search has news: when it has ended, its whole result replaces the first screen,
+    // or, when it failed, the previous result comes back.
+    void searchNews();
+    // Ends the running search at once and shows the previous result again.
+    void abandonSearch();
+    // Shows the last complete result (or nothing) again, as before the search began.
+    void showPreviousResult();
+    // The commands wait while rows are coming; afterwards each is as it was.
+    void setLoading(bool loading);
+    QList<QPushButton*> commandButtons() const;
 
     QueryDefinition m_def;
     QStringList m_captions;
@@ -228,8 +258,19 @@ private:
     RecordsetModel* m_model = nullptr;
     ui::GridColumns* m_columns = nullptr;
     QVBoxLayout* m_commands = nullptr;
+    QList<QPushButton*> m_ownCommands; // added by the window, above Close
     bool m_exporting = false;
     bool m_searching = false;
+
+    // The search whose rest is still coming, with what it will become and what it replaces.
+    std::unique_ptr<SearchRun> m_run;
+    std::unique_ptr<data::Recordset> m_firstRows;
+    data::Statement m_runStatement;
+    data::Statement m_runFirstRows;
+    bool m_runSetsLastSql = false;
+    int m_tabBeforeRun = 0;
+    std::vector<bool> m_enabledBeforeLoading;
+    std::function<void()> m_beforeRestOfRows;
 };
 
 } // namespace queries
