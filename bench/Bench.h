@@ -66,6 +66,8 @@ struct Registration {
 // A consistent ledger of `rows` rows over the first `partsWithRows` of 20,000 parts (P000000…),
 // replacing what the tables held.
 void generateStockLedger(Context& context, int rows, int partsWithRows);
+// Waits (at most two minutes) until the server has written out the pages a bulk write left.
+void waitForPagesWritten(Context& context);
 
 // Times `a` and `b` in `turns` turns, the two going first in alternate turns so that neither
 // always runs on a machine the other has just warmed or loaded; each call gets the turn number.

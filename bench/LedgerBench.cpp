@@ -66,19 +66,7 @@ void generateLedger(bench::Context& context, int rows, int partsWithRows) {
             .arg(rows));
     // The server writes the generated pages out for a while afterwards; timing saves meanwhile
     // would measure its disk, not the saves.
-    const QString pct = context.adminSql(QStringLiteral("select @@innodb_max_dirty_pages_pct"));
-    context.adminSql(QStringLiteral("set global innodb_max_dirty_pages_pct=0"));
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 120000) {
-        const QString dirty = context.adminSql(
-            QStringLiteral("select variable_value from information_schema.global_status where "
-                           "variable_name='innodb_buffer_pool_pages_dirty'"));
-        if (dirty.toLongLong() < 50)
-            break;
-        QThread::msleep(500);
-    }
-    context.adminSql(QStringLiteral("set global innodb_max_dirty_pages_pct=%1").arg(pct));
+    bench::waitForPagesWritten(context);
 }
 
 QString partNo(int i) {
@@ -520,6 +508,22 @@ bench::Registration archive("parts_archive", partsArchive);
 } // namespace
 
 namespace bench {
+
+void waitForPagesWritten(Context& context) {
+    const QString pct = context.adminSql(QStringLiteral("select @@innodb_max_dirty_pages_pct"));
+    context.adminSql(QStringLiteral("set global innodb_max_dirty_pages_pct=0"));
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 120000) {
+        const QString dirty = context.adminSql(
+            QStringLiteral("select variable_value from information_schema.global_status where "
+                           "variable_name='innodb_buffer_pool_pages_dirty'"));
+        if (dirty.toLongLong() < 50)
+            break;
+        QThread::msleep(500);
+    }
+    context.adminSql(QStringLiteral("set global innodb_max_dirty_pages_pct=%1").arg(pct));
+}
 
 void generateStockLedger(Context& context, int rows, int partsWithRows) {
     generateLedger(context, rows, partsWithRows);

@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <charconv>
 #include <functional>
 #include <limits>
 #include <tuple>
@@ -73,6 +74,7 @@ struct RowMark {
 // What the pass keeps of one part while it walks the part's rows in id order.
 struct PartWalk {
     QString partNo;
+    QString key; // partKey(partNo)
     bool started = false;
     qint64 previous = 0; // the balance the next row builds on
     RowMark first;
@@ -91,7 +93,7 @@ struct PartWalk {
     bool wantsFullWalk = false;
     // Rows beyond where an earlier check found the part sound were read.
     bool readOn = false;
-    // The part's running stock-in sums and master row, as read with its rows.
+    // The part's running stock-in sums as read with its rows, and whether it has a master row.
     bool sumsRead = false;
     qint64 keptQty = 0;
     qint64 keptCents = 0;
@@ -178,6 +180,7 @@ public:
             index = static_cast<int>(m_walks.size());
             m_byKey.insert(key, index);
             m_walks.emplace_back().partNo = partNo;
+            m_walks.back().key = key;
             if (onNew)
                 onNew(m_walks.back(), key);
         }
@@ -207,11 +210,11 @@ constexpr char kWalkColumns[] =
     "select s.id, s.part_no, if(s.actions=2, -coalesce(s.min_qty,0), coalesce(s.min_qty,0)),"
     " s.balance, s.isbalance='Y', if(s.actions=1, coalesce(s.local_money,0), null)";
 constexpr char kWalkFrom[] = " from tb_store s";
-// The same, with the part's running sums and whether it is registered.
-constexpr char kWalkWithPartFrom[] =
-    ", coalesce(i.in_qty,0), coalesce(i.in_money,0), p.part_no is not null from tb_store s"
-    " left join tb_part_in_sums i on i.part_no = s.part_no"
-    " left join tb_part p on p.part_no = s.part_no";
+// The same, with the part's running sums. Whether the part is registered is not asked: the
+// program posts only for registered parts, and rows added past it are the full check's.
+constexpr char kWalkWithSumsFrom[] =
+    ", coalesce(i.in_qty,0), coalesce(i.in_money,0) from tb_store s"
+    " left join tb_part_in_sums i on i.part_no = s.part_no";
 
 // Adds the rows of a result read with kWalkColumns to their parts' walks; returns the highest id.
 int addRows(const data::Recordset& rs, PartWalks& parts) {
@@ -225,7 +228,6 @@ int addRows(const data::Recordset& rs, PartWalks& parts) {
             walk.sumsRead = true;
             walk.keptQty = rs.integerAt(row, 6);
             walk.keptCents = centsOf(rs.bytesAt(row, 7));
-            walk.registered = rs.integerAt(row, 8) != 0;
         }
         if (mark.id <= walk.skipThrough)
             continue;
@@ -244,15 +246,15 @@ int addRows(const data::Recordset& rs, PartWalks& parts) {
 
 // Walks every ledger row after `after` once, in id order, slice by slice. The server sends each
 // row's signed effect, whether it is marked and a stock-in's money, so only six narrow columns
-// travel (with `withPart`, also the part's running sums and whether it is registered). Returns
-// the highest id read (`after` when none).
-int walkLedger(data::Connection& conn, PartWalks& parts, qint64 after, bool withPart = false) {
+// travel (with `withSums`, also the part's running sums). Returns the highest id read (`after`
+// when none).
+int walkLedger(data::Connection& conn, PartWalks& parts, qint64 after, bool withSums = false) {
     int highest = static_cast<int>(std::max<qint64>(after, 0));
     for (;;) {
         const data::Recordset rs = conn.query(
             Statement::of(QStringLiteral("%1%2 where s.id > ? order by s.id limit %3")
                               .arg(QString::fromLatin1(kWalkColumns),
-                                   QString::fromLatin1(withPart ? kWalkWithPartFrom : kWalkFrom))
+                                   QString::fromLatin1(withSums ? kWalkWithSumsFrom : kWalkFrom))
                               .arg(kSliceRows),
                           after));
         highest = std::max(highest, addRows(rs, parts));
@@ -324,7 +326,7 @@ void sortByPart(std::vector<LedgerBreak>& breaks) {
 
 // Where a part was last found sound: its last row then, that row's balance, the sums up to it.
 struct Checkpoint {
-    QString partNo;
+    QString partNo; // as its key: letter case folded, trailing blanks gone
     int id = 0;
     int balance = 0;
     qint64 inQty = 0;
@@ -405,7 +407,7 @@ void fullPass(data::Connection& conn, Pass& pass) {
     pass.highId = walkLedger(conn, pass.parts, std::numeric_limits<qint64>::min());
     measureWindow(conn, pass);
     for (const PartWalk& walk : pass.parts.walks()) {
-        const QString key = partKey(walk.partNo);
+        const QString& key = walk.key;
         if (auto found = verdictOf(walk, !unregistered.contains(key), sums.take(key))) {
             pass.breaks.push_back(*found);
             pass.brokenKeys.insert(key);
@@ -472,11 +474,16 @@ QByteArray listedPartNo(const QString& partNo) {
 QString encodeCheckpoints(const QHash<QString, Checkpoint>& checkpoints) {
     QByteArray text;
     text.reserve(checkpoints.size() * 40);
+    char number[24];
+    const auto append = [&text, &number](qint64 value, char end) {
+        const auto written = std::to_chars(number, number + sizeof number, value);
+        text.append(number, written.ptr - number).append(end);
+    };
     for (const Checkpoint& c : checkpoints) {
-        text.append(QByteArray::number(c.id)).append('\t');
-        text.append(QByteArray::number(c.balance)).append('\t');
-        text.append(QByteArray::number(c.inQty)).append('\t');
-        text.append(QByteArray::number(c.inCents)).append('\t');
+        append(c.id, '\t');
+        append(c.balance, '\t');
+        append(c.inQty, '\t');
+        append(c.inCents, '\t');
         text.append(listedPartNo(c.partNo)).append('\n');
     }
     return QString::fromUtf8(text);
@@ -503,7 +510,8 @@ QHash<QString, Checkpoint> decodeCheckpoints(std::string_view text) {
         c.partNo = partNo.contains('%')
                        ? QString::fromUtf8(QByteArray::fromPercentEncoding(partNo.toByteArray()))
                        : QString::fromUtf8(partNo);
-        checkpoints.insert(partKey(c.partNo), c);
+        // Stored by its key already.
+        checkpoints.insert(c.partNo, c);
     }
     return checkpoints;
 }
@@ -516,13 +524,13 @@ void updateCheckpoints(Pass& pass, bool judgedAll) {
     for (const PartWalk& walk : pass.parts.walks()) {
         if (!judgedAll && !walk.readOn)
             continue;
-        const QString key = partKey(walk.partNo);
+        const QString& key = walk.key;
         if (!walk.started || pass.brokenKeys.contains(key) || !walk.last.stored) {
             pass.checkpoints.remove(key);
             continue;
         }
-        pass.checkpoints.insert(key, Checkpoint{walk.partNo, walk.last.id, *walk.last.stored,
-                                                walk.inQty, walk.inCents});
+        pass.checkpoints.insert(
+            key, Checkpoint{walk.key, walk.last.id, *walk.last.stored, walk.inQty, walk.inCents});
     }
 }
 
@@ -626,6 +634,7 @@ void walkWholePart(data::Connection& conn, PartWalk& walk) {
             one);
     PartWalk fresh = one.walks().empty() ? PartWalk() : one.walks().front();
     fresh.partNo = walk.partNo;
+    fresh.key = walk.key;
     fresh.readOn = true;
     fresh.sumsRead = walk.sumsRead;
     fresh.keptQty = walk.keptQty;
@@ -691,7 +700,7 @@ bool incrementalPass(data::Connection& conn, Pass& pass, SavedState& saved) {
             continue; // found where it was left
         if (auto found = judge(conn, walk)) {
             pass.breaks.push_back(*found);
-            pass.brokenKeys.insert(partKey(walk.partNo));
+            pass.brokenKeys.insert(walk.key);
         }
     }
     measureWindow(conn, pass);
@@ -725,7 +734,7 @@ IncrementalCheck runIncrementalLedgerCheck(data::Connection& conn, const QString
         if (!stateUnchanged(conn, saved))
             return;
         for (const PartWalk& walk : pass.parts.walks()) {
-            const auto listed = pass.listed.constFind(partKey(walk.partNo));
+            const auto listed = pass.listed.constFind(walk.key);
             if (walk.readOn && listed != pass.listed.cend())
                 conn.execute(Statement::of(
                     QStringLiteral("delete from tb_ledger_check where part_no=?"), *listed));
