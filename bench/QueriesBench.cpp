@@ -111,6 +111,15 @@ long residentKiB() {
     return 0;
 }
 
+// The benchmark's session: the administrator on a link of the benchmark's account.
+void signInAsAdmin(bench::Context& context, core::Session& session) {
+    auto conn = std::make_unique<data::Connection>();
+    conn->open(context.connectionString);
+    session.setMessageTexts(core::messageTexts(*conn));
+    session.setConnection(std::move(conn));
+    session.signIn(QStringLiteral("admin"), QStringLiteral("admin"), core::Role::Admin);
+}
+
 void movementList(bench::Context& context) {
     generateLedger(context);
 
@@ -119,13 +128,7 @@ void movementList(bench::Context& context) {
     ui::setDialogs(&dialogs);
     ui::setLauncher(&launcher);
     core::Session session;
-    {
-        auto conn = std::make_unique<data::Connection>();
-        conn->open(context.connectionString);
-        session.setMessageTexts(core::messageTexts(*conn));
-        session.setConnection(std::move(conn));
-    }
-    session.signIn(QStringLiteral("admin"), QStringLiteral("admin"), core::Role::Admin);
+    signInAsAdmin(context, session);
 
     ui::WindowRequest request(QStringLiteral("FrmPtSchListMH"));
     request.listMode = 3;
@@ -234,13 +237,7 @@ void movementListMillion(bench::Context& context) {
     PrintingDialogs dialogs;
     ui::setDialogs(&dialogs);
     core::Session session;
-    {
-        auto conn = std::make_unique<data::Connection>();
-        conn->open(context.connectionString);
-        session.setMessageTexts(core::messageTexts(*conn));
-        session.setConnection(std::move(conn));
-    }
-    session.signIn(QStringLiteral("admin"), QStringLiteral("admin"), core::Role::Admin);
+    signInAsAdmin(context, session);
 
     std::vector<double> firstScreen, complete;
     QString statement;
