@@ -364,6 +364,7 @@ std::vector<Request> readRequests(data::Connection& conn) {
     const data::Recordset rs = conn.query(Statement(QStringLiteral(
         "select part_no, check_ver, recheck_from from tb_part where recheck_from is not null")));
     std::vector<Request> requests;
+    requests.reserve(static_cast<std::size_t>(rs.recordCount()));
     for (int row = 0; row < rs.recordCount(); ++row)
         requests.push_back(
             Request{textOf(rs.bytesAt(row, 0)), rs.integerAt(row, 1), rs.integerAt(row, 2)});
