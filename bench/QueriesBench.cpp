@@ -120,6 +120,18 @@ void signInAsAdmin(bench::Context& context, core::Session& session) {
     session.signIn(QStringLiteral("admin"), QStringLiteral("admin"), core::Role::Admin);
 }
 
+// The movement list, shown, with every action chosen.
+std::unique_ptr<QWidget> openMovementList(core::Session& session) {
+    ui::WindowRequest request(QStringLiteral("FrmPtSchListMH"));
+    request.listMode = 3;
+    std::unique_ptr<QWidget> window(queries::createWindow(request, session));
+    bench::childAt<QRadioButton>(*window, "Option1", 4)->setChecked(true);
+    window->resize(1200, 700);
+    window->show();
+    QApplication::processEvents();
+    return window;
+}
+
 void movementList(bench::Context& context) {
     generateLedger(context);
 
@@ -130,15 +142,9 @@ void movementList(bench::Context& context) {
     core::Session session;
     signInAsAdmin(context, session);
 
-    ui::WindowRequest request(QStringLiteral("FrmPtSchListMH"));
-    request.listMode = 3;
-    std::unique_ptr<QWidget> created(queries::createWindow(request, session));
+    std::unique_ptr<QWidget> created = openMovementList(session);
     auto* window = static_cast<queries::FrmPtSchListMH*>(created.get());
-    bench::childAt<QRadioButton>(*window, "Option1", 4)->setChecked(true);
     QTableView* grid = bench::child<QTableView>(*window, "DataGrid1");
-    window->resize(1200, 700);
-    window->show();
-    QApplication::processEvents();
 
     // Freed memory may stay with the allocator: trim on both sides so the growth is what the
     // window keeps for its result (recordset, grid) and anything the driver did not give back.
@@ -243,15 +249,9 @@ void movementListMillion(bench::Context& context) {
     QString statement;
     for (int run = 0; run < 5; ++run) {
         // A fresh window each run: the rows it waits for are this run's own.
-        ui::WindowRequest request(QStringLiteral("FrmPtSchListMH"));
-        request.listMode = 3;
-        std::unique_ptr<QWidget> created(queries::createWindow(request, session));
+        std::unique_ptr<QWidget> created = openMovementList(session);
         auto* window = static_cast<queries::FrmPtSchListMH*>(created.get());
-        bench::childAt<QRadioButton>(*window, "Option1", 4)->setChecked(true);
         QTableView* grid = bench::child<QTableView>(*window, "DataGrid1");
-        window->resize(1200, 700);
-        window->show();
-        QApplication::processEvents();
 
         QElapsedTimer timer;
         timer.start();
