@@ -80,6 +80,7 @@ for role in guest normal manager admin; do
         "DROP TABLE tb_lang" \
         "ALTER TABLE tb_store ADD COLUMN evil INT" \
         "KILL $other_id" \
+        "FLUSH TABLES" \
         "LOAD DATA LOCAL INFILE '$infile' INTO TABLE tb_store (part_no)"; do
         refute "$role may not: $attack" as "$role" "$attack"
     done
@@ -111,7 +112,8 @@ for role in guest normal manager admin; do
             "INSERT INTO tb_store (part_no, actions, min_qty, balance) VALUES ('BRG-6204ZZ', 1, 5, 5)" \
             "DELETE FROM tb_store" "UPDATE tb_part SET safety_num=0" "DELETE FROM tb_part" \
             "INSERT INTO tb_commit_token (token, created) VALUES (repeat('b', 32), now())" \
-            "CALL korvane_change_user('$me', '$me', 'x', '', 'abc', @o)"; do
+            "CALL korvane_change_user('$me', '$me', 'x', '', 'abc', @o)" \
+            "CALL korvane_reopen_trigger_tables()"; do
             refute "guest may not: $attack" as guest "$attack"
         done
     fi

@@ -466,6 +466,16 @@ bool Connection::clusterNodeAnswersForCluster() {
     return sound == 3;
 }
 
+void Connection::reopenTriggerTables() {
+    if (!isOpen() || m_inTransaction)
+        return;
+    try {
+        execute(Statement(QStringLiteral("call korvane_reopen_trigger_tables()")));
+    } catch (const DbError&) {
+        // A database set up before the routine, or a lost link: the next run says what is wrong.
+    }
+}
+
 void Connection::reopen() {
     open(m_connectionString, m_loginTimeout);
 }

@@ -114,6 +114,11 @@ public:
     // Whether the node can answer for the cluster: ready, in the majority, and synced.
     bool clusterNodeAnswersForCluster();
 
+    // Asks the server to reopen the tables that carry triggers, dropping a copy whose trigger it
+    // failed to read (DbError::isTriggerUnreadable). Outside a unit of work; a refusal or failure
+    // is left for the next run of the unit to meet.
+    void reopenTriggerTables();
+
     // The server's id for this session (tests kill it to simulate a dropped link).
     qint64 serverThreadId();
     // The same id as read when the link was opened, without asking the server. Safe to read from

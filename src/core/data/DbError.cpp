@@ -21,4 +21,11 @@ bool DbError::isConnectionLost() const {
     return m_sqlState.startsWith(QLatin1String("08"));
 }
 
+bool DbError::isTriggerUnreadable() const {
+    // The server reports it as a syntax error (1064) naming the trigger; our own statements are
+    // never malformed, so the phrase tells it apart.
+    return m_nativeError == 1064 &&
+           m_description.contains(QLatin1String("has an error in its body"));
+}
+
 } // namespace data

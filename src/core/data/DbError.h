@@ -28,10 +28,17 @@ public:
     // The connection itself is gone (server down, killed, network); it must be reopened.
     bool isConnectionLost() const;
     bool isDuplicateKey() const { return m_nativeError == 1062; }
-    // The server gave the unit up (deadlock, lock wait timeout): running it again may succeed.
-    bool isConflict() const { return m_nativeError == 1213 || m_nativeError == 1205; }
+    // The server gave the unit up (deadlock, lock wait timeout, a trigger it failed to read while
+    // aborting the statement for another's write): running it again may succeed.
+    bool isConflict() const {
+        return m_nativeError == 1213 || m_nativeError == 1205 || isTriggerUnreadable();
+    }
     // A cluster node outside the majority refuses every statement until the cluster is whole.
     bool isNoQuorum() const { return m_nativeError == 1047; }
+    // A table opened while the server was aborting the statement (a cluster node giving way to a
+    // replicated write) can keep a trigger it failed to read, and every write through that copy
+    // fails until the server reopens the table: worth one reload and another run.
+    bool isTriggerUnreadable() const;
 
     UnitOutcome unitOutcome() const { return m_unitOutcome; }
     void setUnitOutcome(UnitOutcome outcome) { m_unitOutcome = outcome; }

@@ -77,6 +77,12 @@ void runRetried(Connection& conn, const std::function<void()>& attempt, const Re
                 throw;
             error.setUnitOutcome(UnitOutcome::NotSaved);
             const bool lastRun = run >= policy.attempts;
+            if (!lastRun && error.isTriggerUnreadable()) {
+                conn.reopenTriggerTables();
+                pauseBeforeRun(run + 1, policy);
+                ++reruns;
+                continue;
+            }
             if (!lastRun && error.isConflict()) {
                 pauseBeforeRun(run + 1, policy);
                 ++reruns;
