@@ -384,8 +384,8 @@ GRANT EXECUTE ON PROCEDURE zeverave.korvane_delete_user TO korvane_admin;
 -- ---- reopening the tables that carry triggers
 -- A cluster node that aborts a statement (to let a replicated write through) while the statement
 -- opens a table can keep that copy of the table with a trigger it failed to read; every write
--- through the copy then fails until the table is reopened. A client that meets such a failure
--- asks for it here. The node reopens the tables when a write that changes nothing meets the
+-- through the copy then fails until the table is reopened (every table with triggers: the
+-- ledger's and the audited ones). A client that meets such a failure asks for it here. The node reopens the tables when a write that changes nothing meets the
 -- failure too, else at most once in two seconds, so nobody can keep it reopening them; the
 -- reopening waits at most a second for statements still reading them.
 CREATE USER IF NOT EXISTS 'korvane_tables'@'localhost' ACCOUNT LOCK;
@@ -393,6 +393,7 @@ ALTER USER 'korvane_tables'@'localhost' ACCOUNT LOCK;
 GRANT RELOAD ON *.* TO 'korvane_tables'@'localhost';
 GRANT SELECT, UPDATE (isbalance) ON zeverave.tb_store TO 'korvane_tables'@'localhost';
 GRANT SELECT, UPDATE (account) ON zeverave.tb_commit_token TO 'korvane_tables'@'localhost';
+GRANT SELECT, UPDATE (status) ON zeverave.tb_part TO 'korvane_tables'@'localhost';
 GRANT SELECT, INSERT, UPDATE ON zeverave.tb_write_lock TO 'korvane_tables'@'localhost';
 
 DELIMITER //
@@ -407,6 +408,7 @@ BEGIN
         DECLARE CONTINUE HANDLER FOR 1064 SET unreadable = 1;
         UPDATE tb_store SET isbalance = isbalance WHERE id IS NULL;
         UPDATE tb_commit_token SET account = account WHERE token IS NULL;
+        UPDATE tb_part SET status = status WHERE part_no IS NULL;
     END;
     BEGIN
         DECLARE CONTINUE HANDLER FOR SQLEXCEPTION SET due = 0;
@@ -419,7 +421,8 @@ BEGIN
     IF due > 0 THEN
         BEGIN
             DECLARE CONTINUE HANDLER FOR 1205 BEGIN END;
-            SET STATEMENT lock_wait_timeout = 1 FOR FLUSH LOCAL TABLES tb_store, tb_commit_token;
+            SET STATEMENT lock_wait_timeout = 1 FOR FLUSH LOCAL TABLES tb_store, tb_commit_token, tb_store_old, tb_part,
+                tb_part_old, tb_exchg, tb_user, tb_role;
         END;
     END IF;
 END //

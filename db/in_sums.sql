@@ -1,6 +1,7 @@
 -- Running stock-in sums per part: the average stock-in price (local money over quantity of every
--- stock-in row ever posted) reads one row instead of the part's whole history. The triggers keep
--- them in the same transaction as every write to the ledger, whoever makes it; the self-check
+-- stock-in row ever posted) reads one row instead of the part's whole history. The ledger's
+-- triggers (audit.sql) keep them in the same transaction as every write to the ledger, whoever
+-- makes it; the self-check
 -- compares them with the ledger and its repair rebuilds them. Safe to run any number of times:
 -- the last statement recounts every part from the ledger.
 SET NAMES utf8mb4;
@@ -11,52 +12,6 @@ CREATE TABLE IF NOT EXISTS tb_part_in_sums (
     in_qty   BIGINT        NOT NULL DEFAULT 0,
     in_money DECIMAL(24,2) NOT NULL DEFAULT 0
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
-
-DELIMITER //
-
-CREATE OR REPLACE TRIGGER tr_store_in_sums_insert AFTER INSERT ON tb_store FOR EACH ROW
-BEGIN
-    IF NEW.actions = 1 THEN
-        INSERT INTO tb_part_in_sums (part_no, in_qty, in_money)
-        VALUES (NEW.part_no, COALESCE(NEW.min_qty, 0), COALESCE(NEW.local_money, 0))
-        ON DUPLICATE KEY UPDATE in_qty = in_qty + VALUES(in_qty),
-                                in_money = in_money + VALUES(in_money);
-    END IF;
-END//
-
-CREATE OR REPLACE TRIGGER tr_store_in_sums_delete AFTER DELETE ON tb_store FOR EACH ROW
-BEGIN
-    IF OLD.actions = 1 THEN
-        UPDATE tb_part_in_sums
-           SET in_qty = in_qty - COALESCE(OLD.min_qty, 0),
-               in_money = in_money - COALESCE(OLD.local_money, 0)
-         WHERE part_no = OLD.part_no;
-    END IF;
-END//
-
--- Re-chaining balances rewrites many rows and changes none of the summed columns: those rows
--- leave at the first test.
-CREATE OR REPLACE TRIGGER tr_store_in_sums_update AFTER UPDATE ON tb_store FOR EACH ROW
-BEGIN
-    IF (OLD.actions = 1 OR NEW.actions = 1)
-       AND NOT (OLD.actions <=> NEW.actions AND OLD.part_no <=> NEW.part_no
-                AND OLD.min_qty <=> NEW.min_qty AND OLD.local_money <=> NEW.local_money) THEN
-        IF OLD.actions = 1 THEN
-            UPDATE tb_part_in_sums
-               SET in_qty = in_qty - COALESCE(OLD.min_qty, 0),
-                   in_money = in_money - COALESCE(OLD.local_money, 0)
-             WHERE part_no = OLD.part_no;
-        END IF;
-        IF NEW.actions = 1 THEN
-            INSERT INTO tb_part_in_sums (part_no, in_qty, in_money)
-            VALUES (NEW.part_no, COALESCE(NEW.min_qty, 0), COALESCE(NEW.local_money, 0))
-            ON DUPLICATE KEY UPDATE in_qty = in_qty + VALUES(in_qty),
-                                    in_money = in_money + VALUES(in_money);
-        END IF;
-    END IF;
-END//
-
-DELIMITER ;
 
 -- Recounted from the ledger: a database from before the sums, or written while they were off.
 START TRANSACTION;

@@ -246,7 +246,7 @@ seed_sql() {
     for f in "$PROJECT_DIR"/db/captions/*.sql; do
         [ -e "$f" ] && cat "$f"
     done
-    cat "$PROJECT_DIR/db/accounts.sql"
+    cat "$PROJECT_DIR/db/accounts.sql" "$PROJECT_DIR/db/audit.sql"
     return 0
 }
 
@@ -263,6 +263,7 @@ upgrade_schema() {
     db_admin zeverave <"$PROJECT_DIR/db/upgrade.sql"
     db_admin zeverave <"$PROJECT_DIR/db/in_sums.sql"
     db_admin zeverave <"$PROJECT_DIR/db/accounts.sql"
+    db_admin zeverave <"$PROJECT_DIR/db/audit.sql"
 }
 
 # Window captions are the program's own texts: a newer client brings newer rows, so an existing

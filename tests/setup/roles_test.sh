@@ -33,7 +33,7 @@ as() {
 }
 books() {
     db_admin -N zeverave -e "CHECKSUM TABLE tb_user, tb_store, tb_part, tb_exchg, tb_role, tb_lang,
-        tb_store_old, tb_part_old, tb_commit_token, tb_part_in_sums" | md5sum
+        tb_store_old, tb_part_old, tb_commit_token, tb_part_in_sums, tb_audit" | md5sum
 }
 
 check "a Guest signs in as himself, checked by ed25519" test \
@@ -45,6 +45,9 @@ refute "no password material is stored in tb_user" test \
 infile=$(mktemp /tmp/korvane-roles.XXXXXX)
 printf 'x\n' >"$infile"
 
+# A posting of today, which a Normal clerk may correct.
+recent=$(db_admin -N zeverave -e "SELECT max(id) FROM tb_store WHERE actions=1")
+db_admin zeverave -e "UPDATE tb_store SET t_date=now() WHERE id=$recent"
 before=$(books)
 # A session of someone else for the process-list and KILL attempts.
 db_admin -e "SELECT sleep(20)" >/dev/null 2>&1 &
@@ -77,6 +80,9 @@ for role in guest normal manager admin; do
         "CALL korvane_set_password('admin', 'x')" \
         "CALL korvane_sync_account('admin')" \
         "CALL korvane_run('DROP USER root@localhost')" \
+        "INSERT INTO tb_audit (at, account, session_id, tbl, op, row_key) VALUES (now(), 'x', 0, 'x', 'I', 'x')" \
+        "UPDATE tb_audit SET account='x'" \
+        "DELETE FROM tb_audit" \
         "DROP TABLE tb_lang" \
         "ALTER TABLE tb_store ADD COLUMN evil INT" \
         "KILL $other_id" \
@@ -94,7 +100,7 @@ for role in guest normal manager admin; do
     # What the lower roles may not do.
     if [ "$role" != admin ]; then
         for attack in "SET ROLE korvane_admin" "UPDATE tb_role SET chgErrDays=30000" \
-            "DELETE FROM tb_ledger_check" "DELETE FROM tb_part_in_sums" \
+            "DELETE FROM tb_ledger_check" "DELETE FROM tb_part_in_sums" "SELECT count(*) FROM tb_audit" \
             "CALL korvane_delete_user('zhaomin', @o)"; do
             refute "$role may not: $attack" as "$role" "$attack"
         done
@@ -131,6 +137,19 @@ for role in guest normal manager admin; do
             "$unmark $row VALUES ('BRG-6204ZZ', now(), '$me', 2, $((last + 1)), -1, '$me', now(), 'Y')"; do
             refute "normal may not: $attack" as normal "START TRANSACTION; $attack; COMMIT"
         done
+        # Changes to rows already there: only a correction's columns, within his time limit,
+        # never an adjustment, never a re-valuation.
+        for attack in \
+            "UPDATE tb_store SET staff='admin' WHERE id=$recent" \
+            "UPDATE tb_store SET part_no='OLD-1' WHERE id=$recent" \
+            "UPDATE tb_store SET min_qty=min_qty+1 WHERE id=24" \
+            "DELETE FROM tb_store WHERE id=24" \
+            "UPDATE tb_store SET min_qty=min_qty+1 WHERE id=181" \
+            "DELETE FROM tb_store WHERE id=181" \
+            "UPDATE tb_store SET dis_local_money=1 WHERE id=$recent" \
+            "DELETE FROM tb_store WHERE part_no='BRG-6204ZZ'"; do
+            refute "normal may not: $attack" as normal "$attack"
+        done
     fi
     if [ "$role" = manager ]; then
         check "a Manager may not make a Manager" test \
@@ -142,6 +161,35 @@ done
 kill "$sleeper" 2>/dev/null
 wait "$sleeper" 2>/dev/null
 check "the books are unchanged after every refused attempt" test "$(books)" = "$before"
+
+# What the roles may do is written down by the server, with the account that did it.
+audit_count() {
+    db_admin -N zeverave -e "SELECT count(*) FROM tb_audit WHERE account LIKE '${account_of[$1]}@%' AND $2"
+}
+part=BRG-6204ZZ
+last=$(db_admin -N zeverave -e "SELECT balance FROM tb_store WHERE part_no='$part' AND isbalance='Y'")
+check "a Normal clerk posts a stock-in past the client, by the program's rules" as normal \
+    "START TRANSACTION; UPDATE tb_store SET isbalance='N' WHERE part_no='$part' AND isbalance='Y';
+     INSERT INTO tb_store (part_no, t_date, staff, actions, min_qty, balance, filler, fill_date, isbalance)
+     VALUES ('$part', now(), 'liqiang', 1, 5, $((last + 5)), 'liqiang', now(), 'Y'); COMMIT"
+posted=$(db_admin -N zeverave -e "SELECT max(id) FROM tb_store WHERE part_no='$part'")
+check "and corrects it, re-chaining the balance" as normal \
+    "START TRANSACTION; UPDATE tb_store SET min_qty=7 WHERE id=$posted;
+     UPDATE tb_store SET balance=balance+2 WHERE part_no='$part' AND id>=$posted; COMMIT"
+check "the audit holds his posting" test "$(audit_count normal "tbl='tb_store' AND op='I' AND row_key='$posted'")" = 1
+check "his correction with its old and new quantity" test \
+    "$(audit_count normal "tbl='tb_store' AND op='U' AND row_key='$posted' AND JSON_VALUE(old_row, '\$.min_qty')=5 AND JSON_VALUE(new_row, '\$.min_qty')=7")" = 1
+check "the current mark he moved and his re-chain, a line each" test \
+    "$(audit_count normal "tbl='tb_store' AND op='S' AND row_key='$part'")" = 2
+rows=$(db_admin -N zeverave -e "SELECT count(*) FROM tb_store WHERE part_no='$part'")
+check "an Admin re-chains the part's $rows rows there and back" as admin \
+    "UPDATE tb_store SET balance=balance+1 WHERE part_no='$part'; UPDATE tb_store SET balance=balance-1 WHERE part_no='$part'"
+check "which the audit holds as one line a statement" test \
+    "$(audit_count admin "tbl='tb_store' AND op='S' AND row_key='$part'")" = 2
+check "an Admin sets the correction time limit" as admin "UPDATE tb_role SET chgErrDays=5 WHERE role_id=3"
+check "which the audit holds with the old and new limit" test \
+    "$(audit_count admin "tbl='tb_role' AND op='U' AND JSON_VALUE(old_row, '\$.chgErrDays')=3 AND JSON_VALUE(new_row, '\$.chgErrDays')=5")" = 1
+check "an Admin reads the audit" test "$(as admin "SELECT count(*) > 0 FROM tb_audit")" = 1
 
 # What the roles may do, through the server's own routines.
 check "an Admin makes a Guest a Normal clerk" test \

@@ -84,7 +84,8 @@ void resetDatabase() {
             captions.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
         for (const QString& file : files)
             text += QLatin1Char('\n') + readFile(captions.filePath(file));
-        return text + QLatin1Char('\n') + readFile(db + QStringLiteral("/accounts.sql"));
+        return text + QLatin1Char('\n') + readFile(db + QStringLiteral("/accounts.sql")) +
+               QLatin1Char('\n') + readFile(db + QStringLiteral("/audit.sql"));
     }();
     // Users' accounts outlive the database: the previous test's go with it.
     adminSql(
