@@ -353,6 +353,10 @@ GRANT EXECUTE ON zeverave.* TO 'korvane_accounts'@'localhost';
 -- Before sign-in: which account answers for a typed id or name. Nothing else of the row.
 CREATE OR REPLACE DEFINER='korvane_accounts'@'localhost' SQL SECURITY DEFINER VIEW v_login_user AS
     SELECT user_id, user_name, db_account FROM tb_user WHERE status = 'Y';
+-- After sign-in: the active users' ids, names and roles, for the lists of users the windows offer
+-- (the query windows' user filter, the proxy recording's clerks).
+CREATE OR REPLACE DEFINER='korvane_accounts'@'localhost' SQL SECURITY DEFINER VIEW v_active_user AS
+    SELECT user_id, user_name, role FROM tb_user WHERE status = 'Y';
 -- After sign-in: the user's own row.
 CREATE OR REPLACE DEFINER='korvane_accounts'@'localhost' SQL SECURITY DEFINER VIEW v_my_user AS
     SELECT user_id, user_name, user_desc, status, role FROM tb_user
@@ -370,6 +374,7 @@ CREATE OR REPLACE DEFINER='korvane_accounts'@'localhost' SQL SECURITY DEFINER VI
     WITH CHECK OPTION;
 
 GRANT SELECT ON zeverave.v_login_user TO korvane_login;
+GRANT SELECT ON zeverave.v_active_user TO korvane_guest;
 GRANT SELECT, INSERT ON zeverave.v_my_commit_token TO korvane_normal;
 -- Every user's account reads its own row (the routines grant it): that is how a client learns
 -- which role to take up after signing in.

@@ -43,8 +43,14 @@ GRANT SELECT, TRIGGER ON zeverave.tb_exchg TO 'korvane_books'@'localhost';
 GRANT SELECT, TRIGGER ON zeverave.tb_user TO 'korvane_books'@'localhost';
 GRANT SELECT, TRIGGER ON zeverave.tb_role TO 'korvane_books'@'localhost';
 
--- Administrators read the audit; nobody writes it but the triggers.
+-- Administrators read the audit, each line with the user whose account made it (none for the
+-- set-up's own accounts); nobody writes it but the triggers.
+CREATE OR REPLACE DEFINER='korvane_books'@'localhost' SQL SECURITY DEFINER VIEW v_audit AS
+    SELECT a.id, a.at, IFNULL(u.user_id, '') AS user_id, a.account, a.session_id, a.tbl, a.op,
+           a.row_key, a.old_row, a.new_row
+      FROM tb_audit a LEFT JOIN tb_user u ON u.db_account = SUBSTRING_INDEX(a.account, '@', 1);
 GRANT SELECT ON zeverave.tb_audit TO korvane_admin;
+GRANT SELECT ON zeverave.v_audit TO korvane_admin;
 
 DROP TRIGGER IF EXISTS tr_store_in_sums_insert;
 DROP TRIGGER IF EXISTS tr_store_in_sums_update;

@@ -193,6 +193,7 @@ void MdiFrmMain::BuildMenus() {
     mnuRgTime = addItem(settings, "mnuRgTime", QStringLiteral("改错时限"));
     mnuExchange = addItem(settings, "mnuExchange", QStringLiteral("汇率设置"));
     mnuLedgerCheck = addItem(settings, "mnuLedgerCheck", QStringLiteral("账目自检"));
+    mnuAudit = addItem(settings, "mnuAudit", QStringLiteral("审计记录"));
     mnubar0022 = addSeparator(settings, "mnubar0022");
     mnuchgPwd = addItem(settings, "mnuchgPwd", QStringLiteral("更改密码"));
     mnuBar100 = addSeparator(settings, "mnuBar100", false);
@@ -251,6 +252,7 @@ void MdiFrmMain::BuildMenus() {
         {mnuRgTime, &MdiFrmMain::mnuRgTime_Click},
         {mnuExchange, &MdiFrmMain::mnuExchange_Click},
         {mnuLedgerCheck, &MdiFrmMain::mnuLedgerCheck_Click},
+        {mnuAudit, &MdiFrmMain::mnuAudit_Click},
         {mnuchgPwd, &MdiFrmMain::mnuchgPwd_Click},
         {mnuLang1, &MdiFrmMain::mnuLang1_Click},
         {mnuLang2, &MdiFrmMain::mnuLang2_Click},
@@ -374,6 +376,7 @@ void MdiFrmMain::ApplyRoleMenus() {
     const core::Role role = m_session.role();
     // The ledger self-check and its repair are for administrators only.
     mnuLedgerCheck->setVisible(core::canCheckLedger(role));
+    mnuAudit->setVisible(core::canReadAudit(role));
     mnuSysConfg->setVisible(core::canUseSystemMenu(role));
     for (QAction* item : {mnuUserRight, mnuRgTime})
         item->setVisible(core::canManageUsers(role));
@@ -499,6 +502,11 @@ void MdiFrmMain::mnuExchange_Click() {
 void MdiFrmMain::mnuLedgerCheck_Click() {
     if (core::canCheckLedger(m_session.role()))
         ui::openWorkWindow(QStringLiteral("FrmLedgerCheck"));
+}
+
+void MdiFrmMain::mnuAudit_Click() {
+    if (core::canReadAudit(m_session.role()))
+        ui::openWorkWindow(QStringLiteral("FrmAuditSch"));
 }
 
 void MdiFrmMain::mnuchgPwd_Click() {

@@ -88,6 +88,7 @@ private:
     void mnuRgTime_Click();
     void mnuExchange_Click();
     void mnuLedgerCheck_Click();
+    void mnuAudit_Click();
     void mnuchgPwd_Click();
     void mnuLang1_Click();
     void mnuLang2_Click();
@@ -151,6 +152,7 @@ private:
     QAction* mnuRgTime = nullptr;
     QAction* mnuExchange = nullptr;
     QAction* mnuLedgerCheck = nullptr;
+    QAction* mnuAudit = nullptr;
     QAction* mnubar0022 = nullptr;
     QAction* mnuchgPwd = nullptr;
     QAction* mnuBar100 = nullptr;

@@ -94,13 +94,15 @@ for role in guest normal manager admin; do
         check "$role sees no other account's unit-of-work token" test \
             "$(as "$role" "SELECT count(*) FROM v_my_commit_token")" = 0
     fi
+    check "$role lists the active users for the windows' user lists" test \
+        "$(as "$role" "SELECT count(*) > 0 FROM v_active_user")" = 1
     check "$role reads no server file" test "$(as "$role" "SELECT load_file('/etc/passwd') IS NULL")" = 1
     check "$role sees no other session" test \
         "$(as "$role" "SELECT count(*) FROM information_schema.processlist WHERE id=$other_id")" = 0
     # What the lower roles may not do.
     if [ "$role" != admin ]; then
         for attack in "SET ROLE korvane_admin" "UPDATE tb_role SET chgErrDays=30000" \
-            "DELETE FROM tb_ledger_check" "DELETE FROM tb_part_in_sums" "SELECT count(*) FROM tb_audit" \
+            "DELETE FROM tb_ledger_check" "DELETE FROM tb_part_in_sums" "SELECT count(*) FROM tb_audit" "SELECT count(*) FROM v_audit" \
             "CALL korvane_delete_user('zhaomin', @o)"; do
             refute "$role may not: $attack" as "$role" "$attack"
         done

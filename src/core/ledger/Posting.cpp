@@ -123,8 +123,8 @@ std::optional<int> latestStockOutQty(data::Connection& conn, const QString& part
 }
 
 QStringList proxyStaffIds(data::Connection& conn) {
-    data::Recordset users = conn.query(
-        Statement(QStringLiteral("select user_id,user_name,role from tb_user where status='Y' ")));
+    data::Recordset users =
+        conn.query(Statement(QStringLiteral("select user_id,user_name,role from v_active_user")));
     QStringList ids;
     for (users.moveFirst(); !users.eof(); users.moveNext()) {
         const QVariant role = users.field(QStringLiteral("role"));

@@ -212,10 +212,31 @@ KindStatement ledgerCheck() {
     return k;
 }
 
+// Oldest first, each line with the user whose account made it (empty for the set-up's own
+// accounts); the options choose the audited tables, the user filter the user id.
+KindStatement audit() {
+    KindStatement k;
+    k.base = QStringLiteral(
+        "select a.at, a.user_id, a.account, a.tbl, a.op, a.row_key, a.old_row, a.new_row "
+        "from v_audit a where a.id is not null ");
+    k.options = {QStringLiteral(" and a.tbl in ('tb_part','tb_part_old') "),
+                 QStringLiteral(" and a.tbl in ('tb_store','tb_store_old') "),
+                 QStringLiteral(" and a.tbl='tb_exchg' "),
+                 QStringLiteral(" and a.tbl in ('tb_user','tb_role') "), QString()};
+    k.conditions = {
+        {FilterId::User, QStringLiteral(" and a.user_id = ?")},
+        {FilterId::Action, QString()},
+        // The end bound is the midnight after the end day, excluded.
+        {FilterId::Date, QStringLiteral(" and a.at>=? and a.at<? ")},
+    };
+    k.tail = QStringLiteral(" order by a.id");
+    return k;
+}
+
 const KindStatement& statementOf(QueryKind kind) {
     static const KindStatement kinds[] = {movementList(), moneyList(),   movementTotals(),
                                           moneyTotals(),  stockStatus(), catalogue(),
-                                          ledgerCheck()};
+                                          ledgerCheck(),  audit()};
     return kinds[static_cast<std::size_t>(kind)];
 }
 
@@ -324,8 +345,8 @@ data::Statement partByPartStatement(const data::Statement& statement) {
 }
 
 QStringList activeUserIds(data::Connection& conn) {
-    const data::Recordset users = conn.query(
-        data::Statement(QStringLiteral("select user_id,user_name from tb_user where status='Y' ")));
+    const data::Recordset users =
+        conn.query(data::Statement(QStringLiteral("select user_id,user_name from v_active_user")));
     QStringList ids;
     ids.reserve(users.recordCount());
     for (int row = 0; row < users.recordCount(); ++row)

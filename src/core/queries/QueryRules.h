@@ -27,6 +27,7 @@ enum class QueryKind : std::uint8_t {
     StockStatus,    // each part's current balance row
     Catalogue,      // the part master
     LedgerCheck,    // the findings of the last ledger self-check
+    Audit,          // the server's audit lines of changes to the books
 };
 
 // The filters a query window can offer; each has its check box and (most) an input.

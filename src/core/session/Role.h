@@ -18,6 +18,8 @@ bool canCorrectPostings(Role role);
 bool canExport(Role role);
 // Only administrators check and repair the ledger, delete users and edit them in full.
 bool canCheckLedger(Role role);
+// Only administrators read the audit of changes to the books.
+bool canReadAudit(Role role);
 bool canAdministerUsers(Role role);
 // Administrators and managers list users and set their roles.
 bool canManageUsers(Role role);

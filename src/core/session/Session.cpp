@@ -33,6 +33,10 @@ bool canCheckLedger(Role role) {
     return role == Role::Admin;
 }
 
+bool canReadAudit(Role role) {
+    return role == Role::Admin;
+}
+
 bool canAdministerUsers(Role role) {
     return role == Role::Admin;
 }

@@ -1,5 +1,6 @@
 #include "queries/QueriesWindows.h"
 
+#include "queries/FrmAuditSch.h"
 #include "queries/FrmLedgerCheck.h"
 #include "queries/FrmMoneySchListMH.h"
 #include "queries/FrmMoneySchTotalMH.h"
@@ -33,6 +34,8 @@ QWidget* createWindow(const ui::WindowRequest& request, core::Session& session) 
         window = std::make_unique<queries::FrmMoneySchTotalMH>(session);
     else if (windowName == QLatin1String("FrmLedgerCheck"))
         window = std::make_unique<queries::FrmLedgerCheck>(session);
+    else if (windowName == QLatin1String("FrmAuditSch"))
+        window = std::make_unique<queries::FrmAuditSch>(session);
     // A load that throws takes its half-built window along.
     if (window)
         window->Form_Load();

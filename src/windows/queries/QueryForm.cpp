@@ -241,7 +241,7 @@ QWidget* QueryForm::buildConditionsTab() {
     auto* layout = new QHBoxLayout(page);
     layout->addLayout(grid, 1);
     if (!m_def.optionCaptions.isEmpty()) {
-        Frame1 = named(new QGroupBox(QStringLiteral("操作类型"), page), "Frame1");
+        Frame1 = named(new QGroupBox(m_def.optionsTitle, page), "Frame1");
         auto* options = new QVBoxLayout(Frame1);
         for (int i = 0; i < m_def.optionCaptions.size() && i < int(Option1.size()); ++i) {
             // The members of the option array share one name, and so one caption row.
@@ -697,7 +697,7 @@ void QueryForm::RetranslateOwnTexts() {
             box->setText(queryText(m_session, control.caption));
     }
     if (Frame1)
-        Frame1->setTitle(queryText(m_session, QStringLiteral("操作类型")));
+        Frame1->setTitle(queryText(m_session, m_def.optionsTitle));
     if (DTPicker1) {
         ui::useQtLanguageIn(DTPicker1);
         ui::useQtLanguageIn(DTPicker2);

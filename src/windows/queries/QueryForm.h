@@ -70,8 +70,9 @@ struct GridColumn {
 struct QueryDefinition {
     QString windowName;
     QString caption;
-    QList<FilterControl> filters; // in the order they are laid out
-    QStringList optionCaptions;   // Option1(0..n); empty: no action options
+    QList<FilterControl> filters;                      // in the order they are laid out
+    QStringList optionCaptions;                        // Option1(0..n); empty: no action options
+    QString optionsTitle = QStringLiteral("操作类型"); // the options' frame
     // The option chosen when the window opens; -1: none.
     int initialOption = -1;
     QueryKind kind = QueryKind::Catalogue; // the statement the search runs

@@ -134,7 +134,20 @@ const ReportDeclaration& declarationOf(QueryReportKind kind) {
                                                   {"t6", "mark_on_last", "标记在末条", 24},
                                                   {"t7", "balance_breaks", "结存错误数", 24, true},
                                                   {"t8", "registered", "物品已登记", 24}}};
+    static const ReportDeclaration drAudit{"DrAudit",
+                                           "审计记录清单",
+                                           " 条记录.",
+                                           true,
+                                           {{"t0", "at", "时间", 40},
+                                            {"t1", "user_id", "用户", 20},
+                                            {"t2", "tbl", "表", 22},
+                                            {"t3", "op", "操作", 10},
+                                            {"t4", "row_key", "记录", 22},
+                                            {"t5", "old_row", "原值", 76},
+                                            {"t6", "new_row", "新值", 76}}};
     switch (kind) {
+    case QueryReportKind::DrAudit:
+        return drAudit;
     case QueryReportKind::DrLedgerCheck:
         return drLedgerCheck;
     case QueryReportKind::DrJc:
@@ -168,6 +181,7 @@ bool reportOfWindow(const QString& windowName, QueryReportKind& kind) {
         {"FrmPtSchListMH", QueryReportKind::Drkmx},
         {"FrmMoneySchListMH", QueryReportKind::Drmpd},
         {"FrmLedgerCheck", QueryReportKind::DrLedgerCheck},
+        {"FrmAuditSch", QueryReportKind::DrAudit},
     };
     for (const auto& [window, report] : owners) {
         if (windowName == QLatin1String(window)) {

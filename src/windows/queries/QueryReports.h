@@ -27,6 +27,7 @@ enum class QueryReportKind {
     Drkmx,         // movement list
     Drmpd,         // money list
     DrLedgerCheck, // ledger self-check findings
+    DrAudit,       // audit lines
 };
 
 // Reads a statement's rows; the query windows pass one that shows their busy indicator.
