@@ -52,13 +52,20 @@ GRANT SELECT ON zeverave.tb_part_in_sums TO korvane_guest;
 -- Normal clerks register, post, correct and archive parts within their limit.
 GRANT korvane_guest TO korvane_normal;
 GRANT INSERT, UPDATE, DELETE ON zeverave.tb_part TO korvane_normal;
+-- Of a ledger row already there only what a correction, a re-chain or a new current row
+-- changes: not its part, movement, clerk or time (granted in full first, so that the revoke finds
+-- something to take on a database made before).
 GRANT INSERT, UPDATE, DELETE ON zeverave.tb_store TO korvane_normal;
+REVOKE UPDATE ON zeverave.tb_store FROM korvane_normal;
+GRANT UPDATE (min_qty, menu, aj_rsn, local_money, balance, isbalance) ON zeverave.tb_store TO korvane_normal;
 GRANT SELECT, INSERT ON zeverave.tb_part_old TO korvane_normal;
 GRANT SELECT, INSERT ON zeverave.tb_store_old TO korvane_normal;
 
 -- Managers also set rates and manage Normal and Guest users.
 GRANT korvane_normal TO korvane_manager;
 GRANT INSERT, UPDATE ON zeverave.tb_exchg TO korvane_manager;
+-- A new rate re-values the postings made in its currency.
+GRANT UPDATE (dis_local_money) ON zeverave.tb_store TO korvane_manager;
 GRANT SELECT, INSERT, UPDATE ON zeverave.tb_write_lock TO korvane_manager;
 
 -- Administrators also check and repair the ledger and set the correction time limit.

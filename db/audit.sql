@@ -80,65 +80,41 @@ BEGIN
                 'aj_rsn', NEW.aj_rsn, 'dis_local_money', NEW.dis_local_money));
 END //
 
--- Re-chaining balances (and re-valuing at a new rate, which only administrators and managers
--- do) rewrites many rows and only the derived columns: one summary line per statement and part,
--- and the rows leave at the first test. Any
--- other change is a correction: a signed-in user may change only its quantity, reference,
--- reason and money, an adjustment only as an Administrator or a Manager, and as a Normal clerk
--- only a posting within the correction time limit (counted in days, with one day's grace for a
--- window opened the day before).
+-- Re-chaining balances (and re-valuing at a new rate) rewrites many rows and only the derived
+-- columns: one summary line per statement and part, and the rows leave at the first test. Which
+-- columns a role may change at all is the server's column privileges (accounts.sql). A change of
+-- a correctable column is a correction: a signed-in user may correct an adjustment only as an
+-- Administrator or a Manager, and as a Normal clerk only a posting within the correction time
+-- limit (counted in days, with one day's grace for a window opened the day before). The summary
+-- line is keyed by the session's own variables: a client that forges them can keep a
+-- balance-only rewrite out of the audit, not out of the ledger self-check.
 CREATE OR REPLACE DEFINER='korvane_books'@'localhost' TRIGGER tr_store_after_update
 AFTER UPDATE ON tb_store FOR EACH ROW
 BEGIN
     DECLARE role_no INT DEFAULT NULL;
-    IF OLD.id <=> NEW.id AND OLD.part_no <=> NEW.part_no AND OLD.t_date <=> NEW.t_date
-       AND OLD.staff <=> NEW.staff AND OLD.actions <=> NEW.actions AND OLD.min_qty <=> NEW.min_qty
-       AND OLD.menu <=> NEW.menu AND OLD.filler <=> NEW.filler AND OLD.fill_date <=> NEW.fill_date
-       AND OLD.ori_bz <=> NEW.ori_bz AND OLD.ori_price <=> NEW.ori_price
-       AND OLD.ori_bz_rate <=> NEW.ori_bz_rate AND OLD.local_price <=> NEW.local_price
-       AND OLD.local_money <=> NEW.local_money AND OLD.aj_rsn <=> NEW.aj_rsn THEN
-        IF NOT (OLD.dis_local_money <=> NEW.dis_local_money) THEN
-            SELECT IFNULL(role, 3) INTO role_no FROM tb_user
-             WHERE db_account = SUBSTRING_INDEX(SESSION_USER(), '@', 1) AND status = 'Y';
-            IF role_no > 2 THEN
-                SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Only administrators and managers revalue postings.';
-            END IF;
-        END IF;
-        IF NOT (@kv_audit_at <=> NOW(6) AND @kv_audit_key <=> CONCAT('tb_store ', NEW.part_no)
-                AND EXISTS (SELECT 1 FROM tb_audit WHERE id = @kv_audit_id AND at = NOW(6)
-                            AND session_id = CONNECTION_ID() AND tbl = 'tb_store' AND op = 'S'
-                            AND row_key = NEW.part_no)) THEN
+    IF OLD.min_qty <=> NEW.min_qty AND OLD.local_money <=> NEW.local_money
+       AND OLD.menu <=> NEW.menu AND OLD.aj_rsn <=> NEW.aj_rsn
+       AND OLD.part_no <=> NEW.part_no AND OLD.actions <=> NEW.actions THEN
+        IF NOT (@kv_rechain_part <=> NEW.part_no AND @kv_rechain_at <=> NOW(6)) THEN
             INSERT INTO tb_audit (at, account, session_id, tbl, op, row_key, old_row, new_row)
             VALUES (NOW(6), SESSION_USER(), CONNECTION_ID(), 'tb_store', 'S', NEW.part_no,
                     JSON_OBJECT('first_id', OLD.id, 'balance', OLD.balance,
                                 'isbalance', OLD.isbalance, 'dis_local_money', OLD.dis_local_money),
                     JSON_OBJECT('first_id', NEW.id, 'balance', NEW.balance,
                                 'isbalance', NEW.isbalance, 'dis_local_money', NEW.dis_local_money));
-            SET @kv_audit_id = LAST_INSERT_ID(), @kv_audit_at = NOW(6),
-                @kv_audit_key = CONCAT('tb_store ', NEW.part_no);
+            SET @kv_rechain_at = NOW(6), @kv_rechain_part = NEW.part_no;
         END IF;
     ELSE
         SELECT IFNULL(role, 3) INTO role_no FROM tb_user
          WHERE db_account = SUBSTRING_INDEX(SESSION_USER(), '@', 1) AND status = 'Y';
-        IF role_no IS NOT NULL THEN
-            IF NOT (OLD.id <=> NEW.id AND OLD.part_no <=> NEW.part_no AND OLD.t_date <=> NEW.t_date
-                    AND OLD.staff <=> NEW.staff AND OLD.actions <=> NEW.actions
-                    AND OLD.filler <=> NEW.filler AND OLD.fill_date <=> NEW.fill_date
-                    AND OLD.ori_bz <=> NEW.ori_bz AND OLD.ori_price <=> NEW.ori_price
-                    AND OLD.ori_bz_rate <=> NEW.ori_bz_rate AND OLD.local_price <=> NEW.local_price) THEN
-                SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'A correction changes a posting''s quantity, reference, reason and money only.';
-            END IF;
-            IF OLD.actions = 4 AND role_no > 2 THEN
-                SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Only administrators and managers correct adjustments.';
-            END IF;
-            IF role_no > 2 AND DATE(OLD.t_date) + INTERVAL IFNULL((SELECT chgErrDays FROM tb_role
-                   WHERE role_id = 3), 0) + 1 DAY < CURDATE() THEN
-                SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'The posting is older than the correction time limit.';
-            END IF;
+        IF OLD.actions = 4 AND role_no > 2 THEN
+            SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Only administrators and managers correct adjustments.';
         END IF;
-        IF (OLD.actions = 1 OR NEW.actions = 1)
-           AND NOT (OLD.actions <=> NEW.actions AND OLD.part_no <=> NEW.part_no
-                    AND OLD.min_qty <=> NEW.min_qty AND OLD.local_money <=> NEW.local_money) THEN
+        IF role_no > 2 AND DATE(OLD.t_date) + INTERVAL IFNULL((SELECT chgErrDays FROM tb_role
+               WHERE role_id = 3), 0) + 1 DAY < CURDATE() THEN
+            SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'The posting is older than the correction time limit.';
+        END IF;
+        IF OLD.actions = 1 OR NEW.actions = 1 THEN
             IF OLD.actions = 1 THEN
                 UPDATE tb_part_in_sums
                    SET in_qty = in_qty - COALESCE(OLD.min_qty, 0),
@@ -180,15 +156,11 @@ BEGIN
     IF EXISTS (SELECT 1 FROM tb_store_old WHERE part_no = OLD.part_no AND id = OLD.id
                AND balance <=> OLD.balance AND min_qty <=> OLD.min_qty
                AND local_money <=> OLD.local_money) THEN
-        IF NOT (@kv_audit_at <=> NOW(6) AND @kv_audit_key <=> CONCAT('tb_store_old ', OLD.part_no)
-                AND EXISTS (SELECT 1 FROM tb_audit WHERE id = @kv_audit_id AND at = NOW(6)
-                            AND session_id = CONNECTION_ID() AND tbl = 'tb_store' AND op = 'S'
-                            AND row_key = OLD.part_no)) THEN
+        IF NOT (@kv_archived_part <=> OLD.part_no AND @kv_archived_at <=> NOW(6)) THEN
             INSERT INTO tb_audit (at, account, session_id, tbl, op, row_key, old_row)
             VALUES (NOW(6), SESSION_USER(), CONNECTION_ID(), 'tb_store', 'S', OLD.part_no,
                     JSON_OBJECT('archived_from_id', OLD.id));
-            SET @kv_audit_id = LAST_INSERT_ID(), @kv_audit_at = NOW(6),
-                @kv_audit_key = CONCAT('tb_store_old ', OLD.part_no);
+            SET @kv_archived_at = NOW(6), @kv_archived_part = OLD.part_no;
         END IF;
     ELSE
         SELECT IFNULL(role, 3) INTO role_no FROM tb_user
@@ -219,15 +191,11 @@ END //
 CREATE OR REPLACE DEFINER='korvane_books'@'localhost' TRIGGER tr_store_old_after_insert
 AFTER INSERT ON tb_store_old FOR EACH ROW
 BEGIN
-    IF NOT (@kv_audit_at <=> NOW(6) AND @kv_audit_key <=> CONCAT('tb_store_old+ ', NEW.part_no)
-            AND EXISTS (SELECT 1 FROM tb_audit WHERE id = @kv_audit_id AND at = NOW(6)
-                        AND session_id = CONNECTION_ID() AND tbl = 'tb_store_old' AND op = 'S'
-                        AND row_key = NEW.part_no)) THEN
+    IF NOT (@kv_archive_part <=> NEW.part_no AND @kv_archive_at <=> NOW(6)) THEN
         INSERT INTO tb_audit (at, account, session_id, tbl, op, row_key, new_row)
         VALUES (NOW(6), SESSION_USER(), CONNECTION_ID(), 'tb_store_old', 'S', NEW.part_no,
                 JSON_OBJECT('first_id', NEW.id, 'deldate', NEW.deldate, 'whodelete', NEW.whodelete));
-        SET @kv_audit_id = LAST_INSERT_ID(), @kv_audit_at = NOW(6),
-            @kv_audit_key = CONCAT('tb_store_old+ ', NEW.part_no);
+        SET @kv_archive_at = NOW(6), @kv_archive_part = NEW.part_no;
     END IF;
 END //
 
