@@ -39,6 +39,9 @@ public:
     // replicated write) can keep a trigger it failed to read, and every write through that copy
     // fails until the server reopens the table: worth one reload and another run.
     bool isTriggerUnreadable() const;
+    // The same abort can surface as a table the statement's triggers use "not existing" (1146);
+    // on a cluster node, where our tables always exist, it is that abort.
+    bool isTableMissing() const { return m_nativeError == 1146; }
 
     UnitOutcome unitOutcome() const { return m_unitOutcome; }
     void setUnitOutcome(UnitOutcome outcome) { m_unitOutcome = outcome; }

@@ -77,7 +77,8 @@ void runRetried(Connection& conn, const std::function<void()>& attempt, const Re
                 throw;
             error.setUnitOutcome(UnitOutcome::NotSaved);
             const bool lastRun = run >= policy.attempts;
-            if (!lastRun && error.isTriggerUnreadable()) {
+            if (!lastRun &&
+                (error.isTriggerUnreadable() || (error.isTableMissing() && conn.isClusterNode()))) {
                 conn.reopenTriggerTables();
                 pauseBeforeRun(run + 1, policy);
                 ++reruns;
