@@ -337,7 +337,7 @@ BEGIN
             SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Only administrators and managers post adjustments.';
         END IF;
         IF NEW.actions NOT BETWEEN 1 AND 4 OR NEW.min_qty IS NULL
-                OR NEW.t_date IS NULL OR ABS(TIMESTAMPDIFF(MINUTE, NEW.t_date, NOW())) > 10 THEN
+                OR NEW.t_date IS NULL OR ABS(TIMESTAMPDIFF(MINUTE, NEW.t_date, SYSDATE())) > 10 THEN
             SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'A ledger row carries its movement, its quantity and the time it was posted.';
         END IF;
         SET last_balance = IFNULL((SELECT balance FROM tb_store WHERE part_no = NEW.part_no

@@ -70,7 +70,7 @@ BEGIN
                                 in_money = in_money + VALUES(in_money);
     END IF;
     INSERT INTO tb_audit (at, account, session_id, tbl, op, row_key, new_row)
-    VALUES (NOW(6), SESSION_USER(), CONNECTION_ID(), 'tb_store', 'I', NEW.id,
+    VALUES (SYSDATE(6), SESSION_USER(), CONNECTION_ID(), 'tb_store', 'I', NEW.id,
             JSON_OBJECT('id', NEW.id, 'part_no', NEW.part_no, 't_date', NEW.t_date,
                 'staff', NEW.staff, 'actions', NEW.actions, 'min_qty', NEW.min_qty,
                 'menu', NEW.menu, 'balance', NEW.balance, 'filler', NEW.filler,
@@ -85,8 +85,10 @@ END //
 -- columns a role may change at all is the server's column privileges (accounts.sql). A change of
 -- a correctable column is a correction: a signed-in user may correct an adjustment only as an
 -- Administrator or a Manager, and as a Normal clerk only a posting within the correction time
--- limit (counted in days, with one day's grace for a window opened the day before). The summary
--- line is keyed by the session's own variables: a client that forges them can keep a
+-- limit (counted in days, with one day's grace for a window opened the day before). Times are
+-- the server's clock (SYSDATE): a session may set its own statement time, which would otherwise
+-- move the audit's times and the limit. The summary line is keyed by the session's own variables
+-- and statement time (the cheapest per-row test found): a client that forges them can keep a
 -- balance-only rewrite out of the audit, not out of the ledger self-check.
 CREATE OR REPLACE DEFINER='korvane_books'@'localhost' TRIGGER tr_store_after_update
 AFTER UPDATE ON tb_store FOR EACH ROW
@@ -95,14 +97,14 @@ BEGIN
     IF OLD.min_qty <=> NEW.min_qty AND OLD.local_money <=> NEW.local_money
        AND OLD.menu <=> NEW.menu AND OLD.aj_rsn <=> NEW.aj_rsn
        AND OLD.part_no <=> NEW.part_no AND OLD.actions <=> NEW.actions THEN
-        IF NOT (@kv_rechain_part <=> NEW.part_no AND @kv_rechain_at <=> NOW(6)) THEN
+        IF NOT (@kv_rechain_part <=> NEW.part_no AND @kv_rechain_at = @@timestamp) THEN
             INSERT INTO tb_audit (at, account, session_id, tbl, op, row_key, old_row, new_row)
-            VALUES (NOW(6), SESSION_USER(), CONNECTION_ID(), 'tb_store', 'S', NEW.part_no,
+            VALUES (SYSDATE(6), SESSION_USER(), CONNECTION_ID(), 'tb_store', 'S', NEW.part_no,
                     JSON_OBJECT('first_id', OLD.id, 'balance', OLD.balance,
                                 'isbalance', OLD.isbalance, 'dis_local_money', OLD.dis_local_money),
                     JSON_OBJECT('first_id', NEW.id, 'balance', NEW.balance,
                                 'isbalance', NEW.isbalance, 'dis_local_money', NEW.dis_local_money));
-            SET @kv_rechain_at = NOW(6), @kv_rechain_part = NEW.part_no;
+            SET @kv_rechain_at = @@timestamp, @kv_rechain_part = NEW.part_no;
         END IF;
     ELSE
         SELECT IFNULL(role, 3) INTO role_no FROM tb_user
@@ -111,7 +113,7 @@ BEGIN
             SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Only administrators and managers correct adjustments.';
         END IF;
         IF role_no > 2 AND DATE(OLD.t_date) + INTERVAL IFNULL((SELECT chgErrDays FROM tb_role
-               WHERE role_id = 3), 0) + 1 DAY < CURDATE() THEN
+               WHERE role_id = 3), 0) + 1 DAY < DATE(SYSDATE()) THEN
             SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'The posting is older than the correction time limit.';
         END IF;
         IF OLD.actions = 1 OR NEW.actions = 1 THEN
@@ -129,7 +131,7 @@ BEGIN
             END IF;
         END IF;
         INSERT INTO tb_audit (at, account, session_id, tbl, op, row_key, old_row, new_row)
-        VALUES (NOW(6), SESSION_USER(), CONNECTION_ID(), 'tb_store', 'U', OLD.id,
+        VALUES (SYSDATE(6), SESSION_USER(), CONNECTION_ID(), 'tb_store', 'U', OLD.id,
                 JSON_OBJECT('part_no', OLD.part_no, 'actions', OLD.actions,
                     'min_qty', OLD.min_qty, 'menu', OLD.menu, 'balance', OLD.balance,
                     'isbalance', OLD.isbalance, 'local_money', OLD.local_money,
@@ -156,11 +158,11 @@ BEGIN
     IF EXISTS (SELECT 1 FROM tb_store_old WHERE part_no = OLD.part_no AND id = OLD.id
                AND balance <=> OLD.balance AND min_qty <=> OLD.min_qty
                AND local_money <=> OLD.local_money) THEN
-        IF NOT (@kv_archived_part <=> OLD.part_no AND @kv_archived_at <=> NOW(6)) THEN
+        IF NOT (@kv_archived_part <=> OLD.part_no AND @kv_archived_at = @@timestamp) THEN
             INSERT INTO tb_audit (at, account, session_id, tbl, op, row_key, old_row)
-            VALUES (NOW(6), SESSION_USER(), CONNECTION_ID(), 'tb_store', 'S', OLD.part_no,
+            VALUES (SYSDATE(6), SESSION_USER(), CONNECTION_ID(), 'tb_store', 'S', OLD.part_no,
                     JSON_OBJECT('archived_from_id', OLD.id));
-            SET @kv_archived_at = NOW(6), @kv_archived_part = OLD.part_no;
+            SET @kv_archived_at = @@timestamp, @kv_archived_part = OLD.part_no;
         END IF;
     ELSE
         SELECT IFNULL(role, 3) INTO role_no FROM tb_user
@@ -170,12 +172,12 @@ BEGIN
                 SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Only administrators and managers correct adjustments.';
             END IF;
             IF role_no > 2 AND DATE(OLD.t_date) + INTERVAL IFNULL((SELECT chgErrDays FROM tb_role
-                   WHERE role_id = 3), 0) + 1 DAY < CURDATE() THEN
+                   WHERE role_id = 3), 0) + 1 DAY < DATE(SYSDATE()) THEN
                 SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'The posting is older than the correction time limit.';
             END IF;
         END IF;
         INSERT INTO tb_audit (at, account, session_id, tbl, op, row_key, old_row)
-        VALUES (NOW(6), SESSION_USER(), CONNECTION_ID(), 'tb_store', 'D', OLD.id,
+        VALUES (SYSDATE(6), SESSION_USER(), CONNECTION_ID(), 'tb_store', 'D', OLD.id,
                 JSON_OBJECT('id', OLD.id, 'part_no', OLD.part_no, 't_date', OLD.t_date,
                     'staff', OLD.staff, 'actions', OLD.actions, 'min_qty', OLD.min_qty,
                     'menu', OLD.menu, 'balance', OLD.balance, 'filler', OLD.filler,
@@ -191,18 +193,18 @@ END //
 CREATE OR REPLACE DEFINER='korvane_books'@'localhost' TRIGGER tr_store_old_after_insert
 AFTER INSERT ON tb_store_old FOR EACH ROW
 BEGIN
-    IF NOT (@kv_archive_part <=> NEW.part_no AND @kv_archive_at <=> NOW(6)) THEN
+    IF NOT (@kv_archive_part <=> NEW.part_no AND @kv_archive_at = @@timestamp) THEN
         INSERT INTO tb_audit (at, account, session_id, tbl, op, row_key, new_row)
-        VALUES (NOW(6), SESSION_USER(), CONNECTION_ID(), 'tb_store_old', 'S', NEW.part_no,
+        VALUES (SYSDATE(6), SESSION_USER(), CONNECTION_ID(), 'tb_store_old', 'S', NEW.part_no,
                 JSON_OBJECT('first_id', NEW.id, 'deldate', NEW.deldate, 'whodelete', NEW.whodelete));
-        SET @kv_archive_at = NOW(6), @kv_archive_part = NEW.part_no;
+        SET @kv_archive_at = @@timestamp, @kv_archive_part = NEW.part_no;
     END IF;
 END //
 
 CREATE OR REPLACE DEFINER='korvane_books'@'localhost' TRIGGER tr_store_old_after_update
 AFTER UPDATE ON tb_store_old FOR EACH ROW
 INSERT INTO tb_audit (at, account, session_id, tbl, op, row_key, old_row, new_row)
-VALUES (NOW(6), SESSION_USER(), CONNECTION_ID(), 'tb_store_old', 'U', OLD.id,
+VALUES (SYSDATE(6), SESSION_USER(), CONNECTION_ID(), 'tb_store_old', 'U', OLD.id,
         JSON_OBJECT('part_no', OLD.part_no, 'min_qty', OLD.min_qty, 'balance', OLD.balance,
                     'local_money', OLD.local_money),
         JSON_OBJECT('part_no', NEW.part_no, 'min_qty', NEW.min_qty, 'balance', NEW.balance,
@@ -211,7 +213,7 @@ VALUES (NOW(6), SESSION_USER(), CONNECTION_ID(), 'tb_store_old', 'U', OLD.id,
 CREATE OR REPLACE DEFINER='korvane_books'@'localhost' TRIGGER tr_store_old_after_delete
 AFTER DELETE ON tb_store_old FOR EACH ROW
 INSERT INTO tb_audit (at, account, session_id, tbl, op, row_key, old_row)
-VALUES (NOW(6), SESSION_USER(), CONNECTION_ID(), 'tb_store_old', 'D', OLD.id,
+VALUES (SYSDATE(6), SESSION_USER(), CONNECTION_ID(), 'tb_store_old', 'D', OLD.id,
         JSON_OBJECT('part_no', OLD.part_no, 'actions', OLD.actions, 'min_qty', OLD.min_qty,
                     'balance', OLD.balance, 'local_money', OLD.local_money,
                     'deldate', OLD.deldate)) //
@@ -221,7 +223,7 @@ VALUES (NOW(6), SESSION_USER(), CONNECTION_ID(), 'tb_store_old', 'D', OLD.id,
 CREATE OR REPLACE DEFINER='korvane_books'@'localhost' TRIGGER tr_part_after_insert
 AFTER INSERT ON tb_part FOR EACH ROW
 INSERT INTO tb_audit (at, account, session_id, tbl, op, row_key, new_row)
-VALUES (NOW(6), SESSION_USER(), CONNECTION_ID(), 'tb_part', 'I', NEW.part_no,
+VALUES (SYSDATE(6), SESSION_USER(), CONNECTION_ID(), 'tb_part', 'I', NEW.part_no,
         JSON_OBJECT('part_name', NEW.part_name, 'part_desc', NEW.part_desc,
             'goods_model', NEW.goods_model, 'mk_name', NEW.mk_name, 'safety_num', NEW.safety_num,
             'location', NEW.location, 'status', NEW.status, 'indate', NEW.indate,
@@ -236,7 +238,7 @@ BEGIN
             AND OLD.location <=> NEW.location AND OLD.status <=> NEW.status
             AND OLD.indate <=> NEW.indate AND OLD.filler <=> NEW.filler) THEN
         INSERT INTO tb_audit (at, account, session_id, tbl, op, row_key, old_row, new_row)
-        VALUES (NOW(6), SESSION_USER(), CONNECTION_ID(), 'tb_part', 'U', OLD.part_no,
+        VALUES (SYSDATE(6), SESSION_USER(), CONNECTION_ID(), 'tb_part', 'U', OLD.part_no,
                 JSON_OBJECT('part_no', OLD.part_no, 'part_name', OLD.part_name,
                     'part_desc', OLD.part_desc, 'goods_model', OLD.goods_model,
                     'mk_name', OLD.mk_name, 'safety_num', OLD.safety_num,
@@ -253,7 +255,7 @@ END //
 CREATE OR REPLACE DEFINER='korvane_books'@'localhost' TRIGGER tr_part_after_delete
 AFTER DELETE ON tb_part FOR EACH ROW
 INSERT INTO tb_audit (at, account, session_id, tbl, op, row_key, old_row)
-VALUES (NOW(6), SESSION_USER(), CONNECTION_ID(), 'tb_part', 'D', OLD.part_no,
+VALUES (SYSDATE(6), SESSION_USER(), CONNECTION_ID(), 'tb_part', 'D', OLD.part_no,
         JSON_OBJECT('part_name', OLD.part_name, 'part_desc', OLD.part_desc,
             'goods_model', OLD.goods_model, 'mk_name', OLD.mk_name, 'safety_num', OLD.safety_num,
             'location', OLD.location, 'status', OLD.status, 'indate', OLD.indate,
@@ -262,21 +264,21 @@ VALUES (NOW(6), SESSION_USER(), CONNECTION_ID(), 'tb_part', 'D', OLD.part_no,
 CREATE OR REPLACE DEFINER='korvane_books'@'localhost' TRIGGER tr_part_old_after_insert
 AFTER INSERT ON tb_part_old FOR EACH ROW
 INSERT INTO tb_audit (at, account, session_id, tbl, op, row_key, new_row)
-VALUES (NOW(6), SESSION_USER(), CONNECTION_ID(), 'tb_part_old', 'I', NEW.part_no,
+VALUES (SYSDATE(6), SESSION_USER(), CONNECTION_ID(), 'tb_part_old', 'I', NEW.part_no,
         JSON_OBJECT('part_name', NEW.part_name, 'deldate', NEW.deldate,
                     'whodelete', NEW.whodelete)) //
 
 CREATE OR REPLACE DEFINER='korvane_books'@'localhost' TRIGGER tr_part_old_after_update
 AFTER UPDATE ON tb_part_old FOR EACH ROW
 INSERT INTO tb_audit (at, account, session_id, tbl, op, row_key, old_row, new_row)
-VALUES (NOW(6), SESSION_USER(), CONNECTION_ID(), 'tb_part_old', 'U', OLD.part_no,
+VALUES (SYSDATE(6), SESSION_USER(), CONNECTION_ID(), 'tb_part_old', 'U', OLD.part_no,
         JSON_OBJECT('part_name', OLD.part_name, 'deldate', OLD.deldate),
         JSON_OBJECT('part_name', NEW.part_name, 'deldate', NEW.deldate)) //
 
 CREATE OR REPLACE DEFINER='korvane_books'@'localhost' TRIGGER tr_part_old_after_delete
 AFTER DELETE ON tb_part_old FOR EACH ROW
 INSERT INTO tb_audit (at, account, session_id, tbl, op, row_key, old_row)
-VALUES (NOW(6), SESSION_USER(), CONNECTION_ID(), 'tb_part_old', 'D', OLD.part_no,
+VALUES (SYSDATE(6), SESSION_USER(), CONNECTION_ID(), 'tb_part_old', 'D', OLD.part_no,
         JSON_OBJECT('part_name', OLD.part_name, 'deldate', OLD.deldate)) //
 
 -- ---- rates, users (no password material), the correction time limit
@@ -284,14 +286,14 @@ VALUES (NOW(6), SESSION_USER(), CONNECTION_ID(), 'tb_part_old', 'D', OLD.part_no
 CREATE OR REPLACE DEFINER='korvane_books'@'localhost' TRIGGER tr_exchg_after_insert
 AFTER INSERT ON tb_exchg FOR EACH ROW
 INSERT INTO tb_audit (at, account, session_id, tbl, op, row_key, new_row)
-VALUES (NOW(6), SESSION_USER(), CONNECTION_ID(), 'tb_exchg', 'I', NEW.id,
+VALUES (SYSDATE(6), SESSION_USER(), CONNECTION_ID(), 'tb_exchg', 'I', NEW.id,
         JSON_OBJECT('cur_name', NEW.cur_name, 'rate', NEW.rate, 'adj_date', NEW.adj_date,
                     'islocal', NEW.islocal, 'isvalid', NEW.isvalid, 'users', NEW.users)) //
 
 CREATE OR REPLACE DEFINER='korvane_books'@'localhost' TRIGGER tr_exchg_after_update
 AFTER UPDATE ON tb_exchg FOR EACH ROW
 INSERT INTO tb_audit (at, account, session_id, tbl, op, row_key, old_row, new_row)
-VALUES (NOW(6), SESSION_USER(), CONNECTION_ID(), 'tb_exchg', 'U', OLD.id,
+VALUES (SYSDATE(6), SESSION_USER(), CONNECTION_ID(), 'tb_exchg', 'U', OLD.id,
         JSON_OBJECT('cur_name', OLD.cur_name, 'rate', OLD.rate, 'adj_date', OLD.adj_date,
                     'islocal', OLD.islocal, 'isvalid', OLD.isvalid, 'users', OLD.users),
         JSON_OBJECT('cur_name', NEW.cur_name, 'rate', NEW.rate, 'adj_date', NEW.adj_date,
@@ -300,21 +302,21 @@ VALUES (NOW(6), SESSION_USER(), CONNECTION_ID(), 'tb_exchg', 'U', OLD.id,
 CREATE OR REPLACE DEFINER='korvane_books'@'localhost' TRIGGER tr_exchg_after_delete
 AFTER DELETE ON tb_exchg FOR EACH ROW
 INSERT INTO tb_audit (at, account, session_id, tbl, op, row_key, old_row)
-VALUES (NOW(6), SESSION_USER(), CONNECTION_ID(), 'tb_exchg', 'D', OLD.id,
+VALUES (SYSDATE(6), SESSION_USER(), CONNECTION_ID(), 'tb_exchg', 'D', OLD.id,
         JSON_OBJECT('cur_name', OLD.cur_name, 'rate', OLD.rate, 'adj_date', OLD.adj_date,
                     'islocal', OLD.islocal, 'isvalid', OLD.isvalid, 'users', OLD.users)) //
 
 CREATE OR REPLACE DEFINER='korvane_books'@'localhost' TRIGGER tr_user_after_insert
 AFTER INSERT ON tb_user FOR EACH ROW
 INSERT INTO tb_audit (at, account, session_id, tbl, op, row_key, new_row)
-VALUES (NOW(6), SESSION_USER(), CONNECTION_ID(), 'tb_user', 'I', NEW.user_id,
+VALUES (SYSDATE(6), SESSION_USER(), CONNECTION_ID(), 'tb_user', 'I', NEW.user_id,
         JSON_OBJECT('user_name', NEW.user_name, 'user_desc', NEW.user_desc,
                     'status', NEW.status, 'role', NEW.role, 'db_account', NEW.db_account)) //
 
 CREATE OR REPLACE DEFINER='korvane_books'@'localhost' TRIGGER tr_user_after_update
 AFTER UPDATE ON tb_user FOR EACH ROW
 INSERT INTO tb_audit (at, account, session_id, tbl, op, row_key, old_row, new_row)
-VALUES (NOW(6), SESSION_USER(), CONNECTION_ID(), 'tb_user', 'U', OLD.user_id,
+VALUES (SYSDATE(6), SESSION_USER(), CONNECTION_ID(), 'tb_user', 'U', OLD.user_id,
         JSON_OBJECT('user_id', OLD.user_id, 'user_name', OLD.user_name,
                     'user_desc', OLD.user_desc, 'status', OLD.status, 'role', OLD.role,
                     'db_account', OLD.db_account),
@@ -325,27 +327,27 @@ VALUES (NOW(6), SESSION_USER(), CONNECTION_ID(), 'tb_user', 'U', OLD.user_id,
 CREATE OR REPLACE DEFINER='korvane_books'@'localhost' TRIGGER tr_user_after_delete
 AFTER DELETE ON tb_user FOR EACH ROW
 INSERT INTO tb_audit (at, account, session_id, tbl, op, row_key, old_row)
-VALUES (NOW(6), SESSION_USER(), CONNECTION_ID(), 'tb_user', 'D', OLD.user_id,
+VALUES (SYSDATE(6), SESSION_USER(), CONNECTION_ID(), 'tb_user', 'D', OLD.user_id,
         JSON_OBJECT('user_name', OLD.user_name, 'user_desc', OLD.user_desc,
                     'status', OLD.status, 'role', OLD.role, 'db_account', OLD.db_account)) //
 
 CREATE OR REPLACE DEFINER='korvane_books'@'localhost' TRIGGER tr_role_after_insert
 AFTER INSERT ON tb_role FOR EACH ROW
 INSERT INTO tb_audit (at, account, session_id, tbl, op, row_key, new_row)
-VALUES (NOW(6), SESSION_USER(), CONNECTION_ID(), 'tb_role', 'I', NEW.role_id,
+VALUES (SYSDATE(6), SESSION_USER(), CONNECTION_ID(), 'tb_role', 'I', NEW.role_id,
         JSON_OBJECT('chgErrDays', NEW.chgErrDays)) //
 
 CREATE OR REPLACE DEFINER='korvane_books'@'localhost' TRIGGER tr_role_after_update
 AFTER UPDATE ON tb_role FOR EACH ROW
 INSERT INTO tb_audit (at, account, session_id, tbl, op, row_key, old_row, new_row)
-VALUES (NOW(6), SESSION_USER(), CONNECTION_ID(), 'tb_role', 'U', OLD.role_id,
+VALUES (SYSDATE(6), SESSION_USER(), CONNECTION_ID(), 'tb_role', 'U', OLD.role_id,
         JSON_OBJECT('role_id', OLD.role_id, 'chgErrDays', OLD.chgErrDays),
         JSON_OBJECT('role_id', NEW.role_id, 'chgErrDays', NEW.chgErrDays)) //
 
 CREATE OR REPLACE DEFINER='korvane_books'@'localhost' TRIGGER tr_role_after_delete
 AFTER DELETE ON tb_role FOR EACH ROW
 INSERT INTO tb_audit (at, account, session_id, tbl, op, row_key, old_row)
-VALUES (NOW(6), SESSION_USER(), CONNECTION_ID(), 'tb_role', 'D', OLD.role_id,
+VALUES (SYSDATE(6), SESSION_USER(), CONNECTION_ID(), 'tb_role', 'D', OLD.role_id,
         JSON_OBJECT('chgErrDays', OLD.chgErrDays)) //
 
 DELIMITER ;

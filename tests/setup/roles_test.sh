@@ -136,7 +136,8 @@ for role in guest normal manager admin; do
             "$row VALUES ('BRG-6204ZZ', now(), '$me', 1, 5, $((last + 5)), '$me', now(), 'Y')" \
             "$unmark $row VALUES ('BRG-6204ZZ', '2020-01-01', '$me', 1, 5, $((last + 5)), '$me', now(), 'Y')" \
             "$unmark $row VALUES ('BRG-6204ZZ', now(), '$me', 4, 5, $((last + 5)), '$me', now(), 'Y')" \
-            "$unmark $row VALUES ('BRG-6204ZZ', now(), '$me', 2, $((last + 1)), -1, '$me', now(), 'Y')"; do
+            "$unmark $row VALUES ('BRG-6204ZZ', now(), '$me', 2, $((last + 1)), -1, '$me', now(), 'Y')" \
+            "SET timestamp=UNIX_TIMESTAMP('2020-01-01'); $unmark $row VALUES ('BRG-6204ZZ', now(), '$me', 1, 5, $((last + 5)), '$me', now(), 'Y')"; do
             refute "normal may not: $attack" as normal "START TRANSACTION; $attack; COMMIT"
         done
         # Changes to rows already there: only a correction's columns, within his time limit,
@@ -148,6 +149,7 @@ for role in guest normal manager admin; do
             "DELETE FROM tb_store WHERE id=24" \
             "UPDATE tb_store SET min_qty=min_qty+1 WHERE id=181" \
             "DELETE FROM tb_store WHERE id=181" \
+            "SET timestamp=(SELECT UNIX_TIMESTAMP(t_date) FROM tb_store WHERE id=24); UPDATE tb_store SET min_qty=min_qty+1 WHERE id=24" \
             "UPDATE tb_store SET dis_local_money=1 WHERE id=$recent" \
             "DELETE FROM tb_store WHERE part_no='BRG-6204ZZ'"; do
             refute "normal may not: $attack" as normal "$attack"
@@ -175,12 +177,14 @@ check "a Normal clerk posts a stock-in past the client, by the program's rules" 
      INSERT INTO tb_store (part_no, t_date, staff, actions, min_qty, balance, filler, fill_date, isbalance)
      VALUES ('$part', now(), 'liqiang', 1, 5, $((last + 5)), 'liqiang', now(), 'Y'); COMMIT"
 posted=$(db_admin -N zeverave -e "SELECT max(id) FROM tb_store WHERE part_no='$part'")
-check "and corrects it, re-chaining the balance" as normal \
-    "START TRANSACTION; UPDATE tb_store SET min_qty=7 WHERE id=$posted;
+check "and corrects it, re-chaining the balance, with his session's clock set a year back" as normal \
+    "SET timestamp=UNIX_TIMESTAMP(NOW() - INTERVAL 1 YEAR); START TRANSACTION; UPDATE tb_store SET min_qty=7 WHERE id=$posted;
      UPDATE tb_store SET balance=balance+2 WHERE part_no='$part' AND id>=$posted; COMMIT"
 check "the audit holds his posting" test "$(audit_count normal "tbl='tb_store' AND op='I' AND row_key='$posted'")" = 1
 check "his correction with its old and new quantity" test \
     "$(audit_count normal "tbl='tb_store' AND op='U' AND row_key='$posted' AND JSON_VALUE(old_row, '\$.min_qty')=5 AND JSON_VALUE(new_row, '\$.min_qty')=7")" = 1
+check "at the server's own time" test \
+    "$(audit_count normal "tbl='tb_store' AND op='U' AND row_key='$posted' AND at > NOW() - INTERVAL 1 HOUR")" = 1
 check "the current mark he moved and his re-chain, a line each" test \
     "$(audit_count normal "tbl='tb_store' AND op='S' AND row_key='$part'")" = 2
 rows=$(db_admin -N zeverave -e "SELECT count(*) FROM tb_store WHERE part_no='$part'")
