@@ -11,7 +11,7 @@ PACKAGES=(build-essential cmake pkg-config git
     mariadb-server mariadb-client odbc-mariadb unixodbc unixodbc-dev
     libxlsxwriter-dev libgtest-dev
     fonts-noto-cjk poppler-utils unzip locales qt6-translations-l10n
-    clang-format clang-tidy galera-4 rsync ccache)
+    clang-format clang-tidy galera-4 rsync ccache openssl)
 
 galera_installed() {
     dpkg-query -W -f='${Status}' galera-4 2>/dev/null | grep -q 'install ok installed'
@@ -134,10 +134,11 @@ CNF
     fi
 }
 
-# The server's administrator: the operating-system user that owns it, over the socket.
+# The server's administrator: the operating-system user that owns it, over the socket (the
+# private server's in DB_DIR, or DB_SOCKET: a system service's, as scripts/store-server sets up).
 DB_ADMIN_USER="$(id -un)"
 db_admin() {
-    mariadb --no-defaults --default-character-set=utf8mb4 --socket="$DB_DIR/mysql.sock" \
+    mariadb --no-defaults --default-character-set=utf8mb4 --socket="${DB_SOCKET:-$DB_DIR/mysql.sock}" \
         -u"$DB_ADMIN_USER" "$@"
 }
 
