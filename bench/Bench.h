@@ -1,12 +1,14 @@
 #pragma once
 
 #include "data/Connection.h"
+#include "session/Role.h"
 
 #include <QObject>
 #include <QString>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 class QTableView;
 
@@ -76,6 +78,20 @@ void waitForPagesWritten(Context& context);
 Comparison compareInTurns(int turns, const std::function<void(int)>& a,
                           const std::function<void(int)>& b);
 
+// The same, with `prepare(true)` before each call of `a` and `prepare(false)` before each call
+// of `b`, outside the timing.
+Comparison compareInTurns(int turns, const std::function<void(int)>& a,
+                          const std::function<void(int)>& b,
+                          const std::function<void(bool)>& prepare);
+// The ledger's triggers of today's set-up, or those from before the server held signed-in users
+// to the program's rules and audited the books (only the running stock-in sums): what the rules
+// and the audit cost.
+enum class LedgerTriggers { Current, BeforeAudit };
+void useLedgerTriggers(Context& context, LedgerTriggers which);
+// A link signed in to the user's own account with the role taken up, as the login opens it; the
+// user is made (or set to that role) first.
+std::unique_ptr<data::Connection> userLink(Context& context, const QString& userId,
+                                           core::Role role);
 // Median wall time of `runs` calls, in milliseconds.
 double medianMs(int runs, const std::function<void()>& work);
 

@@ -137,18 +137,32 @@ double timedMs(const std::function<void(int)>& work, int turn) {
 
 Comparison compareInTurns(int turns, const std::function<void(int)>& a,
                           const std::function<void(int)>& b) {
+    return compareInTurns(turns, a, b, [](bool) {});
+}
+
+Comparison compareInTurns(int turns, const std::function<void(int)>& a,
+                          const std::function<void(int)>& b,
+                          const std::function<void(bool)>& prepare) {
     std::vector<double> aMs;
     std::vector<double> bMs;
     std::vector<double> ratios;
     for (int turn = 0; turn < turns; ++turn) {
         double first = 0;
         double second = 0;
+        const auto timeA = [&] {
+            prepare(true);
+            first = timedMs(a, turn);
+        };
+        const auto timeB = [&] {
+            prepare(false);
+            second = timedMs(b, turn);
+        };
         if (turn % 2 == 0) {
-            first = timedMs(a, turn);
-            second = timedMs(b, turn);
+            timeA();
+            timeB();
         } else {
-            second = timedMs(b, turn);
-            first = timedMs(a, turn);
+            timeB();
+            timeA();
         }
         aMs.push_back(first);
         bMs.push_back(second);

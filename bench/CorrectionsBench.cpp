@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -217,6 +218,22 @@ void postDuringReChain(bench::Context& context) {
                    during && stillRunning ? 1 : 0, QStringLiteral("(1 = yes)"));
 }
 
+// The busy part's edit on a Manager's own account, with today's ledger triggers and with those
+// from before the audit, in turns: what the server's rules and audit add to a re-chain.
+bench::Comparison reChainAgainstBeforeAudit(bench::Context& context, int turns) {
+    const std::unique_ptr<data::Connection> manager =
+        bench::userLink(context, QStringLiteral("clerk01"), core::Role::Manager);
+    corrections::HeldPosting held = firstPosting(*manager, QStringLiteral("PBUSY"));
+    const auto edit = [&](int) { moduleEdit(*manager, held); };
+    const bench::Comparison comparison =
+        bench::compareInTurns(turns, edit, edit, [&](bool current) {
+            bench::useLedgerTriggers(context, current ? bench::LedgerTriggers::Current
+                                                      : bench::LedgerTriggers::BeforeAudit);
+        });
+    bench::useLedgerTriggers(context, bench::LedgerTriggers::Current);
+    return comparison;
+}
+
 void correctionsBench(bench::Context& context) {
     constexpr int kRuns = 7;
     constexpr int kTurnsSmall = 61;
@@ -235,6 +252,10 @@ void correctionsBench(bench::Context& context) {
     context.report(QStringLiteral("corrections_rechain_100k_raw_odbc_ms"), busy.bMs,
                    QStringLiteral("ms"));
     context.ratio(QStringLiteral("corrections_rechain_100k_vs_raw"), busy);
+    const bench::Comparison audited = reChainAgainstBeforeAudit(context, kRuns);
+    context.report(QStringLiteral("corrections_rechain_100k_own_account_ms"), audited.aMs,
+                   QStringLiteral("ms"));
+    context.ratio(QStringLiteral("corrections_rechain_100k_vs_before_audit"), audited);
     postDuringReChain(context);
 
     context.report(QStringLiteral("corrections_edit_10_later_1m_ms"), bigTen.aMs,

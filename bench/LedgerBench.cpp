@@ -235,6 +235,36 @@ std::array<bench::Comparison, 3> timeSaves(bench::Context& context, int partsWit
     return times;
 }
 
+// Each kind of save on a Normal clerk's own account, with today's ledger triggers and with those
+// from before the audit, in turns of `block` saves (a trigger swap between single saves would
+// outweigh them): what the server's rules and audit add to a save.
+std::array<bench::Comparison, 3> savesAgainstBeforeAudit(bench::Context& context, int partsWithRows,
+                                                         int turns, int block) {
+    static constexpr ledger::Action kinds[] = {ledger::Action::StockIn, ledger::Action::StockOut,
+                                               ledger::Action::Return};
+    const std::unique_ptr<data::Connection> clerk =
+        bench::userLink(context, QStringLiteral("clerk01"), core::Role::Normal);
+    std::array<bench::Comparison, 3> times{};
+    for (int k = 0; k < 3; ++k) {
+        // A swap makes the server open the ledger again and read its triggers: one save first,
+        // untimed, so that the turns time saves, not that.
+        const auto prepare = [&](bool current) {
+            bench::useLedgerTriggers(context, current ? bench::LedgerTriggers::Current
+                                                      : bench::LedgerTriggers::BeforeAudit);
+            moduleSave(*clerk, kinds[k], partNo(partsWithRows - 1 - k), 1);
+        };
+        const auto saves = [&](int turn, int offset) {
+            for (int i = 0; i < block; ++i)
+                moduleSave(*clerk, kinds[k],
+                           partNo(((turn * block + i) * 41 + k * 13 + offset) % partsWithRows), 1);
+        };
+        times[k] = bench::compareInTurns(
+            turns, [&](int turn) { saves(turn, 0); }, [&](int turn) { saves(turn, 1); }, prepare);
+    }
+    bench::useLedgerTriggers(context, bench::LedgerTriggers::Current);
+    return times;
+}
+
 // Statements the server received from a connection during `save` (each is one round trip: the
 // driver prepares on the client), the readings of the counter themselves left out.
 template <typename Read, typename Save> qint64 statementsDuring(Read questions, Save save) {
@@ -306,6 +336,8 @@ void ledgerSaves(bench::Context& context) {
                    QStringLiteral("s"));
     const std::array<bench::Comparison, 3> big = timeSaves(context, kParts, kSaves);
     const std::array<std::pair<qint64, qint64>, 3> statements = countSaveStatements(context);
+    const std::array<bench::Comparison, 3> audited =
+        savesAgainstBeforeAudit(context, kParts, 60, 10);
 
     for (int k = 0; k < 3; ++k) {
         const QString kind = QString::fromLatin1(names[k]);
@@ -318,6 +350,7 @@ void ledgerSaves(bench::Context& context) {
         context.report(QStringLiteral("ledger_save_%1_raw_odbc_1m_ms").arg(kind), big[k].bMs,
                        QStringLiteral("ms"));
         context.ratio(QStringLiteral("ledger_save_%1_vs_raw").arg(kind), big[k]);
+        context.ratio(QStringLiteral("ledger_save_%1_vs_before_audit").arg(kind), audited[k]);
         context.report(QStringLiteral("ledger_save_%1_10k_ms").arg(kind), small[k].aMs,
                        QStringLiteral("ms"));
         context.ratio(QStringLiteral("ledger_save_%1_1m_vs_10k").arg(kind),

@@ -153,6 +153,9 @@ BEGIN
                                 QUOTE(p_pwd), ') WITH MAX_USER_CONNECTIONS 10 ACCOUNT LOCK'));
         UPDATE tb_user SET db_account = acct, pwd = NULL WHERE user_id = p_user_id;
     ELSE
+        -- A database brought from another server names accounts this one may not have yet.
+        CALL korvane_run(CONCAT('CREATE USER IF NOT EXISTS ', QUOTE(acct), '@''%'' IDENTIFIED VIA ed25519 USING PASSWORD(',
+                                QUOTE(p_pwd), ') WITH MAX_USER_CONNECTIONS 10 ACCOUNT LOCK'));
         CALL korvane_run(CONCAT('ALTER USER ', QUOTE(acct), '@''%'' IDENTIFIED VIA ed25519 USING PASSWORD(',
                                 QUOTE(p_pwd), ')'));
     END IF;
@@ -320,16 +323,20 @@ SET NEW.account = korvane_session_account() //
 -- it names him as its clerk, carries the server's time (give or take the minutes a workstation's
 -- clock may drift), continues the part's chain of balances as its only current row, and no
 -- stock-out takes the balance below zero; adjustments are for administrators and managers. Rows
--- of other accounts (the set-up's own) are not theirs to judge.
+-- of other accounts (the set-up's own) are not theirs to judge. Every posting runs this: the
+-- user is found in one look-up by the account's index (a stored function in the condition would
+-- be called once per user row, and costs a call besides).
 CREATE OR REPLACE DEFINER='korvane_accounts'@'localhost' TRIGGER tr_store_user_rules
 BEFORE INSERT ON tb_store FOR EACH ROW
 BEGIN
-    DECLARE me VARCHAR(30) DEFAULT (SELECT user_id FROM tb_user
-        WHERE db_account = korvane_session_account() AND status = 'Y');
+    DECLARE acct VARCHAR(64) DEFAULT SUBSTRING_INDEX(SESSION_USER(), '@', 1);
+    DECLARE me VARCHAR(30);
     DECLARE role_no INT;
     DECLARE last_balance INT;
+    DECLARE marked BOOLEAN;
+    SELECT MAX(user_id), MAX(IFNULL(role, 3)) INTO me, role_no FROM tb_user
+     WHERE db_account = acct AND status = 'Y';
     IF me IS NOT NULL THEN
-        SET role_no = korvane_caller_role();
         IF NOT (NEW.staff <=> me AND NEW.filler <=> me) THEN
             SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'A ledger row names the signed-in user as its clerk.';
         END IF;
@@ -340,11 +347,13 @@ BEGIN
                 OR NEW.t_date IS NULL OR ABS(TIMESTAMPDIFF(MINUTE, NEW.t_date, SYSDATE())) > 10 THEN
             SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'A ledger row carries its movement, its quantity and the time it was posted.';
         END IF;
-        SET last_balance = IFNULL((SELECT balance FROM tb_store WHERE part_no = NEW.part_no
-                                   ORDER BY id DESC LIMIT 1), 0);
-        IF NOT (NEW.balance <=> last_balance + IF(NEW.actions = 2, -NEW.min_qty, NEW.min_qty))
-                OR NEW.isbalance <> 'Y'
-                OR EXISTS (SELECT 1 FROM tb_store WHERE part_no = NEW.part_no AND isbalance = 'Y') THEN
+        -- The part's last row, which the posting has un-marked. (Looking for any other marked
+        -- row cost a posting a quarter more, and would not keep the mark single: a balance-only
+        -- change may set it, see tr_store_after_update; the ledger self-check finds that.)
+        SELECT MAX(balance), MAX(isbalance = 'Y') INTO last_balance, marked FROM tb_store
+         WHERE id = (SELECT MAX(id) FROM tb_store WHERE part_no = NEW.part_no);
+        IF NOT (NEW.balance <=> IFNULL(last_balance, 0) + IF(NEW.actions = 2, -NEW.min_qty, NEW.min_qty))
+                OR NEW.isbalance <> 'Y' OR marked THEN
             SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'A ledger row continues its part''s balance as the only current row.';
         END IF;
         IF NEW.actions = 2 AND NEW.balance < 0 THEN

@@ -467,8 +467,10 @@ SQL
 
 # Users of an older database get accounts of their own: a password still stored in plain text is
 # moved over as it is; a user whose password only a hash remembers (or who had none) gets a
-# generated one, printed once. Users marked '$argon2id$locked' could never sign in and get no
-# account until an administrator sets a password. Nothing remains in tb_user.pwd.
+# generated one, printed once, as does an active user whose account this server lacks (a database
+# brought from another server without its accounts). Users marked '$argon2id$locked' could never
+# sign in and get no account until an administrator sets a password. Nothing remains in
+# tb_user.pwd.
 migrate_user_accounts() {
     local user_id stored password
     while IFS=$'\t' read -r user_id stored; do
@@ -479,7 +481,10 @@ migrate_user_accounts() {
             log "user '$user_id' gets the password '$password' (shown once; change it after login)"
         fi
         set_user_password "$user_id" "$password"
-    done < <(db_admin -N zeverave -e "SELECT user_id, IFNULL(pwd, 'NULL') FROM tb_user WHERE db_account IS NULL AND IFNULL(pwd, '') <> '\$argon2id\$locked' ORDER BY user_id")
+    done < <(db_admin -N zeverave -e "SELECT user_id, IFNULL(pwd, 'NULL') FROM tb_user
+        WHERE (db_account IS NULL OR status = 'Y' AND NOT EXISTS (SELECT 1 FROM mysql.global_priv g
+               WHERE g.User = db_account AND g.Host = '%'))
+          AND IFNULL(pwd, '') <> '\$argon2id\$locked' ORDER BY user_id")
 }
 
 # Sets the first administrator's password and prints it once.

@@ -165,5 +165,17 @@ if [ "$(id -u)" -eq 0 ]; then
     chmod 700 "$OLD_DIR"
 fi
 
+# --- a database brought from another server without its accounts ------------------------------
+db_admin zeverave -e "CALL korvane_set_password('admin', 'moved-pw')"
+admin_account=$(db_admin -N zeverave -e "SELECT db_account FROM tb_user WHERE user_id='admin'")
+db_admin -e "DROP USER '$admin_account'@'%'"
+moved=$(migrate_user_accounts 2>&1)
+new_pwd=$(sed -n "s/.*user 'admin' gets the password '\([A-Za-z0-9]*\)'.*/\1/p" <<<"$moved")
+check "the set-up gives a user whose account is missing a password, printed once" test -n "$new_pwd"
+check "and his account again, under the name the database holds" tcp_login "$admin_account" "${new_pwd,,}"
+check "with his role" test "$(db_admin -N -e "SELECT count(*) FROM mysql.roles_mapping
+    WHERE User='$admin_account' AND Role='korvane_admin'")" = 1
+check "a second run leaves him alone" test -z "$(migrate_user_accounts 2>&1 | grep "'admin'")"
+
 echo "$failures failure(s)"
 [ "$failures" -eq 0 ]
