@@ -50,6 +50,20 @@ QString nodeConnectionString(int node) {
 }
 
 // scripts/cluster kill|rejoin N on the test command's cluster.
+// Administrative SQL on one node, as the operating-system user over the node's socket.
+QString nodeAdminSql(int node, const QString& sql) {
+    QProcess process;
+    process.start(QStringLiteral("mariadb"),
+                  {QStringLiteral("--no-defaults"),
+                   QStringLiteral("--socket=%1/n%2/mysql.sock")
+                       .arg(qEnvironmentVariable("KORVANE_CLUSTER_DIR"))
+                       .arg(node),
+                   QStringLiteral("-u") + testsupport::serverOwner(), QStringLiteral("-N"),
+                   QStringLiteral("-B"), QStringLiteral("-e"), sql});
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
 bool clusterCommand(const QString& command, int node) {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -236,6 +250,11 @@ protected:
         // A node an earlier test left down comes back first.
         for (int node = 1; node <= kNodes; ++node)
             ASSERT_TRUE(clusterCommand(QStringLiteral("rejoin"), node));
+        // An earlier test's conflicts can leave a node holding a table with a trigger it failed
+        // to read (a server fault the program's units of work get past by reopening the tables
+        // and running again); the fixtures' own statements start on freshly opened tables.
+        for (int node = 1; node <= kNodes; ++node)
+            nodeAdminSql(node, QStringLiteral("FLUSH LOCAL TABLES"));
         data::Connection conn;
         conn.open(nodeConnectionString(1));
         conn.execute(Statement(QStringLiteral("delete from tb_store")));
@@ -485,20 +504,6 @@ TEST_F(ClusterTest, ANodeKilledDuringABurstStopsOnlyItsOwnClientsUntilItReturns)
 } // namespace
 
 namespace {
-
-// Administrative SQL on one node, as the operating-system user over the node's socket.
-QString nodeAdminSql(int node, const QString& sql) {
-    QProcess process;
-    process.start(QStringLiteral("mariadb"),
-                  {QStringLiteral("--no-defaults"),
-                   QStringLiteral("--socket=%1/n%2/mysql.sock")
-                       .arg(qEnvironmentVariable("KORVANE_CLUSTER_DIR"))
-                       .arg(node),
-                   QStringLiteral("-u") + testsupport::serverOwner(), QStringLiteral("-N"),
-                   QStringLiteral("-B"), QStringLiteral("-e"), sql});
-    process.waitForFinished(60000);
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
 
 QString nodeStatus(int node, const QString& variable) {
     return nodeAdminSql(node, QStringLiteral("show global status like '%1'").arg(variable))
