@@ -487,6 +487,19 @@ migrate_user_accounts() {
           AND IFNULL(pwd, '') <> '\$argon2id\$locked' ORDER BY user_id")
 }
 
+# The database on a started server: a new one with its first administrator, an existing one
+# brought up to date with its users' accounts. Sets ADMIN_PASSWORD_NOTE for the closing words.
+set_up_database() {
+    ADMIN_PASSWORD_NOTE="with the password set when this database was created (an administrator can change it in the client)"
+    if db_create; then
+        set_admin_password
+    else
+        upgrade_schema
+        refresh_captions
+        migrate_user_accounts
+    fi
+}
+
 # Sets the first administrator's password and prints it once.
 set_admin_password() {
     local password="${KORVANE_ADMIN_PASSWORD:-}"
