@@ -81,11 +81,23 @@ Told toldOf(const data::DbError& error) {
 
 // A read on a node that first waits until the node has applied every write the cluster had
 // committed when the read began.
+// The wait fails (1205, or 1047 between views) while the membership is changing; the test
+// reads again then, for at most ten seconds.
 data::Recordset causalRead(data::Connection& conn, const QString& sql) {
-    conn.execute(Statement(QStringLiteral("set session wsrep_sync_wait=1")));
-    data::Recordset rows = conn.query(Statement(sql));
-    conn.execute(Statement(QStringLiteral("set session wsrep_sync_wait=0")));
-    return rows;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            conn.execute(Statement(QStringLiteral("set session wsrep_sync_wait=1")));
+            data::Recordset rows = conn.query(Statement(sql));
+            conn.execute(Statement(QStringLiteral("set session wsrep_sync_wait=0")));
+            return rows;
+        } catch (const data::DbError& error) {
+            const bool membershipChanging =
+                error.nativeError() == 1205 || error.nativeError() == 1047;
+            if (!membershipChanging || attempt == 50)
+                throw;
+            QThread::msleep(200);
+        }
+    }
 }
 
 // One node's view of the ledger: rules broken, and a digest of every row to compare nodes.
@@ -241,6 +253,46 @@ bool waitUntilVisible(data::Connection& conn, const QString& partNo) {
     return false;
 }
 
+QString nodeStatus(int node, const QString& variable) {
+    return nodeAdminSql(node, QStringLiteral("show global status like '%1'").arg(variable))
+        .section(QLatin1Char('\t'), 1);
+}
+
+// One node's membership as "view size state ready", or empty while it does not answer.
+QString membershipOf(int node) {
+    return nodeAdminSql(node, QStringLiteral("select group_concat(variable_value order by "
+                                             "variable_name separator ' ') from "
+                                             "information_schema.global_status where "
+                                             "variable_name in ('wsrep_local_state_comment',"
+                                             "'wsrep_cluster_size','wsrep_cluster_conf_id',"
+                                             "'wsrep_ready')"));
+}
+
+// Waits until every node is a synced member of the whole cluster again, in one view that has
+// held for two seconds: a node thawed from a pause still reports its old view as whole and
+// synced until it notices the others gave it up, and the view change that follows refuses
+// statements for a moment.
+bool waitForWholeCluster() {
+    QString steadyView;
+    QElapsedTimer steadyFor;
+    for (int i = 0; i < 900; ++i) {
+        const QString first = membershipOf(1);
+        bool whole = first.endsWith(QLatin1String(" 3 Synced ON"));
+        for (int node = 2; node <= kNodes && whole; ++node)
+            whole = membershipOf(node) == first;
+        if (!whole) {
+            steadyView.clear();
+        } else if (first != steadyView) {
+            steadyView = first;
+            steadyFor.start();
+        } else if (steadyFor.elapsed() >= 2000) {
+            return true;
+        }
+        QThread::msleep(100);
+    }
+    return false;
+}
+
 class ClusterTest : public testsupport::CoreDbTest {
 protected:
     void SetUp() override {
@@ -250,6 +302,7 @@ protected:
         // A node an earlier test left down comes back first.
         for (int node = 1; node <= kNodes; ++node)
             ASSERT_TRUE(clusterCommand(QStringLiteral("rejoin"), node));
+        ASSERT_TRUE(waitForWholeCluster());
         // An earlier test's conflicts can leave a node holding a table with a trigger it failed
         // to read (a server fault the program's units of work get past by reopening the tables
         // and running again); the fixtures' own statements start on freshly opened tables.
@@ -504,26 +557,6 @@ TEST_F(ClusterTest, ANodeKilledDuringABurstStopsOnlyItsOwnClientsUntilItReturns)
 } // namespace
 
 namespace {
-
-QString nodeStatus(int node, const QString& variable) {
-    return nodeAdminSql(node, QStringLiteral("show global status like '%1'").arg(variable))
-        .section(QLatin1Char('\t'), 1);
-}
-
-// Waits until every node is a synced member of the whole cluster again.
-bool waitForWholeCluster() {
-    for (int i = 0; i < 600; ++i) {
-        bool whole = true;
-        for (int node = 1; node <= kNodes && whole; ++node)
-            whole = nodeStatus(node, QStringLiteral("wsrep_local_state_comment")) ==
-                        QLatin1String("Synced") &&
-                    nodeStatus(node, QStringLiteral("wsrep_cluster_size")) == QLatin1String("3");
-        if (whole)
-            return true;
-        QThread::msleep(100);
-    }
-    return false;
-}
 
 pid_t nodePid(int node) {
     QFile pidFile(QStringLiteral("%1/n%2/mysqld.pid")
