@@ -9,7 +9,7 @@ void CorrectionsHelpers::addPart(const QString& partNo, int safety) {
     part.location = QStringLiteral("A-01");
     part.safetyNum = safety;
     part.userId = QStringLiteral("admin");
-    ledger::insertPart(testsupport::testSession().db(), part);
+    ledger::insertPart(testsupport::fixtureDb(), part);
 }
 
 int CorrectionsHelpers::post(Action action, const QString& partNo, int quantity,
@@ -30,17 +30,15 @@ int CorrectionsHelpers::post(Action action, const QString& partNo, int quantity,
         posting.localPrice = *core::Money::parse(QStringLiteral("5"));
         posting.localMoney = *posting.localPrice.times(posting.quantity);
     }
-    const ledger::PostResult result =
-        ledger::postMovement(testsupport::testSession().db(), posting);
+    const ledger::PostResult result = ledger::postMovement(testsupport::fixtureDb(), posting);
     EXPECT_EQ(result.outcome, ledger::PostResult::Outcome::Posted);
-    return testsupport::testSession()
-        .db()
+    return testsupport::fixtureDb()
         .scalar(data::Statement(QStringLiteral("select max(id) from tb_store")))
         .toInt();
 }
 
 corrections::HeldPosting CorrectionsHelpers::held(int id) {
-    data::Recordset rs = testsupport::testSession().db().query(data::Statement::of(
+    data::Recordset rs = testsupport::fixtureDb().query(data::Statement::of(
         QStringLiteral("select part_no,actions,min_qty,menu,aj_rsn from tb_store where id=?"), id));
     rs.moveFirst();
     corrections::HeldPosting h;

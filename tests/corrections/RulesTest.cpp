@@ -512,13 +512,13 @@ TEST_F(CorrectionsTest, ConcurrentPostingsEditsAndDeletesKeepEveryChain) {
     std::atomic<int> posted{0}, edited{0}, deleted{0}, stale{0}, refused{0}, errors{0};
     std::mutex deletedIdsLock;
     std::vector<int> deletedIds;
-    const QString connectionString = testsupport::connectionString();
+    // Managers, who may post and correct adjustments.
+    auto links = testsupport::clerkLinks(QStringLiteral("clerk"), kClients, 2);
 
     std::vector<std::thread> clients;
     for (int c = 0; c < kClients; ++c) {
         clients.emplace_back([&, c] {
-            data::Connection conn;
-            conn.open(connectionString);
+            data::Connection& conn = *links[c];
             std::mt19937 random(4321 + c);
             for (int i = 0; i < kOpsEach; ++i) {
                 const QString part = parts[static_cast<int>(random() % 3)];

@@ -102,13 +102,13 @@ TEST_F(CorrectionWindowsTest, EachActionOpensItsWindowFilledFromTheRow) {
         const char* balance;
         const char* refBox;
         bool latest;
-        const char* date;
+        int minutesLater; // posted a minute apart from the test's start
     };
     const Case cases[] = {
-        {"IN-1", "FrmPtINEditDel", &m_in, "10", "10", "IN-1", false, "2026-12-12 09:30:00"},
-        {"OUT-1", "FrmPtOutEditDel", &m_out, "3", "7", "OUT-1", false, "2026-12-12 09:31:00"},
-        {"BACK-1", "FrmPtBackEditDel", &m_back, "2", "9", "BACK-1", false, "2026-12-12 09:32:00"},
-        {"盘盈", "FrmPtAdjustEditDel", &m_adj, "5", "14", "盘盈", true, "2026-12-12 09:33:00"},
+        {"IN-1", "FrmPtINEditDel", &m_in, "10", "10", "IN-1", false, 0},
+        {"OUT-1", "FrmPtOutEditDel", &m_out, "3", "7", "OUT-1", false, 1},
+        {"BACK-1", "FrmPtBackEditDel", &m_back, "2", "9", "BACK-1", false, 2},
+        {"盘盈", "FrmPtAdjustEditDel", &m_adj, "5", "14", "盘盈", true, 3},
     };
     FrmPtSchListMH* window = list();
     ASSERT_NE(window, nullptr);
@@ -125,7 +125,7 @@ TEST_F(CorrectionWindowsTest, EachActionOpensItsWindowFilledFromTheRow) {
         EXPECT_EQ(w->txtQty->text(), QString::fromUtf8(c.qty));
         EXPECT_EQ(w->txtBalance->text(), QString::fromUtf8(c.balance));
         EXPECT_EQ(w->txtRefNo->text(), QString::fromUtf8(c.refBox));
-        EXPECT_EQ(w->txtInDate->text(), QString::fromUtf8(c.date));
+        EXPECT_EQ(w->txtInDate->text(), stamp(c.minutesLater));
         EXPECT_EQ(w->oldQty, QString::fromUtf8(c.qty).toInt());
         EXPECT_EQ(w->isBalanceRow, c.latest);
         EXPECT_FALSE(w->txtQty->isEnabled());
@@ -146,20 +146,18 @@ TEST_F(CorrectionWindowsTest, EachActionOpensItsWindowFilledFromTheRow) {
 }
 
 TEST_F(CorrectionWindowsTest, WhoMayOpenWhatAndWhen) {
-    // The postings were made on 2026-12-12; the limit is 3 days.
+    // The postings were made today; the limit is 3 days.
     struct Case {
         short role;
-        QDate today;
+        int daysLater;
         bool opens;
     };
     const Case cases[] = {
-        {3, QDate(2026, 12, 15), true},  {3, QDate(2026, 12, 16), false},
-        {2, QDate(2027, 3, 1), true},    {1, QDate(2027, 3, 1), true},
-        {4, QDate(2026, 12, 12), false},
+        {3, 3, true}, {3, 4, false}, {2, 80, true}, {1, 80, true}, {4, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.role);
-        clock->set(QDateTime(c.today, QTime(23, 59)));
+        clock->set(QDateTime(startedAt.date().addDays(c.daysLater), QTime(23, 59)));
         FrmPtSchListMH* window = list(c.role);
         ASSERT_NE(window, nullptr);
         doubleClick(window, QStringLiteral("IN-1"));

@@ -96,7 +96,7 @@ TEST_F(RateTest, NewCurrencyAddsOneRowAndAChangedRateRevalues) {
         EXPECT_FALSE(w->isVisible());
     }
     EXPECT_EQ(exchg().split(QLatin1Char('\n')).last(),
-              QStringLiteral("3\t欧元\t7.500000\t2026-12-12 09:30:00\tN\tY\tadmin"));
+              QStringLiteral("3\t欧元\t7.500000\t%1\tN\tY\tadmin").arg(stamp()));
     EXPECT_EQ(testsupport::adminSql(QStringLiteral("select count(dis_local_money) from tb_store")),
               QStringLiteral("0"));
 
@@ -208,11 +208,14 @@ TEST_F(RateTest, EightSimultaneousSaversAllSucceedWithUniqueIds) {
         testsupport::adminSql(QStringLiteral("select count(*) from tb_exchg")).toInt();
     std::atomic<int> failures{0};
     std::atomic<bool> go{false};
+    // The administrator at several workstations at once.
+    std::vector<std::unique_ptr<data::Connection>> links;
+    for (int s = 0; s < kSavers; ++s)
+        links.push_back(testsupport::ownLink(QStringLiteral("admin")));
     std::vector<std::thread> savers;
     for (int s = 0; s < kSavers; ++s) {
-        savers.emplace_back([s, &failures, &go] {
-            data::Connection own;
-            own.open(testsupport::connectionString());
+        savers.emplace_back([s, &failures, &go, &links] {
+            data::Connection& own = *links[s];
             while (!go)
                 std::this_thread::yield();
             for (int i = 0; i < kSavesEach; ++i) {

@@ -14,11 +14,17 @@ void LedgerHelpers::addPart(const QString& partNo, const QString& name, int safe
     part.location = QStringLiteral("A-01");
     part.safetyNum = safety;
     part.userId = QStringLiteral("admin");
-    ledger::insertPart(testsupport::testSession().db(), part);
+    ledger::insertPart(testsupport::fixtureDb(), part);
 }
 
 ledger::PostResult LedgerHelpers::post(ledger::Action action, const QString& partNo,
                                        double quantity, const QString& user, double localMoney) {
+    return postOn(testsupport::fixtureDb(), action, partNo, quantity, user, localMoney);
+}
+
+ledger::PostResult LedgerHelpers::postOn(data::Connection& conn, ledger::Action action,
+                                         const QString& partNo, double quantity,
+                                         const QString& user, double localMoney) {
     ledger::Posting posting;
     posting.action = action;
     posting.partNo = partNo;
@@ -36,7 +42,7 @@ ledger::PostResult LedgerHelpers::post(ledger::Action action, const QString& par
         posting.localPrice = *core::Money::fromDouble(price);
         posting.localMoney = *core::Money::fromDouble(localMoney);
     }
-    return ledger::postMovement(testsupport::testSession().db(), posting);
+    return ledger::postMovement(conn, posting);
 }
 
 void LedgerHelpers::addUser(const QString& userId, int role) {

@@ -15,10 +15,15 @@ namespace ledgertest {
 struct LedgerHelpers {
     static void addPart(const QString& partNo, const QString& name = QStringLiteral("零件"),
                         int safety = 0);
-    // Posts through the rules module on the shared connection as `user`.
+    // Posts through the rules module on the fixtures' link as `user`.
     static ledger::PostResult post(ledger::Action action, const QString& partNo, double quantity,
                                    const QString& user = QStringLiteral("admin"),
                                    double localMoney = 0);
+    // The same on another link (the signed-in user's own).
+    static ledger::PostResult postOn(data::Connection& conn, ledger::Action action,
+                                     const QString& partNo, double quantity,
+                                     const QString& user = QStringLiteral("admin"),
+                                     double localMoney = 0);
     static void addUser(const QString& userId, int role);
 
     // Columns of the part's rows in id order, tab-separated as the command-line client prints them.

@@ -76,7 +76,7 @@ TEST_F(LookupTest, EnterListsByPrefixOrLooksUpExactly) {
     EXPECT_EQ(w->txtPartName->cursorPosition(), 0) << "a long name shows its start";
     EXPECT_EQ(w->txtBalance->text(), QStringLiteral("12"));
     EXPECT_EQ(w->txtUser->text(), QStringLiteral("系统管理员"));
-    EXPECT_EQ(w->txtInDate->text(), QStringLiteral("2026-12-12"));
+    EXPECT_EQ(w->txtInDate->text(), stamp(0, QStringLiteral("yyyy-MM-dd")));
 
     // Unknown six-character number: message 296; arrow keys clear the boxes first, then look up.
     const struct {
@@ -180,8 +180,8 @@ TEST_F(RegistrationTest, ChecksCleansAndStoresTheTypedTexts) {
             "select "
             "part_no,part_name,char_length(part_desc),goods_model,mk_name,safety_num,location,"
             "status,indate,filler from tb_part")),
-        QStringLiteral(
-            "ABC\tO’Ring， large\t100\tM’1\t厂，商\t2\tB-02\tY\t2026-12-12 09:30:00\tadmin"));
+        QStringLiteral("ABC\tO’Ring， large\t100\tM’1\t厂，商\t2\tB-02\tY\t%1\tadmin")
+            .arg(stamp()));
     EXPECT_TRUE(w->txtPartNo->text().isEmpty() && w->txtPartName->text().isEmpty() &&
                 w->txtPartDesc->toPlainText().isEmpty());
 

@@ -325,12 +325,11 @@ TEST_F(PartMaintenanceTest, DeleteWhileOthersPostLeavesNoOrphanAndLosesNothingEl
     std::atomic<int> savedOthers{0};
     std::atomic<int> savedDoomed{0};
     std::atomic<int> errors{0};
-    const QString connectionString = testsupport::connectionString();
+    auto links = testsupport::clerkLinks(QStringLiteral("clerk"), 3, 2);
     std::vector<std::thread> clients;
     for (int c = 0; c < 3; ++c) {
         clients.emplace_back([&, c] {
-            data::Connection conn;
-            conn.open(connectionString);
+            data::Connection& conn = *links[c];
             std::mt19937 random(77 + c);
             for (int i = 0; i < 60; ++i) {
                 const bool toDoomed = random() % 2 == 0;
@@ -339,7 +338,7 @@ TEST_F(PartMaintenanceTest, DeleteWhileOthersPostLeavesNoOrphanAndLosesNothingEl
                 posting.partNo = toDoomed ? doomed : others[int(random() % 2)];
                 posting.quantity = *core::Quantity::of(1);
                 posting.reason = QStringLiteral("并发");
-                posting.userId = QStringLiteral("admin");
+                posting.userId = QStringLiteral("clerk%1").arg(c);
                 posting.reference = QStringLiteral("R");
                 try {
                     const ledger::PostResult result = ledger::postMovement(conn, posting);
@@ -353,10 +352,9 @@ TEST_F(PartMaintenanceTest, DeleteWhileOthersPostLeavesNoOrphanAndLosesNothingEl
         });
     }
     QThread::msleep(30);
-    data::Connection deleter;
-    deleter.open(connectionString);
-    const ledger::ArchiveResult result =
-        ledger::archivePart(deleter, doomed, QStringLiteral("admin"), QStringLiteral("2026-12-12"));
+    const std::unique_ptr<data::Connection> deleter = testsupport::ownLink(QStringLiteral("admin"));
+    const ledger::ArchiveResult result = ledger::archivePart(
+        *deleter, doomed, QStringLiteral("admin"), QStringLiteral("2026-12-12"));
     for (std::thread& client : clients)
         client.join();
 

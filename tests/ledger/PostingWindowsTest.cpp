@@ -60,8 +60,7 @@ TEST_F(PostingWindowsTest, StockInWritesEveryColumnOfTheFirstAndOfALaterPosting)
          "欧元",
          "A,1(x)",
          {"30.00", "8", "0.38", "3.75"},
-         "P-100001\t2026-12-12 09:30:00\tadmin\t1\t10\tA，1（x）\t10\tadmin\t2026-12-12 "
-         "09:30:00\tY\t"
+         "P-100001\t{now}\tadmin\t1\t10\tA，1（x）\t10\tadmin\t{now}\tY\t"
          "欧元\t3.0000\t8.000000\t0.38\t3.75\tNULL\tNULL"},
         // A later posting adds to the balance; the old current row loses its mark.
         {"2",
@@ -69,8 +68,7 @@ TEST_F(PostingWindowsTest, StockInWritesEveryColumnOfTheFirstAndOfALaterPosting)
          "人民币",
          "O'Brien\\n 100%_",
          {"25.00", "1", "12.50", "25.00"},
-         "P-100001\t2026-12-12 09:30:00\tadmin\t1\t2\tO“Brien\\\\n 100%_\t12\tadmin\t2026-12-12 "
-         "09:30:00\tY\t"
+         "P-100001\t{now}\tadmin\t1\t2\tO“Brien\\\\n 100%_\t12\tadmin\t{now}\tY\t"
          "人民币\t12.5000\t1.000000\t12.50\t25.00\tNULL\tNULL"},
     };
     for (const auto& c : cases) {
@@ -95,7 +93,7 @@ TEST_F(PostingWindowsTest, StockInWritesEveryColumnOfTheFirstAndOfALaterPosting)
                               "part_no,t_date,staff,actions,min_qty,menu,balance,filler,fill_date,"
                               "isbalance,ori_bz,ori_price,ori_bz_rate,local_price,local_money,"
                               "aj_rsn,dis_local_money")),
-                  QString::fromUtf8(c.row));
+                  QString::fromUtf8(c.row).replace(QStringLiteral("{now}"), stamp()));
         // Inputs cleared, the currency kept.
         EXPECT_TRUE(w->Combo1->currentText().isEmpty());
         EXPECT_TRUE(w->txtQty->text().isEmpty() && w->txtPrice->text().isEmpty() &&
@@ -267,15 +265,15 @@ TEST_F(PostingWindowsTest, StockOutAtTheAveragePriceAndOnTheRealBalance) {
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("数量填写错误！"));
 
     // Another clerk issues 30 meanwhile: the window still shows 37, the ledger holds 7.
-    data::Connection other;
-    other.open(testsupport::connectionString());
+    testsupport::makeUser(QStringLiteral("clerk2"), 3);
+    const std::unique_ptr<data::Connection> other = testsupport::ownLink(QStringLiteral("clerk2"));
     ledger::Posting theirs;
     theirs.action = Action::StockOut;
     theirs.partNo = QStringLiteral("P-300001");
     theirs.quantity = *core::Quantity::of(30);
     theirs.userId = QStringLiteral("clerk2");
     theirs.reference = QStringLiteral("CK-9");
-    ASSERT_EQ(ledger::postMovement(other, theirs).balance, 7);
+    ASSERT_EQ(ledger::postMovement(*other, theirs).balance, 7);
     EXPECT_EQ(w->txtBalance->text(), QStringLiteral("37"));
     w->txtQty->setText(QStringLiteral("10"));
     dialogs.clear();
@@ -344,9 +342,9 @@ TEST_F(PostingWindowsTest, ReturnIsCheckedAgainstTheLatestStockOutOfTheStaffMemb
     addUser(QStringLiteral("clerk1"), 3);
     addUser(QStringLiteral("boss"), 1);
     post(Action::StockIn, QStringLiteral("P-500001"), 20, QStringLiteral("admin"), 40);
-    clock->set(QDateTime(QDate(2026, 12, 11), QTime(15, 0)));
+    clock->set(startedAt.addDays(-1));
     post(Action::StockOut, QStringLiteral("P-500001"), 5, QStringLiteral("clerk1"));
-    clock->set(QDateTime(QDate(2026, 12, 12), QTime(9, 0)));
+    clock->set(startedAt);
     post(Action::StockOut, QStringLiteral("P-500001"), 2, QStringLiteral("clerk1"));
 
     const struct {

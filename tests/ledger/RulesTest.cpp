@@ -369,16 +369,14 @@ TEST_F(LedgerRulesTest, AClerksOwnAccountPostsThroughTheServersRulesForHisRows) 
     const QString p = QStringLiteral("P-OWN");
     addPart(p);
     addUser(QStringLiteral("clerk"), 3);
-    // The server judges a row's time against its own clock.
-    clock = std::make_unique<core::FixedClock>(QDateTime::currentDateTime());
-    core::setClock(clock.get());
     signInOwnAccount(QStringLiteral("clerk"));
-    EXPECT_EQ(post(Action::StockIn, p, 5, QStringLiteral("clerk"), 50).balance, 5);
-    EXPECT_EQ(post(Action::StockOut, p, 2, QStringLiteral("clerk")).balance, 3);
-    EXPECT_EQ(post(Action::Return, p, 1, QStringLiteral("clerk")).balance, 4);
+    data::Connection& own = session.db();
+    EXPECT_EQ(postOn(own, Action::StockIn, p, 5, QStringLiteral("clerk"), 50).balance, 5);
+    EXPECT_EQ(postOn(own, Action::StockOut, p, 2, QStringLiteral("clerk")).balance, 3);
+    EXPECT_EQ(postOn(own, Action::Return, p, 1, QStringLiteral("clerk")).balance, 4);
     // Not his to do, whatever a client sends: an adjustment, a row in another's name.
-    EXPECT_THROW(post(Action::Adjust, p, 1, QStringLiteral("clerk")), data::DbError);
-    EXPECT_THROW(post(Action::StockIn, p, 1, QStringLiteral("admin"), 10), data::DbError);
+    EXPECT_THROW(postOn(own, Action::Adjust, p, 1, QStringLiteral("clerk")), data::DbError);
+    EXPECT_THROW(postOn(own, Action::StockIn, p, 1, QStringLiteral("admin"), 10), data::DbError);
     // A row that does not continue the chain, sent past the program.
     EXPECT_THROW(
         session.db().execute(data::Statement(QStringLiteral(
@@ -541,6 +539,7 @@ TEST_F(LedgerRulesTest, AReturnIsBoundedByItsStaffsLatestStockOut) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.user) + " " + std::to_string(c.quantity));
+        actAs(QString::fromLatin1(c.user), std::string_view(c.user) == "admin" ? 1 : 3);
         const ledger::PostResult result = ledger::postMovement(
             session.db(), returnOf(p, c.quantity, QString::fromLatin1(c.user), c.returnFor));
         EXPECT_EQ(result.outcome, c.outcome);
@@ -767,7 +766,7 @@ TEST_F(LedgerRulesTest, AConnectionKilledBetweenStatementsIsRunAgainWholeOnANewL
         }
     });
     // Nothing of the killed run stood; the posting ran again from the start and was saved once.
-    EXPECT_EQ(post(Action::StockOut, QStringLiteral("P-KILL"), 4).balance, 6);
+    EXPECT_EQ(postOn(session.db(), Action::StockOut, QStringLiteral("P-KILL"), 4).balance, 6);
     killer.join();
     ASSERT_TRUE(killed);
     // Row locks only: postings of other parts never wait for this one's gaps.
@@ -791,13 +790,13 @@ TEST_F(LedgerRulesTest, ConcurrentClientsNeverCorruptTheRunningBalances) {
     std::atomic<int> saved{0};
     std::atomic<int> refused{0};
     std::atomic<int> errors{0};
-    const QString connectionString = testsupport::connectionString();
+    // Managers, who may post adjustments.
+    auto links = testsupport::clerkLinks(QStringLiteral("clerk"), kClients, 2);
 
     std::vector<std::thread> clients;
     for (int c = 0; c < kClients; ++c) {
         clients.emplace_back([&, c] {
-            data::Connection conn;
-            conn.open(connectionString);
+            data::Connection& conn = *links[c];
             std::mt19937 random(1234 + c);
             for (int i = 0; i < kPostingsEach; ++i) {
                 ledger::Posting posting;
@@ -899,13 +898,12 @@ TEST_F(LedgerRulesTest, AServerKilledDuringABurstNeverMisreportsASave) {
     enum class Told { Saved, Refused, NotSaved, Unknown };
     std::vector<std::vector<Told>> told(kClients, std::vector<Told>(kPostingsEach));
     std::atomic<int> done{0};
-    const QString connectionString = testsupport::connectionString();
+    auto links = testsupport::clerkLinks(QStringLiteral("clerk"), kClients, 3);
 
     std::vector<std::thread> clients;
     for (int c = 0; c < kClients; ++c) {
         clients.emplace_back([&, c] {
-            data::Connection conn;
-            conn.open(connectionString);
+            data::Connection& conn = *links[c];
             std::mt19937 random(77 + c);
             for (int i = 0; i < kPostingsEach; ++i, ++done) {
                 ledger::Posting posting;

@@ -19,13 +19,11 @@ QString lockVersion(const QString& part) {
 }
 
 TEST_F(WriteLockTest, EachPostingRaisesItsPartsLockVersion) {
-    testsupport::adminSql(
-        QStringLiteral("INSERT INTO tb_part (part_no) VALUES ('K1'),('K2');"
-                       "INSERT INTO tb_user (user_id, status, role) VALUES ('clerk1','Y',3);"));
+    testsupport::adminSql(QStringLiteral("INSERT INTO tb_part (part_no) VALUES ('K1'),('K2');"));
     ledger::Posting posting;
     posting.partNo = QStringLiteral("K1");
     posting.quantity = *core::Quantity::of(5);
-    posting.userId = QStringLiteral("clerk1");
+    posting.userId = session.userId();
     for (int i = 0; i < 2; ++i)
         ASSERT_EQ(ledger::postMovement(session.db(), posting).outcome,
                   ledger::PostResult::Outcome::Posted);

@@ -56,7 +56,8 @@ TEST_F(AlertTest, BlinksForAboutASecondThenRestsLitAndEnabled) {
     EXPECT_TRUE(session.flags.belowSafety);
     EXPECT_TRUE(child<QTimer>(*main, "Timer1")->isActive());
     EXPECT_EQ(child<QTimer>(*main, "Timer1")->interval(), 100);
-    EXPECT_EQ(storedStart().toDouble(), 9.5 * 3600) << "start time kept in Config.ini";
+    EXPECT_EQ(storedStart().toDouble(), startedAt.time().msecsSinceStartOfDay() / 1000.0)
+        << "start time kept in Config.ini";
     // The running timer drives the handler (the test clock stands still meanwhile).
     QTest::qWait(350);
     EXPECT_TRUE(main->blinkState() || main->toolbarImage(4) == kLit);

@@ -96,7 +96,8 @@ TEST_F(MainWindowTest, LoadsCaptionsToolTipsAndStatusBar) {
     EXPECT_EQ(child<QAction>(*main, "mnuLanguage")->text(), QStringLiteral("语言"));
     EXPECT_EQ(main->panelText(1), QStringLiteral("KorvaneV5.0"));
     EXPECT_EQ(main->panelText(2), QStringLiteral("当前用户：liqiang"));
-    EXPECT_EQ(main->panelText(3), QStringLiteral("登录时间：2026-12-12 09:30"));
+    EXPECT_EQ(main->panelText(3),
+              QStringLiteral("登录时间：") + stamp(0, QStringLiteral("yyyy-MM-dd HH:mm")));
     EXPECT_EQ(main->toolbarButton(1)->toolTip(), QStringLiteral("增加"));
     EXPECT_EQ(main->toolbarButton(3)->toolTip(), QStringLiteral("查询"));
     EXPECT_EQ(main->toolbarButton(4)->toolTip(), QStringLiteral("预警"));

@@ -361,7 +361,7 @@ TEST_F(MovementListTest, CheckBoxesDriveTheirInputs) {
     EXPECT_EQ(child<QComboBox>(*window, "cmbUsers")->count(), 4)
         << "active users only"; // admin, dkitmuzxw, clerk1, clerk2
     EXPECT_EQ(child<QComboBox>(*window, "cmbUsers")->findText(QStringLiteral("gone")), -1);
-    EXPECT_EQ(child<QDateEdit>(*window, "DTPicker1")->date(), QDate(2026, 12, 12));
+    EXPECT_EQ(child<QDateEdit>(*window, "DTPicker1")->date(), startedAt.date());
 
     // Unticking a text filter empties and flattens it; ticking again leaves it empty and focused.
     child<QCheckBox>(*window, "chkPartName")->click();

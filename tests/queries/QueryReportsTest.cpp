@@ -128,7 +128,7 @@ TEST_F(QueryReportsTest, EachWindowPrintsItsReportOfItsLastStatement) {
         QStringList expected = c.printed;
         expected << QStringLiteral("骨架油封") << QString::fromUtf8(c.count)
                  << QStringLiteral("第 1 页，共 1 页")
-                 << QStringLiteral("打印日期：2026-12-12 09:30");
+                 << QStringLiteral("打印日期：") + stamp(0, QStringLiteral("yyyy-MM-dd HH:mm"));
         for (const QString& shown : expected)
             EXPECT_TRUE(text.contains(shown)) << shown.toStdString() << "\n" << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("数据读取失败")));

@@ -117,7 +117,9 @@ TEST_F(ReportTest, WarningListShowsExactlyTheCurrentRowsBelowSafety) {
                             QStringLiteral("P-LOW "), QStringLiteral("P-NOW-LOW")};
     for (qsizetype i = 1; i < order.size(); ++i)
         EXPECT_LT(text.indexOf(order[i - 1]), text.indexOf(order[i])) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("打印日期：2026-12-12 09:30"))) << "the test clock";
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("打印日期：") + stamp(0, QStringLiteral("yyyy-MM-dd HH:mm"))))
+        << "the test clock";
     EXPECT_TRUE(text.contains(QStringLiteral("共有 4 条记录."))) << "the list ends with its count";
 }
 
@@ -180,7 +182,7 @@ public:
 
 TEST_F(ReportTest, RowsRunInOrderAcrossPagesUnderRepeatedHeadings) {
     NumberedReport report;
-    report.setDataSource(session.db().query(data::Statement::of(
+    report.setDataSource(testsupport::fixtureDb().query(data::Statement::of(
         QStringLiteral("select seq as n, concat('第', seq, '行') as name from seq_1_to_100 "
                        "where seq<=? order by seq"),
         100)));
@@ -221,7 +223,7 @@ TEST_F(ReportTest, RowsRunInOrderAcrossPagesUnderRepeatedHeadings) {
 
 TEST_F(ReportTest, PageBreaksAndAnUnwritableFile) {
     NumberedReport report;
-    report.setDataSource(session.db().query(data::Statement(
+    report.setDataSource(testsupport::fixtureDb().query(data::Statement(
         QStringLiteral("select seq as n, concat('行', seq) as name from seq_1_to_3"))));
     report.bindField(QStringLiteral("t1"), QStringLiteral("name"));
     EXPECT_EQ(report.pageCount(), 1);

@@ -29,6 +29,7 @@ QString env(const char* name) {
 }
 
 core::Session* runningSession = nullptr;
+data::Connection* runningFixtureLink = nullptr;
 
 QString readFile(const QString& path) {
     QFile file(path);
@@ -188,15 +189,26 @@ void writeConfig(const QString& folder, const QString& extra) {
 
 // ---------------------------------------------------------------- CoreDbTest
 
+QDateTime serverMinute() {
+    return QDateTime::fromString(
+        adminSql(QStringLiteral("SELECT DATE_FORMAT(SYSDATE(), '%Y-%m-%d %H:%i')")),
+        QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
 void CoreDbTest::SetUp() {
     resetDatabase();
-    clock = std::make_unique<core::FixedClock>(QDateTime(QDate(2026, 12, 12), QTime(9, 30)));
+    // The server judges a posting's time and a correction's age by its own clock.
+    startedAt = serverMinute();
+    clock = std::make_unique<core::FixedClock>(startedAt);
     core::setClock(clock.get());
     ASSERT_TRUE(appFolder.isValid());
     core::setApplicationFolder(appFolder.path());
     writeConfig(appFolder.path());
 
     session.workstation.configPath = appFolder.path() + QStringLiteral("/Config.ini");
+    fixtureLink = std::make_unique<data::Connection>();
+    fixtureLink->open(connectionString());
+    runningFixtureLink = fixtureLink.get();
     auto conn = std::make_unique<data::Connection>();
     conn->open(connectionString());
     session.setMessageTexts(core::messageTexts(*conn));
@@ -208,19 +220,41 @@ void CoreDbTest::SetUp() {
 
 void CoreDbTest::TearDown() {
     runningSession = nullptr;
+    runningFixtureLink = nullptr;
     session.closeConnection();
+    fixtureLink.reset();
     core::setClock(nullptr);
     core::setApplicationFolder(QString());
 }
 
+void makeUser(const QString& userId, short role) {
+    adminSql(QStringLiteral("INSERT INTO tb_user (user_id, user_name, status, filler, role) "
+                            "VALUES ('%1', '%1', 'Y', 'admin', %2) ON DUPLICATE KEY UPDATE "
+                            "role = VALUES(role), status = 'Y'")
+                 .arg(userId)
+                 .arg(role));
+}
+
+std::vector<std::unique_ptr<data::Connection>> clerkLinks(const QString& prefix, int count,
+                                                          short role) {
+    std::vector<std::unique_ptr<data::Connection>> links;
+    for (int c = 0; c < count; ++c) {
+        makeUser(prefix + QString::number(c), role);
+        links.push_back(ownLink(prefix + QString::number(c)));
+    }
+    return links;
+}
+
 void CoreDbTest::actAs(const QString& userId, short role) {
-    session.signIn(userId, userId, core::roleFromNumber(role));
+    makeUser(userId, role);
+    signInOwnAccount(userId);
 }
 
 void CoreDbTest::signInOwnAccount(const QString& userId) {
     std::unique_ptr<data::Connection> own = ownLink(userId);
     const std::optional<users::SignedInUser> me = users::readSignedInUser(*own);
-    session.setConnection(std::move(own));
+    session.endUserLink();
+    session.useUserLink(std::move(own));
     session.signIn(me->userId, me->userName, me->role);
 }
 
@@ -228,6 +262,12 @@ core::Session& testSession() {
     if (!runningSession)
         throw std::runtime_error("no test session: the fixture is not a CoreDbTest");
     return *runningSession;
+}
+
+data::Connection& fixtureDb() {
+    if (!runningFixtureLink)
+        throw std::runtime_error("no fixture link: the fixture is not a CoreDbTest");
+    return *runningFixtureLink;
 }
 
 } // namespace testsupport

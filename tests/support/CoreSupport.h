@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Clock.h"
+#include "data/Connection.h"
 #include "session/Session.h"
 
 #include <QString>
@@ -10,6 +11,7 @@
 
 #include <memory>
 #include <ostream>
+#include <vector>
 
 // Readable failures.
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -37,6 +39,9 @@ void loadDemoData();
 int expectSoundChains(const QStringList& parts, bool stockOutsNotBelowZero);
 // The session of the test that runs now, for helpers outside the fixture; throws without one.
 core::Session& testSession();
+// The link on which the running test's fixtures write the rows a test starts from: the program's
+// statements under no user's rules (a clerk's posting on his behalf, rows of any day).
+data::Connection& fixtureDb();
 // The password the fixtures give users' database accounts.
 inline constexpr char kTestUserPassword[] = "test-pw1";
 // Gives the user his database account with kTestUserPassword (creating it when he has none);
@@ -46,6 +51,11 @@ QString giveAccount(const QString& userId);
 bool accountTakes(const QString& userId, const QString& typed);
 // A link signed in to the user's own account with his role taken up, as the login opens it.
 std::unique_ptr<data::Connection> ownLink(const QString& userId);
+// Makes `userId` an active user with `role` (1 Admin .. 4 Guest), adding him when he is none.
+void makeUser(const QString& userId, short role);
+// Links of other clerks working at once, users `prefix`0.. with `role`, each on his own account.
+std::vector<std::unique_ptr<data::Connection>> clerkLinks(const QString& prefix, int count,
+                                                          short role);
 // Writes a Config.ini for the test server into `folder`.
 void writeConfig(const QString& folder, const QString& extra = {});
 
@@ -57,14 +67,23 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Signs this user into the session without the login window, keeping the fixtures' link.
+    // Signs this user, with this role, into the session on his own account (made for him when
+    // he is not a user yet), without the login window.
     void actAs(const QString& userId, short role);
     // Signs this user into the session on a link of his own account, so that the server holds
     // him to his role as it holds a signed-in clerk.
     void signInOwnAccount(const QString& userId);
 
+    // The test clock's start, `minutes` later, as the ledger and the windows show times.
+    QString stamp(int minutes = 0,
+                  const QString& format = QStringLiteral("yyyy-MM-dd HH:mm:ss")) const {
+        return startedAt.addSecs(minutes * 60).toString(format);
+    }
+
     core::Session session;
+    std::unique_ptr<data::Connection> fixtureLink;
     std::unique_ptr<core::FixedClock> clock;
+    QDateTime startedAt; // the server's time to the minute when the test began
     QTemporaryDir appFolder;
 };
 
