@@ -352,9 +352,13 @@ BEGIN
         -- change may set it, see tr_store_after_update; the ledger self-check finds that.)
         SELECT MAX(balance), MAX(isbalance = 'Y') INTO last_balance, marked FROM tb_store
          WHERE id = (SELECT MAX(id) FROM tb_store WHERE part_no = NEW.part_no);
+        -- Said as a conflict (40001, 1213): the program's own posting meets this only when the
+        -- chain moved after it read the balance, which on a cluster node happens when a write
+        -- from another node ends the local unit and this look-up sees that write first. The
+        -- program then runs the unit again; a row sent past the program is refused all the same.
         IF NOT (NEW.balance <=> IFNULL(last_balance, 0) + IF(NEW.actions = 2, -NEW.min_qty, NEW.min_qty))
                 OR NEW.isbalance <> 'Y' OR marked THEN
-            SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'A ledger row continues its part''s balance as the only current row.';
+            SIGNAL SQLSTATE '40001' SET MYSQL_ERRNO = 1213, MESSAGE_TEXT = 'A ledger row continues its part''s balance as the only current row.';
         END IF;
         IF NEW.actions = 2 AND NEW.balance < 0 THEN
             SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'A stock-out cannot take the balance below zero.';

@@ -49,7 +49,6 @@ QString nodeConnectionString(int node) {
         qEnvironmentVariable("KORVANE_CLUSTER_UID"), qEnvironmentVariable("KORVANE_CLUSTER_PWD"));
 }
 
-// scripts/cluster kill|rejoin N on the test command's cluster.
 // Administrative SQL on one node, as the operating-system user over the node's socket.
 QString nodeAdminSql(int node, const QString& sql) {
     QProcess process;
@@ -64,6 +63,39 @@ QString nodeAdminSql(int node, const QString& sql) {
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
+// The clerks of these tests: one user, an administrator (who may post adjustments and confirm a
+// balance below zero), signed in on every node to his own account, so that the server's rules
+// and audit run as they run for a store's clerks. His account is made once on node 1; the cluster
+// carries it to the others.
+QString clerkConnectionString(int node) {
+    static const QString password = QStringLiteral("cluster-clerk-pw");
+    static const QString account = nodeAdminSql(
+        1, QStringLiteral("INSERT INTO zeverave.tb_user (user_id, user_name, status, filler, role) "
+                          "VALUES ('clerk', 'clerk', 'Y', 'admin', 1) ON DUPLICATE KEY UPDATE "
+                          "role = 1, status = 'Y'; CALL zeverave.korvane_set_password('clerk', "
+                          "'%1'); SELECT db_account FROM zeverave.tb_user WHERE user_id = 'clerk'")
+               .arg(password));
+    return data::Connection::connectionString(QStringLiteral("zuvado%1").arg(node),
+                                              QStringLiteral("127.0.0.1"), account, password);
+}
+
+// Opens the clerk's link on a node with his role taken up, as the login does.
+void openAsClerk(data::Connection& conn, int node) {
+    // A node applies the account a moment after node 1 made it.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            conn.open(clerkConnectionString(node));
+            break;
+        } catch (const data::DbError&) {
+            if (attempt == 50)
+                throw;
+            QThread::msleep(100);
+        }
+    }
+    conn.setSessionRole(QStringLiteral("korvane_admin"));
+}
+
+// scripts/cluster kill|rejoin N on the test command's cluster.
 bool clusterCommand(const QString& command, int node) {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -375,7 +407,7 @@ TEST_F(ClusterTest, PostingsCorrectionsAndDeletionsFromEveryNodeKeepOneSoundLedg
         for (int c = 0; c < kClientsPerNode; ++c) {
             clients.emplace_back([&, node, c] {
                 data::Connection conn;
-                conn.open(nodeConnectionString(node));
+                openAsClerk(conn, node);
                 std::mt19937 random(static_cast<unsigned>(100 * node + c));
                 EXPECT_TRUE(waitUntilVisible(conn, parts.last()));
                 for (int i = 0; i < kOpsEach; ++i) {
@@ -426,7 +458,7 @@ TEST_F(ClusterTest, FirstPostingsOfANewPartRacingOnEveryNodeChainUp) {
     std::vector<std::unique_ptr<data::Connection>> conns;
     for (int node = 1; node <= kNodes; ++node) {
         conns.push_back(std::make_unique<data::Connection>());
-        conns.back()->open(nodeConnectionString(node));
+        openAsClerk(*conns.back(), node);
     }
     Outcomes outcomes;
     for (int round = 0; round < kRounds; ++round) {
@@ -479,7 +511,7 @@ TEST_F(ClusterTest, ANodeKilledDuringABurstStopsOnlyItsOwnClientsUntilItReturns)
             const size_t slot = static_cast<size_t>((node - 1) * kClientsPerNode + c);
             clients.emplace_back([&, node, c, slot] {
                 data::Connection conn;
-                conn.open(nodeConnectionString(node));
+                openAsClerk(conn, node);
                 EXPECT_TRUE(waitUntilVisible(conn, parts.last()));
                 std::mt19937 random(static_cast<unsigned>(7 * node + c));
                 for (int i = 0; !stop; ++i) {
@@ -583,8 +615,8 @@ TEST_F(ClusterTest, AStockOutRightAfterAStockInOnAnotherNodeIsNeverRefusedOnASta
     registerOnNode1({QStringLiteral("C-1")});
     data::Connection in;
     data::Connection out;
-    in.open(nodeConnectionString(1));
-    out.open(nodeConnectionString(2));
+    openAsClerk(in, 1);
+    openAsClerk(out, 2);
     ASSERT_TRUE(out.isClusterNode());
     ASSERT_TRUE(waitUntilVisible(out, QStringLiteral("C-1")));
     // Node 2 applies what the others commit in commit order: a large write committed on node 1
@@ -613,7 +645,7 @@ TEST_F(ClusterTest, AStockOutRightAfterAStockInOnAnotherNodeIsNeverRefusedOnASta
 TEST_F(ClusterTest, ANodeOutsideTheMajorityRefusesWithNothingSaved) {
     registerOnNode1({QStringLiteral("Q-1")});
     data::Connection clerk;
-    clerk.open(nodeConnectionString(3));
+    openAsClerk(clerk, 3);
     ASSERT_TRUE(waitUntilVisible(clerk, QStringLiteral("Q-1")));
     nodeAdminSql(3, QStringLiteral("set global wsrep_provider_options='gmcast.isolate=1'"));
     for (int i = 0; i < 300 && nodeStatus(3, QStringLiteral("wsrep_cluster_status")) ==
@@ -647,7 +679,7 @@ TEST_F(ClusterTest, ALostCommitOnANodeCutOffWhileCommittingIsNeverCalledNotSaved
     int told[4] = {};
     for (int round = 0; round < 4; ++round) {
         data::Connection clerk;
-        clerk.open(nodeConnectionString(3));
+        openAsClerk(clerk, 3);
         ASSERT_TRUE(waitUntilVisible(clerk, QStringLiteral("P-1")));
         const QString reference = QStringLiteral("P%1").arg(round);
         std::thread pauser;
