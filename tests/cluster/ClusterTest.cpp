@@ -112,9 +112,8 @@ Told toldOf(const data::DbError& error) {
 }
 
 // A read on a node that first waits until the node has applied every write the cluster had
-// committed when the read began.
-// The wait fails (1205, or 1047 between views) while the membership is changing; the test
-// reads again then, for at most ten seconds.
+// committed when the read began. The wait fails (1205, or 1047 between views) while the
+// membership is changing; the read is tried again then, for at most ten seconds.
 data::Recordset causalRead(data::Connection& conn, const QString& sql) {
     for (int attempt = 1;; ++attempt) {
         try {

@@ -46,11 +46,7 @@ ledger::PostResult LedgerHelpers::postOn(data::Connection& conn, ledger::Action 
 }
 
 void LedgerHelpers::addUser(const QString& userId, int role) {
-    testsupport::adminSql(
-        QStringLiteral(
-            "insert into tb_user(user_id,user_name,status,role) values('%1','%1','Y',%2)")
-            .arg(userId)
-            .arg(role));
+    testsupport::makeUser(userId, static_cast<short>(role));
 }
 
 QStringList LedgerHelpers::rows(const QString& partNo, const QString& columns) {

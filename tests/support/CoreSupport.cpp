@@ -189,11 +189,16 @@ void writeConfig(const QString& folder, const QString& extra) {
 
 // ---------------------------------------------------------------- CoreDbTest
 
+namespace {
+
+// The server's clock to the minute.
 QDateTime serverMinute() {
     return QDateTime::fromString(
         adminSql(QStringLiteral("SELECT DATE_FORMAT(SYSDATE(), '%Y-%m-%d %H:%i')")),
         QStringLiteral("yyyy-MM-dd HH:mm"));
 }
+
+} // namespace
 
 void CoreDbTest::SetUp() {
     resetDatabase();
