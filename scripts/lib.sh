@@ -11,7 +11,7 @@ PACKAGES=(build-essential cmake pkg-config git
     mariadb-server mariadb-client odbc-mariadb unixodbc unixodbc-dev
     libxlsxwriter-dev libgtest-dev
     fonts-noto-cjk poppler-utils unzip locales qt6-translations-l10n
-    clang-format clang-tidy galera-4 rsync ccache openssl)
+    clang-format clang-tidy shellcheck galera-4 rsync ccache openssl)
 
 galera_installed() {
     dpkg-query -W -f='${Status}' galera-4 2>/dev/null | grep -q 'install ok installed'
@@ -76,6 +76,13 @@ source_files() {
 check_format() {
     log "checking the format"
     source_files | xargs -r clang-format --dry-run --Werror
+}
+
+# Fails on any shellcheck finding in the set-up's scripts and the shell tests (each deliberate
+# exception is a disable comment with its reason beside it).
+check_shell() {
+    log "checking the shell scripts"
+    (cd "$PROJECT_DIR" && shellcheck -x -P SCRIPTDIR scripts/* tests/setup/*.sh)
 }
 
 # run_clang_tidy BUILD_DIR: .clang-tidy's checks over the program's sources; any finding fails.
@@ -228,7 +235,7 @@ db_exists() {
     [ -n "$(db_admin -N -e "SHOW DATABASES LIKE 'zeverave'")" ]
 }
 
-# Creates database zeverave from schema and seed; never touches an existing one.
+# Creates database zeverave and brings it to this release; never touches an existing one.
 db_create() {
     if db_exists; then
         return 1
@@ -236,18 +243,7 @@ db_create() {
     log "creating database zeverave"
     ensure_ed25519
     db_admin -e "CREATE DATABASE zeverave CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"
-    seed_sql | db_admin zeverave
-    return 0
-}
-
-# Schema, seed texts, each window group's caption rows, then the roles and account routines, in
-# load order.
-seed_sql() {
-    cat "$PROJECT_DIR/db/schema.sql" "$PROJECT_DIR/db/in_sums.sql" "$PROJECT_DIR/db/seed.sql"
-    for f in "$PROJECT_DIR"/db/captions/*.sql; do
-        [ -e "$f" ] && cat "$f"
-    done
-    cat "$PROJECT_DIR/db/accounts.sql" "$PROJECT_DIR/db/audit.sql"
+    db_migrate
     return 0
 }
 
@@ -258,22 +254,181 @@ ensure_ed25519() {
     fi
 }
 
-# Tables a newer client relies on, added to a database made by an older set-up; idempotent.
-upgrade_schema() {
-    ensure_ed25519
-    db_admin zeverave <"$PROJECT_DIR/db/upgrade.sql"
-    db_admin zeverave <"$PROJECT_DIR/db/in_sums.sql"
-    db_admin zeverave <"$PROJECT_DIR/db/accounts.sql"
-    db_admin zeverave <"$PROJECT_DIR/db/audit.sql"
+# --- the database layer (db/README.md) --------------------------------------------------------
+DB_LAYER_DIR="${KORVANE_DB_LAYER_DIR:-$PROJECT_DIR/db}"
+
+# The migrations of this release in order, one "NUMBER FILE" line each; fails on a file whose name
+# is not NNNN_words.sql or on a gap in the numbers.
+migration_files() {
+    local f name expected=1
+    for f in "$DB_LAYER_DIR"/migrations/*; do
+        [ -e "$f" ] || continue
+        name="$(basename "$f")"
+        if ! [[ "$name" =~ ^([0-9]{4})_[a-z0-9_]+\.sql$ ]]; then
+            echo "db/migrations/$name: a migration is named NNNN_what.sql" >&2
+            return 1
+        fi
+        if [ "$((10#${BASH_REMATCH[1]}))" -ne "$expected" ]; then
+            echo "db/migrations/$name: expected migration number $expected here" >&2
+            return 1
+        fi
+        echo "$expected $f"
+        expected=$((expected + 1))
+    done
 }
 
-# Window captions are the program's own texts: a newer client brings newer rows, so an existing
-# database takes them over (rows are replaced by id; nothing else is touched).
-refresh_captions() {
-    for f in "$PROJECT_DIR"/db/captions/*.sql; do
-        [ -e "$f" ] || continue
-        sed 's/^INSERT INTO tb_lang /REPLACE INTO tb_lang /' "$f" | db_admin zeverave
+# The schema version this release brings a database to: its highest migration.
+newest_schema_version() {
+    migration_files | tail -1 | cut -d' ' -f1
+}
+
+# db_migrate: brings database zeverave (created already, empty or of any earlier release) to this
+# release: the migrations it has not had, in order, each recorded with its checksum in
+# tb_schema_version; then the routines, triggers, views, grants, events and texts, made anew. A
+# migration edited after a database had it, or a database newer than this release, stops it
+# before anything changes.
+db_migrate() {
+    local files number file name checksum pending=() newest
+    files="$(migration_files)" || return 1
+    newest="$(tail -1 <<<"$files" | cut -d' ' -f1)"
+    db_admin zeverave <<'SQL' || return 1
+CREATE TABLE IF NOT EXISTS tb_schema_version (
+    version    INT          NOT NULL PRIMARY KEY,
+    name       VARCHAR(100) NOT NULL,
+    checksum   CHAR(64)     NOT NULL,
+    applied_at DATETIME     NOT NULL,
+    applied_by VARCHAR(200) NOT NULL
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+SQL
+    declare -A applied_sum=()
+    while read -r number checksum; do
+        [ -n "$number" ] && applied_sum[$number]="$checksum"
+    done < <(db_admin -N zeverave -e "SELECT version, checksum FROM tb_schema_version")
+    for number in "${!applied_sum[@]}"; do
+        if [ "$number" -gt "$newest" ]; then
+            echo "the database has schema version $number; this release knows versions up to $newest: set it up with the release that made it, or a newer one" >&2
+            return 1
+        fi
     done
+    while read -r number file; do
+        checksum="$(sha256sum <"$file" | cut -d' ' -f1)"
+        if [ -n "${applied_sum[$number]:-}" ]; then
+            if [ "${applied_sum[$number]}" != "$checksum" ]; then
+                echo "db/migrations/$(basename "$file") was changed after this database had it: put it back as it was and make the change in a new migration" >&2
+                return 1
+            fi
+        else
+            pending+=("$number $file $checksum")
+        fi
+    done <<<"$files"
+    if [ ${#pending[@]} -gt 0 ]; then
+        log "bringing database zeverave to schema version $newest"
+        local entry
+        for entry in "${pending[@]}"; do
+            read -r number file checksum <<<"$entry"
+            name="$(basename "$file" .sql)"
+            cat "$file"
+            # A migration's own DELIMITER or sql_mode must not reach the next one.
+            printf '\nDELIMITER ;\nSET SESSION sql_mode = DEFAULT;\n'
+            printf "INSERT INTO tb_schema_version VALUES (%d, '%s', '%s', SYSDATE(), CURRENT_USER());\n" \
+                "$number" "$name" "$checksum"
+        done | db_admin zeverave || return 1
+    fi
+    db_apply_routines
+}
+
+# The audited columns left out on purpose ("-- left out: table.column" lines of the audit file).
+audit_left_out() {
+    sed -n 's/^-- left out: \([a-z_]*\.[a-z_]*\).*/\1/p' "$DB_LAYER_DIR"/routines/*.sql
+}
+
+# expand_columns: a routines file from stdin with its column placeholders written out from the
+# database's columns: "{{json NEW t}}" as "'c1', NEW.c1, ..." and "{{same t -c ...}}" as
+# "OLD.c1 <=> NEW.c1 AND ...", every column but those named and those left out of the audit.
+# COLUMNS_OF (table -> its columns in order) and LEFT_OUT (table.column -> 1) must be set.
+expand_columns() {
+    local text placeholder kind args table row column parts
+    text="$(cat)"
+    while [[ "$text" =~ \{\{(json|same)\ ((NEW |OLD )?tb_[a-z_]+( -[a-z_]+)*)\}\} ]]; do
+        placeholder="${BASH_REMATCH[0]}" kind="${BASH_REMATCH[1]}"
+        read -r -a args <<<"${BASH_REMATCH[2]}"
+        row="" table="${args[0]}"
+        if [ "$kind" = json ]; then
+            row="${args[0]}" table="${args[1]}"
+        fi
+        if [ -z "${COLUMNS_OF[$table]:-}" ]; then
+            echo "no table $table for $placeholder" >&2
+            return 1
+        fi
+        parts=()
+        for column in ${COLUMNS_OF[$table]}; do
+            [ -n "${LEFT_OUT[$table.$column]:-}" ] && continue
+            [[ " ${args[*]} " == *" -$column "* ]] && continue
+            if [ "$kind" = json ]; then
+                parts+=("'$column', $row.\`$column\`")
+            else
+                parts+=("OLD.\`$column\` <=> NEW.\`$column\`")
+            fi
+        done
+        local joined
+        if [ "$kind" = json ]; then
+            joined="$(printf '%s, ' "${parts[@]}")"
+            joined="${joined%, }"
+        else
+            joined="$(printf '%s AND ' "${parts[@]}")"
+            joined="${joined% AND }"
+        fi
+        text="${text//"$placeholder"/$joined}"
+    done
+    printf '%s\n' "$text"
+}
+
+# The routines, triggers, views, grants, events (db/routines, in name order) and the program's
+# texts (db/texts), made anew; then whatever routine, trigger, view or event of zeverave no file
+# names any more is dropped.
+db_apply_routines() {
+    declare -A COLUMNS_OF=() LEFT_OUT=()
+    local table column f
+    while IFS=$'\t' read -r table column; do
+        COLUMNS_OF[$table]+="$column "
+    done < <(db_admin -N zeverave -e "SELECT table_name, column_name FROM information_schema.columns
+        WHERE table_schema = 'zeverave' ORDER BY table_name, ordinal_position")
+    while read -r column; do
+        [ -n "$column" ] && LEFT_OUT[$column]=1
+    done < <(audit_left_out)
+    {
+        for f in "$DB_LAYER_DIR"/routines/*.sql; do
+            expand_columns <"$f" || return 1
+            printf '\nDELIMITER ;\n'
+        done
+        # The program's own texts: a newer release brings newer rows, and rows it no longer has go.
+        echo "START TRANSACTION; DELETE FROM tb_lang;"
+        for f in "$DB_LAYER_DIR"/texts/*.sql; do
+            cat "$f"
+            printf '\n'
+        done
+        echo "COMMIT;"
+    } | db_admin zeverave || return 1
+    drop_stale_objects
+}
+
+# Drops each routine, trigger, view and event of zeverave that no file of db/routines creates.
+drop_stale_objects() {
+    local declared kind name statements=""
+    declared="$(grep -ohE 'CREATE OR REPLACE( DEFINER=[^ ]+)?( SQL SECURITY [A-Z]+)? (TRIGGER|PROCEDURE|FUNCTION|VIEW|EVENT) [A-Za-z0-9_]+' \
+        "$DB_LAYER_DIR"/routines/*.sql | awk '{print $NF}' | sort -u)"
+    while IFS=$'\t' read -r kind name; do
+        [ -n "$name" ] || continue
+        grep -qxF "$name" <<<"$declared" && continue
+        statements+="DROP $kind IF EXISTS \`$name\`;"
+    done < <(db_admin -N zeverave -e "
+        SELECT 'TRIGGER', trigger_name FROM information_schema.triggers WHERE trigger_schema = 'zeverave'
+        UNION ALL SELECT routine_type, routine_name FROM information_schema.routines WHERE routine_schema = 'zeverave'
+        UNION ALL SELECT 'VIEW', table_name FROM information_schema.views WHERE table_schema = 'zeverave'
+        UNION ALL SELECT 'EVENT', event_name FROM information_schema.events WHERE event_schema = 'zeverave'")
+    if [ -n "$statements" ]; then
+        db_admin zeverave -e "$statements"
+    fi
 }
 
 # sql_quote VALUE: VALUE as a MariaDB string literal (backslash and apostrophe escaped, so the
@@ -455,10 +610,10 @@ warn_root_account() {
 set_user_password() {
     local folded qid qpwd
     folded=$(printf '%s\n' "$2" | "$BUILD_DIR/korvane_accountpwd") || return 1
-    qid=$(sql_quote "$1") && qpwd=$(sql_quote "$folded") || {
+    if ! qid=$(sql_quote "$1") || ! qpwd=$(sql_quote "$folded"); then
         echo "user id or password with control characters: $1" >&2
         return 1
-    }
+    fi
     db_admin zeverave <<SQL
 SET SESSION sql_mode = REPLACE(@@sql_mode, 'NO_BACKSLASH_ESCAPES', '');
 CALL korvane_set_password($qid, $qpwd);
@@ -474,6 +629,7 @@ SQL
 migrate_user_accounts() {
     local user_id stored password
     while IFS=$'\t' read -r user_id stored; do
+        # shellcheck disable=SC2016 # the literal prefix of a stored hash, not a variable
         if [ "$stored" != NULL ] && [ -n "$stored" ] && [[ "$stored" != '$argon2'* ]]; then
             password="$stored"
         else
@@ -489,18 +645,20 @@ migrate_user_accounts() {
 
 # The database on a started server: a new one with its first administrator, an existing one
 # brought up to date with its users' accounts. Sets ADMIN_PASSWORD_NOTE for the closing words.
+# shellcheck disable=SC2034 # ADMIN_PASSWORD_NOTE is read by the scripts that call this
 set_up_database() {
     ADMIN_PASSWORD_NOTE="with the password set when this database was created (an administrator can change it in the client)"
     if db_create; then
         set_admin_password
     else
-        upgrade_schema
-        refresh_captions
+        ensure_ed25519
+        db_migrate
         migrate_user_accounts
     fi
 }
 
 # Sets the first administrator's password and prints it once.
+# shellcheck disable=SC2034 # ADMIN_PASSWORD_NOTE is read by the scripts that call this
 set_admin_password() {
     local password="${KORVANE_ADMIN_PASSWORD:-}"
     if [ -z "$password" ] && [ -t 0 ]; then

@@ -7,6 +7,7 @@
 #include "data/DbError.h"
 #include "frmLogin.h"
 #include "frmSplash.h"
+#include "session/SchemaVersion.h"
 #include "session/Session.h"
 #include "session/SharedRoutines.h"
 #include "session/Texts.h"
@@ -52,6 +53,12 @@ void UseLocalDataSourceFiles() {
         if (qEnvironmentVariableIsEmpty("ODBCSYSINI"))
             qputenv("ODBCSYSINI", QFile::encodeName(folder));
     }
+}
+
+QString connectionFailedText() {
+    return QStringLiteral("数据库连接失败,请检查:\r\n\r\n1)ODBC配置是否正确.\r\n"
+                          "2)网络连接是否正常.\r\n3)服务器是否启动.\r\n如果不能解决,请访问 ") +
+           QString::fromLatin1(core::kVendorAddress) + QStringLiteral(" 获取更多信息.");
 }
 
 void LoadMessageTexts(core::Session& session) {
@@ -124,10 +131,7 @@ void OpenConnection(core::Session& session, const QString& serverName) {
     } catch (const data::DbError& error) {
         // The clerk reads what to check; the driver's own line is for whoever checks it.
         session.flags.pendingDetail = error.description();
-        session.flags.pendingMsg =
-            QStringLiteral("数据库连接失败,请检查:\r\n\r\n1)ODBC配置是否正确.\r\n"
-                           "2)网络连接是否正常.\r\n3)服务器是否启动.\r\n如果不能解决,请访问 ") +
-            QString::fromLatin1(core::kVendorAddress) + QStringLiteral(" 获取更多信息.");
+        session.flags.pendingMsg = connectionFailedText();
     }
 }
 
@@ -162,6 +166,21 @@ bool InitApp(core::Session& session) {
     OpenConnection(session, w.serverName);
     if (!pendingMsg.isEmpty()) {
         ShowStartupError(pendingMsg, session.flags.pendingDetail);
+        endProgram(session, 1);
+        return false;
+    }
+    // A workstation's program and the shared database are updated one by one: one that does not
+    // fit the other stops here, before it could write anything.
+    core::SchemaCheck schema;
+    try {
+        schema = core::checkSchemaVersion(session.db());
+    } catch (const data::DbError& error) {
+        ShowStartupError(connectionFailedText(), error.description());
+        endProgram(session, 1);
+        return false;
+    }
+    if (schema.fit != core::SchemaFit::Fits) {
+        ShowStartupError(core::schemaMismatchText(schema, session.langIndex()));
         endProgram(session, 1);
         return false;
     }

@@ -14,7 +14,7 @@ namespace {
 // Where pictures go: docs/ of the source tree when KORVANE_SCREENSHOTS is set, else a temp folder.
 QString pictureFolder(const QTemporaryDir& temp) {
     return qEnvironmentVariableIsSet("KORVANE_SCREENSHOTS")
-               ? QStringLiteral(KORVANE_DB_DIR "/../docs")
+               ? QStringLiteral(KORVANE_SOURCE_DIR "/docs")
                : temp.path();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Startup.h"
 #include "frmSplash.h"
+#include "session/SchemaVersion.h"
 #include "session/Session.h"
 
 #include <QApplication>
@@ -94,6 +95,48 @@ TEST_F(StartupTest, FatalStartupErrorsShowOneMessageAndEnd) {
             EXPECT_EQ(dialogs.messages[0].text, c.text);
         }
     }
+}
+
+// Workstations and the database are updated one by one: a program that does not fit the database
+// says what to do, in the clerk's language, and goes no further.
+TEST_F(StartupTest, AProgramAndADatabaseOfOtherVersionsStopWithOneMessage) {
+    const int newest = core::newestSchemaVersion();
+    struct Case {
+        const char* name;
+        QString arrange;
+        core::SchemaCheck expected;
+        short language;
+    };
+    const QList<Case> cases{
+        {"a newer database",
+         QStringLiteral("INSERT INTO tb_schema_version VALUES (%1, 'later', REPEAT('0', 64), "
+                        "NOW(), 'x')")
+             .arg(newest + 1),
+         {core::SchemaFit::DatabaseNewer, newest + 1},
+         1},
+        {"an older database",
+         QStringLiteral("DELETE FROM tb_schema_version WHERE version >= %1")
+             .arg(core::kOldestSchemaVersion),
+         {core::SchemaFit::DatabaseOlder, core::kOldestSchemaVersion - 1},
+         2},
+        {"a database from before versions",
+         QStringLiteral("DROP TABLE tb_schema_version"),
+         {core::SchemaFit::DatabaseOlder, 0},
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        session.flags.programEnded = false;
+        shell::releaseInstanceLock();
+        session.setLangIndex(c.language);
+        testsupport::adminSql(c.arrange);
+        EXPECT_FALSE(init());
+        EXPECT_EQ(dialogs.texts(), QStringList{core::schemaMismatchText(c.expected, c.language)});
+    }
+    EXPECT_TRUE(core::schemaMismatchText(cases[0].expected, 1).contains(QStringLiteral("update")));
+    EXPECT_TRUE(core::schemaMismatchText(cases[1].expected, 2).contains(QStringLiteral("服务器")));
+    EXPECT_TRUE(core::schemaMismatchText(cases[2].expected, 3).contains(QStringLiteral("伺服器")));
 }
 
 TEST_F(StartupTest, ConnectionFailureMessageNamesTheChecksButNoSecret) {

@@ -636,8 +636,11 @@ TEST_F(LedgerRulesTest, AReturnRacingANewStockOutIsMeasuredAgainstWhatCommittedF
 
 namespace {
 
+// The migration that brings an older database's part numbers to the registered form; written so
+// that running it again changes nothing.
 void runUpgrade() {
-    QFile file(QStringLiteral(KORVANE_DB_DIR "/upgrade.sql"));
+    QFile file(
+        QStringLiteral(KORVANE_SOURCE_DIR "/db/migrations/0002_registered_part_numbers.sql"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     testsupport::adminSql(QString::fromUtf8(file.readAll()));
 }
@@ -671,7 +674,7 @@ TEST_F(LedgerRulesTest, TheUpgradeStoresOlderPartNumbersAsRegistrationDoes) {
     };
     runUpgrade();
     const QString afterFirst = everything();
-    runUpgrade(); // every set-up runs it again: nothing more changes
+    runUpgrade(); // a second run changes nothing more
     EXPECT_EQ(everything(), afterFirst);
 
     // Found as the posting window looks it up, with its texts in the registered form.

@@ -4,7 +4,9 @@
 # attacks below, with his role taken up as the client takes it up. The server must refuse each one
 # the role's menus would not allow, and the books must be unchanged afterwards.
 set -uo pipefail
+# shellcheck source=../../scripts/lib.sh
 source "$(dirname "$0")/../../scripts/lib.sh"
+# shellcheck source=checks.sh
 source "$(dirname "$0")/checks.sh"
 
 DB_DIR="$(dirname "$KORVANE_TEST_SOCKET")"
@@ -12,7 +14,7 @@ PORT="$KORVANE_TEST_PORT"
 
 # A fresh database with the demo's parts and ledger, and one user per role with an account.
 db_admin -e "DROP DATABASE IF EXISTS zeverave; CREATE DATABASE zeverave CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci"
-seed_sql | db_admin zeverave
+db_migrate
 db_admin zeverave <"$PROJECT_DIR/db/demo.sql"
 db_admin zeverave -e "INSERT INTO tb_store_old (id, part_no, staff, actions, min_qty, balance, deldate, whodelete)
     VALUES (1, 'OLD-1', 'liqiang', 1, 5, 5, now(), 'admin');

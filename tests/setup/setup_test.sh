@@ -3,7 +3,9 @@
 # scripts/test started: hostile account values, the client account's privileges, file modes, what
 # another user of the machine can reach, and an old server brought to the current access rules.
 set -uo pipefail
+# shellcheck source=../../scripts/lib.sh
 source "$(dirname "$0")/../../scripts/lib.sh"
+# shellcheck source=checks.sh
 source "$(dirname "$0")/checks.sh"
 
 DB_DIR="$(dirname "$KORVANE_TEST_SOCKET")"
@@ -66,6 +68,7 @@ refute "the client account cannot alter a table" tcp_sql "$uid" "$pwd" \
 refute "the client account cannot drop a table" tcp_sql "$uid" "$pwd" "drop table zeverave.tb_lang"
 refute "the client account cannot grant" tcp_sql "$uid" "$pwd" \
     "grant select on zeverave.* to 'korvane_probe'@'127.0.0.1'"
+# shellcheck disable=SC2016 # the backquotes are the server's, in the text it shows
 check "the program account holds exactly its privileges" test \
     "$(tcp_sql "$uid" "$pwd" 'show grants' | grep -c 'ON `zeverave`.\* TO')" = 1 -a \
     -n "$(tcp_sql "$uid" "$pwd" 'show grants' | grep -F 'GRANT SELECT, INSERT, UPDATE, DELETE, EXECUTE ON `zeverave`.* TO')"

@@ -3,7 +3,9 @@
 # TLS, the workstation files verify the server through the mariadb client and ODBC, the start-up
 # account's reach, and what a second run, a new password and a new address keep or change.
 set -uo pipefail
+# shellcheck source=../../scripts/lib.sh
 source "$(dirname "$0")/../../scripts/lib.sh"
+# shellcheck source=checks.sh
 source "$(dirname "$0")/checks.sh"
 
 # Clear of the test server's port and the cluster's block.

@@ -74,20 +74,50 @@ QString adminSql(const QString& sql, const QString& database) {
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
-void resetDatabase() {
-    const QString db = QStringLiteral(KORVANE_DB_DIR);
-    static const QString seed = [&db] {
-        QString text = readFile(db + QStringLiteral("/schema.sql")) + QLatin1Char('\n') +
-                       readFile(db + QStringLiteral("/in_sums.sql")) + QLatin1Char('\n') +
-                       readFile(db + QStringLiteral("/seed.sql"));
-        const QDir captions(db + QStringLiteral("/captions"));
-        const QStringList files =
-            captions.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
-        for (const QString& file : files)
-            text += QLatin1Char('\n') + readFile(captions.filePath(file));
-        return text + QLatin1Char('\n') + readFile(db + QStringLiteral("/accounts.sql")) +
-               QLatin1Char('\n') + readFile(db + QStringLiteral("/audit.sql"));
+namespace {
+
+// The administrator's command-line tools on the test server's socket.
+QStringList adminToolArgs() {
+    return {QStringLiteral("--no-defaults"),
+            QStringLiteral("--socket=") + env("KORVANE_TEST_SOCKET"),
+            QStringLiteral("-u") + serverOwner()};
+}
+
+QString runTool(const QString& program, const QStringList& args,
+                const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, args);
+    process.closeWriteChannel();
+    process.waitForFinished(300000);
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        throw std::runtime_error((program + QStringLiteral(" failed: ")).toStdString() +
+                                 process.readAllStandardError().toStdString());
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// A new database made by the set-up's own migration runner, once per test program; each test then
+// starts from a copy of it (loading the copy takes a fraction of the runner's time).
+const QString& freshDatabaseDump() {
+    static const QString dump = [] {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DB_SOCKET"), env("KORVANE_TEST_SOCKET"));
+        runTool(QStringLiteral("bash"),
+                {QStringLiteral(KORVANE_SOURCE_DIR "/scripts/migrate"), QStringLiteral("--fresh")},
+                environment);
+        return runTool(QStringLiteral("mariadb-dump"),
+                       adminToolArgs()
+                           << QStringLiteral("--routines") << QStringLiteral("--triggers")
+                           << QStringLiteral("--events") << QStringLiteral("--skip-comments")
+                           << QStringLiteral("zeverave"));
     }();
+    return dump;
+}
+
+} // namespace
+
+void resetDatabase() {
+    const QString& dump = freshDatabaseDump();
     // Users' accounts outlive the database: the previous test's go with it.
     adminSql(
         QStringLiteral(
@@ -96,12 +126,12 @@ void resetDatabase() {
             " PREPARE drop_accounts FROM @drop_accounts; EXECUTE drop_accounts;"
             " DROP DATABASE IF EXISTS zeverave; CREATE DATABASE zeverave CHARACTER SET "
             "utf8mb4 COLLATE utf8mb4_general_ci; USE zeverave;\n") +
-            seed,
+            dump,
         QString());
 }
 
 void loadDemoData() {
-    adminSql(readFile(QStringLiteral(KORVANE_DB_DIR) + QStringLiteral("/demo.sql")));
+    adminSql(readFile(QStringLiteral(KORVANE_SOURCE_DIR "/db/demo.sql")));
 }
 
 int expectSoundChains(const QStringList& parts, bool stockOutsNotBelowZero) {

@@ -1,6 +1,7 @@
 #include "ledger/LedgerCheck.h"
 
 #include "data/Connection.h"
+#include "data/DbError.h"
 #include "data/Recordset.h"
 #include "data/UnitOfWork.h"
 #include "data/WriteLocks.h"
@@ -791,6 +792,9 @@ bool recountInSums(data::Connection& conn, const QString& partNo) {
     return true;
 }
 
+// The server's error for a row its table's CHECK refuses.
+constexpr int kCheckConstraintFailed = 4025;
+
 RepairResult repairPart(data::Connection& conn, const QString& partNo, const QString& userId,
                         const QString& stamp) {
     RepairResult result;
@@ -804,16 +808,23 @@ RepairResult repairPart(data::Connection& conn, const QString& partNo, const QSt
     // in two session variables: reading the 100,000 balances of a busy part again would cost
     // a tenth of the repair. Least and greatest do not depend on the order rows are visited.
     conn.execute(Statement(QStringLiteral("set @ledger_repair_low = 0, @ledger_repair_high = 0")));
-    result.balanceRows = static_cast<int>(conn.execute(Statement::of(
-        QStringLiteral(
-            "update tb_store s join (select id, sum(if(actions=2, -coalesce(min_qty,0),"
-            " coalesce(min_qty,0))) over (order by id) as expected from tb_store where part_no=?)"
-            " x on x.id = s.id set s.balance = x.expected"
-            " where s.part_no=?"
-            " and (@ledger_repair_low := least(@ledger_repair_low, x.expected)) is not null"
-            " and (@ledger_repair_high := greatest(@ledger_repair_high, x.expected)) is not null"
-            " and not (s.balance <=> x.expected)"),
-        partNo, partNo)));
+    const QString rechain = QStringLiteral(
+        "update tb_store s join (select id, sum(if(actions=2, -coalesce(min_qty,0),"
+        " coalesce(min_qty,0))) over (order by id) as expected from tb_store where part_no=?)"
+        " x on x.id = s.id set s.balance = x.expected"
+        " where s.part_no=?"
+        " and (@ledger_repair_low := least(@ledger_repair_low, x.expected)) is not null"
+        " and (@ledger_repair_high := greatest(@ledger_repair_high, x.expected)) is not null"
+        " and not (s.balance <=> x.expected)");
+    try {
+        result.balanceRows = static_cast<int>(conn.execute(Statement::of(rechain, partNo, partNo)));
+    } catch (const data::DbError& error) {
+        // The ledger's own check of the 16-bit range refused a balance: the unit rolls back.
+        if (error.nativeError() != kCheckConstraintFailed)
+            throw;
+        result.outcome = RepairResult::Outcome::BalanceOutOfRange;
+        return result;
+    }
     if (result.balanceRows > 0) {
         const data::Recordset range =
             conn.query(Statement(QStringLiteral("select cast(@ledger_repair_low as signed),"

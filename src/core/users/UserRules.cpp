@@ -19,7 +19,7 @@ const QString kLoginIdMark = QStringLiteral(" login_id=");
 constexpr int kNoExecuteRight = 1370;
 constexpr int kNoTableRight = 1142;
 
-// The user routines' outcome codes (db/accounts.sql); an unknown code is a refusal.
+// The user routines' outcome codes (db/routines/30_accounts.sql); an unknown code is a refusal.
 UserSaveOutcome outcomeOf(int code) {
     switch (code) {
     case 0:

@@ -1,7 +1,7 @@
 SET NAMES utf8mb4;
 
--- Base data every installation needs: interface texts, roles, currencies, first users.
--- Run once after schema.sql against the selected database.
+-- The program's own texts: messages looked up by number and the main window's and login's
+-- captions. Texts files are applied again by every set-up (see db/README.md).
 
 -- ---------------------------------------------------------------------------------------
 -- Messages and other texts looked up by number (formname and ctrlname stay NULL).
@@ -197,30 +197,3 @@ INSERT INTO tb_lang (id, eng, chs, cht, formname, ctrlname) VALUES
 (10046, 'Password:', '密　码：', '密　碼：', 'frmLogin', 'lblpwd'),
 (10047, 'OK', '确定', '確定', 'frmLogin', 'cmdOK'),
 (10048, 'Cancel', '取消', '取消', 'frmLogin', 'cmdCancel');
-
--- ---------------------------------------------------------------------------------------
--- Roles 1 Admin, 2 Manager, 3 Normal, 4 Guest. Only role 3's limit is read; the others
--- carry the same value so that no row looks unset.
--- ---------------------------------------------------------------------------------------
-INSERT INTO tb_role (role_id, chgErrDays) VALUES
-(1, 3),
-(2, 3),
-(3, 3),
-(4, 3);
-
--- ---------------------------------------------------------------------------------------
--- Currencies: rate = units of the currency per unit of local currency.
--- ---------------------------------------------------------------------------------------
-INSERT INTO tb_exchg (id, cur_name, rate, adj_date, islocal, isvalid, users) VALUES
-(1, '人民币', 1, '2026-01-01 00:00:00', 'Y', 'Y', 'admin'),
-(2, '美元', 0.14, '2026-01-01 00:00:00', 'N', 'Y', 'admin');
-
--- ---------------------------------------------------------------------------------------
--- First users. Users sign in with database accounts of their own; '$argon2id$locked' marks a
--- user without one, whom nobody can sign in as. The set-up gives the administrator his account
--- and password; nobody gets a built-in password.
--- dkitmuzxw is the proxy recording account that posts on behalf of the clerks.
--- ---------------------------------------------------------------------------------------
-INSERT INTO tb_user (user_id, user_name, user_desc, pwd, status, filler, role) VALUES
-('admin', '系统管理员', '系统管理员，维护用户、权限与汇率', '$argon2id$locked', 'Y', 'admin', 1),
-('dkitmuzxw', '代录账户', '代他人录入出入库单', '$argon2id$locked', 'Y', 'admin', 3);

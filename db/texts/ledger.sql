@@ -2,7 +2,7 @@ SET NAMES utf8mb4;
 
 -- Captions of the part registration and maintenance, the four posting windows and the
 -- exchange-rate window.
--- One block of 100 ids per window (see seed.sql); the lookup group has the same keys in all four.
+-- One block of 100 ids per window (see texts/messages.sql); the lookup group has the same keys in all four.
 INSERT INTO tb_lang (id, eng, chs, cht, formname, ctrlname) VALUES
 (10400, 'New Part', '新物品资料录入', '新物品資料錄入', 'FrmPtNewIN', 'FrmPtNewIN'),
 (10401, 'Part No', '物品编码', '物品編碼', 'FrmPtNewIN', 'lblPartNo'),

@@ -4,7 +4,7 @@ SET NAMES utf8mb4;
 -- 11700-11799 FrmSchInfoINa, 11800-11899 FrmPtSchTotalMH, 11900-11999 FrmMoneySchListMH,
 -- 12000-12099 FrmMoneySchTotalMH).
 -- Check boxes, the action frame and its options are the shared design's texts: they are message
--- rows by number (9300-9327, seed.sql), since the five options share one name and one caption row
+-- rows by number (9300-9327, messages.sql), since the five options share one name and one caption row
 -- would give them all the same caption.
 INSERT INTO tb_lang (id, eng, chs, cht, formname, ctrlname) VALUES
 (11500, 'Stock Movements', '出入库明细查询', '出入庫明細查詢', 'FrmPtSchListMH', 'FrmPtSchListMH'),

@@ -1,11 +1,13 @@
--- Tables of the stock-keeping database. Run against an empty, already selected database:
---   mariadb zeverave < db/schema.sql
--- Case-insensitive collation on purpose: user ids, user names and part numbers typed by the
--- clerks have always matched without regard to letter case.
+-- The tables as this release has them. Written so that it also brings forward a database of any
+-- earlier release (made before the schema had a version): each table is created when missing,
+-- then the columns and indexes later releases added are added where missing, in the place a new
+-- database has them.
+SET NAMES utf8mb4;
+
 
 -- Interface texts: message rows (id 281..9999, formname NULL) and window caption rows
--- (id 10000 and up, one block of 100 ids per window; see seed.sql).
-CREATE TABLE tb_lang (
+-- (id 10000 and up, one block of 100 ids per window; see texts/messages.sql).
+CREATE TABLE IF NOT EXISTS tb_lang (
     id       INT          NOT NULL PRIMARY KEY,
     eng      VARCHAR(500) NULL,
     chs      VARCHAR(500) NULL,
@@ -17,26 +19,29 @@ CREATE TABLE tb_lang (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 -- Only the row of role 3 is read: its chgErrDays is the correction limit for everybody.
-CREATE TABLE tb_role (
+CREATE TABLE IF NOT EXISTS tb_role (
     role_id    INT NOT NULL PRIMARY KEY,
     chgErrDays INT NULL
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
-CREATE TABLE tb_user (
+CREATE TABLE IF NOT EXISTS tb_user (
     user_id   VARCHAR(30)  NOT NULL PRIMARY KEY,
     user_name VARCHAR(50)  NULL,
     user_desc VARCHAR(200) NULL,
-    -- argon2id hash string; NULL means the user logs in with an empty password
+    -- empty: users sign in with accounts of their own; an older client kept a password here
     pwd       VARCHAR(255) NULL,
     status    CHAR(1)      NULL DEFAULT 'Y',
     filler    VARCHAR(30)  NULL,
     -- NULL counts as role 3 (Normal)
-    role      INT          NULL
+    role      INT          NULL,
+    -- the user's own database account (kv_…), made by the account routines
+    db_account VARCHAR(64) NULL,
+    UNIQUE KEY ux_user_db_account (db_account)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 -- Rates against the local currency: local amount = foreign amount / rate.
 -- Old rates stay as isvalid='N' rows; ids are handed out by the client as max(id)+1.
-CREATE TABLE tb_exchg (
+CREATE TABLE IF NOT EXISTS tb_exchg (
     id       INT           NOT NULL PRIMARY KEY,
     cur_name VARCHAR(50)   NULL,
     rate     DECIMAL(18,6) NULL,
@@ -46,8 +51,8 @@ CREATE TABLE tb_exchg (
     users    VARCHAR(30)   NULL
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
--- Part master. Column order matters: tb_part_old copies it by position.
-CREATE TABLE tb_part (
+-- Part master. tb_part_old keeps its columns (the archive copies them by name).
+CREATE TABLE IF NOT EXISTS tb_part (
     part_no     VARCHAR(30)  NOT NULL PRIMARY KEY,
     part_name   VARCHAR(100) NULL,
     part_desc   VARCHAR(100) NULL,
@@ -70,9 +75,9 @@ CREATE TABLE tb_part (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 -- Stock ledger: one row per movement, each carrying the part's running balance after it;
--- the part's latest row is its only isbalance='Y' row. Column order matters: tb_store_old
--- copies it by position.
-CREATE TABLE tb_store (
+-- the part's latest row is its only isbalance='Y' row. tb_store_old keeps its columns (the
+-- archive copies them by name).
+CREATE TABLE IF NOT EXISTS tb_store (
     id              INT           NOT NULL AUTO_INCREMENT PRIMARY KEY,
     part_no         VARCHAR(30)   NOT NULL,
     t_date          DATETIME      NULL,
@@ -111,7 +116,7 @@ CREATE TABLE tb_store (
 
 -- Archive of deleted parts: the columns of tb_part in the same order, then who and when.
 -- A part number may be registered and deleted again, so it is no key here.
-CREATE TABLE tb_part_old (
+CREATE TABLE IF NOT EXISTS tb_part_old (
     part_no     VARCHAR(30)  NOT NULL,
     part_name   VARCHAR(100) NULL,
     part_desc   VARCHAR(100) NULL,
@@ -129,7 +134,7 @@ CREATE TABLE tb_part_old (
 
 -- Archive of the ledger rows of deleted parts: the columns of tb_store in the same order
 -- (ids kept as they were), then who and when.
-CREATE TABLE tb_store_old (
+CREATE TABLE IF NOT EXISTS tb_store_old (
     id              INT           NOT NULL,
     part_no         VARCHAR(30)   NOT NULL,
     t_date          DATETIME      NULL,
@@ -150,12 +155,12 @@ CREATE TABLE tb_store_old (
     dis_local_money DECIMAL(18,2) NULL DEFAULT NULL,
     deldate         DATETIME      NULL,
     whodelete       VARCHAR(30)   NULL,
-    KEY ix_store_old_part (part_no)
+    KEY ix_store_old_part_id (part_no, id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 -- Findings of the latest ledger self-check: per part, its first row that breaks the ledger's
 -- rules. Each check replaces the whole list, so every administrator reads the same one.
-CREATE TABLE tb_ledger_check (
+CREATE TABLE IF NOT EXISTS tb_ledger_check (
     part_no          VARCHAR(30)  NOT NULL PRIMARY KEY,
     -- the part's first row that breaks a rule
     first_id         INT          NOT NULL,
@@ -181,7 +186,7 @@ CREATE TABLE tb_ledger_check (
 -- (a posting still open then had its id already), and per part the row where it was found sound
 -- with that row's balance and the stock-in sums up to it, one line per part
 -- ("id\tbalance\tin_qty\tin_cents\tpart_no" with part_no percent-encoded).
-CREATE TABLE tb_ledger_check_state (
+CREATE TABLE IF NOT EXISTS tb_ledger_check_state (
     id           TINYINT  NOT NULL PRIMARY KEY,
     high_id      INT      NOT NULL,
     window_from  INT      NOT NULL,
@@ -191,7 +196,7 @@ CREATE TABLE tb_ledger_check_state (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
 -- Every ledger repair: who, when, which part and how many rows it changed.
-CREATE TABLE tb_ledger_repair (
+CREATE TABLE IF NOT EXISTS tb_ledger_repair (
     id           INT          NOT NULL AUTO_INCREMENT PRIMARY KEY,
     part_no      VARCHAR(30)  NOT NULL,
     repaired_by  VARCHAR(30)  NULL,
@@ -206,21 +211,66 @@ CREATE TABLE tb_ledger_repair (
 
 -- One row per kind of write that must not run twice at once (exchange rates): raising its
 -- version is the lock, a write the whole cluster certifies.
-CREATE TABLE tb_write_lock (
+CREATE TABLE IF NOT EXISTS tb_write_lock (
     lock_name VARCHAR(30) NOT NULL PRIMARY KEY,
     lock_ver  BIGINT      NOT NULL DEFAULT 0
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
 
--- Client bookkeeping (db/upgrade.sql adds these tables to a database made before them).
+-- Client bookkeeping.
 -- One row per unit of work, written inside it: when the reply to a COMMIT is lost, the client
 -- reconnects and looks its token up to learn whether the unit was saved.
-CREATE TABLE tb_commit_token (
+CREATE TABLE IF NOT EXISTS tb_commit_token (
     token   CHAR(32) NOT NULL PRIMARY KEY,
     created DATETIME NOT NULL,
+    -- the account that wrote it: nobody reads or removes another's
+    account VARCHAR(64) NOT NULL DEFAULT '',
     KEY ix_commit_token_created (created)
 ) ENGINE=InnoDB DEFAULT CHARSET=ascii COLLATE=ascii_bin;
 
--- Tokens are only looked up right after a link was lost: the server itself drops those older
--- than a day, so no client's save ever waits behind the delete.
-CREATE EVENT IF NOT EXISTS ev_prune_commit_tokens ON SCHEDULE EVERY 1 HOUR
-    DO DELETE FROM tb_commit_token WHERE created < now() - INTERVAL 1 DAY;
+-- Running stock-in sums per part: the average stock-in price (local money over quantity of every
+-- stock-in row ever posted) reads one row instead of the part's whole history. The ledger's
+-- triggers keep them in the same transaction as every write to the ledger, whoever makes it; the
+-- self-check compares them with the ledger and its repair rebuilds them.
+CREATE TABLE IF NOT EXISTS tb_part_in_sums (
+    part_no  VARCHAR(30)   NOT NULL PRIMARY KEY,
+    -- sums over the part's rows with actions=1; a missing quantity or money counts as 0
+    in_qty   BIGINT        NOT NULL DEFAULT 0,
+    in_money DECIMAL(24,2) NOT NULL DEFAULT 0
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- Every change to the books, written by the server's triggers (who: the session's account; when:
+-- the server's clock; which row; its values before and after). No role may change it.
+CREATE TABLE IF NOT EXISTS tb_audit (
+    id         BIGINT       NOT NULL AUTO_INCREMENT PRIMARY KEY,
+    at         DATETIME(6)  NOT NULL,
+    -- SESSION_USER(): the account and the host it signed in from
+    account    VARCHAR(200) NOT NULL,
+    session_id BIGINT       NOT NULL,
+    tbl        VARCHAR(20)  NOT NULL,
+    -- I insert, U update, D delete; S one line for many rows of one statement (a re-chain of
+    -- balances, an archived part) whose values are kept elsewhere
+    op         CHAR(1)      NOT NULL,
+    row_key    VARCHAR(100) NOT NULL,
+    old_row    LONGTEXT     NULL,
+    new_row    LONGTEXT     NULL,
+    KEY ix_audit_at (at)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+-- ---- what earlier releases lack (nothing happens on a database that has it)
+ALTER TABLE tb_user ADD COLUMN IF NOT EXISTS db_account VARCHAR(64) NULL AFTER role;
+ALTER TABLE tb_user ADD UNIQUE INDEX IF NOT EXISTS ux_user_db_account (db_account);
+
+ALTER TABLE tb_part ADD COLUMN IF NOT EXISTS lock_ver BIGINT NOT NULL DEFAULT 0 AFTER filler;
+ALTER TABLE tb_part ADD COLUMN IF NOT EXISTS recheck_from INT NULL AFTER lock_ver;
+ALTER TABLE tb_part ADD COLUMN IF NOT EXISTS check_ver BIGINT NOT NULL DEFAULT 0 AFTER recheck_from;
+ALTER TABLE tb_part ADD KEY IF NOT EXISTS ix_part_recheck (recheck_from);
+
+ALTER TABLE tb_store ADD INDEX IF NOT EXISTS ix_store_part_date (part_no, fill_date);
+
+ALTER TABLE tb_store_old ADD INDEX IF NOT EXISTS ix_store_old_part_id (part_no, id);
+ALTER TABLE tb_store_old DROP INDEX IF EXISTS ix_store_old_part;
+
+ALTER TABLE tb_ledger_check ADD COLUMN IF NOT EXISTS in_sums CHAR(1) NOT NULL DEFAULT 'Y' AFTER last_id;
+ALTER TABLE tb_ledger_repair ADD COLUMN IF NOT EXISTS sums_rebuilt CHAR(1) NOT NULL DEFAULT 'N' AFTER mark_rows;
+
+ALTER TABLE tb_commit_token ADD COLUMN IF NOT EXISTS account VARCHAR(64) NOT NULL DEFAULT '' AFTER created;

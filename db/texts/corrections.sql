@@ -1,6 +1,6 @@
 SET NAMES utf8mb4;
 
--- Captions of the four correction windows, one block of 100 ids per window (see seed.sql).
+-- Captions of the four correction windows, one block of 100 ids per window (see texts/messages.sql).
 INSERT INTO tb_lang (id, eng, chs, cht, formname, ctrlname) VALUES
 (11000, 'Edit/Delete Stock In', '入库修改与删除', '入庫修改與刪除', 'FrmPtINEditDel', 'FrmPtINEditDel'),
 (11001, 'Part No', '物品编码', '物品編碼', 'FrmPtINEditDel', 'lblPartNo'),
