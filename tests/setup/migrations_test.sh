@@ -178,7 +178,7 @@ check "with his role" test "$(db_admin -N -e "SELECT COUNT(*) FROM mysql.roles_m
     WHERE User = '$liqiang_account' AND Role = 'korvane_normal'")" = 1
 
 # --- what the runner refuses, before changing anything --------------------------------------
-cp -r "$PROJECT_DIR/db" "$WORK/db"
+cp -r "$DB_LAYER_DIR" "$WORK/db"
 echo "-- edited" >>"$WORK/db/migrations/0001_tables.sql"
 refused="$(KORVANE_DB_LAYER_DIR="$WORK/db" bash -c "source '$PROJECT_DIR/scripts/lib.sh';
     DB_DIR='$DB_DIR' db_migrate" 2>&1)"
