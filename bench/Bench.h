@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QTableView;
 
@@ -51,7 +52,8 @@ struct Context {
     // Prints the comparison's median ratio as above, then "name_spread: 0.80x..0.91x over N
     // turns" (the middle half of the per-turn ratios).
     void ratio(const QString& name, const Comparison& comparison) const;
-    // Runs SQL as the server's administrator (generation, EXPLAIN, ANALYZE).
+    // Runs SQL as the server's administrator (generation, EXPLAIN, ANALYZE); throws when the
+    // server refuses it, so that a generator the schema has outgrown stops its benchmark.
     QString adminSql(const QString& sql) const;
     // Milliseconds the mariadb command-line client takes to fetch a query's rows over TCP
     // with the client's account (the floor the client is compared with).
@@ -65,7 +67,9 @@ struct Registration {
     Registration(const char* name, Function function);
 };
 
-// A consistent ledger of `rows` rows over the first `partsWithRows` of 20,000 parts (P000000…),
+// Parts the generated ledgers register (P000000…): 20,000, a few hundred in a tiny run.
+int ledgerParts();
+// A consistent ledger of `rows` rows over the first `partsWithRows` of ledgerParts() parts,
 // replacing what the tables held.
 void generateStockLedger(Context& context, int rows, int partsWithRows);
 // Waits (at most two minutes) until the server has written out the pages a bulk write left.
@@ -78,21 +82,22 @@ void waitForPagesWritten(Context& context);
 Comparison compareInTurns(int turns, const std::function<void(int)>& a,
                           const std::function<void(int)>& b);
 
-// The same, with `prepare(true)` before each call of `a` and `prepare(false)` before each call
-// of `b`, outside the timing.
-Comparison compareInTurns(int turns, const std::function<void(int)>& a,
-                          const std::function<void(int)>& b,
-                          const std::function<void(bool)>& prepare);
-// The ledger's triggers of today's set-up, or those from before the server held signed-in users
-// to the program's rules and audited the books (only the running stock-in sums): what the rules
-// and the audit cost.
-enum class LedgerTriggers { Current, BeforeAudit };
-void useLedgerTriggers(Context& context, LedgerTriggers which);
 // A link signed in to the user's own account with the role taken up, as the login opens it; the
 // user is made (or set to that role) first.
 std::unique_ptr<data::Connection> userLink(Context& context, const QString& userId,
                                            core::Role role);
 // Median wall time of `runs` calls, in milliseconds.
 double medianMs(int runs, const std::function<void()>& work);
+
+// KORVANE_BENCH_TINY=1: every benchmark once on a tiny ledger, so that the whole set runs in a
+// minute and a benchmark that throws or crashes shows at once (the test bench_smoke); its figures
+// mean nothing. compareInTurns and medianMs then take one turn whatever they are asked for.
+bool tiny();
+// `full` in a real run, `small` in a tiny one: ledger sizes, calls per turn.
+int sized(int full, int small);
+// Rounds of a loop the benchmark runs itself: one in a tiny run.
+int rounds(int full);
+// The median of a benchmark's own runs (at least one).
+double median(std::vector<double> values);
 
 } // namespace bench

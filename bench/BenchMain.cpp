@@ -1,10 +1,14 @@
 #include "Bench.h"
 
+#include "base/Passwords.h"
+#include "users/UserRules.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTableView>
 
 #include <algorithm>
@@ -103,8 +107,9 @@ QString Context::adminSql(const QString& sql) const {
     process.write(sql.toUtf8());
     process.closeWriteChannel();
     process.waitForFinished(-1);
-    if (process.exitCode() != 0)
-        std::fprintf(stderr, "admin SQL failed: %s\n", process.readAllStandardError().constData());
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        throw std::runtime_error("admin SQL failed: " +
+                                 process.readAllStandardError().trimmed().toStdString());
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
@@ -137,32 +142,19 @@ double timedMs(const std::function<void(int)>& work, int turn) {
 
 Comparison compareInTurns(int turns, const std::function<void(int)>& a,
                           const std::function<void(int)>& b) {
-    return compareInTurns(turns, a, b, [](bool) {});
-}
-
-Comparison compareInTurns(int turns, const std::function<void(int)>& a,
-                          const std::function<void(int)>& b,
-                          const std::function<void(bool)>& prepare) {
+    turns = rounds(turns);
     std::vector<double> aMs;
     std::vector<double> bMs;
     std::vector<double> ratios;
     for (int turn = 0; turn < turns; ++turn) {
         double first = 0;
         double second = 0;
-        const auto timeA = [&] {
-            prepare(true);
-            first = timedMs(a, turn);
-        };
-        const auto timeB = [&] {
-            prepare(false);
-            second = timedMs(b, turn);
-        };
         if (turn % 2 == 0) {
-            timeA();
-            timeB();
+            first = timedMs(a, turn);
+            second = timedMs(b, turn);
         } else {
-            timeB();
-            timeA();
+            second = timedMs(b, turn);
+            first = timedMs(a, turn);
         }
         aMs.push_back(first);
         bMs.push_back(second);
@@ -174,14 +166,60 @@ Comparison compareInTurns(int turns, const std::function<void(int)>& a,
 
 double medianMs(int runs, const std::function<void()>& work) {
     std::vector<double> times;
+    runs = rounds(runs);
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
         timer.start();
         work();
         times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return median(std::move(times));
+}
+
+double median(std::vector<double> values) {
+    if (values.empty())
+        throw std::logic_error("the median of no runs");
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+bool tiny() {
+    static const bool on = qEnvironmentVariableIntValue("KORVANE_BENCH_TINY") != 0;
+    return on;
+}
+
+int sized(int full, int small) {
+    return tiny() ? small : full;
+}
+
+int rounds(int full) {
+    return tiny() ? 1 : full;
+}
+
+int ledgerParts() {
+    return sized(20000, 400);
+}
+
+std::unique_ptr<data::Connection> userLink(Context& context, const QString& userId,
+                                           core::Role role) {
+    const QString typed = QStringLiteral("bench-") + userId;
+    // Our own constants: nothing from outside reaches this text.
+    context.adminSql(
+        QStringLiteral("INSERT INTO tb_user (user_id, user_name, status, role) VALUES "
+                       "('%1', '%1', 'Y', %2) ON DUPLICATE KEY UPDATE status='Y', role=%2;"
+                       "CALL korvane_set_password('%1', '%3')")
+            .arg(userId)
+            .arg(static_cast<int>(role))
+            .arg(core::accountPassword(typed)));
+    const QString account = context.adminSql(
+        QStringLiteral("SELECT db_account FROM tb_user WHERE user_id='%1'").arg(userId));
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    auto link = std::make_unique<data::Connection>();
+    link->open(data::Connection::connectionString(env.value(QStringLiteral("KORVANE_TEST_DSN")),
+                                                  env.value(QStringLiteral("KORVANE_TEST_SERVER")),
+                                                  account, core::accountPassword(typed)));
+    link->setSessionRole(users::databaseRole(role));
+    return link;
 }
 
 } // namespace bench
@@ -189,21 +227,55 @@ double medianMs(int runs, const std::function<void()>& work) {
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     const QStringList wanted = QApplication::arguments().mid(1);
+    for (const QString& name : wanted) {
+        if (bench::registry().count(name.toStdString()) == 0) {
+            std::fprintf(stderr, "no benchmark named %s\n", qPrintable(name));
+            return 2;
+        }
+    }
+    if (bench::tiny())
+        std::fprintf(stderr, "tiny run: every benchmark once on a tiny ledger; the figures mean "
+                             "nothing\n");
     data::Connection conn;
     const QString connectionString = data::Connection::connectionString(
         qEnvironmentVariable("KORVANE_TEST_DSN"), qEnvironmentVariable("KORVANE_TEST_SERVER"),
         qEnvironmentVariable("KORVANE_TEST_UID"), qEnvironmentVariable("KORVANE_TEST_PWD"));
     try {
         conn.open(connectionString);
-        bench::Context context{conn, connectionString};
-        for (auto& [name, function] : bench::registry()) {
-            if (!wanted.isEmpty() && !wanted.contains(QString::fromStdString(name)))
-                continue;
-            std::fprintf(stderr, "-- %s\n", name.c_str());
-            function(context);
-        }
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "benchmark failed: %s\n", error.what());
+        std::fprintf(stderr, "no connection: %s\n", error.what());
+        return 1;
+    }
+    bench::Context context{conn, connectionString};
+    // One benchmark failing must not cost the figures of those after it.
+    QStringList failed;
+    for (auto& [name, function] : bench::registry()) {
+        const QString benchmark = QString::fromStdString(name);
+        if (!wanted.isEmpty() && !wanted.contains(benchmark))
+            continue;
+        std::fprintf(stderr, "-- %s\n", name.c_str());
+        try {
+            function(context);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "benchmark %s failed: %s\n", name.c_str(), error.what());
+            failed << benchmark;
+        } catch (...) {
+            std::fprintf(stderr, "benchmark %s failed\n", name.c_str());
+            failed << benchmark;
+        }
+        // A failure may leave the shared link inside a transaction or broken: the next
+        // benchmark starts on a fresh one.
+        if (failed.contains(benchmark)) {
+            try {
+                context.conn.reopen();
+            } catch (const std::exception& error) {
+                std::fprintf(stderr, "no connection: %s\n", error.what());
+                return 1;
+            }
+        }
+    }
+    if (!failed.isEmpty()) {
+        std::fprintf(stderr, "failed: %s\n", qPrintable(failed.join(QLatin1Char(' '))));
         return 1;
     }
     return 0;

@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <iostream>
+#include <mutex>
 #include <random>
 #include <thread>
 #include <vector>
@@ -24,7 +26,10 @@ namespace {
 
 constexpr int kClients = 8;
 constexpr int kParts = 20;
-constexpr int kPostingsEach = 150;
+
+int postingsEach() {
+    return bench::sized(150, 5);
+}
 
 QString partNumber(int index) {
     return QStringLiteral("BP-%1").arg(index, 2, 10, QLatin1Char('0'));
@@ -60,7 +65,7 @@ struct Throughput {
     long long reruns = 0;
 };
 
-// kClients clients, client i on links[i % size], each posting kPostingsEach stock-ins and
+// kClients clients, client i on links[i % size], each posting postingsEach() stock-ins and
 // stock-outs to random parts of the bench's.
 Throughput
 postFrom(const std::vector<QString>& links,
@@ -70,19 +75,32 @@ postFrom(const std::vector<QString>& links,
     std::atomic<int> failed{0};
     std::atomic<int> ready{0};
     const long long rerunsBefore = data::unitReruns();
+    const int postings = postingsEach();
     QElapsedTimer timer;
     std::vector<std::thread> clients;
+    // An exception may not leave a thread: the first one is thrown again after the join.
+    std::mutex failureMutex;
+    std::exception_ptr clientFailure;
     for (int c = 0; c < kClients; ++c) {
         clients.emplace_back([&, c] {
             data::Connection conn;
-            conn.open(links[static_cast<size_t>(c) % links.size()]);
-            conn.setCausalStart(causal);
-            std::mt19937 random(static_cast<unsigned>(c + 1));
+            try {
+                conn.open(links[static_cast<size_t>(c) % links.size()]);
+                conn.setCausalStart(causal);
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(failureMutex);
+                if (!clientFailure)
+                    clientFailure = std::current_exception();
+            }
+            // Counted as ready even without a link, so that the others do not wait for ever.
             if (++ready == kClients)
                 timer.start();
             while (ready < kClients)
                 std::this_thread::yield();
-            for (int i = 0; i < kPostingsEach; ++i) {
+            if (!conn.isOpen())
+                return;
+            std::mt19937 random(static_cast<unsigned>(c + 1));
+            for (int i = 0; i < postings; ++i) {
                 ledger::Posting posting;
                 posting.partNo = partNumber(static_cast<int>(random() % kParts));
                 posting.userId = QStringLiteral("clerk%1").arg(c);
@@ -107,6 +125,8 @@ postFrom(const std::vector<QString>& links,
     }
     for (std::thread& client : clients)
         client.join();
+    if (clientFailure)
+        std::rethrow_exception(clientFailure);
     Throughput result;
     result.perSecond = 1000.0 * (saved + failed) / std::max<qint64>(1, timer.elapsed());
     result.saved = saved;
@@ -125,20 +145,13 @@ double refusalMs(const QString& link, data::Connection::CausalStart causal) {
     posting.partNo = partNumber(0);
     posting.quantity = *core::Quantity::of(30000);
     posting.userId = QStringLiteral("clerk");
-    std::vector<double> times;
-    for (int i = 0; i < 51; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        ledger::postMovement(conn, posting);
-        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-    }
-    std::nth_element(times.begin(), times.begin() + 25, times.end());
-    return times[25];
+    return bench::medianMs(51, [&] { ledger::postMovement(conn, posting); });
 }
 
 void clusterBench(bench::Context& context) {
     if (qEnvironmentVariable("KORVANE_CLUSTER_UID").isEmpty()) {
-        std::cout << "cluster_postings: skipped (no cluster: galera-4 is not installed)\n";
+        std::cout << "cluster_postings: skipped (no cluster: KORVANE_CLUSTER_UID is not set)"
+                  << std::endl;
         return;
     }
     std::vector<QString> nodes;
@@ -150,7 +163,7 @@ void clusterBench(bench::Context& context) {
 
     const Throughput single = postFrom({context.connectionString});
     const Throughput cluster = postFrom(nodes);
-    const int attempts = kClients * kPostingsEach;
+    const int attempts = kClients * postingsEach();
     context.report(QStringLiteral("postings_8_clients_one_server_per_s"), single.perSecond,
                    QStringLiteral("postings/s"));
     context.report(QStringLiteral("postings_8_clients_cluster_per_s"), cluster.perSecond,

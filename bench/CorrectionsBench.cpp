@@ -9,6 +9,7 @@
 #include "ledger/Posting.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <sql.h>
@@ -16,7 +17,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -63,7 +67,7 @@ void moduleEdit(data::Connection& conn, corrections::HeldPosting& held) {
     edit.newQty = *core::Quantity::of(held.oldQty == 20 ? 21 : 20);
     edit.newRefNo = held.oldRefNo;
     if (corrections::editPosting(conn, held, edit).kind != corrections::Outcome::Kind::Done)
-        qFatal("the benchmark's edit was refused");
+        throw std::runtime_error("the benchmark's edit was refused");
     held.oldQty = edit.newQty.units();
 }
 
@@ -76,8 +80,13 @@ public:
         SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
         SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc);
         QByteArray text = connectionString.toUtf8();
-        SQLDriverConnect(m_dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, nullptr,
-                         0, nullptr, SQL_DRIVER_NOPROMPT);
+        if (!SQL_SUCCEEDED(SQLDriverConnect(m_dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
+                                            SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT))) {
+            // No destructor runs for a constructor that throws.
+            SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+            SQLFreeHandle(SQL_HANDLE_ENV, m_env);
+            throw std::runtime_error("the plain ODBC link was refused");
+        }
     }
     ~Raw() {
         SQLDisconnect(m_dbc);
@@ -100,8 +109,10 @@ public:
                              const_cast<char*>(params[i].constData()), lengths[i], &lengths[i]);
         }
         if (!SQL_SUCCEEDED(
-                SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql)), SQL_NTS)))
-            qFatal("raw statement failed: %s", sql);
+                SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql)), SQL_NTS))) {
+            SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+            throw std::runtime_error(std::string("raw statement failed: ") + sql);
+        }
         QList<QByteArray> first;
         SQLSMALLINT columns = 0;
         SQLNumResultCols(stmt, &columns);
@@ -177,13 +188,21 @@ void postDuringReChain(bench::Context& context) {
     corrections::HeldPosting held = firstPosting(other, QStringLiteral("PBUSY"));
     std::atomic<bool> editDone{false};
     double editMs = 0;
+    // An exception may not leave a thread: it is thrown again once the thread is joined.
+    std::exception_ptr editFailure;
     std::thread edit([&] {
-        QElapsedTimer timer;
-        timer.start();
-        moduleEdit(other, held);
-        editMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        try {
+            QElapsedTimer timer;
+            timer.start();
+            moduleEdit(other, held);
+            editMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        } catch (...) {
+            editFailure = std::current_exception();
+        }
         editDone = true;
     });
+    // The edit's thread is joined on every way out, the posting's failure included.
+    auto joined = qScopeGuard([&] { edit.join(); });
     // Wait until the shift itself runs.
     for (int i = 0; i < 500 && !editDone; ++i) {
         const QString info = context.adminSql(
@@ -209,7 +228,10 @@ void postDuringReChain(bench::Context& context) {
     ledger::postMovement(context.conn, posting);
     const double postMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     const bool stillRunning = !editDone;
+    joined.dismiss();
     edit.join();
+    if (editFailure)
+        std::rethrow_exception(editFailure);
     context.report(QStringLiteral("corrections_posting_other_part_during_rechain_ms"), postMs,
                    QStringLiteral("ms"));
     context.report(QStringLiteral("corrections_rechain_100k_concurrent_ms"), editMs,
@@ -218,32 +240,25 @@ void postDuringReChain(bench::Context& context) {
                    during && stillRunning ? 1 : 0, QStringLiteral("(1 = yes)"));
 }
 
-// The busy part's edit on a Manager's own account, with today's ledger triggers and with those
-// from before the audit, in turns: what the server's rules and audit add to a re-chain.
-bench::Comparison reChainAgainstBeforeAudit(bench::Context& context, int turns) {
+// The busy part's edit on a Manager's own account: the re-chain with the server's rules and
+// audit judging a signed-in user.
+double reChainOnOwnAccountMs(bench::Context& context, int runs) {
     const std::unique_ptr<data::Connection> manager =
         bench::userLink(context, QStringLiteral("clerk01"), core::Role::Manager);
     corrections::HeldPosting held = firstPosting(*manager, QStringLiteral("PBUSY"));
-    const auto edit = [&](int) { moduleEdit(*manager, held); };
-    const bench::Comparison comparison =
-        bench::compareInTurns(turns, edit, edit, [&](bool current) {
-            bench::useLedgerTriggers(context, current ? bench::LedgerTriggers::Current
-                                                      : bench::LedgerTriggers::BeforeAudit);
-        });
-    bench::useLedgerTriggers(context, bench::LedgerTriggers::Current);
-    return comparison;
+    return bench::medianMs(runs, [&] { moduleEdit(*manager, held); });
 }
 
 void correctionsBench(bench::Context& context) {
     constexpr int kRuns = 7;
     constexpr int kTurnsSmall = 61;
 
-    bench::generateStockLedger(context, 10000, 2000);
+    bench::generateStockLedger(context, bench::sized(10000, 1000), bench::sized(2000, 100));
     appendPart(context, QStringLiteral("PTEN"), 10);
     const bench::Comparison smallTen = timeEdits(context, QStringLiteral("PTEN"), kTurnsSmall);
 
-    bench::generateStockLedger(context, 1000000, 20000);
-    appendPart(context, QStringLiteral("PBUSY"), 100000);
+    bench::generateStockLedger(context, bench::sized(1000000, 4000), bench::ledgerParts());
+    appendPart(context, QStringLiteral("PBUSY"), bench::sized(100000, 200));
     appendPart(context, QStringLiteral("PTEN"), 10);
     const bench::Comparison bigTen = timeEdits(context, QStringLiteral("PTEN"), kTurnsSmall);
     const bench::Comparison busy = timeEdits(context, QStringLiteral("PBUSY"), kRuns);
@@ -252,10 +267,8 @@ void correctionsBench(bench::Context& context) {
     context.report(QStringLiteral("corrections_rechain_100k_raw_odbc_ms"), busy.bMs,
                    QStringLiteral("ms"));
     context.ratio(QStringLiteral("corrections_rechain_100k_vs_raw"), busy);
-    const bench::Comparison audited = reChainAgainstBeforeAudit(context, kRuns);
-    context.report(QStringLiteral("corrections_rechain_100k_own_account_ms"), audited.aMs,
-                   QStringLiteral("ms"));
-    context.ratio(QStringLiteral("corrections_rechain_100k_vs_before_audit"), audited);
+    context.report(QStringLiteral("corrections_rechain_100k_own_account_ms"),
+                   reChainOnOwnAccountMs(context, kRuns), QStringLiteral("ms"));
     postDuringReChain(context);
 
     context.report(QStringLiteral("corrections_edit_10_later_1m_ms"), bigTen.aMs,

@@ -7,15 +7,34 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <cstdio>
+#include <stdexcept>
+
 namespace {
 
-constexpr int kRows = 200000;
+int wideRows() {
+    return bench::sized(200000, 2000);
+}
 
 const QString kWideQuery = QStringLiteral(
     "select id,part_no,t_date,staff,actions,min_qty,menu,balance,filler,fill_date,isbalance,ori_bz,"
     "ori_price,ori_bz_rate,local_price,local_money,aj_rsn,dis_local_money from bench_wide");
 
-void createWideTable(bench::Context& context) {
+// The benchmark's own table, dropped again when the benchmark ends (also when it throws): the
+// database stays as the program knows it.
+class WideTable {
+public:
+    explicit WideTable(bench::Context& context);
+    ~WideTable();
+    WideTable(const WideTable&) = delete;
+    WideTable& operator=(const WideTable&) = delete;
+
+private:
+    bench::Context& m_context;
+};
+
+WideTable::WideTable(bench::Context& context)
+    : m_context(context) {
     context.adminSql(
         QStringLiteral(
             "drop table if exists bench_wide; create table bench_wide like tb_store;"
@@ -31,11 +50,19 @@ void createWideTable(bench::Context& context) {
             "if(seq mod 50=0,'Y','N'), '人民币', 12.5, 1, 12.50, 125.00, "
             "if(seq mod 4=0, '调整原因：盘点差异', null), null from seq_1_to_%1;"
             "analyze table bench_wide;")
-            .arg(kRows));
+            .arg(wideRows()));
+}
+
+WideTable::~WideTable() {
+    try {
+        m_context.adminSql(QStringLiteral("drop table if exists bench_wide"));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "bench_wide not dropped: %s\n", error.what());
+    }
 }
 
 void fetchWideResult(bench::Context& context) {
-    createWideTable(context);
+    const WideTable table(context);
     const double cli = context.cliFetchMs(kWideQuery);
     data::Recordset rows;
     const double layer =
@@ -72,8 +99,13 @@ public:
         SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
         SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc);
         QByteArray text = connectionString.toUtf8();
-        SQLDriverConnect(m_dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, nullptr,
-                         0, nullptr, SQL_DRIVER_NOPROMPT);
+        if (!SQL_SUCCEEDED(SQLDriverConnect(m_dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
+                                            SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT))) {
+            // No destructor runs for a constructor that throws.
+            SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+            SQLFreeHandle(SQL_HANDLE_ENV, m_env);
+            throw std::runtime_error("the plain ODBC link was refused");
+        }
     }
     ~RawRoundTrip() {
         SQLDisconnect(m_dbc);
@@ -107,25 +139,29 @@ private:
 
 // Turns of a block of calls each: one call is too short to time on its own.
 void singleRowRoundTrip(bench::Context& context) {
+    const WideTable table(context);
     constexpr int kTurns = 31;
-    constexpr int kCalls = 200;
-    const auto id = [](int turn, int i) { return 1 + ((turn * kCalls + i) * 7919) % kRows; };
+    const int calls = bench::sized(200, 10);
+    const int rows = wideRows();
+    const auto id = [calls, rows](int turn, int i) {
+        return 1 + ((turn * calls + i) * 7919) % rows;
+    };
     RawRoundTrip raw(context.connectionString);
     const bench::Comparison trip = bench::compareInTurns(
         kTurns,
         [&](int turn) {
-            for (int i = 0; i < kCalls; ++i) {
+            for (int i = 0; i < calls; ++i) {
                 context.conn.scalar(data::Statement::of(
                     QStringLiteral("select balance from bench_wide where id=?"), id(turn, i)));
             }
         },
         [&](int turn) {
-            for (int i = 0; i < kCalls; ++i)
+            for (int i = 0; i < calls; ++i)
                 raw.select(id(turn, i));
         });
-    context.report(QStringLiteral("single_row_round_trip_layer_ms"), trip.aMs / kCalls,
+    context.report(QStringLiteral("single_row_round_trip_layer_ms"), trip.aMs / calls,
                    QStringLiteral("ms"));
-    context.report(QStringLiteral("single_row_round_trip_raw_odbc_ms"), trip.bMs / kCalls,
+    context.report(QStringLiteral("single_row_round_trip_raw_odbc_ms"), trip.bMs / calls,
                    QStringLiteral("ms"));
     context.ratio(QStringLiteral("single_row_round_trip_vs_raw_odbc"), trip);
 }

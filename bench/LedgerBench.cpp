@@ -2,6 +2,7 @@
 // million rows over 20,000 parts, each save beside the same statements run through plain ODBC,
 // and the same saves on a ledger of 10,000 rows.
 #include "Bench.h"
+#include "WindowBench.h"
 
 #include "ledger/SafetyStock.h"
 
@@ -12,7 +13,6 @@
 #include "session/Session.h"
 #include "session/SharedRoutines.h"
 #include "session/Texts.h"
-#include "ui/Dialogs.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -25,11 +25,10 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace {
-
-constexpr int kParts = 20000;
 
 // A consistent ledger in one statement per table: part p's k-th row is sequence number
 // p + parts*k, so ids grow with posting order; the balance is the running sum of the signed
@@ -61,7 +60,7 @@ void generateLedger(bench::Context& context, int rows, int partsWithRows) {
             "qty "
             "  from seq_1_to_%3) s;"
             "analyze table tb_part, tb_store;")
-            .arg(kParts)
+            .arg(bench::ledgerParts())
             .arg(partsWithRows)
             .arg(rows));
     // The server writes the generated pages out for a while afterwards; timing saves meanwhile
@@ -82,8 +81,13 @@ public:
         SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
         SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc);
         QByteArray text = connectionString.toUtf8();
-        SQLDriverConnect(m_dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, nullptr,
-                         0, nullptr, SQL_DRIVER_NOPROMPT);
+        if (!SQL_SUCCEEDED(SQLDriverConnect(m_dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
+                                            SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT))) {
+            // No destructor runs for a constructor that throws.
+            SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+            SQLFreeHandle(SQL_HANDLE_ENV, m_env);
+            throw std::runtime_error("the plain ODBC link was refused");
+        }
     }
     ~RawConnection() {
         SQLDisconnect(m_dbc);
@@ -235,36 +239,6 @@ std::array<bench::Comparison, 3> timeSaves(bench::Context& context, int partsWit
     return times;
 }
 
-// Each kind of save on a Normal clerk's own account, with today's ledger triggers and with those
-// from before the audit, in turns of `block` saves (a trigger swap between single saves would
-// outweigh them): what the server's rules and audit add to a save.
-std::array<bench::Comparison, 3> savesAgainstBeforeAudit(bench::Context& context, int partsWithRows,
-                                                         int turns, int block) {
-    static constexpr ledger::Action kinds[] = {ledger::Action::StockIn, ledger::Action::StockOut,
-                                               ledger::Action::Return};
-    const std::unique_ptr<data::Connection> clerk =
-        bench::userLink(context, QStringLiteral("clerk01"), core::Role::Normal);
-    std::array<bench::Comparison, 3> times{};
-    for (int k = 0; k < 3; ++k) {
-        // A swap makes the server open the ledger again and read its triggers: one save first,
-        // untimed, so that the turns time saves, not that.
-        const auto prepare = [&](bool current) {
-            bench::useLedgerTriggers(context, current ? bench::LedgerTriggers::Current
-                                                      : bench::LedgerTriggers::BeforeAudit);
-            moduleSave(*clerk, kinds[k], partNo(partsWithRows - 1 - k), 1);
-        };
-        const auto saves = [&](int turn, int offset) {
-            for (int i = 0; i < block; ++i)
-                moduleSave(*clerk, kinds[k],
-                           partNo(((turn * block + i) * 41 + k * 13 + offset) % partsWithRows), 1);
-        };
-        times[k] = bench::compareInTurns(
-            turns, [&](int turn) { saves(turn, 0); }, [&](int turn) { saves(turn, 1); }, prepare);
-    }
-    bench::useLedgerTriggers(context, bench::LedgerTriggers::Current);
-    return times;
-}
-
 // Statements the server received from a connection during `save` (each is one round trip: the
 // driver prepares on the client), the readings of the counter themselves left out.
 template <typename Read, typename Save> qint64 statementsDuring(Read questions, Save save) {
@@ -325,19 +299,19 @@ double indexOnly(bench::Context& context, const QString& sql) {
 void ledgerSaves(bench::Context& context) {
     const char* names[] = {"in", "out", "return"};
     constexpr int kSaves = 400;
+    const int parts = bench::ledgerParts();
 
-    generateLedger(context, 10000, 2000);
-    const std::array<bench::Comparison, 3> small = timeSaves(context, 2000, kSaves);
+    const int smallParts = bench::sized(2000, 100);
+    generateLedger(context, bench::sized(10000, 1000), smallParts);
+    const std::array<bench::Comparison, 3> small = timeSaves(context, smallParts, kSaves);
 
     QElapsedTimer generation;
     generation.start();
-    generateLedger(context, 1000000, kParts);
+    generateLedger(context, bench::sized(1000000, 4000), parts);
     context.report(QStringLiteral("ledger_generate_1m_rows_s"), generation.elapsed() / 1000.0,
                    QStringLiteral("s"));
-    const std::array<bench::Comparison, 3> big = timeSaves(context, kParts, kSaves);
+    const std::array<bench::Comparison, 3> big = timeSaves(context, parts, kSaves);
     const std::array<std::pair<qint64, qint64>, 3> statements = countSaveStatements(context);
-    const std::array<bench::Comparison, 3> audited =
-        savesAgainstBeforeAudit(context, kParts, 60, 10);
 
     for (int k = 0; k < 3; ++k) {
         const QString kind = QString::fromLatin1(names[k]);
@@ -350,7 +324,6 @@ void ledgerSaves(bench::Context& context) {
         context.report(QStringLiteral("ledger_save_%1_raw_odbc_1m_ms").arg(kind), big[k].bMs,
                        QStringLiteral("ms"));
         context.ratio(QStringLiteral("ledger_save_%1_vs_raw").arg(kind), big[k]);
-        context.ratio(QStringLiteral("ledger_save_%1_vs_before_audit").arg(kind), audited[k]);
         context.report(QStringLiteral("ledger_save_%1_10k_ms").arg(kind), small[k].aMs,
                        QStringLiteral("ms"));
         context.ratio(QStringLiteral("ledger_save_%1_1m_vs_10k").arg(kind),
@@ -370,12 +343,14 @@ void ledgerSaves(bench::Context& context) {
     context.ratio(QStringLiteral("ledger_recount_exists_vs_count"), exists / count);
 
     // A busy part: 100,000 stock-in rows of its own; its average price reads the running sums.
-    context.adminSql(QStringLiteral(
-        "insert into "
-        "tb_store(part_no,t_date,staff,actions,min_qty,balance,filler,fill_date,isbalance,"
-        "local_price,local_money) select "
-        "'P000001','2026-06-01','clerk01',1,1,0,'clerk01','2026-06-01','N',"
-        "2.5,2.5 from seq_1_to_100000; analyze table tb_store;"));
+    context.adminSql(
+        QStringLiteral(
+            "insert into "
+            "tb_store(part_no,t_date,staff,actions,min_qty,balance,filler,fill_date,isbalance,"
+            "local_price,local_money) select "
+            "'P000001','2026-06-01','clerk01',1,1,0,'clerk01','2026-06-01','N',"
+            "2.5,2.5 from seq_1_to_%1; analyze table tb_store;")
+            .arg(bench::sized(100000, 200)));
     const double busy = bench::medianMs(
         5, [&] { ledger::GetAverageInPrice(context.conn, QStringLiteral("P000001")); });
     context.report(QStringLiteral("ledger_average_price_busy_part_ms"), busy, QStringLiteral("ms"));
@@ -416,23 +391,12 @@ void ledgerSaves(bench::Context& context) {
         QStringLiteral("rows"));
 }
 
-// Message boxes would wait for a click; the benchmark answers them at once.
-class SilentDialogs final : public ui::Dialogs {
-public:
-    ui::MsgResult message(QWidget*, const ui::MessageRequest& request) override {
-        return request.defaultButton;
-    }
-    std::optional<QString> input(QWidget*, const ui::InputRequest&) override {
-        return std::nullopt;
-    }
-};
-
 void ledgerLookup(bench::Context& context) {
+    const int parts = bench::ledgerParts();
     if (context.conn.scalar(data::Statement(QStringLiteral("select count(*) from tb_part")))
-            .toInt() != kParts)
-        generateLedger(context, 1000000, kParts);
-    SilentDialogs silent;
-    ui::setDialogs(&silent);
+            .toInt() != parts)
+        generateLedger(context, bench::sized(1000000, 4000), parts);
+    bench::WindowSeams seams;
     core::Session session;
     {
         auto conn = std::make_unique<data::Connection>();
@@ -458,17 +422,16 @@ void ledgerLookup(bench::Context& context) {
         context.ratio(QStringLiteral("ledger_lookup_list_fill_vs_cli"), fill / floor);
         int i = 0;
         const double show = bench::medianMs(101, [&] {
-            window.ShowPartInfo(partNo((i++ * 7919) % kParts), QStringLiteral("零件"));
+            window.ShowPartInfo(partNo((i++ * 7919) % parts), QStringLiteral("零件"));
         });
         context.report(QStringLiteral("ledger_show_part_info_20k_ms"), show, QStringLiteral("ms"));
         const double exact = bench::medianMs(101, [&] {
-            window.Combo1->setEditText(partNo((i++ * 7919) % kParts));
+            window.Combo1->setEditText(partNo((i++ * 7919) % parts));
             window.Combo1_KeyUp(Qt::Key_Return, 0);
         });
         context.report(QStringLiteral("ledger_exact_lookup_20k_ms"), exact, QStringLiteral("ms"));
     }
     session.closeConnection();
-    ui::setDialogs(nullptr);
 }
 
 // ---------------------------------------------------------------- part archive
@@ -514,15 +477,15 @@ void rawArchive(RawConnection& raw, const QByteArray& part) {
 }
 
 void partsArchive(bench::Context& context) {
-    generateLedger(context, 1000000, kParts);
+    generateLedger(context, bench::sized(1000000, 4000), bench::ledgerParts());
     RawConnection raw(context.connectionString);
-    constexpr int kTurns = 7;
-    for (int turn = 0; turn < kTurns; ++turn) {
-        addBusyPart(context, QStringLiteral("PARCH-M%1").arg(turn), 10000);
-        addBusyPart(context, QStringLiteral("PARCH-R%1").arg(turn), 10000);
+    const int turns = bench::rounds(7);
+    for (int turn = 0; turn < turns; ++turn) {
+        addBusyPart(context, QStringLiteral("PARCH-M%1").arg(turn), bench::sized(10000, 100));
+        addBusyPart(context, QStringLiteral("PARCH-R%1").arg(turn), bench::sized(10000, 100));
     }
     const bench::Comparison archive = bench::compareInTurns(
-        kTurns,
+        turns,
         [&](int turn) {
             ledger::archivePart(context.conn, QStringLiteral("PARCH-M%1").arg(turn),
                                 QStringLiteral("admin"), QStringLiteral("2026-12-12 10:00"));

@@ -23,9 +23,10 @@ void appendBusyPart(bench::Context& context) {
             "set @base=(select coalesce(max(id),0) from tb_store);"
             "insert into tb_store(id,part_no,staff,actions,min_qty,menu,balance,isbalance) "
             "select @base+seq, '%1', 'clerk01', if(seq mod 2=1,1,2), 1, concat('B',seq),"
-            " seq mod 2, if(seq=100000,'Y','N') from seq_1_to_100000;"
+            " seq mod 2, if(seq=%2,'Y','N') from seq_1_to_%2;"
             "analyze table tb_part, tb_store;")
-            .arg(kBusyPart));
+            .arg(kBusyPart)
+            .arg(bench::sized(100000, 200)));
 }
 
 // Every balance of the busy part one too high: a repair re-chains all of its rows.
@@ -53,24 +54,32 @@ void rawRepair(data::Connection& conn) {
     transaction.commit();
 }
 
+// Parts that get a new posting in each round of the incremental check: half of them.
+int newPostings() {
+    return bench::ledgerParts() / 2;
+}
+
 // 10,000 new stock-ins, one for each of 10,000 parts, as postings would add them.
 void appendPostings(bench::Context& context) {
-    context.adminSql(QStringLiteral(
-        "set @h=(select max(id) from tb_store);"
-        "create temporary table bench_new as"
-        " select part_no, balance from tb_store where isbalance='Y' and part_no < 'P010000';"
-        "update tb_store set isbalance='N' where isbalance='Y' and part_no < 'P010000';"
-        "insert into tb_store(id,part_no,t_date,staff,actions,min_qty,menu,balance,filler,"
-        "fill_date,isbalance,ori_bz,ori_price,ori_bz_rate,local_price,local_money)"
-        " select @h + row_number() over (order by part_no), part_no, now(), 'clerk01', 1, 3,"
-        " 'INC', balance+3, 'clerk01', now(), 'Y', '人民币', 2.5, 1, 2.5, 7.5 from bench_new;"
-        "drop temporary table bench_new;"));
+    const QString below = QStringLiteral("P%1").arg(newPostings(), 6, 10, QLatin1Char('0'));
+    context.adminSql(
+        QStringLiteral(
+            "set @h=(select max(id) from tb_store);"
+            "create temporary table bench_new as"
+            " select part_no, balance from tb_store where isbalance='Y' and part_no < '%1';"
+            "update tb_store set isbalance='N' where isbalance='Y' and part_no < '%1';"
+            "insert into tb_store(id,part_no,t_date,staff,actions,min_qty,menu,balance,filler,"
+            "fill_date,isbalance,ori_bz,ori_price,ori_bz_rate,local_price,local_money)"
+            " select @h + row_number() over (order by part_no), part_no, now(), 'clerk01', 1, 3,"
+            " 'INC', balance+3, 'clerk01', now(), 'Y', '人民币', 2.5, 1, 2.5, 7.5 from bench_new;"
+            "drop temporary table bench_new;")
+            .arg(below));
 }
 
 // The check after each of three rounds of 10,000 postings reads only what is newer.
 void incrementalCheck(bench::Context& context) {
     std::vector<double> runs;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < bench::rounds(3); ++round) {
         appendPostings(context);
         // Postings come over hours; the check should not pay for the server writing out ten
         // thousand rows added a moment before.
@@ -78,20 +87,20 @@ void incrementalCheck(bench::Context& context) {
         runs.push_back(bench::medianMs(1, [&] {
             const ledger::IncrementalCheck check = ledger::runIncrementalLedgerCheck(
                 context.conn, QStringLiteral("admin"), QStringLiteral("2026-12-13 00:00:00"));
-            if (check.full || !check.found.empty() || check.partsRead != 10000)
+            if (check.full || !check.found.empty() || check.partsRead != newPostings())
                 throw data::DbError(QStringLiteral("unexpected incremental check: %1 parts read")
                                         .arg(check.partsRead));
         }));
     }
     std::sort(runs.begin(), runs.end());
-    context.report(QStringLiteral("ledger_check_incremental_10k_ms"), runs[1],
+    context.report(QStringLiteral("ledger_check_incremental_10k_ms"), bench::median(runs),
                    QStringLiteral("ms"));
-    context.report(QStringLiteral("ledger_check_incremental_10k_spread_ms"), runs[2] - runs[0],
-                   QStringLiteral("ms"));
+    context.report(QStringLiteral("ledger_check_incremental_10k_spread_ms"),
+                   runs.back() - runs.front(), QStringLiteral("ms"));
 }
 
 void ledgerCheckBench(bench::Context& context) {
-    bench::generateStockLedger(context, 1000000, 20000);
+    bench::generateStockLedger(context, bench::sized(1000000, 4000), bench::ledgerParts());
     const double checkMs = bench::medianMs(3, [&] {
         ledger::runLedgerCheck(context.conn, QStringLiteral("admin"),
                                QStringLiteral("2026-12-13 00:00:00"));
@@ -107,10 +116,9 @@ void ledgerCheckBench(bench::Context& context) {
     appendBusyPart(context);
     // The two repairs take turns, each on a freshly broken part: run one after the other, the
     // first would also pay for the server still writing out the appended rows.
-    constexpr int kRepairRuns = 5;
     std::vector<double> repairRuns;
     std::vector<double> rawRuns;
-    for (int i = 0; i < kRepairRuns; ++i) {
+    for (int i = 0; i < bench::rounds(5); ++i) {
         breakBusyPart(context);
         repairRuns.push_back(bench::medianMs(1, [&] {
             ledger::repairPartLedger(context.conn, kBusyPart, QStringLiteral("admin"),
@@ -119,12 +127,8 @@ void ledgerCheckBench(bench::Context& context) {
         breakBusyPart(context);
         rawRuns.push_back(bench::medianMs(1, [&] { rawRepair(context.conn); }));
     }
-    const auto median = [](std::vector<double> runs) {
-        std::sort(runs.begin(), runs.end());
-        return runs[runs.size() / 2];
-    };
-    const double repairMs = median(repairRuns);
-    const double rawMs = median(rawRuns);
+    const double repairMs = bench::median(repairRuns);
+    const double rawMs = bench::median(rawRuns);
     context.report(QStringLiteral("ledger_repair_100k_ms"), repairMs, QStringLiteral("ms"));
     context.report(QStringLiteral("ledger_repair_100k_raw_ms"), rawMs, QStringLiteral("ms"));
     context.ratio(QStringLiteral("ledger_repair_100k_vs_raw"), repairMs / rawMs);

@@ -1,16 +1,14 @@
-// The movement list on a 200,000-row result: search to count and first screen beside the
+// The movement list on a 200,000-row result: search to first screen and to count beside the
 // command-line client fetching the same statement, the memory the window holds for the result,
 // header-click sorting and the workbook export.
 #include "Bench.h"
+#include "WindowBench.h"
 
 #include "data/DbError.h"
 #include "queries/FrmPtSchListMH.h"
 #include "queries/QueriesWindows.h"
 #include "queries/QueryRules.h"
 #include "session/Session.h"
-#include "session/Texts.h"
-#include "ui/Dialogs.h"
-#include "ui/Launcher.h"
 #include "ui/WorkWindows.h"
 
 #include <QApplication>
@@ -23,41 +21,21 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 #include <malloc.h>
 
 namespace {
 
-constexpr int kParts = 20000;
-constexpr int kRows = 200000;
+// The result the list benchmark reads, and the whole ledger of the other.
+int listRows() {
+    return bench::sized(200000, 3000);
+}
+int millionRows() {
+    return bench::sized(1000000, 5000);
+}
 
-// Messages would wait for a click that never comes: print them instead.
-class PrintingDialogs final : public ui::Dialogs {
-public:
-    ui::MsgResult message(QWidget*, const ui::MessageRequest& request) override {
-        std::fprintf(stderr, "message: %s\n", qPrintable(request.text));
-        ++shown;
-        return request.defaultButton;
-    }
-    std::optional<QString> input(QWidget*, const ui::InputRequest&) override {
-        return std::nullopt;
-    }
-    int shown = 0;
-};
-
-// Keeps the exported file's path instead of opening a spreadsheet application.
-class KeepingLauncher final : public ui::Launcher {
-public:
-    bool open(const QString& fileOrUrl) override {
-        opened = fileOrUrl;
-        return true;
-    }
-    QString opened;
-};
-
-void generateLedger(bench::Context& context, int rows = kRows) {
+void generateLedger(bench::Context& context, int rows) {
     context.adminSql(
         QStringLiteral(
             "delete from tb_store; delete from tb_part;"
@@ -82,7 +60,7 @@ void generateLedger(bench::Context& context, int rows = kRows) {
             " '2026-01-01' + interval (seq mod 300) day + interval (seq mod 1440) minute d"
             " from seq_1_to_%2) g;"
             "analyze table tb_part, tb_store;")
-            .arg(kParts)
+            .arg(bench::ledgerParts())
             .arg(rows));
 }
 
@@ -111,15 +89,6 @@ long residentKiB() {
     return 0;
 }
 
-// The benchmark's session: the administrator on a link of the benchmark's account.
-void signInAsAdmin(bench::Context& context, core::Session& session) {
-    auto conn = std::make_unique<data::Connection>();
-    conn->open(context.connectionString);
-    session.setMessageTexts(core::messageTexts(*conn));
-    session.setConnection(std::move(conn));
-    session.signIn(QStringLiteral("admin"), QStringLiteral("admin"), core::Role::Admin);
-}
-
 // The movement list, shown, with every action chosen.
 std::unique_ptr<QWidget> openMovementList(core::Session& session) {
     ui::WindowRequest request(QStringLiteral("FrmPtSchListMH"));
@@ -132,15 +101,33 @@ std::unique_ptr<QWidget> openMovementList(core::Session& session) {
     return window;
 }
 
-void movementList(bench::Context& context) {
-    generateLedger(context);
+// From the click on search to the grid painted with the first screen, and on to all rows in
+// (the count shown) and painted again.
+struct SearchTimes {
+    double firstScreenMs = 0;
+    double countMs = 0;
+};
+SearchTimes timedSearch(queries::QueryForm& window, QTableView* grid) {
+    const data::Recordset* before = window.Result();
+    QElapsedTimer timer;
+    timer.start();
+    bench::click(window, QStringLiteral("cmdSch"));
+    grid->viewport()->repaint();
+    SearchTimes times;
+    times.firstScreenMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    bench::waitForAllRows(window, before);
+    grid->viewport()->repaint();
+    times.countMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    return times;
+}
 
-    PrintingDialogs dialogs;
-    KeepingLauncher launcher;
-    ui::setDialogs(&dialogs);
-    ui::setLauncher(&launcher);
+void movementList(bench::Context& context) {
+    const int expected = listRows();
+    generateLedger(context, expected);
+
+    bench::WindowSeams seams;
     core::Session session;
-    signInAsAdmin(context, session);
+    bench::signInAsAdmin(context, session);
 
     std::unique_ptr<QWidget> created = openMovementList(session);
     auto* window = static_cast<queries::FrmPtSchListMH*>(created.get());
@@ -150,41 +137,39 @@ void movementList(bench::Context& context) {
     // window keeps for its result (recordset, grid) and anything the driver did not give back.
     malloc_trim(0);
     const long rssBefore = residentKiB();
-    // Count and first screen: the search, then the grid painted.
-    auto search = [&] {
-        bench::click(*window, "cmdSch");
-        grid->viewport()->repaint();
-    };
-    search();
+    timedSearch(*window, grid);
     malloc_trim(0);
     const long rssAfter = residentKiB();
     const QString statement = window->lastStatement().sql();
     const int rows = window->Result()->recordCount();
-    if (rows != kRows || !window->lastStatement().params().isEmpty())
+    if (rows != expected || !window->lastStatement().params().isEmpty())
         throw data::DbError(QStringLiteral("unexpected result: %1 rows").arg(rows));
 
     // Alternate the two so that load from elsewhere on the machine hits both alike.
-    std::vector<double> cliRuns, windowRuns, ratios;
-    for (int round = 0; round < 3; ++round) {
+    std::vector<double> cliRuns, firstScreenRuns, countRuns, ratios;
+    for (int round = 0; round < bench::rounds(3); ++round) {
         cliRuns.push_back(context.cliFetchMs(statement));
-        windowRuns.push_back(bench::medianMs(3, search));
-        ratios.push_back(windowRuns.back() / cliRuns.back());
+        std::vector<double> first, count;
+        for (int run = 0; run < bench::rounds(3); ++run) {
+            const SearchTimes times = timedSearch(*window, grid);
+            first.push_back(times.firstScreenMs);
+            count.push_back(times.countMs);
+        }
+        firstScreenRuns.push_back(bench::median(first));
+        countRuns.push_back(bench::median(count));
+        ratios.push_back(countRuns.back() / cliRuns.back());
     }
-    const auto median = [](std::vector<double> values) {
-        std::sort(values.begin(), values.end());
-        return values[values.size() / 2];
-    };
-    const double cli = median(cliRuns);
-    const double windowMs = median(windowRuns);
     data::Recordset alone;
     const double openMs =
         bench::medianMs(3, [&] { alone = context.conn.query(window->lastStatement()); });
     alone = data::Recordset();
-    context.report(QStringLiteral("queries_list_200k_search_to_first_screen_ms"), windowMs,
+    context.report(QStringLiteral("queries_list_200k_search_to_first_screen_ms"),
+                   bench::median(firstScreenRuns), QStringLiteral("ms"));
+    context.report(QStringLiteral("queries_list_200k_search_to_count_ms"), bench::median(countRuns),
                    QStringLiteral("ms"));
-    context.report(QStringLiteral("queries_list_200k_mariadb_cli_fetch_ms"), cli,
+    context.report(QStringLiteral("queries_list_200k_mariadb_cli_fetch_ms"), bench::median(cliRuns),
                    QStringLiteral("ms"));
-    context.ratio(QStringLiteral("queries_list_200k_search_vs_cli"), median(ratios));
+    context.ratio(QStringLiteral("queries_list_200k_search_vs_cli"), bench::median(ratios));
     context.report(QStringLiteral("queries_list_200k_recordset_open_ms"), openMs,
                    QStringLiteral("ms"));
 
@@ -218,61 +203,42 @@ void movementList(bench::Context& context) {
                    QStringLiteral("ms"));
 
     const double exportMs = bench::medianMs(1, [&] { bench::click(*window, "cmdExl"); });
+    if (seams.launcher.opened.isEmpty())
+        throw data::DbError(QStringLiteral("the export wrote no workbook"));
     context.report(QStringLiteral("queries_list_200k_export_xlsx_ms"), exportMs,
                    QStringLiteral("ms"));
-    if (!launcher.opened.isEmpty()) {
-        context.report(QStringLiteral("queries_list_200k_export_xlsx_file_mb"),
-                       static_cast<double>(QFileInfo(launcher.opened).size()) / 1048576.0,
-                       QStringLiteral("MB"));
-        QDir(QFileInfo(launcher.opened).path()).removeRecursively();
-    }
+    context.report(QStringLiteral("queries_list_200k_export_xlsx_file_mb"),
+                   static_cast<double>(QFileInfo(seams.launcher.opened).size()) / 1048576.0,
+                   QStringLiteral("MB"));
+    QDir(QFileInfo(seams.launcher.opened).path()).removeRecursively();
 
     created.reset();
     session.closeConnection();
-    ui::setDialogs(nullptr);
-    ui::setLauncher(nullptr);
 }
-
-constexpr int kMillion = 1000000;
 
 // How long a search of the whole ledger keeps the clerk waiting for the first screen of rows:
 // from the click to the grid painted with rows, and on to the count of all of them.
 void movementListMillion(bench::Context& context) {
-    generateLedger(context, kMillion);
+    const int expected = millionRows();
+    generateLedger(context, expected);
 
-    PrintingDialogs dialogs;
-    ui::setDialogs(&dialogs);
+    bench::WindowSeams seams;
     core::Session session;
-    signInAsAdmin(context, session);
+    bench::signInAsAdmin(context, session);
 
     std::vector<double> firstScreen, complete;
     QString statement;
-    for (int run = 0; run < 5; ++run) {
+    for (int run = 0; run < bench::rounds(5); ++run) {
         // A fresh window each run: the rows it waits for are this run's own.
         std::unique_ptr<QWidget> created = openMovementList(session);
         auto* window = static_cast<queries::FrmPtSchListMH*>(created.get());
-        QTableView* grid = bench::child<QTableView>(*window, "DataGrid1");
-
-        QElapsedTimer timer;
-        timer.start();
-        bench::click(*window, "cmdSch");
-        // A failed search says so in a message and never fills the grid. The wait sleeps until
-        // an event comes, as the window's event loop would: a busy loop here would take a core
-        // from the search's own worker.
-        const auto waitFor = [&dialogs](const std::function<bool()>& done) {
-            while (!done()) {
-                if (dialogs.shown > 0)
-                    throw data::DbError(QStringLiteral("the search failed"));
-                QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-            }
-        };
-        waitFor([grid] { return grid->model()->rowCount() > 0; });
-        grid->viewport()->repaint();
-        firstScreen.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-        waitFor(
-            [window] { return window->Result() && window->Result()->recordCount() == kMillion; });
-        grid->viewport()->repaint();
-        complete.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        const SearchTimes times =
+            timedSearch(*window, bench::child<QTableView>(*window, "DataGrid1"));
+        if (window->Result()->recordCount() != expected)
+            throw data::DbError(
+                QStringLiteral("unexpected result: %1 rows").arg(window->Result()->recordCount()));
+        firstScreen.push_back(times.firstScreenMs);
+        complete.push_back(times.countMs);
         statement = window->lastStatement().sql();
     }
     // Where the wait goes: the server's plan (a filesort holds back the first row however the
@@ -290,18 +256,17 @@ void movementListMillion(bench::Context& context) {
                    context.cliFetchMs(statement), QStringLiteral("ms"));
     std::sort(firstScreen.begin(), firstScreen.end());
     std::sort(complete.begin(), complete.end());
-    context.report(QStringLiteral("queries_movement_list_1m_first_screen_ms"), firstScreen[2],
-                   QStringLiteral("ms"));
+    context.report(QStringLiteral("queries_movement_list_1m_first_screen_ms"),
+                   bench::median(firstScreen), QStringLiteral("ms"));
     std::printf("queries_movement_list_1m_first_screen_spread: %.0f..%.0f ms over %zu runs\n",
                 firstScreen.front(), firstScreen.back(), firstScreen.size());
-    context.report(QStringLiteral("queries_movement_list_1m_search_to_count_ms"), complete[2],
-                   QStringLiteral("ms"));
+    context.report(QStringLiteral("queries_movement_list_1m_search_to_count_ms"),
+                   bench::median(complete), QStringLiteral("ms"));
     std::printf("queries_movement_list_1m_search_to_count_spread: %.0f..%.0f ms over %zu runs\n",
                 complete.front(), complete.back(), complete.size());
     std::fflush(stdout);
 
     session.closeConnection();
-    ui::setDialogs(nullptr);
 }
 
 bench::Registration list("queries_movement_list", movementList);

@@ -1,8 +1,9 @@
 // The totals windows, the stock status and the movement-list report on a generated ledger of
-// 1,000,000 rows over 20,000 parts: each search beside the same statement fetched by the
-// command-line client, and beside the floor (the grouping alone, ledger read in index order).
+// 1,000,000 rows over 20,000 parts: each search (until all its rows are in) beside the same
+// statement fetched by the command-line client, and beside the floor (the grouping alone, ledger
+// read in index order).
 #include "Bench.h"
-#include "ui/WorkWindows.h"
+#include "WindowBench.h"
 
 #include "data/DbError.h"
 #include "queries/QueriesWindows.h"
@@ -10,7 +11,7 @@
 #include "queries/QueryReports.h"
 #include "report/ReportPreview.h"
 #include "session/Session.h"
-#include "ui/Dialogs.h"
+#include "ui/WorkWindows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,26 +20,21 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace {
 
-constexpr int kParts = 20000;
-constexpr int kRows = 1000000;
-
-class PrintingDialogs final : public ui::Dialogs {
-public:
-    ui::MsgResult message(QWidget*, const ui::MessageRequest& request) override {
-        std::fprintf(stderr, "message: %s\n", qPrintable(request.text));
-        return request.defaultButton;
-    }
-    std::optional<QString> input(QWidget*, const ui::InputRequest&) override {
-        return std::nullopt;
-    }
-};
+int ledgerRows() {
+    return bench::sized(1000000, 4000);
+}
+// The movement-list report's rows: the ledger is cut to them.
+int reportRows() {
+    return bench::sized(200000, 800);
+}
 
 // Every part moves in all four ways; the last row of each part is its current row.
 void generateLedger(bench::Context& context) {
@@ -63,13 +59,8 @@ void generateLedger(bench::Context& context) {
             "  elt(((seq-1) div %1) mod 4 + 1, 20, 5, 1, if(((seq-1) div %1) mod 8 = 3, -1, 1)) "
             "qty from seq_1_to_%2) s;"
             "analyze table tb_part, tb_store;")
-            .arg(kParts)
-            .arg(kRows));
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+            .arg(bench::ledgerParts())
+            .arg(ledgerRows()));
 }
 
 struct Opened {
@@ -88,14 +79,58 @@ Opened openWindow(core::Session& session, const char* name) {
     return opened;
 }
 
-long long diskTemporaryTables(core::Session& session) {
-    const data::Recordset status = session.db().query(
-        data::Statement(QStringLiteral("show session status like 'Created_tmp_disk_tables'")));
-    return status.displayText(0, 1).toLongLong();
+// Temporary tables the server has written to disk, all sessions together: a search reads on a
+// link of its own, and nothing else works on the benchmark's server meanwhile.
+long long diskTemporaryTables(bench::Context& context) {
+    return context
+        .adminSql(QStringLiteral("select variable_value from information_schema.global_status "
+                                 "where variable_name='CREATED_TMP_DISK_TABLES'"))
+        .toLongLong();
 }
 
-// The window's search (to its first screen) beside the command-line client on the same statement,
-// alternated so that load from elsewhere on the machine hits both alike.
+// Disk temporary tables the server made during `work`, the reading's own left out.
+long long diskTemporaryTablesDuring(bench::Context& context, const std::function<void()>& work) {
+    const long long first = diskTemporaryTables(context);
+    const long long reading = diskTemporaryTables(context) - first;
+    const long long before = diskTemporaryTables(context);
+    work();
+    return diskTemporaryTables(context) - before - reading;
+}
+
+// The server's temporary-table limits for new links (each search opens one) while this object
+// lives; the set-up's own again afterwards.
+class TemporaryTableLimit {
+public:
+    TemporaryTableLimit(bench::Context& context, qint64 bytes)
+        : m_context(context)
+        , m_tmp(context.adminSql(QStringLiteral("select @@global.tmp_table_size")).toLongLong())
+        , m_heap(context.adminSql(QStringLiteral("select @@global.max_heap_table_size"))
+                     .toLongLong()) {
+        set(bytes, bytes);
+    }
+    ~TemporaryTableLimit() {
+        try {
+            set(m_tmp, m_heap);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "temporary-table limits not restored: %s\n", error.what());
+        }
+    }
+    TemporaryTableLimit(const TemporaryTableLimit&) = delete;
+    TemporaryTableLimit& operator=(const TemporaryTableLimit&) = delete;
+
+private:
+    void set(qint64 tmp, qint64 heap) {
+        m_context.adminSql(QStringLiteral("set global tmp_table_size=%1, max_heap_table_size=%2")
+                               .arg(tmp)
+                               .arg(heap));
+    }
+    bench::Context& m_context;
+    qint64 m_tmp;
+    qint64 m_heap;
+};
+
+// The window's search (to all its rows) beside the command-line client fetching the same
+// statement, alternated so that load from elsewhere on the machine hits both alike.
 struct Timing {
     double windowMs;
     double cliMs;
@@ -104,28 +139,22 @@ struct Timing {
 Timing compare(bench::Context& context, queries::QueryForm& window, const QString& sql) {
     std::vector<double> windows, clis, ratios;
     QTableView* grid = bench::child<QTableView>(window, "DataGrid1");
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < bench::rounds(3); ++round) {
         clis.push_back(context.cliFetchMs(sql));
         windows.push_back(bench::medianMs(1, [&] {
-            bench::click(window, "cmdSch");
+            bench::searchAll(window);
             grid->viewport()->repaint();
         }));
         ratios.push_back(windows.back() / clis.back());
     }
-    return {median(windows), median(clis), median(ratios)};
+    return {bench::median(windows), bench::median(clis), bench::median(ratios)};
 }
 
 void totals(bench::Context& context) {
     generateLedger(context);
-    PrintingDialogs dialogs;
-    ui::setDialogs(&dialogs);
+    bench::WindowSeams seams;
     core::Session session;
-    {
-        auto conn = std::make_unique<data::Connection>();
-        conn->open(context.connectionString);
-        session.setConnection(std::move(conn));
-    }
-    session.signIn(QStringLiteral("admin"), QStringLiteral("admin"), core::Role::Admin);
+    bench::signInAsAdmin(context, session);
 
     // The floor: the grouping alone, the ledger read in the order of its covering index.
     const QString floorSql = QStringLiteral(
@@ -140,12 +169,10 @@ void totals(bench::Context& context) {
                             Window{"FrmMoneySchTotalMH", "queries_money_totals_1m"}}) {
         Opened opened = openWindow(session, w.name);
         bench::childAt<QRadioButton>(*opened.window, "Option1", 4)->setChecked(true);
-        const long long diskBefore = diskTemporaryTables(session);
-        bench::click(*opened.window, "cmdSch");
-        const long long disk = diskTemporaryTables(session) - diskBefore;
+        const long long disk =
+            diskTemporaryTablesDuring(context, [&] { bench::searchAll(*opened.window); });
         const QString sql = opened.window->lastStatement().sql();
-        const int rows = opened.window->Result() ? opened.window->Result()->recordCount() : -1;
-        std::printf("%s: %d groups; plan:\n%s\n", w.name, rows,
+        std::printf("%s: %d groups; plan:\n%s\n", w.name, opened.window->Result()->recordCount(),
                     qPrintable(context.adminSql(QStringLiteral("explain ") + sql)));
         const Timing t = compare(context, *opened.window, sql);
         const QString m = QString::fromLatin1(w.metric);
@@ -156,33 +183,31 @@ void totals(bench::Context& context) {
                        QStringLiteral("tables"));
         if (QLatin1String(w.name) == QLatin1String("FrmStkStaknnf")) {
             std::vector<double> ratios;
-            for (int round = 0; round < 3; ++round) {
+            for (int round = 0; round < bench::rounds(3); ++round) {
                 const double floorMs = context.cliFetchMs(floorSql);
                 const double windowMs =
-                    bench::medianMs(1, [&] { bench::click(*opened.window, "cmdSch"); });
+                    bench::medianMs(1, [&] { bench::searchAll(*opened.window); });
                 ratios.push_back(windowMs / floorMs);
             }
             context.report(QStringLiteral("queries_totals_1m_floor_cli_ms"),
                            context.cliFetchMs(floorSql), QStringLiteral("ms"));
-            context.ratio(QStringLiteral("queries_totals_1m_vs_floor"), median(ratios));
+            context.ratio(QStringLiteral("queries_totals_1m_vs_floor"), bench::median(ratios));
             // The same search under the server's default temporary-table limit (16 MB).
-            session.db().execute(data::Statement(QStringLiteral(
-                "set session tmp_table_size=16777216, max_heap_table_size=16777216")));
-            const long long before = diskTemporaryTables(session);
+            const TemporaryTableLimit limit(context, 16777216);
+            double searchMs = 0;
+            const long long disk16 = diskTemporaryTablesDuring(context, [&] {
+                searchMs = bench::medianMs(3, [&] { bench::searchAll(*opened.window); });
+            });
             context.report(QStringLiteral("queries_totals_1m_default_tmp_limit_search_ms"),
-                           bench::medianMs(3, [&] { bench::click(*opened.window, "cmdSch"); }),
-                           QStringLiteral("ms"));
+                           searchMs, QStringLiteral("ms"));
             context.report(QStringLiteral("queries_totals_1m_default_tmp_limit_disk_tables"),
-                           static_cast<double>(diskTemporaryTables(session) - before),
-                           QStringLiteral("tables"));
-            session.db().execute(data::Statement(
-                QStringLiteral("set session tmp_table_size=default, max_heap_table_size=default")));
+                           static_cast<double>(disk16), QStringLiteral("tables"));
         }
     }
 
     {
         Opened opened = openWindow(session, "FrmPtSchTotalMH");
-        bench::click(*opened.window, "cmdSch");
+        bench::searchAll(*opened.window);
         const Timing t = compare(context, *opened.window, opened.window->lastStatement().sql());
         context.report(QStringLiteral("queries_stock_status_20k_search_ms"), t.windowMs,
                        QStringLiteral("ms"));
@@ -190,11 +215,12 @@ void totals(bench::Context& context) {
     }
 
     // The movement-list report over 200,000 rows: the first page shown, then every page saved.
-    context.adminSql(QStringLiteral("delete from tb_store where id>200000"));
+    // The window prints only a whole result, so the search's rows are all in first.
+    context.adminSql(QStringLiteral("delete from tb_store where id>%1").arg(reportRows()));
     {
         Opened opened = openWindow(session, "FrmPtSchListMH");
         bench::childAt<QRadioButton>(*opened.window, "Option1", 4)->setChecked(true);
-        bench::click(*opened.window, "cmdSch");
+        bench::searchAll(*opened.window);
         QElapsedTimer timer;
         timer.start();
         bench::click(*opened.window, "cmdDrjc");
@@ -203,8 +229,11 @@ void totals(bench::Context& context) {
         report::ReportPreview* preview = report::findPreview(QStringLiteral("Drkmx"));
         if (!preview)
             throw data::DbError(QStringLiteral("no Drkmx preview"));
-        context.report(QStringLiteral("queries_report_drkmx_200k_rows"),
-                       preview->report().dataSource().recordCount(), QStringLiteral("rows"));
+        const int rows = preview->report().dataSource().recordCount();
+        if (rows != reportRows())
+            throw data::DbError(QStringLiteral("the Drkmx report has %1 rows").arg(rows));
+        context.report(QStringLiteral("queries_report_drkmx_200k_rows"), rows,
+                       QStringLiteral("rows"));
         context.report(QStringLiteral("queries_report_drkmx_200k_first_page_ms"), firstPageMs,
                        QStringLiteral("ms"));
         // Laying out every band again (no statement, no painting): what on-demand layout would
@@ -218,15 +247,15 @@ void totals(bench::Context& context) {
                        QStringLiteral("ms"));
         QTemporaryDir out;
         timer.restart();
-        const bool saved = preview->report().savePdf(out.filePath(QStringLiteral("Drkmx.pdf")));
+        if (!preview->report().savePdf(out.filePath(QStringLiteral("Drkmx.pdf"))))
+            throw data::DbError(QStringLiteral("the Drkmx report was not saved"));
         context.report(QStringLiteral("queries_report_drkmx_200k_save_pdf_ms"),
                        static_cast<double>(timer.nsecsElapsed()) / 1e6, QStringLiteral("ms"));
         context.report(QStringLiteral("queries_report_drkmx_200k_pages"),
-                       saved ? preview->report().pageCount() : -1, QStringLiteral("pages"));
+                       preview->report().pageCount(), QStringLiteral("pages"));
     }
 
     session.closeConnection();
-    ui::setDialogs(nullptr);
 }
 
 bench::Registration registration("queries_totals", totals);
