@@ -17,7 +17,7 @@ SET SESSION sql_mode = 'STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE
 -- set-up's own accounts).
 CREATE OR REPLACE DEFINER='korvane_books'@'localhost' SQL SECURITY DEFINER VIEW v_audit AS
     SELECT a.id, a.at, IFNULL(u.user_id, '') AS user_id, a.account, a.session_id, a.tbl, a.op,
-           a.row_key, a.old_row, a.new_row
+           a.row_key, a.old_row, a.new_row, IFNULL(u.user_name, '') AS user_name
       FROM tb_audit a LEFT JOIN tb_user u ON u.db_account = SUBSTRING_INDEX(a.account, '@', 1);
 
 DELIMITER //

@@ -144,7 +144,8 @@ INSERT INTO tb_lang (id, eng, chs, cht) VALUES
 --   11400-11499 FrmSettingRate       11500-11599 FrmPtSchListMH    11600-11699 FrmStkStaknnf
 --   11700-11799 FrmSchInfoINa        11800-11899 FrmPtSchTotalMH   11900-11999 FrmMoneySchListMH
 --   12000-12099 FrmMoneySchTotalMH   12200-12299 FrmLedgerCheck    12300-12399 FrmAuditSch
---   12400 and up: free
+--   12400-12499 AuditField (the audited columns in words)
+--   12500 and up: free
 -- Rows added to windows later, whatever their window, follow at 10045 (frmLogin). Separators
 -- have no rows: a caption would replace the line.
 -- ---------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QRadioButton>
+#include <QTableView>
 
 namespace querytest {
 namespace {
@@ -19,10 +20,19 @@ class AuditTest : public QueryTest {};
 
 // Column index of the grid's audit columns (the statement's order).
 constexpr int kUser = 1;
-constexpr int kTable = 3;
+constexpr int kWhat = 3;
 constexpr int kChange = 4;
-constexpr int kOld = 6;
-constexpr int kNew = 7;
+constexpr int kChanges = 6;
+constexpr int kOld = 7;
+constexpr int kNew = 8;
+
+QStringList headers(const queries::FrmAuditSch& window) {
+    const QAbstractItemModel* model = child<QTableView>(window, "DataGrid1")->model();
+    QStringList texts;
+    for (int column = 0; column < model->columnCount(); ++column)
+        texts << model->headerData(column, Qt::Horizontal).toString();
+    return texts;
+}
 
 void chooseRecords(queries::FrmAuditSch& window, int option) {
     const QList<QRadioButton*> options =
@@ -55,14 +65,36 @@ TEST_F(AuditTest, ListsEveryChangeWithItsUserByRecordsUserAndDay) {
     ASSERT_NE(window, nullptr);
     chooseRecords(*window, 0);
     search(*window);
-    EXPECT_EQ(gridColumn(*window, kTable),
-              (QStringList{QStringLiteral("tb_part"), QStringLiteral("tb_part")}));
+    // Its own headers, each line in words: what, by whom, what happened, which fields changed;
+    // the raw values stay behind them for the export.
+    EXPECT_EQ(
+        headers(*window),
+        (QStringList{QStringLiteral("时间"), QStringLiteral("用户"), QStringLiteral("数据库账户"),
+                     QStringLiteral("对象"), QStringLiteral("操作"), QStringLiteral("记录"),
+                     QStringLiteral("变更内容"), QStringLiteral("原值"), QStringLiteral("新值")}));
+    EXPECT_EQ(gridColumn(*window, kWhat),
+              (QStringList{QStringLiteral("物品资料"), QStringLiteral("物品资料")}));
     EXPECT_EQ(gridColumn(*window, kUser),
-              (QStringList{QStringLiteral("admin"), QStringLiteral("admin")}));
+              (QStringList{QStringLiteral("系统管理员"), QStringLiteral("系统管理员")}));
     EXPECT_EQ(gridColumn(*window, kChange),
-              (QStringList{QStringLiteral("I"), QStringLiteral("U")}));
+              (QStringList{QStringLiteral("新增"), QStringLiteral("修改")}));
+    EXPECT_TRUE(gridColumn(*window, kChanges)
+                    .value(0)
+                    .startsWith(QStringLiteral("物品编码: AUD-1; 物品名称: 审计零件; ")));
+    EXPECT_FALSE(gridColumn(*window, kChanges).value(0).contains(QStringLiteral("物品描述")));
+    EXPECT_EQ(gridColumn(*window, kChanges).value(1),
+              QStringLiteral("物品名称: 审计零件 → 改名零件"));
     EXPECT_TRUE(gridColumn(*window, kOld).value(1).contains(QStringLiteral("审计零件")));
     EXPECT_TRUE(gridColumn(*window, kNew).value(1).contains(QStringLiteral("改名零件")));
+
+    session.setLangIndex(1);
+    search(*window);
+    EXPECT_EQ(headers(*window).value(kChanges), QStringLiteral("Changes"));
+    EXPECT_EQ(gridColumn(*window, kWhat).value(1), QStringLiteral("Part"));
+    EXPECT_EQ(gridColumn(*window, kChange).value(1), QStringLiteral("Changed"));
+    EXPECT_EQ(gridColumn(*window, kChanges).value(1),
+              QStringLiteral("Part Name: 审计零件 → 改名零件"));
+    session.setLangIndex(2);
 
     struct Case {
         const char* name;
@@ -88,7 +120,7 @@ TEST_F(AuditTest, ListsEveryChangeWithItsUserByRecordsUserAndDay) {
         child<QDateEdit>(*window, "DTPicker1")->setDate(today.addDays(c.daysFromToday));
         child<QDateEdit>(*window, "DTPicker2")->setDate(today.addDays(c.daysFromToday));
         search(*window);
-        EXPECT_EQ(gridColumn(*window, kTable).size(), c.rows) << c.name;
+        EXPECT_EQ(gridColumn(*window, kWhat).size(), c.rows) << c.name;
     }
 
     click(*window, "cmdDrjc");

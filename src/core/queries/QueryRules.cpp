@@ -20,6 +20,8 @@ struct Condition {
 // The pieces of one kind's statement.
 struct KindStatement {
     QString base;
+    // The base's "?": each takes the interface language.
+    int languageBinds = 0;
     QStringList options; // condition of each action option ("" adds nothing)
     std::vector<Condition> conditions;
     QString tail; // GROUP BY / ORDER BY
@@ -212,13 +214,54 @@ KindStatement ledgerCheck() {
     return k;
 }
 
+// A text of the text table in the language bound at its "?" (1 English, 3 Traditional, else
+// Simplified), for the row whose id the expression gives.
+QString textInLanguage(const QString& idExpression) {
+    return QStringLiteral("(select case ? when 1 then w.eng when 3 then w.cht else w.chs end"
+                          " from tb_lang w where w.id = %1)")
+        .arg(idExpression);
+}
+
 // Oldest first, each line with the user whose account made it (empty for the set-up's own
-// accounts); the options choose the audited tables, the user filter the user id.
+// accounts), what it is about and what happened in words, and the fields that changed as
+// "field: old → new" (an added or deleted row's fields that hold something as "field: value"); the
+// raw values follow for the export. The options choose the audited tables, the user filter the
+// user id.
 KindStatement audit() {
     KindStatement k;
-    k.base = QStringLiteral(
-        "select a.at, a.user_id, a.account, a.tbl, a.op, a.row_key, a.old_row, a.new_row "
-        "from v_audit a where a.id is not null ");
+    k.base =
+        QStringLiteral("select a.at, a.user_name, a.account, ") +
+        textInLanguage(QStringLiteral(
+            "case a.tbl when 'tb_part' then 9415 when 'tb_part_old' then 9416"
+            " when 'tb_store' then 9417 when 'tb_store_old' then 9418 when 'tb_exchg' then 9419"
+            " when 'tb_user' then 9420 when 'tb_role' then 9421 end")) +
+        QStringLiteral(" as tbl, ") +
+        textInLanguage(QStringLiteral(
+            "case a.op when 'I' then 9422 when 'U' then 9423 when 'D' then 9424 else 9425 end")) +
+        QStringLiteral(
+            " as op, a.row_key,"
+            " (select group_concat(concat(ifnull(case ? when 1 then f.eng when 3 then f.cht"
+            "    else f.chs end, k.name), ': ',"
+            "    case when a.old_row is null then ifnull(json_value(a.new_row, concat('$.', "
+            "k.name)), '')"
+            "         when a.new_row is null then ifnull(json_value(a.old_row, concat('$.', "
+            "k.name)), '')"
+            "         else concat(ifnull(json_value(a.old_row, concat('$.', k.name)), ''), ' → ',"
+            "                     ifnull(json_value(a.new_row, concat('$.', k.name)), '')) end)"
+            "    order by k.ord separator '; ')"
+            "  from json_table(json_keys(coalesce(a.new_row, a.old_row)), '$[*]'"
+            "        columns (ord for ordinality, name varchar(64) path '$')) k"
+            "  left join tb_lang f on f.formname = 'AuditField' and f.ctrlname = k.name"
+            "  where (a.old_row is null"
+            "         and nullif(json_value(a.new_row, concat('$.', k.name)), '') is not null)"
+            "     or (a.new_row is null"
+            "         and nullif(json_value(a.old_row, concat('$.', k.name)), '') is not null)"
+            "     or (a.old_row is not null and a.new_row is not null"
+            "         and not (json_value(a.old_row, concat('$.', k.name))"
+            "                  <=> json_value(a.new_row, concat('$.', k.name)))))"
+            " as changes, a.old_row, a.new_row "
+            "from v_audit a where a.id is not null ");
+    k.languageBinds = 3;
     k.options = {QStringLiteral(" and a.tbl in ('tb_part','tb_part_old') "),
                  QStringLiteral(" and a.tbl in ('tb_store','tb_store_old') "),
                  QStringLiteral(" and a.tbl='tb_exchg' "),
@@ -299,7 +342,7 @@ std::optional<QVariantList> boundValues(const QueryFilter& filter, FilterId id) 
 
 data::Statement searchStatement(QueryKind kind, const QueryFilter& filter) {
     const KindStatement& pieces = statementOf(kind);
-    data::Statement statement(pieces.base);
+    data::Statement statement(pieces.base, QVariantList(pieces.languageBinds, filter.language));
     for (const Condition& condition : pieces.conditions) {
         const std::optional<QVariantList> values = boundValues(filter, condition.filter);
         if (!values)

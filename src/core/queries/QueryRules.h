@@ -64,6 +64,9 @@ struct QueryFilter {
     bool belowSafety = false;
     // The chosen action option: 0 stock in, 1 stock out, 2 return, 3 adjustment, 4 all; -1 none.
     int action = -1;
+    // The interface language (1 English, 2 Simplified, 3 Traditional) of what the statement
+    // puts in words.
+    short language = 2;
 };
 
 // The statement of a query kind for the filter: the kind's base, the conditions of the set

@@ -5,13 +5,16 @@
 
 #include <QPushButton>
 
+#include <iterator>
+
 namespace queries {
 
 namespace {
 
-// Message rows of the column captions, in column order.
-constexpr int kFirstCaption = 9300;
-constexpr int kCaptionCount = 8;
+// Message rows of the column captions, in column order: time, user, account, what, change, row,
+// changed fields, then the raw values kept for the export.
+constexpr int kCaptionIds[] = {9400, 9401, 9402, 9403, 9404, 9405, 9426, 9406, 9407};
+constexpr int kCaptionCount = static_cast<int>(std::size(kCaptionIds));
 
 QueryDefinition auditDefinition() {
     QueryDefinition def;
@@ -28,7 +31,7 @@ QueryDefinition auditDefinition() {
     def.initialOption = 4;
     def.kind = QueryKind::Audit;
     def.checks = {{FilterId::User, 310, false}, {FilterId::Date, 311, false}};
-    def.columns = {{1900}, {900}, {1800}, {1100}, {500, true}, {1000}, {3500}, {3500}};
+    def.columns = {{1900}, {900}, {1800}, {1400}, {700, true}, {1000}, {4500}, {2500}, {2500}};
     def.resizeMarginTwips = 200;
     def.widthTwips = 15000;
     def.heightTwips = 8000;
@@ -48,7 +51,7 @@ QStringList& FrmAuditSch::Captions() {
 void FrmAuditSch::FillCaptions() {
     QStringList& captions = Captions();
     for (int i = 0; i < kCaptionCount; ++i)
-        captions[i] = ui::msgText(m_session, kFirstCaption + i);
+        captions[i] = ui::msgText(m_session, kCaptionIds[i]);
 }
 
 void FrmAuditSch::Form_Load() {

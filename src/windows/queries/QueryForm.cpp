@@ -477,6 +477,7 @@ QueryFilter QueryForm::filterFromInputs() const {
     filter.atOrAboveSafety = isTicked(FilterId::More);
     filter.belowSafety = isTicked(FilterId::Less);
     filter.action = ChosenOption();
+    filter.language = m_session.langIndex();
     return filter;
 }
 

@@ -139,12 +139,11 @@ const ReportDeclaration& declarationOf(QueryReportKind kind) {
                                            " 条记录.",
                                            true,
                                            {{"t0", "at", "时间", 40},
-                                            {"t1", "user_id", "用户", 20},
-                                            {"t2", "tbl", "表", 22},
-                                            {"t3", "op", "操作", 10},
+                                            {"t1", "user_name", "用户", 20},
+                                            {"t2", "tbl", "对象", 26},
+                                            {"t3", "op", "操作", 14},
                                             {"t4", "row_key", "记录", 22},
-                                            {"t5", "old_row", "原值", 76},
-                                            {"t6", "new_row", "新值", 76}}};
+                                            {"t5", "changes", "变更内容", 144}}};
     switch (kind) {
     case QueryReportKind::DrAudit:
         return drAudit;
