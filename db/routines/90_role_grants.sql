@@ -41,8 +41,9 @@ GRANT EXECUTE ON PROCEDURE zeverave.korvane_change_user TO korvane_normal;
 GRANT EXECUTE ON FUNCTION zeverave.korvane_check_user TO korvane_normal;
 GRANT EXECUTE ON PROCEDURE zeverave.korvane_reopen_trigger_tables TO korvane_normal;
 
--- Managers also set rates and manage Normal and Guest users.
+-- Managers also set rates and the correction time limit, and manage Normal and Guest users.
 GRANT korvane_normal TO korvane_manager;
+GRANT UPDATE (chgErrDays) ON zeverave.tb_role TO korvane_manager;
 GRANT INSERT, UPDATE ON zeverave.tb_exchg TO korvane_manager;
 -- A new rate re-values the postings made in its currency.
 GRANT UPDATE (dis_local_money) ON zeverave.tb_store TO korvane_manager;
@@ -51,10 +52,8 @@ GRANT SELECT ON zeverave.v_user_list TO korvane_manager;
 GRANT EXECUTE ON PROCEDURE zeverave.korvane_add_user TO korvane_manager;
 GRANT EXECUTE ON PROCEDURE zeverave.korvane_set_role TO korvane_manager;
 
--- Administrators also check and repair the ledger, set the correction time limit, delete users
--- and read the audit.
+-- Administrators also check and repair the ledger, delete users and read the audit.
 GRANT korvane_manager TO korvane_admin;
-GRANT UPDATE ON zeverave.tb_role TO korvane_admin;
 GRANT SELECT, INSERT, DELETE ON zeverave.tb_ledger_check TO korvane_admin;
 GRANT SELECT, INSERT ON zeverave.tb_ledger_repair TO korvane_admin;
 GRANT SELECT, INSERT, UPDATE ON zeverave.tb_ledger_check_state TO korvane_admin;

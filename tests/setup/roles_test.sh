@@ -103,7 +103,7 @@ for role in guest normal manager admin; do
         "$(as "$role" "SELECT count(*) FROM information_schema.processlist WHERE id=$other_id")" = 0
     # What the lower roles may not do.
     if [ "$role" != admin ]; then
-        for attack in "SET ROLE korvane_admin" "UPDATE tb_role SET chgErrDays=30000" \
+        for attack in "SET ROLE korvane_admin" \
             "DELETE FROM tb_ledger_check" "DELETE FROM tb_part_in_sums" "SELECT count(*) FROM tb_audit" "SELECT count(*) FROM v_audit" \
             "CALL korvane_delete_user('zhaomin', @o)"; do
             refute "$role may not: $attack" as "$role" "$attack"
@@ -111,6 +111,7 @@ for role in guest normal manager admin; do
     fi
     if [ "$role" = guest ] || [ "$role" = normal ]; then
         for attack in "UPDATE tb_exchg SET rate=rate*2" "INSERT INTO tb_exchg (id, cur_name, rate) VALUES (99, 'x', 1)" \
+            "UPDATE tb_role SET chgErrDays=30000" \
             "SELECT count(*) FROM v_user_list"; do
             refute "$role may not: $attack" as "$role" "$attack"
         done
@@ -197,6 +198,10 @@ check "which the audit holds as one line a statement" test \
 check "an Admin sets the correction time limit" as admin "UPDATE tb_role SET chgErrDays=5 WHERE role_id=3"
 check "which the audit holds with the old and new limit" test \
     "$(audit_count admin "tbl='tb_role' AND op='U' AND JSON_VALUE(old_row, '\$.chgErrDays')=3 AND JSON_VALUE(new_row, '\$.chgErrDays')=5")" = 1
+check "a Manager sets it too, as his menu offers" as manager "UPDATE tb_role SET chgErrDays=4 WHERE role_id=3"
+check "with his line in the audit" test \
+    "$(audit_count manager "tbl='tb_role' AND op='U' AND JSON_VALUE(new_row, '\$.chgErrDays')=4")" = 1
+refute "but only the limit" as manager "UPDATE tb_role SET role_id=9 WHERE role_id=4"
 check "an Admin reads the audit" test "$(as admin "SELECT count(*) > 0 FROM tb_audit")" = 1
 
 # What the roles may do, through the server's own routines.

@@ -532,6 +532,17 @@ TEST_F(UsersTest, AFailedTimeLimitUpdateIsReportedAndNothingChanges) {
     EXPECT_TRUE(dialogs.inputs.isEmpty());
 }
 
+// The Manager's menu offers the time limit, and his own account may save it.
+TEST_F(UsersTest, AManagerSetsTheTimeLimit) {
+    actAs(QStringLiteral("boss"), 2);
+    dialogs.answerInput(QStringLiteral("9"));
+    fromEventLoop([this] { users::changeTimeLimit(session, nullptr); });
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("改错时限修改成功！"));
+    EXPECT_EQ(adminSql(QStringLiteral("SELECT chgErrDays FROM tb_role WHERE role_id=3")).toInt(),
+              9);
+}
+
 } // namespace
 
 // The window checks before the save, but another administrator (on another node, say) may save
