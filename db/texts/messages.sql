@@ -88,6 +88,10 @@ INSERT INTO tb_lang (id, eng, chs, cht) VALUES
 (9330, 'Please search first: there is nothing to export yet.', '请先查询，目前没有可导出的结果。', '請先查詢，目前沒有可匯出的結果。'),
 (9331, 'Please search first: there is nothing to print yet.', '请先查询，目前没有可打印的结果。', '請先查詢，目前沒有可列印的結果。'),
 (9332, 'This record is older than the correction limit of %1 day(s): only an administrator or a manager can change it.', '该记录已超过 %1 天的改错时限，只有管理员或经理可以修改。', '該記錄已超過 %1 天的改錯時限，只有管理員或經理可以修改。'),
+-- a double-click on a listed row that the clerk's role may not change: an adjustment for a Normal
+-- clerk, any row for a Guest (said in the status bar; nothing opens)
+(9333, 'Only administrators and managers may change or delete an adjustment: nothing was opened.', '只有管理员和经理可以修改或删除调整记录：未打开修改窗口。', '只有管理員和經理可以修改或刪除調整記錄：未開啟修改視窗。'),
+(9334, 'Guests may look records up but not change them: nothing was opened.', '访客只能查询记录，不能修改：未打开修改窗口。', '訪客只能查詢記錄，不能修改：未開啟修改視窗。'),
 -- column captions of the part catalogue, in column order
 (503, 'Part No', '物品编码', '物品編碼'),
 (504, 'Part Name', '物品名称', '物品名稱'),

@@ -149,25 +149,35 @@ TEST_F(CorrectionWindowsTest, WhoMayOpenWhatAndWhen) {
     // The postings were made today; the limit is 3 days.
     struct Case {
         short role;
+        const char* key;
+        const char* kind;
         int daysLater;
         bool opens;
+        int note; // the status bar's message when nothing opens
     };
     const Case cases[] = {
-        {3, 3, true}, {3, 4, false}, {2, 80, true}, {1, 80, true}, {4, 0, false},
+        {3, "IN-1", "FrmPtINEditDel", 3, true, 0},
+        {3, "IN-1", "FrmPtINEditDel", 4, false, 9332},
+        {2, "IN-1", "FrmPtINEditDel", 80, true, 0},
+        {1, "IN-1", "FrmPtINEditDel", 80, true, 0},
+        {4, "IN-1", "FrmPtINEditDel", 0, false, 9334},
+        {3, "盘盈", "FrmPtAdjustEditDel", 0, false, 9333},
+        {2, "盘盈", "FrmPtAdjustEditDel", 0, true, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.role);
+        SCOPED_TRACE(testing::Message() << c.role << " " << c.kind << " " << c.daysLater);
         clock->set(QDateTime(startedAt.date().addDays(c.daysLater), QTime(23, 59)));
         FrmPtSchListMH* window = list(c.role);
         ASSERT_NE(window, nullptr);
-        doubleClick(window, QStringLiteral("IN-1"));
-        EXPECT_EQ(correction("FrmPtINEditDel") != nullptr, c.opens);
+        doubleClick(window, QString::fromUtf8(c.key));
+        EXPECT_EQ(correction(c.kind) != nullptr, c.opens);
         EXPECT_EQ(window->whoCall, c.opens);
         EXPECT_TRUE(dialogs.messages.isEmpty());
-        // A Normal clerk past the limit is told why nothing opened, in the status bar.
-        const bool pastLimit = c.role == 3 && !c.opens;
-        EXPECT_EQ(shell::mainWindow(session)->statusNote(),
-                  pastLimit ? ui::msgText(session, 9332).arg(3) : QString());
+        // When nothing opens the clerk is told why, in the status bar.
+        const QString note = c.note == 9332 ? ui::msgText(session, c.note).arg(3)
+                             : c.note       ? ui::msgText(session, c.note)
+                                            : QString();
+        EXPECT_EQ(shell::mainWindow(session)->statusNote(), note);
         testsupport::closeAllWindows();
     }
 }

@@ -97,8 +97,11 @@ void FrmPtSchListMH::BeforeSearch() {
 
 namespace {
 
-// "Older than the correction limit of %1 days": said in the status bar.
+// Said in the status bar when nothing opens: older than the correction limit of %1 days; an
+// adjustment, which only administrators and managers change; a Guest, who changes nothing.
 constexpr int kPastCorrectionLimit = 9332;
+constexpr int kAdjustmentsNotForRole = 9333;
+constexpr int kGuestChangesNothing = 9334;
 
 } // namespace
 
@@ -106,9 +109,12 @@ void FrmPtSchListMH::DataGrid1_DblClick() {
     const core::Session& s = m_session;
     const data::Recordset* rows = Result();
     const int row = DataGrid1->currentIndex().row();
-    if (!core::canCorrectPostings(s.role()) || !rows || model()->recordset() != rows || row < 0 ||
-        row >= rows->recordCount())
+    if (!rows || model()->recordset() != rows || row < 0 || row >= rows->recordCount())
         return;
+    if (!core::canCorrectPostings(s.role())) {
+        ui::showStatus(ui::msgText(s, kGuestChangesNothing));
+        return;
+    }
     corrections::ListedRow listed;
     listed.partNo = rows->displayText(row, 0);
     listed.partName = rows->displayText(row, 1);
@@ -133,6 +139,11 @@ void FrmPtSchListMH::DataGrid1_DblClick() {
             corrections::actionOfWord(listed.actionWord);
         if (!action) {
             ui::msgBox(this, QStringLiteral("error！"), windowTitle(), ui::MsgIcon::Critical);
+            return;
+        }
+        // The server would refuse the change only at its save: say so before anything opens.
+        if (*action == corrections::Action::Adjust && !core::canAdjustStock(s.role())) {
+            ui::showStatus(ui::msgText(s, kAdjustmentsNotForRole));
             return;
         }
         const std::optional<int> id = corrections::findPostingId(m_session.db(), listed);
