@@ -350,7 +350,7 @@ void MdiFrmMain::SetButtonImage(int index, int image) {
 
 void MdiFrmMain::ShowStatusUser() {
     ShowCurrentUser();
-    m_panels[3]->setText(MsgTextOrEmpty(m_session, 288) + core::NowStamp());
+    m_panels[3]->setText(MsgTextOrEmpty(m_session, 288) + m_loginStamp);
 }
 
 void MdiFrmMain::ShowCurrentUser() {
@@ -358,6 +358,8 @@ void MdiFrmMain::ShowCurrentUser() {
 }
 
 void MdiFrmMain::MDIForm_Load() {
+    // The time of the login, kept: a language switch shows it again in the new language.
+    m_loginStamp = core::NowStamp();
     ShowStatusUser();
     ApplyRoleMenus();
     m_blink = false;

@@ -206,6 +206,7 @@ private:
     std::array<QAction*, 5> m_buttons{}; // 1-based
     std::array<int, 5> m_buttonImages{};
     std::array<QLabel*, 4> m_panels{}; // 1-based
+    QString m_loginStamp;
     bool m_blink = false;
     double m_alertStart = 0;
 };

@@ -98,6 +98,11 @@ TEST_F(MainWindowTest, LoadsCaptionsToolTipsAndStatusBar) {
     EXPECT_EQ(main->panelText(2), QStringLiteral("当前用户：liqiang"));
     EXPECT_EQ(main->panelText(3),
               QStringLiteral("登录时间：") + stamp(0, QStringLiteral("yyyy-MM-dd HH:mm")));
+    // A language switch later says the same login time in the other language.
+    clock->set(clock->now().addSecs(3600));
+    child<QAction>(*main, "mnuLang1")->trigger();
+    EXPECT_TRUE(main->panelText(3).endsWith(stamp(0, QStringLiteral("yyyy-MM-dd HH:mm"))));
+    child<QAction>(*main, "mnuLang2")->trigger();
     EXPECT_EQ(main->toolbarButton(1)->toolTip(), QStringLiteral("增加"));
     EXPECT_EQ(main->toolbarButton(3)->toolTip(), QStringLiteral("查询"));
     EXPECT_EQ(main->toolbarButton(4)->toolTip(), QStringLiteral("预警"));
