@@ -47,7 +47,8 @@ ensure_packages() {
 
 # build_project [TYPE] [client|bench|all] [cmake options...]: "client" builds only what running
 # the client needs, "bench" only the benchmarks; "all" (the default) the client, tests and
-# benchmarks. Shows one line per build step.
+# benchmarks. Shows one progress line (percent, time so far, rough time left) instead of the
+# compiler's steps; warnings and errors reach the screen as they come.
 build_project() {
     local type="${1:-RelWithDebInfo}" what="${2:-all}" tests=ON target=() label
     shift $(($# > 2 ? 2 : $#))
@@ -59,10 +60,38 @@ build_project() {
     log "configuring the build ($type) in $BUILD_DIR"
     cmake -S "$PROJECT_DIR" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE="$type" \
         -DKORVANE_BUILD_TESTS="$tests" "$@" >/dev/null
-    log "building ($label)"
-    # The compiler's steps and any warning or error reach the screen; make's bookkeeping does not.
+    log "building ($label): a first build takes 10 to 40 minutes on a two-core machine"
     cmake --build "$BUILD_DIR" -j "$(nproc)" "${target[@]}" -- --no-print-directory 2>&1 |
-        awk '/^(Scanning dependencies|Consolidate compiler)/ { next } { print; fflush() }'
+        build_progress
+}
+
+# Turns the build's step lines ("[ 42%] Building …") into one progress line: rewritten in place on
+# a terminal, a line every tenth otherwise (a log). Every other line (a warning, an error, make's
+# word on what failed) is shown whole.
+build_progress() {
+    local tty=0
+    [ -t 1 ] && tty=1
+    awk -v tty="$tty" -v start="$(date +%s)" '
+        function clock(s) { return sprintf("%dm%02ds", s / 60, s % 60) }
+        function show(p,   now, spent, line) {
+            "date +%s" | getline now
+            close("date +%s")
+            spent = now - start
+            line = sprintf("    %3d%%  %s so far", p, clock(spent))
+            if (p >= 5 && p < 100) line = line sprintf(", about %s left", clock(spent * (100 - p) / p))
+            if (tty) printf "\r%-60s", line
+            else if (p >= shown + 10 || p == 100) { print line; shown = p - p % 10 }
+            fflush()
+        }
+        BEGIN { shown = -10; last = -1 }
+        /^\[ *[0-9]+%\]/ {
+            p = substr($0, 2, index($0, "%") - 2) + 0
+            if (p != last) { last = p; show(p) }
+            next
+        }
+        /^(Scanning dependencies|Consolidate compiler)/ { next }
+        { if (tty && last >= 0) printf "\n"; print; fflush() }
+        END { if (tty && last >= 0) printf "\n" }'
 }
 
 # Our C++ files, as git knows them (tracked and new, not ignored).
