@@ -57,11 +57,20 @@ QString fixtureConnectionString() {
                                               env("KORVANE_TEST_FIXTURE_PWD"));
 }
 
+namespace {
+
+// The administrator's command-line tools on the test server's socket.
+QStringList adminToolArgs() {
+    return {QStringLiteral("--no-defaults"),
+            QStringLiteral("--socket=") + env("KORVANE_TEST_SOCKET"),
+            QStringLiteral("-u") + serverOwner()};
+}
+
+} // namespace
+
 QString adminSql(const QString& sql, const QString& database) {
     QProcess process;
-    QStringList args{
-        QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + env("KORVANE_TEST_SOCKET"),
-        QStringLiteral("-u") + serverOwner(), QStringLiteral("-N"), QStringLiteral("-B")};
+    QStringList args = adminToolArgs() << QStringLiteral("-N") << QStringLiteral("-B");
     if (!database.isEmpty())
         args << database;
     process.start(QStringLiteral("mariadb"), args);
@@ -75,13 +84,6 @@ QString adminSql(const QString& sql, const QString& database) {
 }
 
 namespace {
-
-// The administrator's command-line tools on the test server's socket.
-QStringList adminToolArgs() {
-    return {QStringLiteral("--no-defaults"),
-            QStringLiteral("--socket=") + env("KORVANE_TEST_SOCKET"),
-            QStringLiteral("-u") + serverOwner()};
-}
 
 QString runTool(const QString& program, const QStringList& args,
                 const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {

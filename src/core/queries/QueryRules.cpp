@@ -214,12 +214,16 @@ KindStatement ledgerCheck() {
     return k;
 }
 
-// A text of the text table in the language bound at its "?" (1 English, 3 Traditional, else
-// Simplified), for the row whose id the expression gives.
+// The text of a text-table row (alias `row`) in the language bound at its "?" (1 English,
+// 3 Traditional, else Simplified).
+QString inLanguage(const QString& row) {
+    return QStringLiteral("case ? when 1 then %1.eng when 3 then %1.cht else %1.chs end").arg(row);
+}
+
+// The text of the row whose id the expression gives, in the bound language.
 QString textInLanguage(const QString& idExpression) {
-    return QStringLiteral("(select case ? when 1 then w.eng when 3 then w.cht else w.chs end"
-                          " from tb_lang w where w.id = %1)")
-        .arg(idExpression);
+    return QStringLiteral("(select %1 from tb_lang w where w.id = %2)")
+        .arg(inLanguage(QStringLiteral("w")), idExpression);
 }
 
 // Oldest first, each line with the user whose account made it (empty for the set-up's own
@@ -228,6 +232,26 @@ QString textInLanguage(const QString& idExpression) {
 // raw values follow for the export. The options choose the audited tables, the user filter the
 // user id.
 KindStatement audit() {
+    // A field's value before and after, by its name k.name.
+    const QString before = QStringLiteral("json_value(a.old_row, concat('$.', k.name))");
+    const QString after = QStringLiteral("json_value(a.new_row, concat('$.', k.name))");
+    const QString shown = QStringLiteral("case when a.old_row is null then ifnull(%2, '')"
+                                         " when a.new_row is null then ifnull(%1, '')"
+                                         " else concat(ifnull(%1, ''), ' → ', ifnull(%2, '')) end")
+                              .arg(before, after);
+    const QString listed = QStringLiteral("(a.old_row is null and nullif(%2, '') is not null)"
+                                          " or (a.new_row is null and nullif(%1, '') is not null)"
+                                          " or (a.old_row is not null and a.new_row is not null"
+                                          " and not (%1 <=> %2))")
+                               .arg(before, after);
+    const QString changes =
+        QStringLiteral("(select group_concat(concat(ifnull(%1, k.name), ': ', %2)"
+                       " order by k.ord separator '; ')"
+                       " from json_table(json_keys(coalesce(a.new_row, a.old_row)), '$[*]'"
+                       " columns (ord for ordinality, name varchar(64) path '$')) k"
+                       " left join tb_lang f on f.formname = 'AuditField' and f.ctrlname = k.name"
+                       " where %3)")
+            .arg(inLanguage(QStringLiteral("f")), shown, listed);
     KindStatement k;
     k.base =
         QStringLiteral("select a.at, a.user_name, a.account, ") +
@@ -238,29 +262,8 @@ KindStatement audit() {
         QStringLiteral(" as tbl, ") +
         textInLanguage(QStringLiteral(
             "case a.op when 'I' then 9422 when 'U' then 9423 when 'D' then 9424 else 9425 end")) +
-        QStringLiteral(
-            " as op, a.row_key,"
-            " (select group_concat(concat(ifnull(case ? when 1 then f.eng when 3 then f.cht"
-            "    else f.chs end, k.name), ': ',"
-            "    case when a.old_row is null then ifnull(json_value(a.new_row, concat('$.', "
-            "k.name)), '')"
-            "         when a.new_row is null then ifnull(json_value(a.old_row, concat('$.', "
-            "k.name)), '')"
-            "         else concat(ifnull(json_value(a.old_row, concat('$.', k.name)), ''), ' → ',"
-            "                     ifnull(json_value(a.new_row, concat('$.', k.name)), '')) end)"
-            "    order by k.ord separator '; ')"
-            "  from json_table(json_keys(coalesce(a.new_row, a.old_row)), '$[*]'"
-            "        columns (ord for ordinality, name varchar(64) path '$')) k"
-            "  left join tb_lang f on f.formname = 'AuditField' and f.ctrlname = k.name"
-            "  where (a.old_row is null"
-            "         and nullif(json_value(a.new_row, concat('$.', k.name)), '') is not null)"
-            "     or (a.new_row is null"
-            "         and nullif(json_value(a.old_row, concat('$.', k.name)), '') is not null)"
-            "     or (a.old_row is not null and a.new_row is not null"
-            "         and not (json_value(a.old_row, concat('$.', k.name))"
-            "                  <=> json_value(a.new_row, concat('$.', k.name)))))"
-            " as changes, a.old_row, a.new_row "
-            "from v_audit a where a.id is not null ");
+        QStringLiteral(" as op, a.row_key, ") + changes +
+        QStringLiteral(" as changes, a.old_row, a.new_row from v_audit a where a.id is not null ");
     k.languageBinds = 3;
     k.options = {QStringLiteral(" and a.tbl in ('tb_part','tb_part_old') "),
                  QStringLiteral(" and a.tbl in ('tb_store','tb_store_old') "),
